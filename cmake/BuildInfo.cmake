@@ -1,0 +1,16 @@
+# The build id is the commit the tree was configured from; forty zeros when git cannot tell.
+set(SORVANTIK_BUILD_ID "0000000000000000000000000000000000000000")
+find_package(Git QUIET)
+if(GIT_FOUND)
+  execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse HEAD
+                  WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+                  OUTPUT_VARIABLE _sv_head OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE _sv_rc ERROR_QUIET)
+  if(_sv_rc EQUAL 0 AND _sv_head MATCHES "^[0-9a-f]{40}$")
+    set(SORVANTIK_BUILD_ID "${_sv_head}")
+  endif()
+endif()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/build_info.h.in"
+               "${CMAKE_BINARY_DIR}/generated/sorvantik/build_info.h" @ONLY)
+add_library(sorvantik_build_info INTERFACE)
+target_include_directories(sorvantik_build_info INTERFACE "${CMAKE_BINARY_DIR}/generated")

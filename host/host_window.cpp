@@ -1,0 +1,54 @@
+#include "host/host_window.h"
+
+#include "host/plugins/build_version_info.h"
+#include "host/plugins/desktop_pdf_printing.h"
+#include "host/plugins/desktop_url_launcher.h"
+#include "host/plugins/dialog_file_panels.h"
+#include "host/plugins/settings_key_value_store.h"
+#include "host/plugins/unavailable_local_auth.h"
+
+#include <QQmlEngine>
+
+namespace sorvantik {
+
+std::shared_ptr<SecureStore> makeSecretServiceStore();
+
+void registerGeneratedPlugins(PlatformPlugins& plugins)
+{
+    for (const QString& key : PlatformPlugins::registrationOrder()) {
+        if (key == QLatin1String("file_panels")) {
+            plugins.filePanels = std::make_shared<DialogFilePanels>();
+        } else if (key == QLatin1String("secure_storage")) {
+            plugins.secureStore = makeSecretServiceStore();
+        } else if (key == QLatin1String("local_auth")) {
+            plugins.localAuth = std::make_shared<UnavailableLocalAuth>();
+        } else if (key == QLatin1String("version_info")) {
+            plugins.versionInfo = std::make_shared<BuildVersionInfo>();
+        } else if (key == QLatin1String("pdf_printing")) {
+            plugins.pdfPrinting = std::make_shared<DesktopPdfPrinting>();
+        } else if (key == QLatin1String("key_value_store")) {
+            plugins.keyValueStore = std::make_shared<SettingsKeyValueStore>();
+        } else if (key == QLatin1String("url_launcher")) {
+            plugins.urlLauncher = std::make_shared<DesktopUrlLauncher>();
+        }
+        // qr_scanner, error_reporting and share_sheet have no Linux counterpart yet.
+        plugins.markRegistered(key);
+    }
+}
+
+HostWindow::HostWindow()
+{
+    m_view.setTitle(QStringLiteral("Sorvantik"));
+    m_view.setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view.setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
+    m_view.resize(1100, 760);
+
+    registerGeneratedPlugins(m_plugins);
+    m_channels.setHandler(QString::fromLatin1(FileReplaceHandler::kChannel),
+                          [this](const QString& method, const QVariantMap& arguments) {
+                              return m_fileReplace.handle(method, arguments);
+                          });
+    m_engine = Engine{&m_view, m_view.engine(), &m_channels, &m_plugins};
+}
+
+}  // namespace sorvantik

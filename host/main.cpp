@@ -1,0 +1,21 @@
+#include "app/app_main.h"
+#include "host/host_window.h"
+
+#include <QApplication>
+#include <QQuickStyle>
+
+int main(int argc, char** argv)
+{
+    // QApplication, not QGuiApplication: QtCharts and the print dialog need widgets.
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvantik"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Closing the main window ends the program.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    sorvantik::HostWindow window;
+    sorvantik::appMain(window.engine());
+    window.view().show();
+    return QApplication::exec();
+}

@@ -1,0 +1,140 @@
+// glib names a struct member "signals", which Qt defines as a macro: glib goes first.
+#include <libsecret/secret.h>
+
+#include "host/plugins/secret_service_store.h"
+
+#include "packages/core/app_error.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace sorvantik {
+
+std::shared_ptr<SecureStore> makeSecretServiceStore()
+{
+    return std::make_shared<SecretServiceStore>();
+}
+
+namespace {
+
+const SecretSchema* schema()
+{
+    static const SecretSchema s = {
+        "org.sorvantik.Sorvantik",
+        SECRET_SCHEMA_NONE,
+        {
+            {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"group", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+// What a worker call found; errors are turned into exceptions back on the calling thread,
+// because QtConcurrent would wrap ours.
+struct Outcome
+{
+    std::optional<QString> value;
+    std::optional<QString> error;
+};
+
+// The service's error text names no secret; it says why the keychain could not be reached.
+QString describe(GError* error, const char* what)
+{
+    const QString detail = error != nullptr ? QString::fromUtf8(error->message) : QString();
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    return QStringLiteral("Der sichere Speicher ist nicht erreichbar (%1): %2").arg(QString::fromUtf8(what), detail);
+}
+
+std::optional<QString> unwrap(const Outcome& outcome)
+{
+    if (outcome.error) {
+        throw StateError(*outcome.error);
+    }
+    return outcome.value;
+}
+
+QString groupOf(const SecureItemAttributes& attributes)
+{
+    return attributes.group.isEmpty() ? QStringLiteral("sorvantik") : attributes.group;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> SecretServiceStore::read(QString key, SecureItemAttributes attributes)
+{
+    const QByteArray k = key.toUtf8();
+    const QByteArray g = groupOf(attributes).toUtf8();
+    const Outcome outcome = co_await QtConcurrent::run([k, g]() -> Outcome {
+        GError* error = nullptr;
+        gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(),
+                                                   "group", g.constData(), nullptr);
+        if (error != nullptr) {
+            return {std::nullopt, describe(error, "lesen")};
+        }
+        if (value == nullptr) {
+            return {};
+        }
+        Outcome found{QString::fromUtf8(value), std::nullopt};
+        secret_password_free(value);
+        return found;
+    });
+    co_return unwrap(outcome);
+}
+
+QCoro::Task<void> SecretServiceStore::write(QString key, QString value, SecureItemAttributes attributes)
+{
+    const QByteArray k = key.toUtf8();
+    const QByteArray g = groupOf(attributes).toUtf8();
+    QByteArray v = value.toUtf8();
+    const Outcome outcome = co_await QtConcurrent::run([k, g, v]() mutable -> Outcome {
+        GError* error = nullptr;
+        const QByteArray label = "Sorvantik " + k;
+        const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                                       v.constData(), nullptr, &error, "key", k.constData(),
+                                                       "group", g.constData(), nullptr);
+        v.fill('\0');
+        if (!ok || error != nullptr) {
+            return {std::nullopt, describe(error, "schreiben")};
+        }
+        return {};
+    });
+    unwrap(outcome);
+}
+
+QCoro::Task<void> SecretServiceStore::remove(QString key, SecureItemAttributes attributes)
+{
+    const QByteArray k = key.toUtf8();
+    const QByteArray g = groupOf(attributes).toUtf8();
+    const Outcome outcome = co_await QtConcurrent::run([k, g]() -> Outcome {
+        GError* error = nullptr;
+        secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), "group", g.constData(),
+                                   nullptr);
+        if (error != nullptr) {
+            return {std::nullopt, describe(error, "löschen")};
+        }
+        return {};
+    });
+    unwrap(outcome);
+}
+
+QCoro::Task<void> SecretServiceStore::removeGroup(QString group)
+{
+    const QByteArray g = group.toUtf8();
+    const Outcome outcome = co_await QtConcurrent::run([g]() -> Outcome {
+        GError* error = nullptr;
+        secret_password_clear_sync(schema(), nullptr, &error, "group", g.constData(), nullptr);
+        if (error != nullptr) {
+            return {std::nullopt, describe(error, "löschen")};
+        }
+        return {};
+    });
+    unwrap(outcome);
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,54 @@
+#include "app/app_main.h"
+#include "host/host_window.h"
+
+#include <QProcess>
+#include <QQuickItem>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace sorvantik;
+
+TEST(HostWindowTest, RegistersPluginsInOrderAndLoadsTheRootView)
+{
+    HostWindow window;
+    EXPECT_EQ(window.engine().plugins->registered(), PlatformPlugins::registrationOrder());
+    EXPECT_NE(window.engine().plugins->secureStore, nullptr);
+    EXPECT_FALSE(window.engine().plugins->localAuth->isAvailable());
+    EXPECT_TRUE(window.engine().channels->handler("sorvantik/file_replace").has_value());
+    EXPECT_FALSE(window.engine().channels->handler("sorvantik/screen_protection").has_value());
+    EXPECT_EQ(window.view().title(), "Sorvantik");
+    EXPECT_EQ(window.view().minimumSize(), QSize(480, 600));
+
+    appMain(window.engine());
+    ASSERT_EQ(window.view().status(), QQuickView::Ready) << window.view().errors().size();
+    ASSERT_NE(window.view().rootObject(), nullptr);
+    EXPECT_EQ(window.view().rootObject()->objectName(), "sorvantikRoot");
+}
+
+TEST(HostProgramTest, StartsOffscreenAndPrintsTheBuildLine)
+{
+    const QString binary = QStringLiteral(SORVANTIK_HOST_BINARY);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(binary, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000)) {
+        out += process.readAllStandardOutput();
+    }
+    EXPECT_TRUE(QRegularExpression("^sorvantik build=[0-9a-f]{40}\n").match(QString::fromUtf8(out)).hasMatch())
+        << out.constData();
+
+    // Still running with its window: the root view loaded without QML errors.
+    EXPECT_FALSE(process.waitForFinished(1500));
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_FALSE(err.contains("qrc:")) << err.constData();
+    EXPECT_FALSE(err.contains("is not a type")) << err.constData();
+
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(10000));
+}

@@ -1,0 +1,1 @@
+#include "packages/core/app_error.h"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the app need; does nothing when all
+# are present.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-charts-dev qt6-svg-dev
+  qt6-httpserver-dev qcoro-qt6-dev libsecret-1-dev libsqlite3-dev libsodium-dev libargon2-dev
+  libssl-dev libqrencode-dev libzxing-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool
+  nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-dev ccache ninja-build
+  cmake g++ pkg-config git
+  # QML modules loaded at run time
+  qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtcharts
+  qml6-module-qtquick-shapes qml6-module-qttest
+  # run time and test tools
+  fonts-dejavu-core libsecret-1-0 qt6-translations-l10n xvfb xauth libgl1-mesa-dri
+  poppler-utils dbus gnome-keyring
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installiere fehlende Pakete: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"
