@@ -1,16 +1,24 @@
 # Every library folder is one static library of all the .cpp files directly inside it;
 # its tests/ folder (if any) is one GoogleTest binary. Adding a file needs no CMake edit.
 #
-#   sorvantik_add_library(<name> [APP_AREA] [DIR <dir>] [LIBS <public deps>...] [PRIVATE_LIBS ...])
+#   sorvantik_add_library(<name> [APP_AREA] [DIRS <dir>...] [LIBS <public deps>...] [PRIVATE_LIBS ...])
+# DIRS lists the source folders (default: the current one; subfolders are not searched).
 # APP_AREA libraries are linked whole into libsorvantik_app.so (their QML types and
 # static registrations must not be dropped by the linker).
 #   sorvantik_add_tests(<name> [DIR <dir>] [LIBS <deps>...])
 function(sorvantik_add_library name)
-  cmake_parse_arguments(A "APP_AREA" "DIR" "LIBS;PRIVATE_LIBS" ${ARGN})
-  if(NOT A_DIR)
-    set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  cmake_parse_arguments(A "APP_AREA" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  if(NOT A_DIRS)
+    set(A_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  file(GLOB _srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+  set(_srcs "")
+  foreach(_dir IN LISTS A_DIRS)
+    if(NOT IS_ABSOLUTE "${_dir}")
+      set(_dir "${CMAKE_CURRENT_SOURCE_DIR}/${_dir}")
+    endif()
+    file(GLOB _dir_srcs CONFIGURE_DEPENDS "${_dir}/*.cpp" "${_dir}/*.h")
+    list(APPEND _srcs ${_dir_srcs})
+  endforeach()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
