@@ -114,9 +114,10 @@ QCoro::Task<MethodResult> FileReplaceHandler::handle(QString method, QVariantMap
     }
     const QString sourcePath = source.toString();
     const QString targetPath = target.toString();
-    // The file work runs on a worker; co_await resumes on the calling (main) thread.
-    const std::optional<QString> failure =
-        co_await QtConcurrent::run([=] { return replaceItem(targetPath, sourcePath); });
+    // The file work runs on a worker; co_await resumes on the calling (main) thread. The future
+    // is a named local: GCC 12 destroys temporaries inside a co_await expression twice.
+    auto work = QtConcurrent::run([=] { return replaceItem(targetPath, sourcePath); });
+    const std::optional<QString> failure = co_await work;
     if (failure) {
         co_return MethodResult::error(QStringLiteral("replace_failed"), *failure);
     }

@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> SecretServiceStore::read(QString key, Secure
 {
     const QByteArray k = key.toUtf8();
     const QByteArray g = groupOf(attributes).toUtf8();
-    const Outcome outcome = co_await QtConcurrent::run([k, g]() -> Outcome {
+    auto work = QtConcurrent::run([k, g]() -> Outcome {
         GError* error = nullptr;
         gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(),
                                                    "group", g.constData(), nullptr);
@@ -84,6 +84,7 @@ QCoro::Task<std::optional<QString>> SecretServiceStore::read(QString key, Secure
         secret_password_free(value);
         return found;
     });
+    const Outcome outcome = co_await work;
     co_return unwrap(outcome);
 }
 
@@ -92,7 +93,7 @@ QCoro::Task<void> SecretServiceStore::write(QString key, QString value, SecureIt
     const QByteArray k = key.toUtf8();
     const QByteArray g = groupOf(attributes).toUtf8();
     QByteArray v = value.toUtf8();
-    const Outcome outcome = co_await QtConcurrent::run([k, g, v]() mutable -> Outcome {
+    auto work = QtConcurrent::run([k, g, v]() mutable -> Outcome {
         GError* error = nullptr;
         const QByteArray label = "Sorvantik " + k;
         const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
@@ -104,6 +105,7 @@ QCoro::Task<void> SecretServiceStore::write(QString key, QString value, SecureIt
         }
         return {};
     });
+    const Outcome outcome = co_await work;
     unwrap(outcome);
 }
 
@@ -111,7 +113,7 @@ QCoro::Task<void> SecretServiceStore::remove(QString key, SecureItemAttributes a
 {
     const QByteArray k = key.toUtf8();
     const QByteArray g = groupOf(attributes).toUtf8();
-    const Outcome outcome = co_await QtConcurrent::run([k, g]() -> Outcome {
+    auto work = QtConcurrent::run([k, g]() -> Outcome {
         GError* error = nullptr;
         secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), "group", g.constData(),
                                    nullptr);
@@ -120,13 +122,14 @@ QCoro::Task<void> SecretServiceStore::remove(QString key, SecureItemAttributes a
         }
         return {};
     });
+    const Outcome outcome = co_await work;
     unwrap(outcome);
 }
 
 QCoro::Task<void> SecretServiceStore::removeGroup(QString group)
 {
     const QByteArray g = group.toUtf8();
-    const Outcome outcome = co_await QtConcurrent::run([g]() -> Outcome {
+    auto work = QtConcurrent::run([g]() -> Outcome {
         GError* error = nullptr;
         secret_password_clear_sync(schema(), nullptr, &error, "group", g.constData(), nullptr);
         if (error != nullptr) {
@@ -134,6 +137,7 @@ QCoro::Task<void> SecretServiceStore::removeGroup(QString group)
         }
         return {};
     });
+    const Outcome outcome = co_await work;
     unwrap(outcome);
 }
 

@@ -11,6 +11,7 @@
 
 namespace sorvantik::test {
 
+// Call it qualified (test::waitFor): unqualified, ADL also finds QCoro::waitFor.
 // Runs the event loop until the task is done and returns its value (or rethrows its error).
 // QCoro::waitFor in QCoro 0.8 hangs when the task finished before its loop started.
 template<typename T>

@@ -1,0 +1,151 @@
+#include "app/core/prefs/app_prefs.h"
+
+#include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/wait_for.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace sorvantik;
+using sorvantik::test::InMemoryKeyValueStore;
+
+namespace {
+
+struct Fixture
+{
+    std::shared_ptr<InMemoryKeyValueStore> store = std::make_shared<InMemoryKeyValueStore>();
+    std::unique_ptr<AppPrefs> prefs;
+
+    AppPrefs& load()
+    {
+        prefs = std::make_unique<AppPrefs>(store);
+        return *prefs;
+    }
+};
+
+QCoro::Task<void> noPreparation()
+{
+    co_return;
+}
+
+}  // namespace
+
+TEST(PrefKeyTest, ListHasNineteenKeysWithTheirTextForms)
+{
+    ASSERT_EQ(PrefKeys::all.size(), 19u);
+    EXPECT_EQ(PrefKeys::all.front().storageKey(), "sync_client_id");
+    EXPECT_EQ(PrefKeys::all.back().storageKey(), "screenshots_blocked");
+    EXPECT_EQ(PrefKeys::lockGraceSeconds.toString(), "PrefKey(lock_grace_seconds, account)");
+    EXPECT_EQ(toString(PrefScope::vault), "PrefScope.vault");
+    int device = 0;
+    for (const auto& info : PrefKeys::all) {
+        device += info.scope == PrefScope::device ? 1 : 0;
+    }
+    EXPECT_EQ(device, 11);  // nine identity/session keys plus the two screen-protection choices
+}
+
+TEST(AppPrefsTest, TypedRoundTripsSurviveAReload)
+{
+    Fixture f;
+    AppPrefs& prefs = f.load();
+    EXPECT_FALSE(prefs.read(PrefKeys::themeColor).has_value());
+
+    test::waitFor(prefs.write(PrefKeys::themeColor, QStringLiteral("FF336699")));
+    test::waitFor(prefs.write(PrefKeys::onboardingCompleted, false));
+    test::waitFor(prefs.write(PrefKeys::lockGraceSeconds, qint64(0)));
+
+    AppPrefs& reloaded = f.load();
+    EXPECT_EQ(reloaded.read(PrefKeys::themeColor), QStringLiteral("FF336699"));
+    EXPECT_EQ(reloaded.read(PrefKeys::onboardingCompleted), false);
+    EXPECT_EQ(reloaded.read(PrefKeys::lockGraceSeconds), 0);  // 0, not the reader's default 60
+
+    test::waitFor(reloaded.remove(PrefKeys::themeColor));
+    EXPECT_FALSE(reloaded.read(PrefKeys::themeColor).has_value());
+    EXPECT_FALSE(f.store->values.contains("theme_color"));
+}
+
+TEST(AppPrefsTest, AValueOfAnotherTypeIsATypeError)
+{
+    Fixture f;
+    f.store->values.insert("lock_enabled", QStringLiteral("ja"));
+    AppPrefs& prefs = f.load();
+    EXPECT_THROW((void)prefs.read(PrefKeys::lockEnabled), StateError);
+}
+
+TEST(AppPrefsTest, RefusedWritesAndRemovalsLeaveMemoryAsTheStore)
+{
+    Fixture f;
+    AppPrefs& prefs = f.load();
+    test::waitFor(prefs.write(PrefKeys::appThemeMode, QStringLiteral("dark")));
+
+    f.store->refuseWrites = true;
+    try {
+        test::waitFor(prefs.write(PrefKeys::appThemeMode, QStringLiteral("light")));
+        FAIL() << "expected StateError";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "Einstellung app_theme_mode wurde nicht gespeichert.");
+    }
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
+
+    f.store->refuseRemovals = true;
+    try {
+        test::waitFor(prefs.remove(PrefKeys::appThemeMode));
+        FAIL() << "expected StateError";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "Einstellung app_theme_mode wurde nicht entfernt.");
+    }
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
+}
+
+TEST(AppPrefsTest, WipeRemovesAccountAndUnknownKeysOnly)
+{
+    Fixture f;
+    f.store->values = {
+        {"sync_client_id", QStringLiteral("id-1")},
+        {"lock_enabled", true},
+        {"recents_hidden", false},
+        {"onboarding_completed", true},
+        {"theme_color", QStringLiteral("FF000000")},
+        {"lastLocalSyncAt", QStringLiteral("2026-01-01T00:00:00Z")},
+        {"lock_grace_seconds", qint64(30)},
+        {"left_over_from_old_release", QStringLiteral("x")},
+    };
+    AppPrefs& prefs = f.load();
+    test::waitFor(prefs.wipeAccountScoped());
+
+    EXPECT_EQ(f.store->values.keys(), (QStringList{"lock_enabled", "recents_hidden", "sync_client_id"}));
+    EXPECT_EQ(prefs.read(PrefKeys::syncClientId), QStringLiteral("id-1"));
+    EXPECT_FALSE(prefs.read(PrefKeys::onboardingCompleted).has_value());
+    EXPECT_FALSE(prefs.read(PrefKeys::lockGraceSeconds).has_value());
+}
+
+TEST(AppPrefsTest, DeviceIdentityIsEnsuredRenewedAndAdopted)
+{
+    Fixture f;
+    AppPrefs& prefs = f.load();
+    int prepared = 0;
+    auto prepare = [&]() -> QCoro::Task<void> {
+        ++prepared;
+        co_return;
+    };
+
+    test::waitFor(prefs.ensureDeviceIdentity(prepare));
+    const auto first = prefs.read(PrefKeys::syncClientId);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(QUuid(*first).version(), QUuid::Random);
+    EXPECT_EQ(first->size(), 36);
+    EXPECT_EQ(prepared, 1);
+
+    test::waitFor(prefs.ensureDeviceIdentity(prepare));  // present: nothing happens
+    EXPECT_EQ(prefs.read(PrefKeys::syncClientId), first);
+    EXPECT_EQ(prepared, 1);
+
+    test::waitFor(prefs.renewDeviceIdentity(prepare));
+    EXPECT_EQ(prepared, 2);
+    EXPECT_NE(prefs.read(PrefKeys::syncClientId), first);
+
+    test::waitFor(prefs.adoptDeviceIdentity(QStringLiteral("given-identity")));
+    EXPECT_EQ(f.store->values.value("sync_client_id").toString(), "given-identity");
+    (void)noPreparation;
+}
