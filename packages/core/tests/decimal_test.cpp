@@ -1,0 +1,157 @@
+#include "packages/core/app_error.h"
+#include "packages/core/decimal.h"
+#include "packages/core/decimal_separator.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace sorvantik {
+namespace {
+
+Decimal d(const char* text)
+{
+    return Decimal::parse(QString::fromLatin1(text));
+}
+
+TEST(DecimalTest, ReadsPlainDecimalTexts)
+{
+    const struct
+    {
+        const char* text;
+        Decimal value;
+    } cases[] = {
+        {"2", 2},
+        {"-0.75", Decimal(-3) / 4},
+        {"+3.", 3},
+        {".5", Decimal(1) / 2},
+        {"1.5e-3", Decimal(15) / 10000},
+        {"2E+2", 200},
+        {"0.1", Decimal(1) / 10},
+        {"-0", 0},
+        {"007.50", Decimal(15) / 2},
+        {"0.075", Decimal(3) / 40},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(d(c.text), c.value) << c.text;
+    }
+}
+
+TEST(DecimalTest, RefusesEverythingElse)
+{
+    for (const char* text : {"", "-", ".", "1,5", " 1", "1 ", "1e", "1e+", "NaN", "Infinity", "abc", "1.2.3",
+                             "1e401", "0x10", "١"}) {
+        EXPECT_FALSE(Decimal::tryParse(QString::fromUtf8(text))) << text;
+    }
+    try {
+        Decimal::parse(u"2,5");
+        FAIL() << "no exception";
+    } catch (const FormatException& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Keine Dezimalzahl: 2,5"));
+    }
+}
+
+TEST(DecimalTest, RoundsHalvesAwayFromZero)
+{
+    const struct
+    {
+        const char* value;
+        int decimals;
+        const char* fixed;
+    } cases[] = {
+        {"2.25", 1, "2.3"},      {"-2.25", 1, "-2.3"},    {"2.35", 1, "2.4"},   {"2.45", 1, "2.5"},
+        {"2.15", 1, "2.2"},      {"2.349", 1, "2.3"},     {"0.05", 1, "0.1"},   {"-0.05", 1, "-0.1"},
+        {"-0.04", 1, "0.0"},     {"1.005", 2, "1.01"},    {"2.5", 0, "3"},      {"-2.5", 0, "-3"},
+        {"0.125", 2, "0.13"},    {"1234.5678", 3, "1234.568"}, {"5", 2, "5.00"}, {"0.001", 2, "0.00"},
+        {"9.95", 1, "10.0"},     {"-9.95", 1, "-10.0"},   {"0.449", 1, "0.4"},  {"3.4999999", 0, "3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(d(c.value).toFixed(c.decimals), QString::fromLatin1(c.fixed)) << c.value << " " << c.decimals;
+        EXPECT_EQ(d(c.value).rounded(c.decimals), d(c.fixed)) << c.value << " " << c.decimals;
+    }
+    EXPECT_EQ(d("2.5").roundToInteger(), 3);
+    EXPECT_EQ(d("-2.5").roundToInteger(), -3);
+    EXPECT_EQ(d("-2.49").roundToInteger(), -2);
+    EXPECT_THROW(d("1").toFixed(-1), ArgumentError);
+}
+
+TEST(DecimalTest, StaysExactThroughArithmetic)
+{
+    EXPECT_EQ(d("0.1") + d("0.2"), d("0.3"));
+    EXPECT_EQ(Decimal(1) / 3 * 3, Decimal(1));
+    // An average of 2.25 really is 2.25, so it rounds up (a double rounds it to 2.2).
+    EXPECT_EQ(((d("2.0") + d("2.5")) / 2).toFixed(1), QStringLiteral("2.3"));
+    EXPECT_EQ((Decimal(1) / 3).toString(), QStringLiteral("0.3333333333333333"));
+    EXPECT_EQ((Decimal(2) / 3).toString(), QStringLiteral("0.6666666666666667"));
+    EXPECT_EQ(d("4.250").toString(), QStringLiteral("4.25"));
+    EXPECT_EQ(d("6.0").toString(), QStringLiteral("6"));
+    EXPECT_EQ(d("-0.7").toString(), QStringLiteral("-0.7"));
+    EXPECT_EQ(d("1e-7").toString(), QStringLiteral("0.0000001"));
+    EXPECT_TRUE(d("6.0").isInteger());
+    EXPECT_FALSE(d("5.5").isInteger());
+    EXPECT_EQ(d("-1.5").abs(), d("1.5"));
+    EXPECT_LT(d("1.699"), d("1.7"));
+    EXPECT_THROW(Decimal(1) / Decimal(0), ArgumentError);
+}
+
+TEST(DecimalTest, ConvertsFromAndToDoubleByShortestText)
+{
+    EXPECT_EQ(Decimal::fromDouble(0.1), d("0.1"));
+    EXPECT_EQ(Decimal::fromDouble(2.0), Decimal(2));
+    EXPECT_EQ(Decimal::fromDouble(1.75), d("1.75"));
+    EXPECT_EQ(Decimal::fromDouble(1e-7), d("0.0000001"));
+    EXPECT_EQ(Decimal::fromDouble(-2.25), d("-2.25"));
+    EXPECT_EQ(d("0.7").toDouble(), 0.7);
+    EXPECT_EQ((Decimal(1) / 3).toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(d("123456789012345678901234567890.5").toDouble(), 123456789012345678901234567890.5);
+    EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()), ArgumentError);
+    EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::infinity()), ArgumentError);
+}
+
+TEST(DecimalTest, EqualValuesHashAlike)
+{
+    const QSet<Decimal> set{Decimal(1) / 2, d("0.50"), d("5e-1")};
+    EXPECT_EQ(set.size(), 1);
+    EXPECT_EQ(qHash(Decimal(3) / 4), qHash(d("0.75")));
+}
+
+TEST(DecimalSeparatorTest, WritesWithTheCountrysSeparator)
+{
+    const DecimalSeparator comma = DecimalSeparator::comma;
+    const DecimalSeparator point = DecimalSeparator::point;
+    EXPECT_EQ(point.index(), 0);
+    EXPECT_EQ(comma.index(), 1);
+    EXPECT_EQ(point.character(), u'.');
+    EXPECT_EQ(comma.character(), u',');
+
+    const struct
+    {
+        DecimalSeparator separator;
+        int decimals;
+        const char* value;
+        const char* rendered;
+    } renders[] = {
+        {comma, 2, "2.5", "2,50"}, {point, 2, "2.5", "2.50"}, {comma, 1, "2.33", "2,3"},
+        {comma, 1, "2.25", "2,3"}, {comma, 0, "2.5", "3"},    {comma, 1, "-1.25", "-1,3"},
+    };
+    for (const auto& c : renders) {
+        EXPECT_EQ(c.separator.render(c.decimals, d(c.value)), QString::fromLatin1(c.rendered)) << c.value;
+    }
+
+    const struct
+    {
+        DecimalSeparator separator;
+        const char* value;
+        const char* rendered;
+    } trimmed[] = {
+        {comma, "2.50", "2,5"}, {comma, "3.00", "3"},   {comma, "2.25", "2,25"}, {point, "2.25", "2.25"},
+        {comma, "0.0", "0"},    {comma, "10.0", "10"},  {comma, "0.25", "0,25"}, {comma, "2.255", "2,26"},
+        {comma, "100", "100"},  {comma, "-0.001", "0"},
+    };
+    for (const auto& c : trimmed) {
+        EXPECT_EQ(c.separator.renderTrimmed(d(c.value)), QString::fromLatin1(c.rendered)) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace sorvantik
