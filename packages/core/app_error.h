@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/core/stack_trace.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -7,18 +9,22 @@
 namespace sorvantik {
 
 // Faults carry the German message that is shown or logged; expected outcomes are result types.
+// Each error keeps the stack at which it was made, so a report can show where it came from.
 class AppError : public std::runtime_error
 {
 public:
     explicit AppError(const QString& message)
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_stackTrace(StackTrace::current(1))
     {
     }
     const QString& message() const noexcept { return m_message; }
+    const StackTrace& stackTrace() const noexcept { return m_stackTrace; }
 
 private:
     QString m_message;
+    StackTrace m_stackTrace;
 };
 
 // An operation was called in a state that does not allow it.
@@ -35,11 +41,20 @@ public:
     using AppError::AppError;
 };
 
-// Text or JSON could not be read into a value.
+// Text or JSON could not be read into a value. The unreadable text is kept apart from the
+// message (it may hold user data), so logs and reports can leave it out.
 class FormatException : public AppError
 {
 public:
-    using AppError::AppError;
+    explicit FormatException(const QString& message, const QString& source = {})
+        : AppError(message)
+        , m_source(source)
+    {
+    }
+    const QString& source() const noexcept { return m_source; }
+
+private:
+    QString m_source;
 };
 
 }  // namespace sorvantik

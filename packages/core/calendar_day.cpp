@@ -1,0 +1,102 @@
+#include "packages/core/calendar_day.h"
+
+#include "packages/core/app_error.h"
+#include "packages/core/civil_calendar.h"
+
+#include <QDateTime>
+
+#include <cstdlib>
+
+namespace sorvantik {
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+int digitsValue(const QString& text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        value = value * 10 + (text.at(i).unicode() - u'0');
+    }
+    return value;
+}
+
+}  // namespace
+
+CalendarDay CalendarDay::of(int64_t year, int64_t month, int64_t day)
+{
+    return CalendarDay(civil::daysFromCarried(year, month, day));
+}
+
+std::optional<CalendarDay> CalendarDay::tryParse(const QString& text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-') {
+        return std::nullopt;
+    }
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!isAsciiDigit(text.at(i))) {
+            return std::nullopt;
+        }
+    }
+    return of(digitsValue(text, 0, 4), digitsValue(text, 5, 2), digitsValue(text, 8, 2));
+}
+
+CalendarDay CalendarDay::parse(const QString& text)
+{
+    if (auto day = tryParse(text)) {
+        return *day;
+    }
+    throw FormatException(QStringLiteral("Kein Kalendertag (erwartet YYYY-MM-DD)"), text);
+}
+
+CalendarDay CalendarDay::fromDateTime(const QDateTime& dateTime)
+{
+    return fromDate(dateTime.date());
+}
+
+CalendarDay CalendarDay::fromDate(const QDate& date)
+{
+    return of(date.year(), date.month(), date.day());
+}
+
+int64_t CalendarDay::year() const
+{
+    return civil::civilFromDays(m_days).year;
+}
+
+int CalendarDay::month() const
+{
+    return civil::civilFromDays(m_days).month;
+}
+
+int CalendarDay::day() const
+{
+    return civil::civilFromDays(m_days).day;
+}
+
+int CalendarDay::weekday() const
+{
+    // 1970-01-01 was a Thursday.
+    return static_cast<int>(civil::floorMod(m_days + 3, 7)) + 1;
+}
+
+QDate CalendarDay::toDate() const
+{
+    const auto date = civil::civilFromDays(m_days);
+    return QDate(static_cast<int>(date.year), date.month, date.day);
+}
+
+QString CalendarDay::toIso() const
+{
+    const auto date = civil::civilFromDays(m_days);
+    const QString year = QString::number(std::llabs(date.year)).rightJustified(4, u'0');
+    return (date.year < 0 ? QStringLiteral("-") : QString()) + year + u'-'
+        + QString::number(date.month).rightJustified(2, u'0') + u'-'
+        + QString::number(date.day).rightJustified(2, u'0');
+}
+
+}  // namespace sorvantik

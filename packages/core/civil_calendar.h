@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+// Day counts of the proleptic Gregorian calendar (after H. Hinnant's civil-date algorithms),
+// shared by the day and instant values.
+namespace sorvantik::civil {
+
+struct Date
+{
+    int64_t year;
+    int month;  // 1..12
+    int day;    // 1..31
+};
+
+constexpr int64_t floorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+constexpr int64_t floorMod(int64_t a, int64_t b)
+{
+    return a - floorDiv(a, b) * b;
+}
+
+// Days since 1970-01-01 of a valid date.
+constexpr int64_t daysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = floorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+constexpr Date civilFromDays(int64_t z)
+{
+    z += 719468;
+    const int64_t era = floorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return Date{yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+// Days since 1970-01-01 with month and day carried over like the calendar counts on.
+constexpr int64_t daysFromCarried(int64_t year, int64_t month, int64_t day)
+{
+    const int64_t y = year + floorDiv(month - 1, 12);
+    const int m = static_cast<int>(floorMod(month - 1, 12) + 1);
+    return daysFromCivil(y, m, 1) + (day - 1);
+}
+
+}  // namespace sorvantik::civil
