@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+
+namespace sorvantik {
+
+// Cost parameters of one Argon2id run (version 0x13).
+struct Argon2Params
+{
+    std::uint32_t parallelism = 4;
+    std::uint32_t memoryKiB = 65536;
+    std::uint32_t iterations = 3;
+    std::uint32_t outputLength = 32;
+
+    friend bool operator==(const Argon2Params&, const Argon2Params&) = default;
+};
+
+// Argon2id (RFC 9106) through libargon2, one thread per lane. The optional secret key and
+// associated data are the RFC's K and X inputs.
+QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Params& params,
+                    QByteArrayView secretKey = {}, QByteArrayView associatedData = {});
+
+}  // namespace sorvantik

@@ -1,0 +1,21 @@
+#include "packages/crypto/secure_random.h"
+
+#include "packages/crypto/crypto_error.h"
+
+#include <openssl/rand.h>
+
+namespace sorvantik {
+
+QByteArray secureRandomBytes(int count)
+{
+    if (count < 0) {
+        throw CryptoError(QStringLiteral("Zufallsbytes: negative Anzahl"));
+    }
+    QByteArray bytes(count, Qt::Uninitialized);
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1) {
+        throw CryptoError(QStringLiteral("Zufallsbytes: der Zufallsgenerator versagte"));
+    }
+    return bytes;
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace sorvantik {
+
+// Decodes standard Base64 with "=" padding and nothing else: no white space, no URL alphabet,
+// no missing padding. Throws FormatException; the message never repeats the input.
+QByteArray decodeBase64Strict(QByteArrayView text);
+
+}  // namespace sorvantik

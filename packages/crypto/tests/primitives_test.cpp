@@ -1,0 +1,180 @@
+#include "packages/crypto/aes_gcm.h"
+#include "packages/crypto/argon2id.h"
+#include "packages/crypto/crypto_error.h"
+#include "packages/crypto/hkdf_sha256.h"
+#include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/secure_memory.h"
+#include "packages/crypto/secure_random.h"
+#include "packages/crypto/sha256.h"
+#include "packages/crypto/strict_base64.h"
+#include "packages/crypto/x25519.h"
+#include "packages/crypto/xchacha20_poly1305.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray range(int from, int to)
+{
+    QByteArray bytes;
+    for (int i = from; i < to; ++i) {
+        bytes.append(static_cast<char>(i));
+    }
+    return bytes;
+}
+
+TEST(Sha256Test, KnownAnswers)
+{
+    EXPECT_EQ(sha256("abc").toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256("").toHex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(HmacSha256Test, Rfc4231Vectors)
+{
+    EXPECT_EQ(hmacSha256(QByteArray(20, '\x0b'), "Hi There").toHex(),
+              "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+    EXPECT_EQ(hmacSha256("Jefe", "what do ya want for nothing?").toHex(),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
+TEST(HkdfSha256Test, Rfc5869Vectors)
+{
+    struct Case
+    {
+        QByteArray ikm, salt, info;
+        int length;
+        QByteArray okm;
+    };
+    const Case cases[] = {
+        {QByteArray(22, '\x0b'), range(0x00, 0x0d), range(0xf0, 0xfa), 42,
+         "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
+        {range(0x00, 0x50), range(0x60, 0xb0), range(0xb0, 0x100), 82,
+         "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da3275600c2f"
+         "09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
+        {QByteArray(22, '\x0b'), {}, {}, 42,
+         "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hkdfSha256(c.ikm, c.salt, c.info, c.length).toHex(), c.okm);
+    }
+    EXPECT_THROW(hkdfSha256(QByteArray(32, 'k'), {}, {}, 0), CryptoError);
+    EXPECT_THROW(hkdfSha256(QByteArray(32, 'k'), {}, {}, 255 * 32 + 1), CryptoError);
+}
+
+// NIST GCM specification, test case 16: AES-256, 96-bit IV, with associated data.
+TEST(AesGcmTest, NistVectorWithAssociatedData)
+{
+    const QByteArray key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
+    const QByteArray nonce = hex("cafebabefacedbaddecaf888");
+    const QByteArray plaintext = hex(
+        "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de6"
+        "57ba637b39");
+    const QByteArray aad = hex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
+    const QByteArray expected = hex(
+        "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a"
+        "0abcc9f662"
+        "76fc6ece0f4e1768cddf8853bb2d551b");
+
+    EXPECT_EQ(AesGcm::seal(key, nonce, plaintext, aad).toHex(), expected.toHex());
+    EXPECT_EQ(AesGcm::open(key, nonce, expected, aad), plaintext);
+
+    QByteArray flipped = expected;
+    flipped[3] = static_cast<char>(flipped[3] ^ 0x01);
+    EXPECT_THROW(AesGcm::open(key, nonce, flipped, aad), CryptoError);
+    EXPECT_THROW(AesGcm::open(key, nonce, expected, aad.left(19)), CryptoError);
+    EXPECT_THROW(AesGcm::open(key, nonce, expected.left(15), aad), CryptoError);
+    EXPECT_THROW(AesGcm::open(key, nonce.left(8), expected, aad), CryptoError);
+    EXPECT_THROW(AesGcm::seal(key.left(31), nonce, plaintext, aad), CryptoError);
+}
+
+// RFC 9106, section 5.3.
+TEST(Argon2idTest, Rfc9106Vector)
+{
+    const Argon2Params params{4, 32, 3, 32};
+    const QByteArray tag =
+        argon2id(QByteArray(32, '\x01'), QByteArray(16, '\x02'), params, QByteArray(8, '\x03'), QByteArray(12, '\x04'));
+    EXPECT_EQ(tag.toHex(), "0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659");
+    EXPECT_THROW(argon2id("password", "short", params), CryptoError);
+}
+
+// RFC 7748, section 6.1.
+TEST(X25519Test, Rfc7748KeyAgreement)
+{
+    const QByteArray alicePrivate = hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a");
+    const QByteArray bobPrivate = hex("5dab087e624a8a4b79e17f8b83800ee66f3bb1292618b6fd1c2f8b27ff88e0eb");
+    const QByteArray alicePublic = X25519::publicKeyOf(alicePrivate);
+    const QByteArray bobPublic = X25519::publicKeyOf(bobPrivate);
+    EXPECT_EQ(alicePublic.toHex(), "8520f0098930a754748b7ddcb43ef75a0dbf3a0d26381af4eba4a98eaa9b4e6a");
+    EXPECT_EQ(bobPublic.toHex(), "de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f");
+    const QByteArray shared = "4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742";
+    EXPECT_EQ(X25519::sharedSecret(alicePrivate, bobPublic).toHex(), shared);
+    EXPECT_EQ(X25519::sharedSecret(bobPrivate, alicePublic).toHex(), shared);
+
+    const X25519KeyPair pair = X25519::generateKeyPair();
+    EXPECT_EQ(pair.publicKey, X25519::publicKeyOf(pair.privateKey));
+    EXPECT_THROW(X25519::sharedSecret(alicePrivate, QByteArray(32, '\0')), CryptoError);
+    EXPECT_THROW(X25519::sharedSecret(alicePrivate, bobPublic.left(31)), CryptoError);
+}
+
+// draft-irtf-cfrg-xchacha-03, appendix A.3.1.
+TEST(XChaCha20Poly1305Test, DraftVector)
+{
+    const QByteArray plaintext = "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the "
+                                 "future, sunscreen would be it.";
+    const QByteArray aad = hex("50515253c0c1c2c3c4c5c6c7");
+    const QByteArray key = hex("808182838485868788898a8b8c8d8e8f909192939495969798999a9b9c9d9e9f");
+    const QByteArray nonce = hex("404142434445464748494a4b4c4d4e4f5051525354555657");
+    const QByteArray expected = hex(
+        "bd6d179d3e83d43b9576579493c0e939572a1700252bfaccbed2902c21396cbb731c7f1b0b4aa6440bf3a82f4eda7e39ae64c6708c54c2"
+        "16cb96b72e1213b4522f8c9ba40db5d945b11b69b982c1bb9e3f3fac2bc369488f76b2383565d3fff921f9664c97637da9768812f615c6"
+        "8b13b52e"
+        "c0875924c1c7987947deafd8780acf49");
+
+    EXPECT_EQ(XChaCha20Poly1305::seal(key, nonce, plaintext, aad).toHex(), expected.toHex());
+    EXPECT_EQ(XChaCha20Poly1305::open(key, nonce, expected, aad), plaintext);
+    QByteArray flipped = expected;
+    flipped[0] = static_cast<char>(flipped[0] ^ 0x80);
+    EXPECT_THROW(XChaCha20Poly1305::open(key, nonce, flipped, aad), CryptoError);
+    EXPECT_THROW(XChaCha20Poly1305::open(key, nonce, expected), CryptoError);
+}
+
+TEST(SecureRandomTest, FreshBytesOfTheAskedLength)
+{
+    const QByteArray a = secureRandomBytes(32);
+    const QByteArray b = secureRandomBytes(32);
+    EXPECT_EQ(a.size(), 32);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(secureRandomBytes(0).isEmpty());
+}
+
+TEST(SecureMemoryTest, WipesSharedCopiesInPlace)
+{
+    QByteArray key(32, 'k');
+    const QByteArray sharedCopy = key;
+    secureWipe(key);
+    EXPECT_TRUE(key.isEmpty());
+    EXPECT_EQ(sharedCopy, QByteArray(32, '\0'));
+
+    QByteArray literal = QByteArrayLiteral("static bytes");
+    secureWipe(literal);
+    EXPECT_TRUE(literal.isEmpty());
+}
+
+TEST(StrictBase64Test, AcceptsOnlyPaddedStandardAlphabet)
+{
+    EXPECT_EQ(decodeBase64Strict("AAEC/w=="), hex("000102ff"));
+    EXPECT_EQ(decodeBase64Strict("+/+/"), hex("fbffbf"));
+    EXPECT_EQ(decodeBase64Strict(""), QByteArray());
+    for (const char* bad : {"AAEC/w", "AAEC_w==", "AA EC/w==", "AAEC/w=\n", "A===", "AA=A", "=AAA", "AAEC/w=A"}) {
+        EXPECT_THROW(decodeBase64Strict(bad), FormatException) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace sorvantik
