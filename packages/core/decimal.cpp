@@ -162,7 +162,7 @@ Decimal Decimal::parse(QStringView text)
     if (auto value = tryParse(text)) {
         return *value;
     }
-    throw FormatException(QStringLiteral("Keine Dezimalzahl: ") + text.toString());
+    throw FormatException(QStringLiteral("Keine Dezimalzahl"), text.toString());
 }
 
 Decimal Decimal::fromDouble(double value)

@@ -34,7 +34,7 @@ public:
     // Plain decimal text: optional sign, digits with an optional ".", optional exponent
     // ("2", "-0.75", "1.5e-3"). No blanks, no comma, no "NaN" or "Infinity".
     static std::optional<Decimal> tryParse(QStringView text);
-    // As tryParse; otherwise throws FormatException "Keine Dezimalzahl: " + text.
+    // As tryParse; otherwise throws FormatException "Keine Dezimalzahl" with the text as source.
     static Decimal parse(QStringView text);
     // The exact value of the double's shortest round-trip text (0.1 gives exactly 1/10).
     // NaN and the infinities throw ArgumentError.

@@ -47,7 +47,8 @@ TEST(DecimalTest, RefusesEverythingElse)
         Decimal::parse(u"2,5");
         FAIL() << "no exception";
     } catch (const FormatException& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Keine Dezimalzahl: 2,5"));
+        EXPECT_EQ(error.message(), QStringLiteral("Keine Dezimalzahl"));
+        EXPECT_EQ(error.source(), QStringLiteral("2,5"));
     }
 }
 
