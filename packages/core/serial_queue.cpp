@@ -1,0 +1,20 @@
+#include "packages/core/serial_queue.h"
+
+#include <QCoroSignal>
+
+namespace sorvantik {
+
+SerialQueue::SerialQueue()
+    : m_tail(std::make_shared<detail::QueueTurn>())
+{
+    m_tail->open();
+}
+
+QCoro::Task<void> SerialQueue::waitFor(std::shared_ptr<detail::QueueTurn> turn)
+{
+    if (!turn->isOpen()) {
+        co_await qCoro(turn.get(), &detail::QueueTurn::opened);
+    }
+}
+
+}  // namespace sorvantik
