@@ -90,8 +90,10 @@ DecryptOutcome asTextOutcome(Opened opened)
 }  // namespace
 
 DataEncryptionService::DataEncryptionService(QByteArray key)
-    : m_key(std::move(key))
+    // A buffer of our own, so that wiping it never zeroes the caller's copy of the key.
+    : m_key(key.constData(), key.size())
 {
+    secureWipe(key);
     if (m_key.size() != AesGcm::kKeyLength) {
         secureWipe(m_key);
         throw CryptoError(QStringLiteral("DEK must be exactly 32 bytes for AES-256"));

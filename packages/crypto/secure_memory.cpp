@@ -6,11 +6,14 @@ namespace sorvantik {
 
 void secureWipe(QByteArray& bytes)
 {
-    // Static or raw data (literals) has no heap buffer of ours to wipe.
-    if (!bytes.isEmpty() && bytes.data_ptr().isMutable()) {
-        OPENSSL_cleanse(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    if (bytes.isEmpty()) {
+        return;
     }
-    bytes.clear();
+    if (bytes.isDetached()) {
+        OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+    } else {
+        bytes.fill('\0');
+    }
 }
 
 }  // namespace sorvantik

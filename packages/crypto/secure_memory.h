@@ -4,8 +4,9 @@
 
 namespace sorvantik {
 
-// Overwrites the bytes with zeroes in a way the compiler cannot drop, then empties the array.
-// The buffer is wiped in place, so implicitly shared copies of the same key are wiped too.
+// Overwrites key material with zeroes in a way the compiler cannot drop; the array keeps its
+// size. A buffer that is implicitly shared with other arrays is left to them: this array gets a
+// zeroed buffer of its own, and the last owner wipes the shared one.
 void secureWipe(QByteArray& bytes);
 
 }  // namespace sorvantik

@@ -272,6 +272,11 @@ TEST(DataEncryptionServiceKeyTest, RefusesKeysThatAreNot32Bytes)
     }
     EXPECT_THROW(DataEncryptionService::fromBase64(QStringLiteral("not base64!")), FormatException);
 
+    // The service wipes its own copy of the key, never the caller's.
+    const QByteArray callerKey = testKey();
+    { const DataEncryptionService scoped(callerKey); }
+    EXPECT_EQ(callerKey, testKey());
+
     const DataEncryptionService fromText = DataEncryptionService::fromBase64(QString::fromLatin1(testKey().toBase64()));
     EXPECT_EQ(fromText.keyId(), QStringLiteral("6a2dec554ca94310"));
 }

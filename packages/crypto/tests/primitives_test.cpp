@@ -153,17 +153,23 @@ TEST(SecureRandomTest, FreshBytesOfTheAskedLength)
     EXPECT_TRUE(secureRandomBytes(0).isEmpty());
 }
 
-TEST(SecureMemoryTest, WipesSharedCopiesInPlace)
+TEST(SecureMemoryTest, WipesItsOwnBufferAndLeavesSharedOnesToTheirOwners)
 {
     QByteArray key(32, 'k');
-    const QByteArray sharedCopy = key;
+    const char* buffer = key.constData();
     secureWipe(key);
-    EXPECT_TRUE(key.isEmpty());
-    EXPECT_EQ(sharedCopy, QByteArray(32, '\0'));
+    EXPECT_EQ(key.constData(), buffer);
+    EXPECT_EQ(key, QByteArray(32, '\0'));
+
+    QByteArray copy = QByteArray(32, 'k');
+    const QByteArray holder = copy;
+    secureWipe(copy);
+    EXPECT_EQ(copy, QByteArray(32, '\0'));
+    EXPECT_EQ(holder, QByteArray(32, 'k'));
 
     QByteArray literal = QByteArrayLiteral("static bytes");
     secureWipe(literal);
-    EXPECT_TRUE(literal.isEmpty());
+    EXPECT_EQ(literal, QByteArray(12, '\0'));
 }
 
 TEST(StrictBase64Test, AcceptsOnlyPaddedStandardAlphabet)
