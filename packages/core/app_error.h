@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace sorvantik {
@@ -34,11 +36,19 @@ public:
     using AppError::AppError;
 };
 
-// A caller passed a value that breaks an invariant.
+// A caller passed a value that breaks an invariant; argumentName names the parameter, if known.
 class ArgumentError : public AppError
 {
 public:
-    using AppError::AppError;
+    explicit ArgumentError(const QString& message, const QString& argumentName = {})
+        : AppError(message)
+        , m_argumentName(argumentName)
+    {
+    }
+    const QString& argumentName() const noexcept { return m_argumentName; }
+
+private:
+    QString m_argumentName;
 };
 
 // Text or JSON could not be read into a value. The unreadable text is kept apart from the
@@ -56,5 +66,8 @@ public:
 private:
     QString m_source;
 };
+
+// The stack an error object keeps (AppError does), or none for errors that keep none.
+std::optional<StackTrace> carriedStackTrace(const std::exception_ptr& error);
 
 }  // namespace sorvantik

@@ -29,22 +29,6 @@ void writeLine(LineLevel level, LogArea area, const QString& message)
     }
 }
 
-std::optional<StackTrace> ownStack(const std::exception_ptr& error)
-{
-    if (!error) {
-        return std::nullopt;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& appError) {
-        if (!appError.stackTrace().isEmpty()) {
-            return appError.stackTrace();
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
 // Keeps the reporter alive until it has taken the report, even if another one is installed.
 QCoro::Task<void> handOver(std::shared_ptr<ErrorReporter> reporter, std::exception_ptr error, StackTrace stack,
                            LogArea area, std::optional<Diagnostic> diagnostic)
@@ -83,7 +67,7 @@ void BasicAppLogger<build>::error(const QString& message, LogArea area, std::exc
     try {
         writeLine<build>(LineLevel::error, area, message);
         if (!stack) {
-            stack = ownStack(error);
+            stack = carriedStackTrace(error);
         }
         if (!stack) {
             stack = StackTrace::current(1);

@@ -1,0 +1,43 @@
+#include "packages/core/grade_override_kind.h"
+
+#include "packages/core/wire_enum.h"
+
+namespace sorvantik {
+
+namespace {
+
+constexpr std::array<WireEntry<GradeOverrideKind>, 3> kTable{{
+    {GradeOverrideKind::oral, u"oral", u"oral"},
+    {GradeOverrideKind::participation, u"participation", u"participation"},
+    {GradeOverrideKind::total, u"total", u"total"},
+}};
+
+}  // namespace
+
+QString toWire(GradeOverrideKind kind)
+{
+    return QString::fromUtf16(enumEntry(kTable, kind).wire);
+}
+
+template<>
+std::optional<GradeOverrideKind> tryFromWire<GradeOverrideKind>(const QString& text)
+{
+    return enumFromWire(kTable, text);
+}
+
+QString label(GradeOverrideKind kind)
+{
+    switch (kind) {
+    case GradeOverrideKind::oral: return QStringLiteral("Mündliche Endnote");
+    case GradeOverrideKind::participation: return QStringLiteral("Mitarbeitsnote");
+    case GradeOverrideKind::total: return QStringLiteral("Gesamtnote");
+    }
+    return {};
+}
+
+QString toString(GradeOverrideKind kind)
+{
+    return enumText(kTable, u"GradeOverrideKind", kind);
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,33 @@
+#include "packages/core/grade_scope.h"
+
+#include "packages/core/wire_enum.h"
+
+namespace sorvantik {
+
+namespace {
+
+constexpr std::array<WireEntry<GradeScope>, 3> kTable{{
+    {GradeScope::semester1, u"semester_1", u"semester1"},
+    {GradeScope::semester2, u"semester_2", u"semester2"},
+    {GradeScope::year, u"year", u"year"},
+}};
+
+}  // namespace
+
+QString toWire(GradeScope scope)
+{
+    return QString::fromUtf16(enumEntry(kTable, scope).wire);
+}
+
+template<>
+std::optional<GradeScope> tryFromWire<GradeScope>(const QString& text)
+{
+    return enumFromWire(kTable, text);
+}
+
+QString toString(GradeScope scope)
+{
+    return enumText(kTable, u"GradeScope", scope);
+}
+
+}  // namespace sorvantik

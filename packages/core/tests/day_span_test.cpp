@@ -1,0 +1,70 @@
+#include "packages/core/app_error.h"
+#include "packages/core/day_span.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+CalendarDay d(const char* iso)
+{
+    return CalendarDay::parse(QString::fromLatin1(iso));
+}
+
+TEST(DaySpanTest, OneDaySpanContainsOnlyItsDay)
+{
+    const DaySpan one(d("2024-08-01"), d("2024-08-01"));
+    EXPECT_TRUE(one.contains(d("2024-08-01")));
+    EXPECT_FALSE(one.contains(d("2024-07-31")));
+    EXPECT_FALSE(one.contains(d("2024-08-02")));
+    EXPECT_EQ(one.days().size(), 1);
+}
+
+TEST(DaySpanTest, Intersection)
+{
+    struct Case
+    {
+        const char *a1, *a2, *b1, *b2;
+        std::optional<const char*> expected;
+    };
+    const std::vector<Case> cases = {
+        {"2024-08-01", "2024-08-10", "2024-08-10", "2024-08-20", "2024-08-10..2024-08-10"},
+        {"2024-08-01", "2024-08-10", "2024-08-05", "2024-08-20", "2024-08-05..2024-08-10"},
+        {"2024-08-01", "2024-08-31", "2024-08-05", "2024-08-06", "2024-08-05..2024-08-06"},
+        {"2024-08-01", "2024-08-10", "2024-08-11", "2024-08-20", std::nullopt},
+        {"2024-08-11", "2024-08-20", "2024-08-01", "2024-08-10", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const DaySpan a(d(c.a1), d(c.a2));
+        const DaySpan b(d(c.b1), d(c.b2));
+        const auto both = a.intersection(b);
+        ASSERT_EQ(both.has_value(), c.expected.has_value()) << c.a1 << " " << c.b1;
+        if (both) {
+            EXPECT_EQ(both->toString(), QString::fromLatin1(*c.expected));
+            EXPECT_EQ(b.intersection(a), both);
+        }
+    }
+}
+
+TEST(DaySpanTest, ClampAndText)
+{
+    const DaySpan year(d("2024-08-01"), d("2025-07-31"));
+    EXPECT_EQ(year.clamp(d("2024-07-01")), d("2024-08-01"));
+    EXPECT_EQ(year.clamp(d("2025-08-01")), d("2025-07-31"));
+    EXPECT_EQ(year.clamp(d("2024-12-24")), d("2024-12-24"));
+    EXPECT_EQ(year.toString(), QStringLiteral("2024-08-01..2025-07-31"));
+    EXPECT_EQ(year, DaySpan(d("2024-08-01"), d("2025-07-31")));
+}
+
+TEST(DaySpanTest, RefusesAStartAfterTheEnd)
+{
+    try {
+        DaySpan(d("2024-08-02"), d("2024-08-01"));
+        FAIL() << "no exception";
+    } catch (const ArgumentError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Keine Tagesspanne: 2024-08-02 > 2024-08-01"));
+    }
+}
+
+}  // namespace
+}  // namespace sorvantik
