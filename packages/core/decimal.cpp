@@ -4,16 +4,49 @@
 
 #include <QHashFunctions>
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace sorvantik {
 
+using Rational = boost::multiprecision::number<boost::multiprecision::cpp_rational_backend,
+                                               boost::multiprecision::et_off>;
+
+static_assert(sizeof(Rational) <= 64 && alignof(Rational) <= 16, "Decimal's storage is too small for cpp_rational");
+
+struct DecimalAccess
+{
+    static Rational& of(Decimal& value) { return *std::launder(reinterpret_cast<Rational*>(value.m_storage)); }
+    static const Rational& of(const Decimal& value)
+    {
+        return *std::launder(reinterpret_cast<const Rational*>(value.m_storage));
+    }
+    static Decimal make(Rational rational)
+    {
+        Decimal result;
+        of(result) = std::move(rational);
+        return result;
+    }
+};
+
 namespace {
 
 using boost::multiprecision::cpp_int;
+
+const Rational& r(const Decimal& value)
+{
+    return DecimalAccess::of(value);
+}
+
+Decimal make(Rational rational)
+{
+    return DecimalAccess::make(std::move(rational));
+}
 
 // Exponents beyond this are no grade, weight or stored double; refusing them keeps a
 // hostile text from making us build a huge number.
@@ -24,18 +57,18 @@ cpp_int powerOfTen(int exponent)
     return boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(exponent));
 }
 
-Decimal::Rational scaled(const Decimal::Rational& value, int exponent)
+Rational scaled(const Rational& value, int exponent)
 {
     if (exponent >= 0) {
-        return value * Decimal::Rational(powerOfTen(exponent));
+        return value * Rational(powerOfTen(exponent));
     }
-    return value / Decimal::Rational(powerOfTen(-exponent));
+    return value / Rational(powerOfTen(-exponent));
 }
 
 // |value| * 10^decimals rounded to an integer, halves away from zero, sign restored.
-cpp_int roundedScaled(const Decimal::Rational& value, int decimals)
+cpp_int roundedScaled(const Rational& value, int decimals)
 {
-    const Decimal::Rational s = scaled(value, decimals);
+    const Rational s = scaled(value, decimals);
     const cpp_int p = boost::multiprecision::numerator(s);
     const cpp_int q = boost::multiprecision::denominator(s);
     const cpp_int magnitude = (2 * boost::multiprecision::abs(p) + q) / (2 * q);
@@ -50,7 +83,7 @@ void checkDecimals(int decimals)
 }
 
 // The number of decimals of the exact decimal text, or none when the value has none (1/3).
-std::optional<int> exactDecimals(const Decimal::Rational& value)
+std::optional<int> exactDecimals(const Rational& value)
 {
     cpp_int d = boost::multiprecision::denominator(value);
     int twos = 0;
@@ -154,7 +187,7 @@ std::optional<Decimal> Decimal::tryParse(QStringView text)
     if (negative) {
         mantissa = -mantissa;
     }
-    return Decimal(scaled(mantissa, exponent - fractionDigits));
+    return make(scaled(mantissa, exponent - fractionDigits));
 }
 
 Decimal Decimal::parse(QStringView text)
@@ -177,47 +210,47 @@ Decimal Decimal::fromDouble(double value)
 
 double Decimal::toDouble() const
 {
-    const cpp_int p = boost::multiprecision::numerator(m_value);
-    const cpp_int q = boost::multiprecision::denominator(m_value);
+    const cpp_int p = boost::multiprecision::numerator(r(*this));
+    const cpp_int q = boost::multiprecision::denominator(r(*this));
     const cpp_int exactLimit = cpp_int(1) << 53;
     if (boost::multiprecision::abs(p) <= exactLimit && q <= exactLimit) {
         // Both parts are exact doubles, so IEEE division rounds the quotient correctly.
         return p.convert_to<double>() / q.convert_to<double>();
     }
-    const auto decimals = exactDecimals(m_value);
+    const auto decimals = exactDecimals(r(*this));
     const std::string text = (decimals && *decimals <= kMaxExponent ? toFixed(*decimals) : toFixed(40)).toStdString();
-    return parseDouble(text).value_or(m_value.convert_to<double>());
+    return parseDouble(text).value_or(r(*this).convert_to<double>());
 }
 
 bool Decimal::isInteger() const
 {
-    return boost::multiprecision::denominator(m_value) == 1;
+    return boost::multiprecision::denominator(r(*this)) == 1;
 }
 
 bool Decimal::isZero() const
 {
-    return m_value.is_zero();
+    return r(*this).is_zero();
 }
 
 int Decimal::sign() const
 {
-    return m_value.sign();
+    return r(*this).sign();
 }
 
 Decimal Decimal::abs() const
 {
-    return m_value < 0 ? -*this : *this;
+    return r(*this) < 0 ? -*this : *this;
 }
 
 Decimal Decimal::rounded(int decimals) const
 {
     checkDecimals(decimals);
-    return Decimal(scaled(Rational(roundedScaled(m_value, decimals)), -decimals));
+    return make(scaled(Rational(roundedScaled(r(*this), decimals)), -decimals));
 }
 
 long long Decimal::roundToInteger() const
 {
-    const cpp_int n = roundedScaled(m_value, 0);
+    const cpp_int n = roundedScaled(r(*this), 0);
     if (n > std::numeric_limits<long long>::max()) {
         return std::numeric_limits<long long>::max();
     }
@@ -230,7 +263,7 @@ long long Decimal::roundToInteger() const
 QString Decimal::toFixed(int decimals) const
 {
     checkDecimals(decimals);
-    const cpp_int n = roundedScaled(m_value, decimals);
+    const cpp_int n = roundedScaled(r(*this), decimals);
     QString digits = QString::fromStdString(cpp_int(boost::multiprecision::abs(n)).str());
     if (digits.size() <= decimals) {
         digits = QString(decimals + 1 - digits.size(), u'0') + digits;
@@ -243,10 +276,84 @@ QString Decimal::toFixed(int decimals) const
 
 QString Decimal::toString() const
 {
-    if (const auto decimals = exactDecimals(m_value); decimals && *decimals <= kMaxExponent) {
+    if (const auto decimals = exactDecimals(r(*this)); decimals && *decimals <= kMaxExponent) {
         return toFixed(*decimals);
     }
     return trimmedFraction(toFixed(16));
+}
+
+Decimal::Decimal()
+{
+    new (m_storage) Rational();
+}
+
+Decimal::Decimal(const Decimal& other)
+{
+    new (m_storage) Rational(r(other));
+}
+
+Decimal::Decimal(Decimal&& other) noexcept
+{
+    new (m_storage) Rational(std::move(DecimalAccess::of(other)));
+}
+
+Decimal& Decimal::operator=(const Decimal& other)
+{
+    DecimalAccess::of(*this) = r(other);
+    return *this;
+}
+
+Decimal& Decimal::operator=(Decimal&& other) noexcept
+{
+    DecimalAccess::of(*this) = std::move(DecimalAccess::of(other));
+    return *this;
+}
+
+Decimal::~Decimal()
+{
+    DecimalAccess::of(*this).~Rational();
+}
+
+void Decimal::assignSigned(long long value)
+{
+    DecimalAccess::of(*this) = value;
+}
+
+void Decimal::assignUnsigned(unsigned long long value)
+{
+    DecimalAccess::of(*this) = value;
+}
+
+Decimal operator+(const Decimal& a, const Decimal& b)
+{
+    return make(r(a) + r(b));
+}
+
+Decimal operator-(const Decimal& a, const Decimal& b)
+{
+    return make(r(a) - r(b));
+}
+
+Decimal operator*(const Decimal& a, const Decimal& b)
+{
+    return make(r(a) * r(b));
+}
+
+Decimal Decimal::operator-() const
+{
+    return make(-r(*this));
+}
+
+bool operator==(const Decimal& a, const Decimal& b)
+{
+    return r(a) == r(b);
+}
+
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
+{
+    const Rational& x = r(a);
+    const Rational& y = r(b);
+    return x < y ? std::strong_ordering::less : x > y ? std::strong_ordering::greater : std::strong_ordering::equal;
 }
 
 Decimal operator/(const Decimal& a, const Decimal& b)
@@ -254,7 +361,7 @@ Decimal operator/(const Decimal& a, const Decimal& b)
     if (b.isZero()) {
         throw ArgumentError(QStringLiteral("Division durch null"));
     }
-    return Decimal(Decimal::Rational(a.m_value / b.m_value));
+    return make(r(a) / r(b));
 }
 
 Decimal& Decimal::operator+=(const Decimal& other)
@@ -279,7 +386,7 @@ Decimal& Decimal::operator/=(const Decimal& other)
 
 size_t qHash(const Decimal& value, size_t seed) noexcept
 {
-    return qHashMulti(seed, std::hash<Decimal::Rational>{}(value.rational()));
+    return qHashMulti(seed, std::hash<Rational>{}(r(value)));
 }
 
 }  // namespace sorvantik

@@ -3,12 +3,11 @@
 #include <QString>
 #include <QStringView>
 
-#include <boost/multiprecision/cpp_int.hpp>
-
 #include <compare>
 #include <concepts>
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 
 namespace sorvantik {
 
@@ -18,18 +17,25 @@ namespace sorvantik {
 class Decimal
 {
 public:
-    using Rational = boost::multiprecision::number<boost::multiprecision::cpp_rational_backend,
-                                                   boost::multiprecision::et_off>;
-
-    Decimal() = default;
+    Decimal();
     template<std::integral T>
         requires(!std::same_as<T, bool>)
     Decimal(T value)
-        : m_value(value)
+        : Decimal()
     {
+        if constexpr (std::is_signed_v<T>) {
+            assignSigned(value);
+        } else {
+            assignUnsigned(value);
+        }
     }
     // A double would silently turn into an int here; go through fromDouble instead.
     Decimal(double) = delete;
+    Decimal(const Decimal& other);
+    Decimal(Decimal&& other) noexcept;
+    Decimal& operator=(const Decimal& other);
+    Decimal& operator=(Decimal&& other) noexcept;
+    ~Decimal();
 
     // Plain decimal text: optional sign, digits with an optional ".", optional exponent
     // ("2", "-0.75", "1.5e-3"). No blanks, no comma, no "NaN" or "Infinity".
@@ -56,34 +62,29 @@ public:
     // trailing zeros removed.
     QString toString() const;
 
-    const Rational& rational() const noexcept { return m_value; }
-
-    friend Decimal operator+(const Decimal& a, const Decimal& b) { return Decimal(a.m_value + b.m_value); }
-    friend Decimal operator-(const Decimal& a, const Decimal& b) { return Decimal(a.m_value - b.m_value); }
-    friend Decimal operator*(const Decimal& a, const Decimal& b) { return Decimal(a.m_value * b.m_value); }
+    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator-(const Decimal& a, const Decimal& b);
+    friend Decimal operator*(const Decimal& a, const Decimal& b);
     // Throws ArgumentError for a zero divisor.
     friend Decimal operator/(const Decimal& a, const Decimal& b);
-    Decimal operator-() const { return Decimal(Rational(-m_value)); }
+    Decimal operator-() const;
     Decimal& operator+=(const Decimal& other);
     Decimal& operator-=(const Decimal& other);
     Decimal& operator*=(const Decimal& other);
     Decimal& operator/=(const Decimal& other);
 
-    friend bool operator==(const Decimal& a, const Decimal& b) { return a.m_value == b.m_value; }
-    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b)
-    {
-        return a.m_value < b.m_value   ? std::strong_ordering::less
-               : a.m_value > b.m_value ? std::strong_ordering::greater
-                                       : std::strong_ordering::equal;
-    }
+    friend bool operator==(const Decimal& a, const Decimal& b);
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
 
 private:
-    explicit Decimal(Rational value)
-        : m_value(std::move(value))
-    {
-    }
+    friend struct DecimalAccess;
 
-    Rational m_value;
+    void assignSigned(long long value);
+    void assignUnsigned(unsigned long long value);
+
+    // Holds a Boost.Multiprecision cpp_rational, kept out of this header: it costs every file
+    // that includes it about a second to compile.
+    alignas(16) unsigned char m_storage[64];
 };
 
 size_t qHash(const Decimal& value, size_t seed = 0) noexcept;
