@@ -1,0 +1,212 @@
+#include "packages/class_register/grades/grade_calculation_service.h"
+
+#include "packages/class_register/grades/common_scale.h"
+#include "packages/class_register/grades/grade_scale_resolver.h"
+#include "packages/core/school_year_config.h"
+
+#include <QHash>
+
+namespace sorvantik {
+
+namespace {
+
+using WeightedValue = GradeCalculationService::WeightedValue;
+
+// (a * p + b * (100 - p)) / 100 with p the split's share of a; one side alone when the other
+// is missing.
+std::optional<Decimal> mixBySplit(const std::optional<Decimal>& a, const std::optional<Decimal>& b, WeightSplit split)
+{
+    if (!a) {
+        return b;
+    }
+    if (!b) {
+        return a;
+    }
+    const int p = split.percent();
+    return (*a * Decimal(p) + *b * Decimal(100 - p)) / Decimal(100);
+}
+
+// Every override reaches the results in the exam scale, whatever its kind and own scale.
+std::optional<Decimal> overrideValue(const GradeOverrideEntity* override, const GradingConfig& config)
+{
+    if (!override) {
+        return std::nullopt;
+    }
+    const Decimal common =
+        CommonScale::fromSystem(*GradeScaleResolver::scaleForOverride(*override, config), override->value);
+    return CommonScale::toSystem(common, *config.examSystem);
+}
+
+// What both semesters read of one student's grades.
+struct Inputs
+{
+    const QList<GradeEntity>& grades;
+    const QList<AssessmentEntity>& assessments;
+    const GradingConfig& config;
+    const GradeOverrides& overrides;
+    const SchoolYearConfig& yearConfig;
+    // The first grade of each assessment in list order.
+    QHash<QString, const GradeEntity*> firstGradeOf;
+};
+
+Decimal commonValueOf(const GradeEntity& grade, const GradingConfig& config)
+{
+    return CommonScale::fromSystem(*GradeScaleResolver::scaleFor(grade, config), *grade.value);
+}
+
+// The graded assessments of one type and semester; assessments without a valued grade are left out.
+QList<WeightedValue> assessmentEntries(const Inputs& in, int semester, AssessmentType type)
+{
+    QList<WeightedValue> entries;
+    for (const AssessmentEntity& assessment : in.assessments) {
+        if (assessment.semester != semester || assessment.type != type) {
+            continue;
+        }
+        const GradeEntity* grade = in.firstGradeOf.value(assessment.id);
+        if (grade && grade->value) {
+            entries.append({commonValueOf(*grade, in.config), assessment.weight});
+        }
+    }
+    return entries;
+}
+
+struct OralResult
+{
+    std::optional<Decimal> oral;
+    std::optional<Decimal> participationInExamScale;
+};
+
+// The daily grades count as one oral part: each with weight 1, or, with a participation
+// override, the override alone with their combined weight (at least 1).
+OralResult oralAverage(const Inputs& in, int semester, const QList<Decimal>& dailyValues,
+                       const std::optional<Decimal>& participationOverride)
+{
+    const GradingSystem& exam = *in.config.examSystem;
+    const long long n = dailyValues.size();
+    OralResult result;
+    QList<WeightedValue> entries;
+    if (participationOverride) {
+        result.participationInExamScale = participationOverride;
+        entries.append({CommonScale::fromSystem(exam, *participationOverride), Decimal(n > 0 ? n : 1)});
+    } else {
+        Decimal sum;
+        for (const Decimal& value : dailyValues) {
+            sum += value;
+            entries.append({value, Decimal(1)});
+        }
+        if (n > 0) {
+            result.participationInExamScale = CommonScale::toSystem(sum / Decimal(n), exam);
+        }
+    }
+    entries.append(assessmentEntries(in, semester, AssessmentType::oral));
+    result.oral = GradeCalculationService::weightedMeanInto(entries, exam);
+    return result;
+}
+
+SemesterGradeResult forSemester(const Inputs& in, int semester)
+{
+    const GradeScope scope = semester == 1 ? GradeScope::semester1 : GradeScope::semester2;
+    const WeightSplit oralSplit = semester == 1 ? in.config.semester1OralSplit : in.config.semester2OralSplit;
+
+    QList<Decimal> dailyValues;
+    for (const GradeEntity& grade : in.grades) {
+        if (grade.isDaily() && grade.value && grade.semesterIn(in.yearConfig) == semester) {
+            dailyValues.append(commonValueOf(grade, in.config));
+        }
+    }
+
+    SemesterGradeResult result;
+    result.written = GradeCalculationService::weightedMeanInto(
+        assessmentEntries(in, semester, AssessmentType::written), *in.config.examSystem);
+
+    const std::optional<Decimal> participationOverride =
+        overrideValue(in.overrides.entry(scope, GradeOverrideKind::participation), in.config);
+    const OralResult computed = oralAverage(in, semester, dailyValues, participationOverride);
+    result.participationInExamScale = computed.participationInExamScale;
+    const std::optional<Decimal> oralOverride = overrideValue(in.overrides.entry(scope, GradeOverrideKind::oral), in.config);
+    result.oral = oralOverride ? oralOverride : computed.oral;
+
+    QList<WeightedValue> daily;
+    for (const Decimal& value : dailyValues) {
+        daily.append({value, Decimal(1)});
+    }
+    if (auto participation = GradeCalculationService::weightedMeanInto(daily, *in.config.participationSystem)) {
+        result.participation = ScaledValue{std::move(*participation), in.config.participationSystem};
+    }
+
+    const std::optional<Decimal> totalOverride = overrideValue(in.overrides.entry(scope, GradeOverrideKind::total), in.config);
+    result.total = totalOverride ? totalOverride : mixBySplit(result.oral, result.written, oralSplit);
+    result.overriddenKinds = in.overrides.kindsIn(scope);
+    return result;
+}
+
+std::optional<Decimal> participationValue(const SemesterGradeResult& result)
+{
+    return result.participation ? std::optional(result.participation->value) : std::nullopt;
+}
+
+}  // namespace
+
+GradeResult GradeCalculationService::calculateGrades(const QList<GradeEntity>& grades,
+                                                     const QList<AssessmentEntity>& assessments,
+                                                     const GradingConfig& config, const GradeOverrides& overrides,
+                                                     const SchoolYearConfig& yearConfig)
+{
+    Inputs in{grades, assessments, config, overrides, yearConfig, {}};
+    for (const GradeEntity& grade : grades) {
+        if (grade.assessmentId && !in.firstGradeOf.contains(*grade.assessmentId)) {
+            in.firstGradeOf.insert(*grade.assessmentId, &grade);
+        }
+    }
+    const SemesterGradeResult first = forSemester(in, 1);
+    const SemesterGradeResult second = forSemester(in, 2);
+    const WeightSplit split = config.semesterSplit;
+
+    GradeResult year;
+    const std::optional<Decimal> totalOverride = overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::total), config);
+    year.total = totalOverride ? totalOverride : mixBySplit(first.total, second.total, split);
+    const std::optional<Decimal> oralOverride = overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::oral), config);
+    year.oral = oralOverride ? oralOverride : mixBySplit(first.oral, second.oral, split);
+    year.written = mixBySplit(first.written, second.written, split);
+    if (auto participation = mixBySplit(participationValue(first), participationValue(second), split)) {
+        year.participation = ScaledValue{std::move(*participation), config.participationSystem};
+    }
+    const std::optional<Decimal> participationOverride =
+        overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::participation), config);
+    year.participationInExamScale = participationOverride
+                                        ? participationOverride
+                                        : mixBySplit(first.participationInExamScale, second.participationInExamScale, split);
+    year.overriddenKinds = overrides.kindsIn(GradeScope::year);
+    year.overriddenKinds.insert(first.overriddenKinds.begin(), first.overriddenKinds.end());
+    year.overriddenKinds.insert(second.overriddenKinds.begin(), second.overriddenKinds.end());
+    return year;
+}
+
+std::optional<Decimal> GradeCalculationService::calculateParticipationAverage(const QList<GradeEntity>& grades,
+                                                                              const GradingConfig& config)
+{
+    QList<WeightedValue> entries;
+    for (const GradeEntity& grade : grades) {
+        if (grade.isDaily() && grade.value) {
+            entries.append({commonValueOf(grade, config), Decimal(1)});
+        }
+    }
+    return weightedMeanInto(entries, *config.participationSystem);
+}
+
+std::optional<Decimal> GradeCalculationService::weightedMeanInto(const QList<WeightedValue>& entries,
+                                                                 const GradingSystem& target)
+{
+    Decimal sum;
+    Decimal weights;
+    for (const WeightedValue& entry : entries) {
+        sum += entry.value * entry.weight;
+        weights += entry.weight;
+    }
+    if (weights <= Decimal(0)) {
+        return std::nullopt;
+    }
+    return CommonScale::toSystem(sum / weights, target);
+}
+
+}  // namespace sorvantik
