@@ -33,7 +33,8 @@ QCoro::Task<std::optional<QString>> DialogFilePanels::showSavePanel(QString sugg
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName);
-    co_return co_await runDialog(dialog);
+    auto running = runDialog(dialog);
+    co_return co_await running;
 }
 
 QCoro::Task<std::optional<QString>> DialogFilePanels::showOpenPanel(QString groupLabel, QStringList extensions)
@@ -49,7 +50,8 @@ QCoro::Task<std::optional<QString>> DialogFilePanels::showOpenPanel(QString grou
     if (!patterns.isEmpty()) {
         dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(groupLabel, patterns.join(QLatin1Char(' '))));
     }
-    co_return co_await runDialog(dialog);
+    auto running = runDialog(dialog);
+    co_return co_await running;
 }
 
 }  // namespace sorvantik

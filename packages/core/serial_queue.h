@@ -45,17 +45,20 @@ public:
         auto previous = m_tail;
         auto mine = std::make_shared<detail::QueueTurn>();
         m_tail = mine;
-        co_await waitFor(previous);
+        auto turn = waitFor(previous);
+        co_await turn;
 
         ++m_running;
         std::exception_ptr failure;
         std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
         try {
+            // Named task: GCC 12 mishandles temporaries inside co_await expressions.
+            auto task = action();
             if constexpr (std::is_void_v<T>) {
-                co_await action();
+                co_await task;
                 result.emplace(true);
             } else {
-                result.emplace(co_await action());
+                result.emplace(co_await task);
             }
         } catch (...) {
             failure = std::current_exception();

@@ -74,7 +74,8 @@ QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariantMap ar
             QStringLiteral("Keine Implementierung für Methode %1 auf Kanal %2 gefunden")
                 .arg(method, channel));
     }
-    const MethodResult result = co_await (*handler)(method, arguments);
+    auto call = (*handler)(method, arguments);
+    const MethodResult result = co_await call;
     switch (result.kind()) {
     case MethodResult::Kind::success:
         co_return result.value();

@@ -21,7 +21,8 @@ public:
         std::exception_ptr failure;
         if constexpr (std::is_void_v<T>) {
             try {
-                co_await action();
+                auto task = action();
+                co_await task;
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -32,7 +33,8 @@ public:
         } else {
             std::optional<T> result;
             try {
-                result.emplace(co_await action());
+                auto task = action();
+                result.emplace(co_await task);
             } catch (...) {
                 failure = std::current_exception();
             }

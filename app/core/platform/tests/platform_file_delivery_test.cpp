@@ -1,0 +1,230 @@
+#include "app/core/platform/platform_file_delivery.h"
+
+#include "packages/observability/app_observability.h"
+#include "tests/support/wait_for.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace sorvantik;
+
+namespace {
+
+// Answers the panels with scripted paths (none = cancelled) and records how they overlapped.
+class ScriptedPanels : public FilePanels
+{
+public:
+    std::optional<QString> saveAnswer;
+    std::optional<QString> openAnswer;
+    int open = 0;
+    int maxOpen = 0;
+    int shown = 0;
+
+    QCoro::Task<std::optional<QString>> showSavePanel(QString) override
+    {
+        ++shown;
+        maxOpen = std::max(maxOpen, ++open);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --open;
+        co_return std::as_const(saveAnswer);
+    }
+    QCoro::Task<std::optional<QString>> showOpenPanel(QString, QStringList) override
+    {
+        ++shown;
+        co_return std::as_const(openAnswer);
+    }
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+class FileDeliveryTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir temp;    // the app's temporary folder
+    QTemporaryDir target;  // the teacher's folder
+    SystemScreens screens;
+    MethodChannelRegistry channels;
+    std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
+    int renameError = 0;  // 0: rename works; otherwise the errno it fails with
+
+    std::unique_ptr<PlatformFileDelivery> make()
+    {
+        return std::make_unique<PlatformFileDelivery>(
+            screens, panels, channels, temp.path(), [this](const QString& s, const QString& t) {
+                return renameError != 0 ? renameError : PlatformFileDelivery::posixRename(s, t);
+            });
+    }
+    QStringList tempEntries() const
+    {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QString targetPath() const { return target.filePath("Noten_5a.xlsx"); }
+};
+
+}  // namespace
+
+TEST_F(FileDeliveryTest, CancelledSaveLeavesNothingBehind)
+{
+    auto delivery = make();
+    panels->saveAnswer.reset();
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "data", "Noten_5a.xlsx", "", "")), DeliveryResult::cancelled);
+    EXPECT_TRUE(tempEntries().isEmpty());
+    EXPECT_FALSE(screens.anyOpen());
+}
+
+TEST_F(FileDeliveryTest, SaveReplacesTheTargetInOneStep)
+{
+    auto delivery = make();
+    writeFile(targetPath(), "old");
+    panels->saveAnswer = targetPath();
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten_5a.xlsx", "", "")), DeliveryResult::done);
+    EXPECT_EQ(readFile(targetPath()), "new");
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+TEST_F(FileDeliveryTest, FailedRenameFallsBackToTheChannelThenToACopy)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<MethodResult> channelAnswer;  // none: the channel is not served
+        QByteArray expectedTarget;
+    };
+    const Case cases[] = {
+        {"channel replaces", MethodResult::success(QStringLiteral("replaced")), "kept-by-channel"},
+        {"channel refuses", MethodResult::error("replace_failed", "POSIX 18"), "new"},
+        {"unknown answer", MethodResult::success(QStringLiteral("ok?")), "new"},
+        {"no channel", std::nullopt, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        channels.removeHandler("sorvantik/file_replace");
+        int calls = 0;
+        if (c.channelAnswer) {
+            channels.setHandler("sorvantik/file_replace", [&, answer = *c.channelAnswer](const QString&, const QVariantMap& args) -> QCoro::Task<MethodResult> {
+                ++calls;
+                EXPECT_TRUE(args.value("source").toString().endsWith("Noten_5a.xlsx"));
+                if (answer.kind() == MethodResult::Kind::success && answer.value().toString() == "replaced") {
+                    writeFile(args.value("target").toString(), "kept-by-channel");
+                }
+                co_return answer;
+            });
+        }
+        writeFile(targetPath(), "old");
+        renameError = EXDEV;
+        panels->saveAnswer = targetPath();
+        auto delivery = make();
+        EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten_5a.xlsx", "", "")), DeliveryResult::done);
+        EXPECT_EQ(readFile(targetPath()), c.expectedTarget);
+        EXPECT_EQ(calls, c.channelAnswer ? 1 : 0);
+        EXPECT_TRUE(tempEntries().isEmpty());
+        // Only the target remains in the teacher's folder: the copy went through a temporary file.
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Noten_5a.xlsx"});
+    }
+}
+
+TEST_F(FileDeliveryTest, FailedCopyGivesFailedAndKeepsTheOldTarget)
+{
+    auto delivery = make();
+    renameError = EXDEV;
+    panels->saveAnswer = target.filePath("missing-folder/Noten.xlsx");
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten.xlsx", "", "")), DeliveryResult::failed);
+    EXPECT_TRUE(tempEntries().isEmpty());
+}
+
+TEST_F(FileDeliveryTest, ThrowingWriteCallbackLeavesNoStagingFolder)
+{
+    auto delivery = make();
+    panels->saveAnswer = targetPath();
+    FileDelivery::WriteCallback failing = [](QString) -> QCoro::Task<void> {
+        throw StateError("VACUUM INTO ging schief");
+        co_return;
+    };
+    EXPECT_THROW(test::waitFor(delivery->writeAndDeliver({}, "Backup.sqlite", "", "", failing)), StateError);
+    EXPECT_TRUE(tempEntries().isEmpty());
+    EXPECT_EQ(panels->shown, 0);
+}
+
+TEST_F(FileDeliveryTest, TwoSavesShowTheirPanelsOneAfterTheOther)
+{
+    auto delivery = make();
+    panels->saveAnswer = targetPath();
+    auto first = delivery->deliverBytes({}, "one", "Noten_5a.xlsx", "", "");
+    auto second = delivery->deliverBytes({}, "two", "Noten_5a.xlsx", "", "");
+    EXPECT_EQ(test::waitFor(std::move(first)), DeliveryResult::done);
+    EXPECT_EQ(test::waitFor(std::move(second)), DeliveryResult::done);
+    EXPECT_EQ(panels->maxOpen, 1);
+    EXPECT_EQ(readFile(targetPath()), "two");
+}
+
+TEST_F(FileDeliveryTest, PickHandsAPrivateCopyToTheAction)
+{
+    auto delivery = make();
+    writeFile(target.filePath("backup.sqlite"), "db");
+    panels->openAnswer = target.filePath("backup.sqlite");
+
+    QString seen;
+    std::function<QCoro::Task<int>(QString)> action = [&](QString path) -> QCoro::Task<int> {
+        seen = path;
+        EXPECT_EQ(readFile(path), "db");
+        co_return 42;
+    };
+    EXPECT_EQ(test::waitFor(delivery->withPickedFile<int>({"sqlite", "db"}, "Datenbank", {}, action)), 42);
+    EXPECT_TRUE(seen.startsWith(delivery->pickFolder()));
+    EXPECT_TRUE(tempEntries().isEmpty());
+    EXPECT_EQ(readFile(target.filePath("backup.sqlite")), "db");
+
+    std::function<QCoro::Task<int>(QString)> throwing = [](QString) -> QCoro::Task<int> {
+        throw StateError("kein Backup dieses Kontos");
+        co_return 0;
+    };
+    EXPECT_THROW(test::waitFor(delivery->withPickedFile<int>({"sqlite"}, "Datenbank", {}, throwing)), StateError);
+    EXPECT_TRUE(tempEntries().isEmpty());
+
+    panels->openAnswer.reset();
+    bool ran = false;
+    std::function<QCoro::Task<int>(QString)> unused = [&](QString) -> QCoro::Task<int> {
+        ran = true;
+        co_return 1;
+    };
+    EXPECT_FALSE(test::waitFor(delivery->withPickedFile<int>({"sqlite"}, "Datenbank", {}, unused)).has_value());
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(FileDeliveryTest, LegacyFilesAndLeftFoldersAreDiscarded)
+{
+    auto delivery = make();
+    writeFile(temp.filePath("Sorvantik_Export_alt.zip"), "x");
+    writeFile(temp.filePath("andere.txt"), "y");
+    ASSERT_TRUE(QDir().mkpath(delivery->deliveryFolder()));
+    ASSERT_TRUE(QDir().mkpath(delivery->pickFolder()));
+
+    test::waitFor(delivery->discardDeliveries());
+    EXPECT_EQ(tempEntries(), QStringList{"andere.txt"});
+
+    ASSERT_TRUE(QDir().mkpath(delivery->pickFolder()));
+    test::waitFor(delivery->discardStalePicks());
+    EXPECT_EQ(tempEntries(), QStringList{"andere.txt"});
+
+    EXPECT_TRUE(delivery->takeInterruptedSaves().isEmpty());
+    const auto outcome = test::waitFor(delivery->saveLeftVersion({}));
+    ASSERT_TRUE(std::holds_alternative<LeftVersionNotSaved>(outcome));
+    EXPECT_TRUE(std::get<LeftVersionNotSaved>(outcome).stillOpen.isEmpty());
+}
