@@ -1,5 +1,6 @@
 # The build id is the commit the tree was configured from; forty zeros when git cannot tell.
 set(SORVANTIK_BUILD_ID "0000000000000000000000000000000000000000")
+set(SORVANTIK_WEBSITE "https://sorvantik.app" CACHE STRING "The product's web site (account page, downloads)")
 find_package(Git QUIET)
 if(GIT_FOUND)
   execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse HEAD
