@@ -1,37 +1,30 @@
 #pragma once
 
+#include "packages/core/watchable_value.h"
 #include "packages/crypto/decrypt_notice.h"
 
 #include <QString>
 
-#include <functional>
-#include <vector>
-
 namespace sorvantik {
 
 // The process-wide decrypt notice: reads report their skipped rows per table after each batch.
-class DecryptNoticeStore
+// Listeners hear of a report only when it changed the notice.
+class DecryptNoticeStore : public WatchableValue<DecryptNotice>
 {
 public:
-    using Listener = std::function<void()>;
+    DecryptNoticeStore()
+        : WatchableValue<DecryptNotice>(DecryptNotice{})
+    {
+    }
 
-    const DecryptNotice& value() const noexcept { return m_value; }
+    // Replaces the table's counts; zero counts clear the table.
+    void report(int foreignKeyRows, int newerFormatRows, const QString& table)
+    {
+        setValue(value().withTable(table, foreignKeyRows, newerFormatRows));
+    }
 
-    // Replaces the table's counts; listeners hear of it only when the notice changed.
-    void report(int foreignKeyRows, int newerFormatRows, const QString& table);
     // Back to the empty notice, when one account's data is wiped for another.
-    void reset();
-
-    // Returns the id that removes the listener again.
-    int addListener(Listener listener);
-    void removeListener(int id);
-
-private:
-    void set(DecryptNotice next);
-
-    DecryptNotice m_value;
-    std::vector<std::pair<int, Listener>> m_listeners;
-    int m_nextId = 1;
+    void reset() { setValue(DecryptNotice{}); }
 };
 
 // The one store of the process.

@@ -40,7 +40,8 @@ TEST(DecryptNoticeStoreTest, NotifiesOnlyOnChange)
 {
     DecryptNoticeStore store;
     int heard = 0;
-    const int id = store.addListener([&] { ++heard; });
+    const auto listener = DecryptNoticeStore::makeListener([&] { ++heard; });
+    store.addListener(listener);
 
     store.report(2, 0, QStringLiteral("students"));
     store.report(2, 0, QStringLiteral("students"));
@@ -54,7 +55,7 @@ TEST(DecryptNoticeStoreTest, NotifiesOnlyOnChange)
     store.report(0, 1, QStringLiteral("grades"));
     store.reset();
     EXPECT_EQ(heard, 4);
-    store.removeListener(id);
+    store.removeListener(listener);
     store.report(1, 0, QStringLiteral("grades"));
     EXPECT_EQ(heard, 4);
 }
