@@ -71,20 +71,19 @@ Opened open(const QString& cipherText, const QByteArray& base, bool keyIdExpecte
     }
 }
 
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-
 DecryptOutcome asTextOutcome(Opened opened)
 {
-    return std::visit(Overloaded{
-                          // Malformed UTF-8 becomes U+FFFD rather than a failure.
-                          [](QByteArray& bytes) -> DecryptOutcome { return DecryptOk{QString::fromUtf8(bytes)}; },
-                          [](auto& failure) -> DecryptOutcome { return std::move(failure); },
-                      },
-                      opened);
+    if (auto* bytes = std::get_if<QByteArray>(&opened)) {
+        // Malformed UTF-8 becomes U+FFFD rather than a failure.
+        return DecryptOk{QString::fromUtf8(*bytes)};
+    }
+    if (auto* corrupt = std::get_if<DecryptCorrupt>(&opened)) {
+        return std::move(*corrupt);
+    }
+    if (auto* foreign = std::get_if<DecryptForeignKey>(&opened)) {
+        return std::move(*foreign);
+    }
+    return std::get<DecryptUnsupportedFormat>(opened);
 }
 
 }  // namespace

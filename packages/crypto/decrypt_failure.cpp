@@ -2,16 +2,6 @@
 
 namespace sorvantik {
 
-namespace {
-
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-
-}  // namespace
-
 DecryptFailure::DecryptFailure(DecryptOutcome outcome)
     : AppError(describe(outcome))
     , m_outcome(std::move(outcome))
@@ -20,20 +10,16 @@ DecryptFailure::DecryptFailure(DecryptOutcome outcome)
 
 QString DecryptFailure::describe(const DecryptOutcome& outcome)
 {
-    return std::visit(
-        Overloaded{
-            [](const DecryptCorrupt& o) {
-                return QStringLiteral("DecryptFailure: Integritätsfehler (%1)").arg(o.cause);
-            },
-            [](const DecryptUnsupportedFormat& o) {
-                return QStringLiteral("DecryptFailure: unbekannte Format-Version (%1)").arg(o.version);
-            },
-            [](const DecryptForeignKey& o) {
-                return QStringLiteral("DecryptFailure: fremder Schlüssel (%1)").arg(o.keyId);
-            },
-            [](const DecryptOk&) { return QStringLiteral("DecryptFailure: (kein Fehler)"); },
-        },
-        outcome);
+    if (const auto* corrupt = std::get_if<DecryptCorrupt>(&outcome)) {
+        return QStringLiteral("DecryptFailure: Integritätsfehler (%1)").arg(corrupt->cause);
+    }
+    if (const auto* newer = std::get_if<DecryptUnsupportedFormat>(&outcome)) {
+        return QStringLiteral("DecryptFailure: unbekannte Format-Version (%1)").arg(newer->version);
+    }
+    if (const auto* foreign = std::get_if<DecryptForeignKey>(&outcome)) {
+        return QStringLiteral("DecryptFailure: fremder Schlüssel (%1)").arg(foreign->keyId);
+    }
+    return QStringLiteral("DecryptFailure: (kein Fehler)");
 }
 
 }  // namespace sorvantik
