@@ -11,8 +11,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <memory>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace sorvantik {
@@ -52,28 +52,30 @@ std::vector<QByteArray> derive(const DerivationInput& input)
     return keys;
 }
 
-using WorkerResult = std::variant<std::vector<QByteArray>, std::exception_ptr>;
-
-// Starts the derivation on a worker; its failure travels back as a value, because QtConcurrent
-// would wrap it.
-QFuture<WorkerResult> startOnWorker(DerivationInput input)
+// What the worker leaves behind. The keys live only here: a result handed back through the
+// future would be copied into its result store, out of reach of secureWipe.
+struct WorkerOutcome
 {
-    return QtConcurrent::run([input = std::move(input)]() -> WorkerResult {
+    std::vector<QByteArray> keys;
+    std::exception_ptr failure;
+};
+
+// Runs the derivation on a fresh worker and rethrows its failure here, on the caller's thread.
+QCoro::Task<std::vector<QByteArray>> deriveOnWorker(DerivationInput input)
+{
+    const auto outcome = std::make_shared<WorkerOutcome>();
+    const QFuture<void> running = QtConcurrent::run([input = std::move(input), outcome] {
         try {
-            return derive(input);
+            outcome->keys = derive(input);
         } catch (...) {
-            return std::current_exception();
+            outcome->failure = std::current_exception();
         }
     });
-}
-
-// Rethrows the worker's failure here, on the caller's thread.
-std::vector<QByteArray> takeKeys(WorkerResult& result)
-{
-    if (auto* error = std::get_if<std::exception_ptr>(&result)) {
-        std::rethrow_exception(*error);
+    co_await running;
+    if (outcome->failure) {
+        std::rethrow_exception(outcome->failure);
     }
-    return std::move(std::get<std::vector<QByteArray>>(result));
+    co_return std::move(outcome->keys);
 }
 
 QString base64Of(QByteArray& key)
@@ -107,9 +109,7 @@ QCoro::Task<LoginKeys> KeyManagementService::deriveLoginKeys(QString password, Q
                           .saltBase64 = std::move(salt),
                           .params = m_params,
                           .labels = {QByteArrayLiteral("sorvantik:auth-key:v1"), QByteArrayLiteral("sorvantik:kek:v1")}};
-    const QFuture<WorkerResult> running = startOnWorker(std::move(input));
-    WorkerResult result = co_await running;
-    std::vector<QByteArray> keys = takeKeys(result);
+    std::vector<QByteArray> keys = co_await deriveOnWorker(std::move(input));
     co_return LoginKeys{base64Of(keys[0]), std::move(keys[1])};
 }
 
@@ -120,9 +120,7 @@ QCoro::Task<RecoveryKeys> KeyManagementService::deriveRecoveryKeys(QString words
                           .params = m_params,
                           .labels = {QByteArrayLiteral("sorvantik:recovery-auth:v1"),
                                      QByteArrayLiteral("sorvantik:recovery-enc:v1")}};
-    const QFuture<WorkerResult> running = startOnWorker(std::move(input));
-    WorkerResult result = co_await running;
-    std::vector<QByteArray> keys = takeKeys(result);
+    std::vector<QByteArray> keys = co_await deriveOnWorker(std::move(input));
     co_return RecoveryKeys{base64Of(keys[0]), std::move(keys[1])};
 }
 
@@ -133,9 +131,7 @@ QCoro::Task<QByteArray> KeyManagementService::deriveLocalKek(QString pin, QStrin
                           .saltBase64 = std::move(salt),
                           .params = m_params,
                           .labels = {QByteArrayLiteral("sorvantik:local-kek:v1")}};
-    const QFuture<WorkerResult> running = startOnWorker(std::move(input));
-    WorkerResult result = co_await running;
-    std::vector<QByteArray> keys = takeKeys(result);
+    std::vector<QByteArray> keys = co_await deriveOnWorker(std::move(input));
     co_return std::move(keys[0]);
 }
 
