@@ -35,7 +35,7 @@ protected:
     // The build itself threw before it produced its source.
     void failAsyncBuild(std::exception_ptr error)
     {
-        StackTrace stack = stackOf(error);
+        StackTrace stack = carriedStackTrace(error).value_or(StackTrace());
         this->storeBuilt(Value::error(std::move(error), std::move(stack)).copyWithPrevious(m_previous));
         m_early.reset();
     }
@@ -44,20 +44,8 @@ protected:
 
     void deliverError(std::exception_ptr error)
     {
-        StackTrace stack = stackOf(error);
+        StackTrace stack = carriedStackTrace(error).value_or(StackTrace());
         deliver(Value::error(std::move(error), std::move(stack)).copyWithPrevious(latest()));
-    }
-
-    // The stack an error carries (AppError keeps the one where it was made), else none.
-    static StackTrace stackOf(const std::exception_ptr& error)
-    {
-        try {
-            std::rethrow_exception(error);
-        } catch (const AppError& appError) {
-            return appError.stackTrace();
-        } catch (...) {
-            return {};
-        }
     }
 
 private:

@@ -1,0 +1,130 @@
+#include "app/core/result/error_text.h"
+
+#include "app/core/network/api_exception.h"
+#include "app/core/network/consent_version_mismatch_exception.h"
+#include "app/core/network/http_client_exception.h"
+#include "app/core/network/server_unavailable_exception.h"
+#include "app/core/network/sync_format_unsupported_exception.h"
+#include "app/core/network/timeout_exception.h"
+#include "app/core/network/unauthorized_exception.h"
+#include "app/core/result/error_wrappers.h"
+#include "packages/core/readonly_mode_exception.h"
+#include "packages/crypto/decrypt_failure.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+#include <string>
+#include <typeinfo>
+
+namespace sorvantik {
+
+namespace {
+
+template<typename E>
+const E* exactly(const std::exception& error)
+{
+    return typeid(error) == typeid(E) ? static_cast<const E*>(&error) : nullptr;
+}
+
+// The rows of the table for an exception, first match wins.
+std::optional<QString> describeException(const std::exception& error)
+{
+    if (exactly<DecryptFailure>(error)) {
+        return QStringLiteral("Ein Eintrag konnte nicht entschlüsselt werden – beim nächsten Speichern heilt er sich.");
+    }
+    if (const auto* readonly = exactly<ReadonlyModeException>(error)) {
+        return readonly->message();
+    }
+    if (const auto* unavailable = exactly<ServerUnavailableException>(error)) {
+        return ServerUnavailableException::sentenceFor(unavailable->statusCode());
+    }
+    if (const auto* api = exactly<ApiException>(error)) {
+        return api->serverMessage();
+    }
+    if (const auto* unauthorized = exactly<UnauthorizedException>(error)) {
+        return unauthorized->message();
+    }
+    if (const auto* consent = exactly<ConsentVersionMismatchException>(error)) {
+        return ConsentVersionMismatchException::sentenceFor(consent->mismatch());
+    }
+    if (exactly<SyncFormatUnsupportedException>(error)) {
+        return QStringLiteral("Diese App-Version ist zu alt für die Daten auf dem Server. Bitte aktualisiere die App.");
+    }
+    if (dynamic_cast<const HttpClientException*>(&error) != nullptr
+        || dynamic_cast<const TimeoutException*>(&error) != nullptr) {
+        return QStringLiteral("Keine Verbindung – deine Daten auf diesem Gerät bleiben erhalten.");
+    }
+    return std::nullopt;
+}
+
+// SQLite's failures read "SqliteException(<extended code>): …".
+bool carriesSqliteCode(const QString& text)
+{
+    static const QRegularExpression code(QStringLiteral("^SqliteException\\((\\d+)\\)"));
+    return code.match(text).hasMatch();
+}
+
+std::optional<QString> thrownText(const std::exception_ptr& error)
+{
+    if (!error) {
+        return std::nullopt;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const QString& text) {
+        return text;
+    } catch (const std::string& text) {
+        return QString::fromStdString(text);
+    } catch (const char* text) {
+        return QString::fromUtf8(text);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString errorToString(const std::exception_ptr& error) noexcept
+{
+    if (!error) {
+        return QStringLiteral("unbekannter Fehler");
+    }
+    try {
+        if (auto text = thrownText(error)) {
+            return *text;
+        }
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unbekannter Fehler");
+}
+
+QString describeError(const std::exception_ptr& error) noexcept
+{
+    try {
+        const std::exception_ptr cause = innermostCause(error);
+        if (auto text = thrownText(cause)) {
+            return *text;
+        }
+        try {
+            if (cause) {
+                std::rethrow_exception(cause);
+            }
+        } catch (const std::exception& exception) {
+            if (auto text = describeException(exception)) {
+                return *text;
+            }
+        } catch (...) {
+        }
+        if (carriesSqliteCode(errorToString(cause))) {
+            return QStringLiteral("Die lokale Datenbank hat einen Fehler gemeldet.");
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("Unerwarteter Fehler.");
+}
+
+}  // namespace sorvantik
