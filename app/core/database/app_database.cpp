@@ -1,0 +1,199 @@
+#include "app/core/database/app_database.h"
+
+#include "app/core/database/app_database_schema.h"
+#include "app/core/database/connection/db_connection.h"
+#include "app/core/database/connection/native.h"
+#include "app/core/database/query_watch.h"
+#include "app/core/database/write_seal_interceptor.h"
+
+namespace sorvantik {
+
+namespace {
+
+// The database object of backup and restore; it has no behaviour of its own.
+class DetachedAppDatabase final : public AppDatabase
+{
+public:
+    explicit DetachedAppDatabase(const QString& path)
+        : AppDatabase(openDatabaseFile(path), nullptr, std::make_unique<DatabaseHealth>())
+    {
+    }
+};
+
+}  // namespace
+
+AppDatabase::AppDatabase(DatabaseHealth& health)
+    : AppDatabase(openConnection(), &health, nullptr)
+{
+}
+
+AppDatabase::AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealth* health,
+                         std::unique_ptr<DatabaseHealth> ownHealth)
+    : SqlExecutor(*this, 0, Route::intercepted)
+    , m_ownHealth(std::move(ownHealth))
+    , m_health(health ? health : m_ownHealth.get())
+    , m_connection(std::move(connection))
+{
+    m_interceptors.push_back(std::make_shared<WriteSealInterceptor>(m_seal));
+    connect(m_connection.get(), &DbConnection::tablesCommitted, this, &AppDatabase::onTablesCommitted);
+}
+
+std::unique_ptr<AppDatabase> AppDatabase::detached(const QString& path)
+{
+    auto database = std::make_unique<DetachedAppDatabase>(path);
+    database->armWrites();
+    return database;
+}
+
+AppDatabase::~AppDatabase() = default;
+
+quint64 AppDatabase::newScope() const
+{
+    return m_connection->newScope();
+}
+
+void AppDatabase::checkOwnScope(const DbScope& scope) const
+{
+    if (&scope.database() != this) {
+        throw ArgumentError(QStringLiteral("Der Schreibvorgang gehört zu einer anderen Datenbank."), QStringLiteral("scope"));
+    }
+}
+
+void AppDatabase::addInterceptor(std::shared_ptr<StatementInterceptor> interceptor)
+{
+    m_interceptors.push_back(std::move(interceptor));
+}
+
+QCoro::Task<void> AppDatabase::ensureOpen()
+{
+    if (!m_connection->isOpen()) {
+        auto opening = m_connection->ensureOpen(
+            [this](DbConnection&, quint64 openingScope) { return runOpeningSteps(openingScope); });
+        co_await opening;
+    }
+    m_opened = true;
+    m_seal.bootstrapDone();
+}
+
+QCoro::Task<void> AppDatabase::runOpeningSteps(quint64 openingScope)
+{
+    DbScope scope(*this, openingScope, Route::opening);
+    co_await AppDatabaseSchema::migration(*this, scope);
+}
+
+QCoro::Task<StatementResult> AppDatabase::runStatement(SqlStatement statement, quint64 scope, bool opening,
+                                                       bool wantReadTables)
+{
+    if (opening) {
+        co_return co_await m_connection->run(std::move(statement), scope, wantReadTables);
+    }
+    if (!m_opened) {
+        co_await ensureOpen();
+    }
+    // Copies, so nothing of this object is touched after the await (it may be gone by then).
+    const auto interceptors = m_interceptors;
+    const auto connection = m_connection;
+    for (const auto& interceptor : interceptors) {
+        interceptor->beforeStatement(statement);
+    }
+    std::exception_ptr error;
+    try {
+        co_return co_await connection->run(std::move(statement), scope, wantReadTables);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
+        error = (*it)->translateError(error);
+    }
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppDatabase::runBatch(QList<SqlStatement> statements, quint64 scope, bool opening)
+{
+    if (!opening && !m_opened) {
+        co_await ensureOpen();
+    }
+    const auto interceptors = opening ? decltype(m_interceptors){} : m_interceptors;
+    const auto connection = m_connection;
+    for (const auto& interceptor : interceptors) {
+        interceptor->beforeBatch(statements);
+    }
+    std::exception_ptr error;
+    try {
+        co_await connection->runBatch(std::move(statements), scope);
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
+        error = (*it)->translateError(error);
+    }
+    std::rethrow_exception(error);
+}
+
+QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool opening)
+{
+    if (!opening && !m_opened) {
+        co_await ensureOpen();
+    }
+    const auto connection = m_connection;
+    co_await connection->run(SqlStatement(StatementKind::custom, std::move(sql)), scope);
+}
+
+QCoro::Task<bool> AppDatabase::isReadonly() const
+{
+    const SqlRows rows = co_await select(QStringLiteral("SELECT is_readonly FROM sync_context LIMIT 1"));
+    co_return !rows.isEmpty() && rows.first().at(0) == SqlValue(qint64(1));
+}
+
+QCoro::Task<bool> AppDatabase::isReadonly(const DbScope& scope) const
+{
+    const SqlRows rows = co_await scope.select(QStringLiteral("SELECT is_readonly FROM sync_context LIMIT 1"));
+    co_return !rows.isEmpty() && rows.first().at(0) == SqlValue(qint64(1));
+}
+
+QCoro::Task<void> AppDatabase::setReadonly(bool readonly)
+{
+    auto step = [this, readonly](DbScope& scope) { return setReadonly(scope, readonly); };
+    co_await write(step);
+}
+
+QCoro::Task<void> AppDatabase::setReadonly(DbScope& scope, bool readonly)
+{
+    if (m_seal.isSealed()) {
+        co_return;
+    }
+    const QString sql = QStringLiteral("UPDATE sync_context SET is_readonly = %1").arg(readonly ? 1 : 0);
+    co_await scope.update(sql);
+}
+
+QCoro::Task<void> AppDatabase::close()
+{
+    for (const auto& weak : std::exchange(m_watches, {})) {
+        if (auto watch = weak.lock()) {
+            watch->end();
+        }
+    }
+    const auto connection = m_connection;
+    co_await connection->close();
+}
+
+void AppDatabase::registerWatch(const std::shared_ptr<QueryWatch>& watch)
+{
+    std::erase_if(m_watches, [](const std::weak_ptr<QueryWatch>& weak) { return weak.expired(); });
+    m_watches.push_back(watch);
+}
+
+void AppDatabase::onTablesCommitted(const QSet<QString>& tables)
+{
+    std::erase_if(m_watches, [](const std::weak_ptr<QueryWatch>& weak) { return weak.expired(); });
+    const auto watches = m_watches;
+    for (const auto& weak : watches) {
+        if (auto watch = weak.lock()) {
+            watch->tablesChanged(tables);
+        }
+    }
+    m_tableUpdates.add(tables);
+}
+
+}  // namespace sorvantik

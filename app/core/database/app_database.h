@@ -1,0 +1,264 @@
+#pragma once
+
+#include "app/core/database/database_health.h"
+#include "app/core/database/db_scope.h"
+#include "app/core/database/db_write_queue.h"
+#include "app/core/database/sql_executor.h"
+#include "app/core/database/statement_interceptor.h"
+#include "app/core/database/tables/table_ref.h"
+#include "app/core/database/task_outcome.h"
+#include "app/core/database/write_seal.h"
+#include "packages/core/app_error.h"
+#include "packages/core/database_resource.h"
+#include "packages/core/stream.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace sorvantik {
+
+class DbConnection;
+class QueryWatch;
+
+// What an action given to transaction/write yields: a QCoro::Task of its result.
+template<typename Action>
+using ScopedTask = std::invoke_result_t<Action&, DbScope&>;
+
+// The app's database object: statements (it is itself the executor for statements outside a write),
+// the FIFO write queue with its entry points, the write seal, the opening steps and the watches.
+//
+// Writes of more than one statement go through `transaction` or `write`; their action gets the
+// write's DbScope and must use it (and pass it on) for every statement and nested write:
+//
+//     co_await db.transaction([&](DbScope& scope) -> QCoro::Task<void> {
+//         co_await scope.insert(QStringLiteral("INSERT INTO ..."), id);
+//         co_await db.transaction(scope, nested);      // a savepoint inside this transaction
+//     });
+//
+// A nested call without the scope would wait behind the running write (statements) or queue behind
+// it (writes) and never run. GCC 12 destroys some temporaries made inside a co_await expression
+// twice (aggregates, lambdas with copied captures, class values chosen by ?:): capture by reference
+// there, or name the value first.
+class AppDatabase : public QObject, public DatabaseResource, public SqlExecutor
+{
+    Q_OBJECT
+
+public:
+    static constexpr int schemaVersion = 17;
+    static constexpr qint64 applicationId = 0x5356544B;  // "SVTK"
+
+    // The main database on the shared connection; opens at its first statement.
+    explicit AppDatabase(DatabaseHealth& health);
+    // A database object on a new connection to another file (backup and restore): armed at once, with
+    // a health of its own that nobody listens to. The caller closes it.
+    static std::unique_ptr<AppDatabase> detached(const QString& path);
+    ~AppDatabase() override;
+
+    // Queues a transaction over the action; a failure rolls it back and is the result.
+    template<typename Action>
+    auto transaction(Action action, bool requireNew = false) -> ScopedTask<Action>;
+    // Inside a running write: at once, as a savepoint when a transaction is open (so its failure undoes
+    // only its own statements), else as a transaction of its own.
+    template<typename Action>
+    auto transaction(DbScope& scope, Action action, bool requireNew = false) -> ScopedTask<Action>;
+    // Queues the action without a transaction: its statements commit one by one.
+    template<typename Action>
+    auto write(Action action) -> ScopedTask<Action>;
+    template<typename Action>
+    auto write(DbScope& scope, Action action) -> ScopedTask<Action>;
+    // A transaction with change capture and the read-only triggers off (is_syncing = 1).
+    template<typename Action>
+    auto runWithoutOutbox(Action action) -> ScopedTask<Action>;
+    template<typename Action>
+    auto runWithoutOutbox(DbScope& scope, Action action) -> ScopedTask<Action>;
+    // A transaction with the read-only flag lifted for the action, then restored.
+    template<typename Action>
+    auto runPrivileged(Action action) -> ScopedTask<Action>;
+    template<typename Action>
+    auto runPrivileged(DbScope& scope, Action action) -> ScopedTask<Action>;
+    // Lets the wipe's writes pass, then seals. Not queued: the wipe runs it inside `write`.
+    template<typename Action>
+    auto duringWipe(Action action) -> std::invoke_result_t<Action&>
+    {
+        return m_seal.duringWipe(std::move(action));
+    }
+
+    void armWrites() { m_seal.arm(); }
+    bool isSealed() const { return m_seal.isSealed(); }
+
+    // Not queued; with a scope it reads that write's transaction.
+    QCoro::Task<bool> isReadonly() const;
+    QCoro::Task<bool> isReadonly(const DbScope& scope) const;
+    // Queued; does nothing while sealed.
+    QCoro::Task<void> setReadonly(bool readonly);
+    QCoro::Task<void> setReadonly(DbScope& scope, bool readonly);
+
+    // Opens the connection (running the schema steps) when nothing has opened it yet.
+    QCoro::Task<void> ensureOpen();
+    // Ends the watches and closes the connection.
+    QCoro::Task<void> close();
+
+    // Appends an interceptor inside the ones already there.
+    void addInterceptor(std::shared_ptr<StatementInterceptor> interceptor);
+
+    // The table object of a declared table, bound to this database.
+    template<typename Table>
+    TableRef<Table> table() const
+    {
+        return TableRef<Table>(*this);
+    }
+
+    DatabaseHealth& health() const { return *m_health; }
+    DbConnection& connection() const { return *m_connection; }
+    // The tables written by each commit on this database's connection.
+    Stream<QSet<QString>> tableUpdates() const { return m_tableUpdates.stream(); }
+
+    // The statement path of the executors and watches.
+    QCoro::Task<StatementResult> runStatement(SqlStatement statement, quint64 scope, bool opening,
+                                              bool wantReadTables = false);
+    QCoro::Task<void> runBatch(QList<SqlStatement> statements, quint64 scope, bool opening);
+    QCoro::Task<void> runControl(QString sql, quint64 scope, bool opening);
+    void registerWatch(const std::shared_ptr<QueryWatch>& watch);
+
+protected:
+    AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealth* health,
+                std::unique_ptr<DatabaseHealth> ownHealth);
+
+private:
+    template<typename Action>
+    auto runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>;
+    template<typename Action>
+    auto withoutOutbox(DbScope& scope, Action& action) -> ScopedTask<Action>;
+    template<typename Action>
+    auto privileged(DbScope& scope, Action& action) -> ScopedTask<Action>;
+    void checkOwnScope(const DbScope& scope) const;
+    quint64 newScope() const;
+
+    QCoro::Task<void> runOpeningSteps(quint64 openingScope);
+    void onTablesCommitted(const QSet<QString>& tables);
+
+    std::unique_ptr<DatabaseHealth> m_ownHealth;
+    DatabaseHealth* m_health;
+    std::shared_ptr<DbConnection> m_connection;
+    WriteSeal m_seal;
+    DbWriteQueue m_queue;
+    std::vector<std::shared_ptr<StatementInterceptor>> m_interceptors;
+    std::vector<std::weak_ptr<QueryWatch>> m_watches;
+    StreamController<QSet<QString>> m_tableUpdates;
+    bool m_opened = false;
+};
+
+template<typename Action>
+auto AppDatabase::transaction(Action action, bool) -> ScopedTask<Action>
+{
+    auto turn = co_await m_queue.nextTurn();
+    DbScope scope(*this, newScope(), Route::intercepted);
+    co_return co_await runTransaction(scope, action);
+}
+
+template<typename Action>
+auto AppDatabase::transaction(DbScope& scope, Action action, bool) -> ScopedTask<Action>
+{
+    checkOwnScope(scope);
+    co_return co_await runTransaction(scope, action);
+}
+
+template<typename Action>
+auto AppDatabase::write(Action action) -> ScopedTask<Action>
+{
+    auto turn = co_await m_queue.nextTurn();
+    DbScope scope(*this, newScope(), Route::intercepted);
+    co_return co_await action(scope);
+}
+
+template<typename Action>
+auto AppDatabase::write(DbScope& scope, Action action) -> ScopedTask<Action>
+{
+    checkOwnScope(scope);
+    co_return co_await action(scope);
+}
+
+template<typename Action>
+auto AppDatabase::runWithoutOutbox(Action action) -> ScopedTask<Action>
+{
+    auto body = [this, &action](DbScope& scope) { return withoutOutbox(scope, action); };
+    co_return co_await transaction(body);
+}
+
+template<typename Action>
+auto AppDatabase::runWithoutOutbox(DbScope& scope, Action action) -> ScopedTask<Action>
+{
+    auto body = [this, &action](DbScope& inner) { return withoutOutbox(inner, action); };
+    co_return co_await transaction(scope, body);
+}
+
+template<typename Action>
+auto AppDatabase::runPrivileged(Action action) -> ScopedTask<Action>
+{
+    auto body = [this, &action](DbScope& scope) { return privileged(scope, action); };
+    co_return co_await transaction(body);
+}
+
+template<typename Action>
+auto AppDatabase::runPrivileged(DbScope& scope, Action action) -> ScopedTask<Action>
+{
+    auto body = [this, &action](DbScope& inner) { return privileged(inner, action); };
+    co_return co_await transaction(scope, body);
+}
+
+template<typename Action>
+auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>
+{
+    const int depth = scope.m_depth;
+    const QString savepoint = QStringLiteral("sorvantik_sp%1").arg(depth);
+    // Statement texts are named locals: GCC 12 destroys the temporaries of a ?: inside co_await twice.
+    const QString begin = depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + savepoint;
+    co_await scope.control(begin);
+    ++scope.m_depth;
+    auto outcome = co_await settle([&] { return action(scope); });
+    --scope.m_depth;
+    if (!outcome.error) {
+        const QString commitText = depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint;
+        auto commit = co_await settle([&] { return scope.control(commitText); });
+        if (!commit.error) {
+            co_return outcome.take();
+        }
+        outcome.error = commit.error;
+    }
+    // A failed rollback leaves nothing to add: the action's error is what the caller needs.
+    const QString rollback =
+        depth == 0 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint);
+    co_await settle([&] { return scope.control(rollback); });
+    std::rethrow_exception(outcome.error);
+}
+
+template<typename Action>
+auto AppDatabase::withoutOutbox(DbScope& scope, Action& action) -> ScopedTask<Action>
+{
+    co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 1"));
+    auto outcome = co_await settle([&] { return action(scope); });
+    co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0"));
+    co_return outcome.take();
+}
+
+template<typename Action>
+auto AppDatabase::privileged(DbScope& scope, Action& action) -> ScopedTask<Action>
+{
+    const bool wasReadonly = co_await isReadonly(scope);
+    if (wasReadonly) {
+        co_await setReadonly(scope, false);
+    }
+    auto outcome = co_await settle([&] { return action(scope); });
+    if (wasReadonly) {
+        co_await setReadonly(scope, true);
+    }
+    co_return outcome.take();
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,185 @@
+#include "app/core/database/app_database_schema.h"
+
+#include "app/core/database/app_database.h"
+#include "app/core/database/schema_wall_error.h"
+#include "app/core/database/tables/schema_entity.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace sorvantik {
+
+namespace {
+
+using UpgradeStep = std::function<QCoro::Task<void>(AppDatabase&, DbScope&)>;
+
+// Upgrade steps by target version. Empty: every stored version other than 0 and 17 meets the wall.
+const std::map<int, UpgradeStep>& migrationSteps()
+{
+    static const std::map<int, UpgradeStep> steps;
+    return steps;
+}
+
+struct ViolationCount
+{
+    QString key;
+    int count = 0;
+};
+
+// PRAGMA foreign_key_check counted per key "table (parent)", keys in the order the check reports them.
+QCoro::Task<QList<ViolationCount>> foreignKeyViolations(const DbScope& scope)
+{
+    const SqlRows rows = co_await scope.select(QStringLiteral("PRAGMA foreign_key_check"));
+    QList<ViolationCount> counts;
+    for (const SqlRow& row : rows) {
+        const QString key = row.text(QStringLiteral("table")) + QStringLiteral(" (") + row.text(QStringLiteral("parent"))
+            + QLatin1Char(')');
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const ViolationCount& c) { return c.key == key; });
+        if (it == counts.end()) {
+            counts.append({key, 1});
+        } else {
+            ++it->count;
+        }
+    }
+    co_return counts;
+}
+
+// The keys whose count grew; a key missing before counts 0.
+QStringList grownViolations(const QList<ViolationCount>& before, const QList<ViolationCount>& after)
+{
+    QStringList grown;
+    for (const ViolationCount& now : after) {
+        const auto earlier =
+            std::find_if(before.begin(), before.end(), [&](const ViolationCount& c) { return c.key == now.key; });
+        if (now.count > (earlier == before.end() ? 0 : earlier->count)) {
+            grown.append(now.key);
+        }
+    }
+    return grown;
+}
+
+// Foreign keys off (SQLite ignores the pragma inside a transaction), then one transaction around the
+// body that fails when the body made new foreign-key violations, and sets the schema version.
+template<typename Body>
+QCoro::Task<void> inSchemaTransaction(AppDatabase& database, DbScope& scope, Body body)
+{
+    co_await scope.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    auto guarded = [&body](DbScope& inner) -> QCoro::Task<void> {
+        const auto before = co_await foreignKeyViolations(inner);
+        co_await body(inner);
+        const auto after = co_await foreignKeyViolations(inner);
+        const QStringList grown = grownViolations(before, after);
+        if (!grown.isEmpty()) {
+            throw StateError(QStringLiteral("Das Anlegen oder die Treppe verletzt neu einen Fremdschlüssel: ")
+                             + grown.join(QStringLiteral(", ")));
+        }
+        co_await inner.execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
+    };
+    co_await database.transaction(scope, guarded);
+}
+
+// A file at version 0 may hold the empty tables of a creation that did not finish; they are dropped.
+// Data in any table (beyond the seed rows of sync_context and sync_hlc) refuses the file.
+QCoro::Task<void> discardInterruptedCreation(const DbScope& scope)
+{
+    const SqlRows entities = co_await scope.select(QStringLiteral(
+        "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%'"));
+    if (entities.isEmpty()) {
+        co_return;
+    }
+    for (const SqlRow& entity : entities) {
+        if (entity.text(QStringLiteral("type")) != QLatin1String("table")) {
+            continue;
+        }
+        const QString name = entity.text(QStringLiteral("name"));
+        const SqlRows count =
+            co_await scope.select(QStringLiteral("SELECT COUNT(*) AS c FROM ") + quoteIdentifier(name));
+        const qint64 rows = count.first().integer(QStringLiteral("c"));
+        const bool seedTable = name == QLatin1String("sync_context") || name == QLatin1String("sync_hlc");
+        if (rows > (seedTable ? 1 : 0)) {
+            throw StateError(QStringLiteral("Eine Datenbank der Version 0 enthält Daten (") + name
+                             + QStringLiteral("); sie wird nicht verworfen."));
+        }
+    }
+    for (const SqlRow& entity : entities) {
+        if (entity.text(QStringLiteral("type")) == QLatin1String("view")) {
+            co_await scope.execute(QStringLiteral("DROP VIEW IF EXISTS ") + quoteIdentifier(entity.text(QStringLiteral("name"))));
+        }
+    }
+    for (const SqlRow& entity : entities) {
+        if (entity.text(QStringLiteral("type")) == QLatin1String("table")) {
+            co_await scope.execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(entity.text(QStringLiteral("name"))));
+        }
+    }
+}
+
+}  // namespace
+
+QCoro::Task<void> AppDatabaseSchema::migration(AppDatabase& database, DbScope& scope)
+{
+    const SqlRows version = co_await scope.select(QStringLiteral("PRAGMA user_version"));
+    const qint64 stored = version.first().integer(QStringLiteral("user_version"));
+    try {
+        if (stored == 0) {
+            auto create = [&database](DbScope& inner) { return onCreate(database, inner); };
+            co_await inSchemaTransaction(database, scope, create);
+        } else if (stored != AppDatabase::schemaVersion) {
+            auto upgrade = [&database, stored](DbScope& inner) {
+                return onUpgrade(database, inner, stored, AppDatabase::schemaVersion);
+            };
+            co_await inSchemaTransaction(database, scope, upgrade);
+        }
+    } catch (const SchemaWallError&) {
+        database.health().markFault();
+        throw;
+    }
+    co_await beforeOpen(scope);
+}
+
+QCoro::Task<void> AppDatabaseSchema::onCreate(AppDatabase&, DbScope& scope)
+{
+    co_await discardInterruptedCreation(scope);
+    for (const SchemaEntity& entity : allSchemaEntities()) {
+        co_await scope.execute(entity.createStatement);
+    }
+    co_await scope.execute(QStringLiteral("ALTER TABLE sync_context ADD COLUMN is_readonly INTEGER NOT NULL DEFAULT 0"));
+    co_await scope.insert(QStringLiteral("INSERT INTO sync_context (is_syncing) VALUES (0)"));
+    co_await scope.insert(QStringLiteral(
+        "INSERT INTO sync_hlc (id, wall_us, counter, offset_us, seen_wall_us, seen_counter) VALUES (1, 0, 0, 0, 0, 0)"));
+    co_await createIndexes(scope);
+}
+
+QCoro::Task<void> AppDatabaseSchema::onUpgrade(AppDatabase& database, DbScope& scope, qint64 from, int to)
+{
+    if (from < AppDatabase::schemaVersion || to < from) {
+        throw SchemaWallError(AppDatabase::schemaVersion, from);
+    }
+    for (qint64 version = from + 1; version <= to; ++version) {
+        const auto step = migrationSteps().find(int(version));
+        if (step == migrationSteps().end()) {
+            throw SchemaWallError(AppDatabase::schemaVersion, from);
+        }
+        co_await step->second(database, scope);
+    }
+    co_await createIndexes(scope);
+}
+
+QCoro::Task<void> AppDatabaseSchema::beforeOpen(const DbScope& scope)
+{
+    co_await scope.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0"));
+    const SqlRows id = co_await scope.select(QStringLiteral("PRAGMA application_id"));
+    if (id.first().integer(QStringLiteral("application_id")) == 0) {
+        co_await scope.execute(QStringLiteral("PRAGMA application_id = %1").arg(AppDatabase::applicationId));
+    }
+}
+
+QCoro::Task<void> AppDatabaseSchema::createIndexes(const SqlExecutor& executor)
+{
+    for (const IndexDefinition& index : allIndexes()) {
+        co_await executor.execute(index.statement);
+    }
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,60 @@
+#include "app/core/database/connection/database_file_probe.h"
+
+#include "app/core/database/connection/sqlite_exception.h"
+#include "packages/core/app_error.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QCoroFuture>
+#include <QtConcurrentRun>
+
+#include <sqlite3.h>
+
+namespace sorvantik {
+
+namespace {
+
+DatabaseFileProbe probe(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw StateError(QStringLiteral("Die Datei kann nicht gelesen werden: ") + file.errorString());
+    }
+    DatabaseFileProbe result;
+    result.sqliteHeader = file.read(16) == QByteArray("SQLite format 3\0", 16);
+    file.close();
+    if (!result.sqliteHeader) {
+        return result;
+    }
+    sqlite3* db = nullptr;
+    // Read-only, and no journal is created or replayed into the file.
+    const QByteArray uri = QByteArray("file:") + QUrl::toPercentEncoding(path, "/") + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return result;
+    }
+    auto pragma = [db](const char* sql) -> std::optional<qint64> {
+        sqlite3_stmt* statement = nullptr;
+        std::optional<qint64> value;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+            value = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        return value;
+    };
+    result.applicationId = pragma("PRAGMA application_id");
+    result.userVersion = pragma("PRAGMA user_version");
+    sqlite3_close_v2(db);
+    return result;
+}
+
+}  // namespace
+
+QCoro::Task<DatabaseFileProbe> probeDatabaseFile(QString path)
+{
+    // A named future: GCC 12 destroys temporaries inside a co_await expression twice.
+    auto work = QtConcurrent::run([path] { return probe(path); });
+    co_return co_await work;
+}
+
+}  // namespace sorvantik

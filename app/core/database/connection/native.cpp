@@ -1,0 +1,166 @@
+#include "app/core/database/connection/native.h"
+
+#include "app/core/database/connection/db_connection.h"
+#include "packages/core/app_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+namespace sorvantik {
+
+namespace {
+
+std::shared_ptr<DbConnection>& sharedSlot()
+{
+    static std::shared_ptr<DbConnection> slot;
+    return slot;
+}
+
+// The nine base names that belong to the database, compared case-sensitively.
+bool isDatabaseFile(const QString& baseName)
+{
+    const QString base = databaseFileName();
+    if (!baseName.startsWith(base)) {
+        return false;
+    }
+    const QStringView rest = QStringView(baseName).mid(base.size());
+    static const QStringList ownEndings{QString(), QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                        QStringLiteral("-journal"), QStringLiteral(".pre-restore")};
+    static const QStringList incomingEndings{QStringLiteral(".incoming"), QStringLiteral(".incoming-wal"),
+                                             QStringLiteral(".incoming-shm"), QStringLiteral(".incoming-journal")};
+    return ownEndings.contains(rest) || incomingEndings.contains(rest);
+}
+
+QFileInfoList plainFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Unsorted);
+}
+
+// False when the file was already gone; any other failure throws.
+bool removeFile(const QString& path)
+{
+    std::error_code error;
+    const bool removed = std::filesystem::remove(std::filesystem::path(path.toStdString()), error);
+    if (error) {
+        throw StateError(QStringLiteral("Datei konnte nicht gelöscht werden (%1): %2")
+                             .arg(QFileInfo(path).fileName(), QString::fromStdString(error.message())));
+    }
+    return removed;
+}
+
+}  // namespace
+
+QString databaseFileName()
+{
+    return QStringLiteral("sorvantik_v2.sqlite");
+}
+
+QString documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty()) {
+        throw StateError(QStringLiteral("Das System nennt keinen Datenordner für die App."));
+    }
+    if (!QDir().mkpath(folder)) {
+        throw StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."));
+    }
+    return folder;
+}
+
+QString databaseFilePath()
+{
+    return QDir(documentsFolder()).filePath(databaseFileName());
+}
+
+std::shared_ptr<DbConnection> openConnection()
+{
+    auto& slot = sharedSlot();
+    if (!slot) {
+        slot = DbConnection::lazy(&databaseFilePath);
+    }
+    return slot;
+}
+
+std::shared_ptr<DbConnection> openDatabaseFile(const QString& path)
+{
+    return DbConnection::forFile(path);
+}
+
+void forgetSharedConnection()
+{
+    sharedSlot().reset();
+}
+
+QCoro::Task<bool> localDatabaseExists()
+{
+    co_return QFileInfo(databaseFilePath()).isFile();
+}
+
+QCoro::Task<void> deleteLocalDatabase()
+{
+    const QString folder = documentsFolder();
+    // Close first: the old worker would otherwise go on writing into the deleted file, and a new
+    // connection could open the path while it still does.
+    if (const auto connection = sharedSlot()) {
+        co_await connection->close();
+    }
+    deleteDatabaseFilesIn(folder);
+    assertDatabaseRemoved(folder);
+    sharedSlot().reset();
+}
+
+QCoro::Task<bool> discardRestoreLeftovers()
+{
+    co_return discardRestoreLeftoversIn(documentsFolder());
+}
+
+void deleteDatabaseFilesIn(const QString& folder)
+{
+    for (const QFileInfo& file : plainFiles(folder)) {
+        if (isDatabaseFile(file.fileName())) {
+            removeFile(file.absoluteFilePath());
+        }
+    }
+}
+
+QStringList remainingDatabaseFiles(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& file : plainFiles(folder)) {
+        if (isDatabaseFile(file.fileName())) {
+            names.append(file.fileName());
+        }
+    }
+    return names;
+}
+
+void assertDatabaseRemoved(const QString& folder)
+{
+    const QStringList remaining = remainingDatabaseFiles(folder);
+    if (!remaining.isEmpty()) {
+        throw StateError(QStringLiteral("Lokale Datenbank nicht entfernt – es liegen noch: ")
+                         + remaining.join(QStringLiteral(", ")));
+    }
+}
+
+bool discardRestoreLeftoversIn(const QString& folder)
+{
+    const QString database = QDir(folder).filePath(databaseFileName());
+    const QString incoming = database + QStringLiteral(".incoming");
+    const bool incomingExisted = QFileInfo::exists(incoming);
+    const QStringList leftovers{incoming + QStringLiteral("-wal"), incoming + QStringLiteral("-shm"),
+                                incoming + QStringLiteral("-journal"), database + QStringLiteral(".pre-restore"),
+                                incoming};
+    for (const QString& path : leftovers) {
+        if (QFileInfo::exists(path)) {
+            removeFile(path);
+        }
+    }
+    return incomingExisted;
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,340 @@
+#include "app/core/database/connection/sqlite_session.h"
+
+#include "app/core/database/connection/sqlite_exception.h"
+#include "packages/core/app_error.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <utility>
+
+namespace sorvantik {
+
+namespace {
+
+// Prepared statements kept per connection; beyond this the cache starts afresh.
+constexpr int kStatementCacheLimit = 256;
+
+bool isInternalTable(const char* table)
+{
+    return table == nullptr || std::strncmp(table, "sqlite_", 7) == 0;
+}
+
+void onUpdate(void* context, int, const char*, const char* table, sqlite3_int64)
+{
+    static_cast<SqliteSession*>(context)->noteWrite(table);
+}
+
+void onRollback(void* context)
+{
+    static_cast<SqliteSession*>(context)->noteRollback();
+}
+
+int onAuthorize(void* context, int action, const char* first, const char*, const char*, const char*)
+{
+    auto* session = static_cast<SqliteSession*>(context);
+    if (action == SQLITE_READ) {
+        session->noteRead(first);
+    } else if (action == SQLITE_DELETE && !isInternalTable(first)) {
+        // Turns off the truncate optimisation, which would delete all rows without telling the update
+        // hook; watches of the table would then miss the change.
+        return SQLITE_IGNORE;
+    }
+    return SQLITE_OK;
+}
+
+bool isBlank(const char* from, const char* to)
+{
+    for (const char* c = from; c < to; ++c) {
+        if (!(*c == ' ' || *c == '\n' || *c == '\r' || *c == '\t' || *c == ';')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const SqlColumns> columnsOf(sqlite3_stmt* statement)
+{
+    const int count = sqlite3_column_count(statement);
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+    }
+    return std::make_shared<const SqlColumns>(std::move(names));
+}
+
+SqlValue columnValue(sqlite3_stmt* statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, index));
+        return QByteArray(data, sqlite3_column_bytes(statement, index));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int bindValue(sqlite3_stmt* statement, int index, const SqlValue& value)
+{
+    return std::visit(
+        [&](const auto& v) -> int {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return sqlite3_bind_null(statement, index);
+            } else if constexpr (std::is_same_v<T, qint64>) {
+                return sqlite3_bind_int64(statement, index, v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return sqlite3_bind_double(statement, index, v);
+            } else if constexpr (std::is_same_v<T, QString>) {
+                return sqlite3_bind_text16(statement, index, v.utf16(), int(v.size() * sizeof(char16_t)),
+                                           SQLITE_TRANSIENT);
+            } else {
+                return sqlite3_bind_blob(statement, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+        },
+        value);
+}
+
+}  // namespace
+
+SqliteSession::~SqliteSession()
+{
+    close();
+}
+
+void SqliteSession::open(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        throw SqliteException(code, message);
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_update_hook(m_db, &onUpdate, this);
+    sqlite3_rollback_hook(m_db, &onRollback, this);
+    sqlite3_set_authorizer(m_db, &onAuthorize, this);
+}
+
+void SqliteSession::close()
+{
+    if (!m_db) {
+        return;
+    }
+    clearCache();
+    // close_v2 also rolls back a transaction that its owner left open.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_writtenTables.clear();
+}
+
+void SqliteSession::clearCache()
+{
+    for (auto& prepared : m_cache) {
+        sqlite3_finalize(prepared.statement);
+    }
+    m_cache.clear();
+}
+
+void SqliteSession::fail(const QString& sql) const
+{
+    throw SqliteException(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), sql);
+}
+
+void SqliteSession::simple(const char* sql)
+{
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(QString::fromLatin1(sql));
+    }
+}
+
+SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, const QByteArray& sql,
+                                                Prepared& scratch, bool& moreFollows)
+{
+    if (auto it = m_cache.find(sql); it != m_cache.end()) {
+        moreFollows = false;
+        return &*it;
+    }
+    const char* begin = sql.constData();
+    const char* end = begin + sql.size();
+    const char* tail = nullptr;
+    sqlite3_stmt* handle = nullptr;
+    QSet<QString> reads;
+    m_collectReads = &reads;
+    const int rc = sqlite3_prepare_v3(m_db, begin, int(sql.size()), SQLITE_PREPARE_PERSISTENT, &handle, &tail);
+    m_collectReads = nullptr;
+    if (rc != SQLITE_OK) {
+        fail(statement.sql);
+    }
+    moreFollows = tail && !isBlank(tail, end);
+    Prepared prepared{handle, handle ? columnsOf(handle) : nullptr, std::move(reads), false};
+    if (handle && !moreFollows) {
+        if (m_cache.size() >= kStatementCacheLimit) {
+            clearCache();
+        }
+        prepared.cached = true;
+        return &*m_cache.insert(sql, std::move(prepared));
+    }
+    scratch = std::move(prepared);
+    return &scratch;
+}
+
+StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantReadTables)
+{
+    if (!m_db) {
+        throw StateError(QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+    }
+    StatementResult result;
+    const QByteArray sql = statement.sql.toUtf8();
+    Prepared scratch;
+    bool moreFollows = false;
+    Prepared* prepared = prepare(statement, sql, scratch, moreFollows);
+    if (!moreFollows) {
+        if (prepared->statement) {
+            runPrepared(*prepared, statement, &result);
+        }
+        if (wantReadTables) {
+            result.readTables = prepared->readTables;
+        }
+        return result;
+    }
+    // Several statements in one text (schema scripts): no parameters, run one after the other.
+    sqlite3_finalize(scratch.statement);
+    if (!statement.args.isEmpty()) {
+        throw ArgumentError(QStringLiteral("Parameter sind nur bei einer einzelnen Anweisung erlaubt."));
+    }
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message);
+        sqlite3_free(message);
+        throw SqliteException(sqlite3_extended_errcode(m_db), text, statement.sql);
+    }
+    result.changes = sqlite3_changes64(m_db);
+    result.lastInsertRowid = sqlite3_last_insert_rowid(m_db);
+    return result;
+}
+
+void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statement, StatementResult* result)
+{
+    sqlite3_stmt* handle = prepared.statement;
+    struct Reset
+    {
+        sqlite3_stmt* handle;
+        bool finalize;
+        ~Reset()
+        {
+            sqlite3_reset(handle);
+            sqlite3_clear_bindings(handle);
+            if (finalize) {
+                sqlite3_finalize(handle);
+            }
+        }
+    } reset{handle, !prepared.cached};
+
+    if (sqlite3_bind_parameter_count(handle) != statement.args.size()) {
+        throw ArgumentError(QStringLiteral("Die Anweisung erwartet %1 Parameter, übergeben wurden %2.")
+                                .arg(sqlite3_bind_parameter_count(handle))
+                                .arg(statement.args.size()));
+    }
+    for (int i = 0; i < statement.args.size(); ++i) {
+        if (bindValue(handle, i + 1, statement.args.at(i)) != SQLITE_OK) {
+            fail(statement.sql);
+        }
+    }
+    const int columnCount = sqlite3_column_count(handle);
+    for (;;) {
+        const int rc = sqlite3_step(handle);
+        if (rc == SQLITE_ROW) {
+            if (!prepared.columns || prepared.columns->names().size() != columnCount) {
+                prepared.columns = columnsOf(handle);
+            }
+            QList<SqlValue> values;
+            values.reserve(columnCount);
+            for (int i = 0; i < columnCount; ++i) {
+                values.append(columnValue(handle, i));
+            }
+            result->rows.append(SqlRow(prepared.columns, std::move(values)));
+        } else if (rc == SQLITE_DONE) {
+            break;
+        } else {
+            fail(statement.sql);
+        }
+    }
+    if (!sqlite3_stmt_readonly(handle)) {
+        result->changes = sqlite3_changes64(m_db);
+        result->lastInsertRowid = sqlite3_last_insert_rowid(m_db);
+    }
+}
+
+void SqliteSession::executeBatch(const QList<SqlStatement>& statements)
+{
+    const bool own = !inTransaction();
+    simple(own ? "BEGIN" : "SAVEPOINT sorvantik_batch");
+    try {
+        for (const SqlStatement& statement : statements) {
+            execute(statement, false);
+        }
+    } catch (...) {
+        if (own) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(m_db, "ROLLBACK TO sorvantik_batch; RELEASE sorvantik_batch", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    simple(own ? "COMMIT" : "RELEASE sorvantik_batch");
+}
+
+bool SqliteSession::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+QSet<QString> SqliteSession::takeCommittedTables()
+{
+    if (inTransaction() || m_writtenTables.isEmpty()) {
+        return {};
+    }
+    return std::exchange(m_writtenTables, {});
+}
+
+void SqliteSession::noteWrite(const char* table)
+{
+    if (isInternalTable(table)) {
+        return;
+    }
+    // Bulk writes hit the same table row after row; skip the set insert for those.
+    if (!m_writtenTables.isEmpty() && m_lastWritten == table) {
+        return;
+    }
+    m_lastWritten = table;
+    m_writtenTables.insert(QString::fromUtf8(table));
+}
+
+void SqliteSession::noteRead(const char* table)
+{
+    if (m_collectReads && !isInternalTable(table)) {
+        m_collectReads->insert(QString::fromUtf8(table));
+    }
+}
+
+void SqliteSession::noteRollback()
+{
+    m_writtenTables.clear();
+}
+
+}  // namespace sorvantik

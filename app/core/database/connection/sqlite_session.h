@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/core/database/connection/sql_value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sorvantik {
+
+struct StatementResult
+{
+    SqlRows rows;
+    qint64 lastInsertRowid = 0;
+    qint64 changes = 0;
+    // The tables a select reads (views resolved to their tables); filled only when asked for.
+    QSet<QString> readTables;
+};
+
+// The SQLite handle of one connection and everything that touches it. Lives on the connection's
+// worker thread only; no member is safe to use from another thread.
+class SqliteSession
+{
+public:
+    SqliteSession() = default;
+    ~SqliteSession();
+    SqliteSession(const SqliteSession&) = delete;
+    SqliteSession& operator=(const SqliteSession&) = delete;
+
+    // Opens (and creates) the file with extended result codes and the change hooks installed.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+
+    StatementResult execute(const SqlStatement& statement, bool wantReadTables);
+    // Runs the statements atomically: in a transaction of their own, or in a savepoint when one is open.
+    void executeBatch(const QList<SqlStatement>& statements);
+
+    bool inTransaction() const;
+    // The tables written since the last call, when no transaction is open any more (otherwise empty).
+    QSet<QString> takeCommittedTables();
+
+    // Hook entry points (called by SQLite on this thread).
+    void noteWrite(const char* table);
+    void noteRead(const char* table);
+    void noteRollback();
+
+private:
+    struct Prepared
+    {
+        sqlite3_stmt* statement = nullptr;
+        std::shared_ptr<const SqlColumns> columns;
+        QSet<QString> readTables;
+        bool cached = false;
+    };
+
+    Prepared* prepare(const SqlStatement& statement, const QByteArray& sql, Prepared& scratch, bool& moreFollows);
+    void runPrepared(Prepared& prepared, const SqlStatement& statement, StatementResult* result);
+    [[noreturn]] void fail(const QString& sql) const;
+    void simple(const char* sql);
+    void clearCache();
+
+    sqlite3* m_db = nullptr;
+    QHash<QByteArray, Prepared> m_cache;
+    QSet<QString> m_writtenTables;
+    std::string m_lastWritten;
+    QSet<QString>* m_collectReads = nullptr;
+};
+
+}  // namespace sorvantik

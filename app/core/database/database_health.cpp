@@ -1,0 +1,23 @@
+#include "app/core/database/database_health.h"
+
+namespace sorvantik {
+
+void DatabaseHealth::markFault()
+{
+    if (m_fault == LocalDbFault::schemaMismatch) {
+        return;
+    }
+    m_fault = LocalDbFault::schemaMismatch;
+    emit faultChanged();
+}
+
+void DatabaseHealth::resetForNewInstance()
+{
+    if (!m_fault) {
+        return;
+    }
+    m_fault.reset();
+    emit faultChanged();
+}
+
+}  // namespace sorvantik

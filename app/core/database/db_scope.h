@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/core/database/sql_executor.h"
+
+namespace sorvantik {
+
+// The handle of one running write (a queued `write` or `transaction`, or the schema steps). Its
+// statements and the transactions nested through it run at once, inside the write; it is passed by
+// reference to the write's action and lives as long as the write runs.
+class DbScope final : public SqlExecutor
+{
+public:
+    // Open transactions and savepoints of this write.
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class AppDatabase;
+
+    DbScope(AppDatabase& database, quint64 scope, Route route)
+        : SqlExecutor(database, scope, route)
+    {
+    }
+
+    int m_depth = 0;
+};
+
+}  // namespace sorvantik

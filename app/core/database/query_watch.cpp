@@ -1,0 +1,96 @@
+#include "app/core/database/query_watch.h"
+
+#include "app/core/database/app_database.h"
+#include "packages/observability/app_logger.h"
+
+namespace sorvantik {
+
+QueryWatch::QueryWatch(AppDatabase& database, SqlStatement select, StreamSink<SqlRows> sink)
+    : m_database(&database)
+    , m_select(std::move(select))
+    , m_sink(std::move(sink))
+{
+}
+
+void QueryWatch::start()
+{
+    m_database->registerWatch(shared_from_this());
+    // Runs on by itself; the shared pointer in its frame keeps this watch alive until it is done.
+    [](std::shared_ptr<QueryWatch> self) -> QCoro::Task<void> { co_await self->openThenRun(); }(shared_from_this());
+}
+
+void QueryWatch::end()
+{
+    m_stopped = true;
+    m_sink.close();
+}
+
+void QueryWatch::tablesChanged(const QSet<QString>& tables)
+{
+    // Until a run succeeded the tables are unknown: any change may be the one the query needs.
+    if (!m_open || m_stopped || (m_readsKnown && !m_reads.intersects(tables))) {
+        return;
+    }
+    if (m_running) {
+        m_dirty = true;
+        return;
+    }
+    [](std::shared_ptr<QueryWatch> self) -> QCoro::Task<void> { co_await self->runUntilClean(); }(shared_from_this());
+}
+
+QCoro::Task<void> QueryWatch::openThenRun()
+{
+    std::exception_ptr failure;
+    try {
+        if (m_database) {
+            co_await m_database->ensureOpen();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_stopped = true;
+        try {
+            m_sink.addError(failure);
+        } catch (...) {
+            AppLogger::error(QStringLiteral("Fehler einer beobachteten Abfrage nicht zustellbar"), LogArea::db,
+                             std::current_exception());
+        }
+        m_sink.close();
+        co_return;
+    }
+    m_open = true;
+    co_await runUntilClean();
+}
+
+QCoro::Task<void> QueryWatch::runUntilClean()
+{
+    m_running = true;
+    do {
+        m_dirty = false;
+        if (m_stopped || !m_database) {
+            break;
+        }
+        std::exception_ptr error;
+        StatementResult result;
+        try {
+            result = co_await m_database->runStatement(m_select, 0, false, true);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (m_stopped) {
+            break;
+        }
+        if (error) {
+            // A failing query does not end the watch; a later change runs it again.
+            m_sink.addError(error);
+        } else {
+            m_reads = std::move(result.readTables);
+            m_readsKnown = true;
+            m_sink.add(result.rows);
+        }
+    } while (m_dirty);
+    m_running = false;
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/core/database/connection/sql_value.h"
+#include "packages/core/stream.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+
+namespace sorvantik {
+
+class AppDatabase;
+
+// One listener's watched query: runs once the database is open, and again whenever a commit wrote
+// one of the tables it reads (SQLite names them while preparing the query, views resolved).
+// Re-runs do not pile up: changes during a run lead to exactly one more run.
+class QueryWatch : public std::enable_shared_from_this<QueryWatch>
+{
+public:
+    QueryWatch(AppDatabase& database, SqlStatement select, StreamSink<SqlRows> sink);
+
+    // The opening first: when it fails, the listener gets that one error and the stream ends.
+    void start();
+    // The listener left.
+    void stop() { m_stopped = true; }
+    // The database closes: the stream ends.
+    void end();
+    void tablesChanged(const QSet<QString>& tables);
+
+private:
+    QCoro::Task<void> openThenRun();
+    QCoro::Task<void> runUntilClean();
+
+    QPointer<AppDatabase> m_database;
+    SqlStatement m_select;
+    StreamSink<SqlRows> m_sink;
+    QSet<QString> m_reads;
+    bool m_readsKnown = false;
+    bool m_open = false;
+    bool m_running = false;
+    bool m_dirty = false;
+    bool m_stopped = false;
+};
+
+}  // namespace sorvantik

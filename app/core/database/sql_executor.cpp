@@ -1,0 +1,51 @@
+#include "app/core/database/sql_executor.h"
+
+#include "app/core/database/app_database.h"
+
+namespace sorvantik {
+
+QCoro::Task<StatementResult> SqlExecutor::run(SqlStatement statement) const
+{
+    co_return co_await m_database->runStatement(std::move(statement), m_scope, m_route == Route::opening);
+}
+
+QCoro::Task<SqlRows> SqlExecutor::select(QString sql, QList<SqlValue> args) const
+{
+    auto result = co_await run(SqlStatement(StatementKind::select, std::move(sql), std::move(args)));
+    co_return std::move(result.rows);
+}
+
+QCoro::Task<qint64> SqlExecutor::insert(QString sql, QList<SqlValue> args) const
+{
+    const auto result = co_await run(SqlStatement(StatementKind::insert, std::move(sql), std::move(args)));
+    co_return result.lastInsertRowid;
+}
+
+QCoro::Task<qint64> SqlExecutor::update(QString sql, QList<SqlValue> args) const
+{
+    const auto result = co_await run(SqlStatement(StatementKind::update, std::move(sql), std::move(args)));
+    co_return result.changes;
+}
+
+QCoro::Task<qint64> SqlExecutor::remove(QString sql, QList<SqlValue> args) const
+{
+    const auto result = co_await run(SqlStatement(StatementKind::remove, std::move(sql), std::move(args)));
+    co_return result.changes;
+}
+
+QCoro::Task<void> SqlExecutor::execute(QString sql, QList<SqlValue> args) const
+{
+    co_await run(SqlStatement(StatementKind::custom, std::move(sql), std::move(args)));
+}
+
+QCoro::Task<void> SqlExecutor::batch(QList<SqlStatement> statements) const
+{
+    co_await m_database->runBatch(std::move(statements), m_scope, m_route == Route::opening);
+}
+
+QCoro::Task<void> SqlExecutor::control(QString sql) const
+{
+    co_await m_database->runControl(std::move(sql), m_scope, m_route == Route::opening);
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,46 @@
+#include "app/core/database/tables/table_definition.h"
+
+#include <QHashFunctions>
+
+namespace sorvantik {
+
+namespace {
+
+QString problemText(const IntegrityProblem& problem)
+{
+    return problem.field
+        + (problem.kind == IntegrityProblem::Kind::missing ? QStringLiteral(" fehlt") : QStringLiteral(" darf nicht NULL sein"));
+}
+
+QString problemsText(const QList<IntegrityProblem>& problems)
+{
+    QStringList texts;
+    for (const IntegrityProblem& problem : problems) {
+        texts.append(problemText(problem));
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+InvalidDataException::InvalidDataException(const QString& table, QList<IntegrityProblem> problems)
+    : ArgumentError(QStringLiteral("Ungültige Daten für %1: %2").arg(table, problemsText(problems)))
+    , m_problems(std::move(problems))
+{
+}
+
+size_t sqlValueHash(const SqlValue& value, size_t seed)
+{
+    return std::visit(
+        [seed](const auto& v) -> size_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return qHash(0, seed ^ 0x9e37u);
+            } else {
+                return qHash(v, seed);
+            }
+        },
+        value);
+}
+
+}  // namespace sorvantik

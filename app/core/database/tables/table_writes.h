@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/core/database/sql_executor.h"
+#include "app/core/database/tables/companion.h"
+#include "packages/core/instant.h"
+
+#include <QStringList>
+#include <QUuid>
+
+namespace sorvantik {
+
+// INSERT INTO "table" ("a", "b") VALUES (?, ?) followed by `tail` (a conflict clause, or nothing).
+template<typename Table>
+SqlStatement insertStatement(const ColumnValues& values, const QString& tail = {})
+{
+    QStringList names;
+    QStringList marks;
+    QList<SqlValue> args;
+    for (const auto& [name, value] : values) {
+        names.append(quoteIdentifier(name));
+        marks.append(QStringLiteral("?"));
+        args.append(value);
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(Table::entityName());
+    sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                           : QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                                 + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!tail.isEmpty()) {
+        sql += QLatin1Char(' ') + tail;
+    }
+    return SqlStatement(StatementKind::insert, sql, args);
+}
+
+// Fills the absent columns that have a client default: a new UUID v4 for ids, now for updated_at.
+template<typename Table>
+void applyClientDefaults(Companion<Table>& companion)
+{
+    Table::forEachColumn([&](const auto& column, std::size_t) {
+        using C = std::remove_cvref_t<decltype(column)>;
+        if (column.clientDefault == ClientDefault::none || companion.template get<C::member>().present()) {
+            return;
+        }
+        if constexpr (std::is_same_v<typename C::Field, QString>) {
+            if (column.clientDefault == ClientDefault::uuidV4) {
+                companion.template set<C::member>(QUuid::createUuid().toString(QUuid::WithoutBraces));
+            }
+        } else if constexpr (std::is_same_v<typename C::Field, Instant>) {
+            if (column.clientDefault == ClientDefault::currentInstant) {
+                companion.template set<C::member>(Instant::now());
+            }
+        }
+    });
+}
+
+// The insert of a companion, client defaults filled and checked; refused with InvalidDataException.
+template<typename Table>
+SqlStatement companionInsertStatement(Companion<Table> companion)
+{
+    applyClientDefaults(companion);
+    const auto problems = companion.validateIntegrity(true);
+    if (!problems.isEmpty()) {
+        throw InvalidDataException(Table::entityName(), problems);
+    }
+    ColumnValues values = companion.toColumns();
+    if (companion.rowid().present()) {
+        values.append({QStringLiteral("rowid"), companion.rowid().value()});
+    }
+    return insertStatement<Table>(values);
+}
+
+// Inserts through a companion; yields the new row's rowid.
+template<typename Table>
+QCoro::Task<qint64> insertCompanion(const SqlExecutor& executor, Companion<Table> companion)
+{
+    const auto result = co_await executor.run(companionInsertStatement(std::move(companion)));
+    co_return result.lastInsertRowid;
+}
+
+// Inserts a whole row; yields its rowid.
+template<typename Table>
+QCoro::Task<qint64> insertRow(const SqlExecutor& executor, typename Table::Row row)
+{
+    const auto result = co_await executor.run(insertStatement<Table>(Table::toColumns(row)));
+    co_return result.lastInsertRowid;
+}
+
+// UPDATE "table" SET <present values> WHERE <where>; yields the number of changed rows.
+template<typename Table>
+QCoro::Task<qint64> updateCompanion(const SqlExecutor& executor, Companion<Table> companion, QString where,
+                                    QList<SqlValue> whereArgs = {})
+{
+    const auto problems = companion.validateIntegrity(false);
+    if (!problems.isEmpty()) {
+        throw InvalidDataException(Table::entityName(), problems);
+    }
+    QStringList assignments;
+    QList<SqlValue> args;
+    for (const auto& [name, value] : companion.toColumns()) {
+        assignments.append(quoteIdentifier(name) + QStringLiteral(" = ?"));
+        args.append(value);
+    }
+    if (assignments.isEmpty()) {
+        co_return 0;
+    }
+    args.append(whereArgs);
+    const auto result = co_await executor.run(SqlStatement(
+        StatementKind::update,
+        QStringLiteral("UPDATE ") + quoteIdentifier(Table::entityName()) + QStringLiteral(" SET ")
+            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+        args));
+    co_return result.changes;
+}
+
+// SELECT * FROM "table" [WHERE ...], mapped to rows.
+template<typename Table>
+QCoro::Task<QList<typename Table::Row>> selectRows(const SqlExecutor& executor, QString where = {},
+                                                   QList<SqlValue> args = {})
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(Table::entityName());
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    const SqlRows rows = co_await executor.select(sql, args);
+    co_return Table::mapAll(rows);
+}
+
+}  // namespace sorvantik

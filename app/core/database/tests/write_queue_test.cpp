@@ -1,0 +1,213 @@
+#include "app/core/database/tests/database_fixture.h"
+#include "app/core/database/connection/sqlite_exception.h"
+
+#include <QCoroTimer>
+
+#include <chrono>
+
+using namespace sorvantik;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WriteQueueTest : public test::DatabaseTest
+{
+protected:
+    AppDatabase& notesDatabase()
+    {
+        AppDatabase& db = mainDatabase();
+        test::waitFor(db.execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)")));
+        return db;
+    }
+
+    static QStringList notes(AppDatabase& db)
+    {
+        QStringList texts;
+        for (const SqlRow& row : test::waitFor(db.select(QStringLiteral("SELECT text FROM notes ORDER BY id")))) {
+            texts.append(row.text(QStringLiteral("text")));
+        }
+        return texts;
+    }
+};
+
+QCoro::Task<void> insertNote(const SqlExecutor& executor, QString text)
+{
+    co_await executor.insert(QStringLiteral("INSERT INTO notes (text) VALUES (?)"), text);
+}
+
+}  // namespace
+
+TEST_F(WriteQueueTest, WritesRunOneAfterAnotherInArrivalOrderEvenWhenTheFirstWaits)
+{
+    AppDatabase& db = notesDatabase();
+    QStringList events;
+    auto slow = [&](DbScope& scope) -> QCoro::Task<void> {
+        events.append(QStringLiteral("first begins"));
+        co_await QCoro::sleepFor(40ms);
+        co_await insertNote(scope, QStringLiteral("first"));
+        events.append(QStringLiteral("first ends"));
+    };
+    auto quick = [&](DbScope& scope) -> QCoro::Task<void> {
+        events.append(QStringLiteral("second begins"));
+        co_await insertNote(scope, QStringLiteral("second"));
+        events.append(QStringLiteral("second ends"));
+    };
+    auto first = db.write(slow);
+    auto second = db.transaction(quick);
+    test::waitFor(std::move(second));
+    test::waitFor(std::move(first));
+
+    EXPECT_EQ(events, (QStringList{"first begins", "first ends", "second begins", "second ends"}));
+    EXPECT_EQ(notes(db), (QStringList{"first", "second"}));
+}
+
+TEST_F(WriteQueueTest, AFailingWriteReachesOnlyItsCallerAndTheNextOneRuns)
+{
+    AppDatabase& db = notesDatabase();
+    auto failing = [&](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("lost"));
+        throw StateError(QStringLiteral("kaputt"));
+    };
+    auto next = [&](DbScope& scope) { return insertNote(scope, QStringLiteral("kept")); };
+    auto failed = db.transaction(failing);
+    auto following = db.transaction(next);
+
+    EXPECT_THROW(test::waitFor(std::move(failed)), StateError);
+    test::waitFor(std::move(following));
+    // The failed transaction was rolled back as a whole.
+    EXPECT_EQ(notes(db), QStringList{"kept"});
+}
+
+TEST_F(WriteQueueTest, TransactionYieldsTheActionsValueAndCommits)
+{
+    AppDatabase& db = notesDatabase();
+    auto action = [&](DbScope& scope) -> QCoro::Task<qint64> {
+        co_await insertNote(scope, QStringLiteral("a"));
+        co_return scope.transactionDepth();
+    };
+    EXPECT_EQ(test::waitFor(db.transaction(action)), 1);
+    EXPECT_EQ(notes(db), QStringList{"a"});
+}
+
+TEST_F(WriteQueueTest, NestedTransactionIsASavepointWhoseFailureTheOuterActionMayCatch)
+{
+    AppDatabase& db = notesDatabase();
+    auto nestedFailing = [&](DbScope& scope) -> QCoro::Task<void> {
+        EXPECT_EQ(scope.transactionDepth(), 2);
+        co_await insertNote(scope, QStringLiteral("inner"));
+        throw StateError(QStringLiteral("innen kaputt"));
+    };
+    auto outer = [&](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("before"));
+        bool caught = false;
+        try {
+            co_await db.transaction(scope, nestedFailing, true);
+        } catch (const StateError&) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught);
+        co_await insertNote(scope, QStringLiteral("after"));
+    };
+    test::waitFor(db.transaction(outer));
+    EXPECT_EQ(notes(db), (QStringList{"before", "after"}));
+}
+
+TEST_F(WriteQueueTest, TransactionInsideAWriteRunsAtOnceAndCommitsItself)
+{
+    AppDatabase& db = notesDatabase();
+    auto inner = [&](DbScope& scope) { return insertNote(scope, QStringLiteral("inner")); };
+    auto outer = [&](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("plain"));
+        co_await db.transaction(scope, inner);
+        co_await db.write(scope, inner);
+    };
+    test::waitFor(db.write(outer));
+    EXPECT_EQ(notes(db), (QStringList{"plain", "inner", "inner"}));
+}
+
+TEST_F(WriteQueueTest, WriteWithoutTransactionKeepsTheStatementsBeforeAFailure)
+{
+    AppDatabase& db = notesDatabase();
+    auto action = [&](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("committed"));
+        co_await scope.insert(QStringLiteral("INSERT INTO notes (text) VALUES (NULL)"));
+    };
+    EXPECT_THROW(test::waitFor(db.write(action)), SqliteException);
+    EXPECT_EQ(notes(db), QStringList{"committed"});
+}
+
+TEST_F(WriteQueueTest, StatementFromOutsideWaitsForTheOpenTransactionInsteadOfJoiningIt)
+{
+    AppDatabase& db = notesDatabase();
+    bool transactionDone = false;
+    auto import = [&](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("imported"));
+        co_await QCoro::sleepFor(60ms);
+        transactionDone = true;
+    };
+    auto running = db.runWithoutOutbox(import);
+    // Issued while the import's transaction is open (capture switched off in it).
+    QCoro::Task<SqlRows> outside = [](AppDatabase& database) -> QCoro::Task<SqlRows> {
+        co_await QCoro::sleepFor(15ms);
+        co_return co_await database.select(QStringLiteral("SELECT is_syncing, (SELECT COUNT(*) FROM notes) AS n FROM sync_context"));
+    }(db);
+    const SqlRows seen = test::waitFor(std::move(outside));
+    EXPECT_TRUE(transactionDone);
+    EXPECT_EQ(seen.first().integer(QStringLiteral("is_syncing")), 0);
+    EXPECT_EQ(seen.first().integer(QStringLiteral("n")), 1);
+    test::waitFor(std::move(running));
+}
+
+TEST_F(WriteQueueTest, RunWithoutOutboxSwitchesCaptureOffOnlyForItsAction)
+{
+    AppDatabase& db = mainDatabase();
+    qint64 inside = -1;
+    auto look = [&](DbScope& scope) -> QCoro::Task<void> {
+        inside = (co_await scope.select(QStringLiteral("SELECT is_syncing FROM sync_context"))).first().integer(QStringLiteral("is_syncing"));
+    };
+    auto fail = [&](DbScope&) -> QCoro::Task<void> { throw StateError(QStringLiteral("Import kaputt")); };
+    auto flag = [&] {
+        return test::waitFor(db.select(QStringLiteral("SELECT is_syncing FROM sync_context"))).first().integer(QStringLiteral("is_syncing"));
+    };
+
+    test::waitFor(db.runWithoutOutbox(look));
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(flag(), 0);
+    EXPECT_THROW(test::waitFor(db.runWithoutOutbox(fail)), StateError);
+    EXPECT_EQ(flag(), 0);
+}
+
+TEST_F(WriteQueueTest, RunPrivilegedLiftsTheReadonlyFlagAndRestoresItAfterSuccessAndFailure)
+{
+    AppDatabase& db = mainDatabase();
+    test::waitFor(db.setReadonly(true));
+    bool readonlyInside = true;
+    auto look = [&](DbScope& scope) -> QCoro::Task<void> { readonlyInside = co_await db.isReadonly(scope); };
+    auto fail = [&](DbScope&) -> QCoro::Task<void> { throw StateError(QStringLiteral("Löschen kaputt")); };
+
+    test::waitFor(db.runPrivileged(look));
+    EXPECT_FALSE(readonlyInside);
+    EXPECT_TRUE(test::waitFor(db.isReadonly()));
+    EXPECT_THROW(test::waitFor(db.runPrivileged(fail)), StateError);
+    EXPECT_TRUE(test::waitFor(db.isReadonly()));
+
+    test::waitFor(db.setReadonly(false));
+    test::waitFor(db.runPrivileged(look));
+    EXPECT_FALSE(test::waitFor(db.isReadonly()));
+}
+
+TEST_F(WriteQueueTest, IsReadonlyIsFalseWithoutAContextRow)
+{
+    AppDatabase& db = mainDatabase();
+    test::waitFor(db.remove(QStringLiteral("DELETE FROM sync_context")));
+    EXPECT_FALSE(test::waitFor(db.isReadonly()));
+}
+
+TEST_F(WriteQueueTest, ScopeOfAnotherDatabaseIsRefused)
+{
+    AppDatabase& main = mainDatabase();
+    AppDatabase& other = detachedDatabase(pathIn(QStringLiteral("other.sqlite")));
+    auto nothing = [](DbScope&) -> QCoro::Task<void> { co_return; };
+    auto crossing = [&](DbScope& scope) -> QCoro::Task<void> { co_await other.transaction(scope, nothing); };
+    EXPECT_THROW(test::waitFor(main.write(crossing)), ArgumentError);
+}

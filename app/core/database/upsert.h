@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/core/database/sql_executor.h"
+#include "app/core/database/tables/table_writes.h"
+
+#include <QStringList>
+
+namespace sorvantik {
+
+// A row whose column map always keeps its NULLs, whatever the caller asks for: the update part of an
+// upsert then sets every column, so a NULL in the new row clears the stored value.
+template<typename Table>
+class ExplicitNulls
+{
+public:
+    explicit ExplicitNulls(const typename Table::Row& row)
+        : m_row(row)
+    {
+    }
+    ColumnValues toColumns(bool /*nullToAbsent*/ = false) const { return Table::toColumns(m_row, false); }
+
+private:
+    const typename Table::Row& m_row;
+};
+
+// INSERT ... ON CONFLICT (<primary key>) DO UPDATE SET every other column = excluded.column. A conflict
+// on another unique index is not handled and fails with SQLite's constraint error.
+template<typename Table>
+SqlStatement upsertStatement(const typename Table::Row& row)
+{
+    static_assert(!Table::isView(), "views cannot be written");
+    const QStringList key = Table::primaryKey();
+    Q_ASSERT(!key.isEmpty());
+    const ColumnValues values = ExplicitNulls<Table>(row).toColumns(true);
+    QStringList keyColumns;
+    QStringList assignments;
+    for (const QString& column : key) {
+        keyColumns.append(quoteIdentifier(column));
+    }
+    for (const auto& [name, value] : values) {
+        if (!key.contains(name)) {
+            assignments.append(quoteIdentifier(name) + QStringLiteral(" = \"excluded\".") + quoteIdentifier(name));
+        }
+    }
+    const QString conflict = QStringLiteral("ON CONFLICT (") + keyColumns.join(QStringLiteral(", "))
+        + (assignments.isEmpty() ? QStringLiteral(") DO NOTHING")
+                                 : QStringLiteral(") DO UPDATE SET ") + assignments.join(QStringLiteral(", ")));
+    return insertStatement<Table>(values, conflict);
+}
+
+// Inserts the row, or overwrites every column of the stored row with the same key (NULLs included).
+// Yields the rowid.
+template<typename Table>
+QCoro::Task<qint64> upsertRow(const SqlExecutor& executor, typename Table::Row row)
+{
+    const auto result = co_await executor.run(upsertStatement<Table>(row));
+    co_return result.lastInsertRowid;
+}
+
+// Adds one whole-row upsert per row, in list order, to a batch (run with SqlExecutor::batch).
+template<typename Table>
+void upsertAll(QList<SqlStatement>& batch, const QList<typename Table::Row>& rows)
+{
+    for (const auto& row : rows) {
+        batch.append(upsertStatement<Table>(row));
+    }
+}
+
+}  // namespace sorvantik
