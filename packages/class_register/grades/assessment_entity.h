@@ -16,7 +16,7 @@ struct AssessmentEntity
     QString classId;
     AssessmentType type = AssessmentType::written;
     QString name;
-    CalendarDay date;
+    CalendarDay date = CalendarDay::fromEpochDays(0);
     // Set when the assessment is entered and kept as entered, also when the semester boundary
     // later moves.
     int semester = 1;

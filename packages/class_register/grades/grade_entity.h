@@ -21,7 +21,7 @@ struct GradeEntity
     // None: a daily participation grade.
     std::optional<QString> assessmentId;
     // The assessment's day for an assessment grade, else the grade's own day.
-    CalendarDay date;
+    CalendarDay date = CalendarDay::fromEpochDays(0);
     std::optional<Decimal> value;
     std::optional<QString> note;
     // The assessment's semester; daily grades have none and follow their date.
