@@ -1,0 +1,38 @@
+#include "app/core/services/app_version.h"
+
+#include "app/core/platform/platform_engine.h"
+
+namespace sorvantik {
+
+namespace {
+
+std::optional<QString>& storedVersion()
+{
+    static std::optional<QString> version;
+    return version;
+}
+
+}  // namespace
+
+QCoro::Task<void> initAppVersion()
+{
+    try {
+        const auto& info = platformEngine().plugins->versionInfo;
+        if (info) {
+            const QString version = info->read().version.trimmed();
+            if (!version.isEmpty()) {
+                storedVersion() = version;
+            }
+        }
+    } catch (...) {
+        // The version stays as it was; start-up goes on.
+    }
+    co_return;
+}
+
+std::optional<QString> appVersion()
+{
+    return storedVersion();
+}
+
+}  // namespace sorvantik
