@@ -1,0 +1,298 @@
+#include "app/core/observability/pii_scrubber.h"
+
+#include "sorvantik/error_reporting_config.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace sorvantik {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::array<std::string_view, 17> kKeptKeys{
+    "event_id", "timestamp", "start_timestamp", "platform", "level", "logger", "transaction", "release",
+    "environment", "dist", "sdk", "fingerprint", "modules", "exception", "contexts", "tags", "user"};
+
+constexpr std::array<std::string_view, 16> kAllowedTags{
+    "level", "environment", "release", "dist", "transaction", "platform", "runtime", "runtime.name",
+    "os", "os.name", "device", "device.family", "device.model", "browser", "browser.name", "area"};
+
+constexpr std::array<std::string_view, 7> kFrameKeys{"filename", "function", "lineno", "colno",
+                                                     "in_app", "package", "module"};
+
+// "qt" and "cpp" are the contexts the client fills for the UI toolkit and the language run time.
+constexpr std::array<std::string_view, 12> kAllowedContexts{
+    "os", "device", "app", "runtime", "culture", "untis", "seal", "sync_ws", "sync_import", "sync_push",
+    "qt", "cpp"};
+
+struct FixedKeys
+{
+    std::string_view context;
+    std::vector<std::string_view> keys;
+};
+
+const std::vector<FixedKeys>& fixedKeyContexts()
+{
+    static const std::vector<FixedKeys> contexts{
+        {"untis", {"code", "kind"}},
+        {"seal", {"table"}},
+        {"sync_ws", {"state", "event", "attempt", "code"}},
+        {"sync_import", {"table", "kind"}},
+        {"sync_push", {"table"}},
+    };
+    return contexts;
+}
+
+template<typename List>
+bool listed(const List& list, std::string_view name)
+{
+    for (const auto& entry : list) {
+        if (entry == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string scrubStr(const std::string& text)
+{
+    static const QRegularExpression email(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"));
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+    QString scrubbed = QString::fromStdString(text);
+    scrubbed.replace(email, QStringLiteral("[email]"));
+    scrubbed.replace(quoted, QStringLiteral("'[redacted]'"));
+    return scrubbed.toStdString();
+}
+
+Json scrubDeep(const Json& value)
+{
+    if (value.is_object()) {
+        Json result = Json::object();
+        for (const auto& [key, item] : value.items()) {
+            result[key] = scrubDeep(item);
+        }
+        return result;
+    }
+    if (value.is_array()) {
+        Json result = Json::array();
+        for (const auto& item : value) {
+            result.push_back(scrubDeep(item));
+        }
+        return result;
+    }
+    if (value.is_string()) {
+        return scrubStr(value.get<std::string>());
+    }
+    return value;
+}
+
+bool isRiskPath(const Json& event)
+{
+    std::string joined;
+    auto collect = [&joined](const Json& value) {
+        if (value.is_string()) {
+            if (!joined.empty()) {
+                joined += ' ';
+            }
+            joined += value.get<std::string>();
+        }
+    };
+    if (event.contains("transaction")) {
+        collect(event["transaction"]);
+    }
+    if (event.contains("request") && event["request"].is_object()) {
+        const Json& request = event["request"];
+        if (request.contains("url")) {
+            collect(request["url"]);
+        }
+        if (request.contains("path")) {
+            collect(request["path"]);
+        }
+    }
+    const QString lowered = QString::fromStdString(joined).toLower();
+    return lowered.contains(QStringLiteral("untis")) && lowered.contains(QStringLiteral("proxy"));
+}
+
+std::optional<Json> scrubTags(const Json& tags)
+{
+    if (tags.is_object()) {
+        Json result = Json::object();
+        for (const auto& [name, value] : tags.items()) {
+            if (listed(kAllowedTags, name)) {
+                result[name] = scrubDeep(value);
+            }
+        }
+        return result;
+    }
+    if (tags.is_array()) {
+        Json result = Json::array();
+        for (const auto& item : tags) {
+            if (item.is_object() && item.contains("key") && item["key"].is_string()
+                && listed(kAllowedTags, item["key"].get<std::string>())) {
+                result.push_back(scrubDeep(item));
+            }
+        }
+        return result;
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> scrubStacktrace(const Json& stacktrace)
+{
+    if (!stacktrace.contains("frames") || !stacktrace["frames"].is_array()) {
+        return std::nullopt;
+    }
+    const std::string origin = std::string(reportingconfig::kWebStartOrigin) + '/';
+    Json frames = Json::array();
+    for (const auto& frame : stacktrace["frames"]) {
+        Json kept = Json::object();
+        if (frame.is_object()) {
+            for (const auto& [key, value] : frame.items()) {
+                if (listed(kFrameKeys, key)) {
+                    kept[key] = scrubDeep(value);
+                } else if (key == "abs_path" && value.is_string()
+                           && value.get<std::string>().starts_with(origin)) {
+                    kept[key] = value;
+                }
+            }
+        }
+        frames.push_back(std::move(kept));
+    }
+    return Json{{"frames", std::move(frames)}};
+}
+
+std::optional<Json> scrubExceptionValue(const Json& entry)
+{
+    if (!entry.is_object()) {
+        return std::nullopt;
+    }
+    Json result = Json::object();
+    for (const char* key : {"type", "module"}) {
+        if (entry.contains(key)) {
+            result[key] = scrubDeep(entry[key]);
+        }
+    }
+    if (entry.contains("mechanism") && entry["mechanism"].is_object()) {
+        Json mechanism = Json::object();
+        for (const char* key : {"type", "handled"}) {
+            if (entry["mechanism"].contains(key)) {
+                mechanism[key] = entry["mechanism"][key];
+            }
+        }
+        result["mechanism"] = std::move(mechanism);
+    }
+    if (entry.contains("stacktrace") && entry["stacktrace"].is_object()) {
+        if (auto stacktrace = scrubStacktrace(entry["stacktrace"])) {
+            result["stacktrace"] = std::move(*stacktrace);
+        }
+    }
+    return result;
+}
+
+std::optional<Json> scrubException(const Json& exception)
+{
+    if (!exception.is_object()) {
+        return std::nullopt;
+    }
+    if (exception.contains("values") && exception["values"].is_array()) {
+        Json values = Json::array();
+        for (const auto& entry : exception["values"]) {
+            if (auto scrubbed = scrubExceptionValue(entry)) {
+                values.push_back(std::move(*scrubbed));
+            }
+        }
+        return Json{{"values", std::move(values)}};
+    }
+    return scrubExceptionValue(exception);
+}
+
+Json scrubContexts(const Json& contexts)
+{
+    Json result = Json::object();
+    for (const auto& [name, value] : contexts.items()) {
+        if (!listed(kAllowedContexts, name)) {
+            continue;
+        }
+        if (name == "device" && value.is_object()) {
+            Json device = Json::object();
+            for (const auto& [key, item] : value.items()) {
+                if (key != "name") {
+                    device[key] = scrubDeep(item);
+                }
+            }
+            result[name] = std::move(device);
+            continue;
+        }
+        const FixedKeys* fixed = nullptr;
+        for (const auto& candidate : fixedKeyContexts()) {
+            if (candidate.context == name) {
+                fixed = &candidate;
+            }
+        }
+        if (fixed == nullptr) {
+            result[name] = scrubDeep(value);
+        } else if (value.is_object()) {
+            Json kept = Json::object();
+            for (const auto& [key, item] : value.items()) {
+                if (listed(fixed->keys, key)) {
+                    kept[key] = scrubDeep(item);
+                }
+            }
+            result[name] = std::move(kept);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<nlohmann::ordered_json> scrubJson(const nlohmann::ordered_json& event)
+{
+    if (!event.is_object() || isRiskPath(event)) {
+        return std::nullopt;
+    }
+    Json result = Json::object();
+    for (const auto& [key, value] : event.items()) {
+        if (!listed(kKeptKeys, key)) {
+            continue;
+        }
+        std::optional<Json> treated;
+        if (key == "exception") {
+            treated = scrubException(value);
+        } else if (key == "contexts") {
+            if (value.is_object()) {
+                treated = scrubContexts(value);
+            }
+        } else if (key == "tags") {
+            treated = scrubTags(value);
+        } else if (key == "user") {
+            if (value.is_object()) {
+                treated = value.contains("id") ? Json{{"id", value["id"]}} : Json::object();
+            }
+        } else {
+            result[key] = scrubDeep(value);
+            continue;
+        }
+        if (treated) {
+            result[key] = std::move(*treated);
+        }
+    }
+    return result;
+}
+
+std::optional<ErrorEvent> scrubEvent(const ErrorEvent& event, const EventHint&) noexcept
+{
+    try {
+        return scrubJson(event);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,211 @@
+#include "app/core/observability/client_error_reporter.h"
+#include "app/core/observability/error_reporting_client.h"
+#include "app/core/observability/last_chance.h"
+#include "app/core/observability/reporting_setup.h"
+#include "app/core/observability/tests/loopback_receiver.h"
+#include "packages/injection/provider_exception.h"
+#include "packages/injection/uncaught_error.h"
+#include "packages/observability/app_logger.h"
+#include "packages/observability/app_observability.h"
+#include "sorvantik/build_info.h"
+#include "tests/support/wait_for.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace sorvantik {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
+
+QString loopbackEndpoint(quint16 port)
+{
+    return QStringLiteral("http://%1@127.0.0.1:%2/42").arg(QString::fromLatin1(kKey)).arg(port);
+}
+
+void waitUntil(const std::function<bool()>& done)
+{
+    test::waitFor([&]() -> QCoro::Task<void> {
+        while (!done()) {
+            co_await QCoro::sleepFor(5ms);
+        }
+    }());
+}
+
+// The error inside a state-container wrapper, as a failed provider build hands it on.
+std::exception_ptr wrappedFailure()
+{
+    try {
+        throw StateError(QStringLiteral("Schüler 'Anna Muster' fehlt, Kontakt anna@example.org"));
+    } catch (...) {
+        return std::make_exception_ptr(ProviderException(QStringLiteral("studentProvider"), StackTrace::current()));
+    }
+}
+
+// Options of the build whose scrubbed events are also kept in `sent`.
+ClientOptions recordingOptions(std::vector<Json>& sent)
+{
+    ClientOptions options = errorReportingOptions(kReportingEnvironment);
+    options.endpoint.clear();
+    options.pendingDirectory.clear();
+    options.beforeSend = [&sent, scrub = options.beforeSend](const ErrorEvent& event, const EventHint& hint) {
+        auto scrubbed = scrub(event, hint);
+        if (scrubbed) {
+            sent.push_back(*scrubbed);
+        }
+        return scrubbed;
+    };
+    return options;
+}
+
+TEST(ErrorReportingClientTest, PostsOneScrubbedEventToALoopbackReceiver)
+{
+    test::LoopbackReceiver receiver;
+    ClientOptions options = errorReportingOptions(kReportingEnvironment);
+    options.endpoint = loopbackEndpoint(receiver.port());
+    options.pendingDirectory.clear();
+    ErrorReportingClient client(options);
+    client.setProxy(QNetworkProxy::NoProxy);
+    ASSERT_TRUE(client.isEnabled());
+    ClientErrorReporter reporter(&client);
+
+    test::waitFor(reporter.reportError(wrappedFailure(), StackTrace::current(), LogArea::sync,
+                                       Diagnostic::syncPush(QStringLiteral("grades"))));
+    waitUntil([&] { return !receiver.requests().empty(); });
+
+    const auto& request = receiver.requests().front();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/api/42/store/");
+    EXPECT_EQ(request.headers.value("content-type"), "application/json");
+    EXPECT_TRUE(request.headers.value("x-sentry-auth").contains(QByteArray("sentry_key=") + kKey));
+
+    const Json body = Json::parse(request.body.toStdString());
+    EXPECT_EQ(body["environment"], "Linux");
+    EXPECT_EQ(body["release"], std::string("sorvantik@") + buildinfo::kBuildId);
+    EXPECT_EQ(body["level"], "error");
+    EXPECT_EQ(body["tags"].dump(), R"({"area":"sync"})");
+    EXPECT_EQ(body["contexts"]["sync_push"].dump(), R"({"table":"grades"})");
+    EXPECT_TRUE(body["contexts"]["device"].is_object());
+    EXPECT_FALSE(body["contexts"]["device"].contains("name"));
+    // The wrapper and its cause, innermost first; no message anywhere.
+    const Json& values = body["exception"]["values"];
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0]["type"], "sorvantik::StateError");
+    EXPECT_EQ(values[1]["type"], "sorvantik::ProviderException");
+    EXPECT_FALSE(values[0].contains("value"));
+    EXPECT_FALSE(values[1].contains("value"));
+    EXPECT_FALSE(values[1]["stacktrace"]["frames"].empty());
+    const std::string text = body.dump();
+    EXPECT_EQ(text.find("Anna"), std::string::npos);
+    EXPECT_EQ(text.find("example.org"), std::string::npos);
+}
+
+TEST(ErrorReportingClientTest, AConditionArrivesUnderItsNameThroughTheLogger)
+{
+    std::vector<Json> sent;
+    ErrorReportingClient client(recordingOptions(sent));
+    EXPECT_FALSE(client.isEnabled());
+    AppObservability::setReporter(std::make_shared<ClientErrorReporter>(&client));
+    AppLogger::condition(Condition(QStringLiteral("SyncCondition"), QStringLiteral("unknownTable")),
+                         QStringLiteral("Unbekannte Tabelle"), LogArea::sync,
+                         Diagnostic::syncImport(QStringLiteral("foo"), QStringLiteral("unknown")));
+    AppObservability::setReporter(nullptr);
+
+    ASSERT_EQ(sent.size(), 1u);
+    const Json& event = sent.front();
+    EXPECT_EQ(event["level"], "error");
+    EXPECT_EQ(event["tags"]["area"], "sync");
+    EXPECT_EQ(event["contexts"]["sync_import"].dump(), R"({"kind":"unknown","table":"foo"})");
+    ASSERT_EQ(event["exception"]["values"].size(), 1u);
+    const Json& entry = event["exception"]["values"][0];
+    EXPECT_EQ(entry["type"], "SyncCondition.unknownTable");
+    EXPECT_EQ(entry["mechanism"].dump(), R"({"type":"generic","handled":true})");
+    EXPECT_FALSE(entry.contains("value"));
+}
+
+TEST(ErrorReportingClientTest, CausesOfNestedExceptionsAndUncaughtErrors)
+{
+    std::vector<Json> sent;
+    ErrorReportingClient client(recordingOptions(sent));
+    std::exception_ptr nested;
+    try {
+        try {
+            throw FormatException(QStringLiteral("kein Datum"));
+        } catch (...) {
+            std::throw_with_nested(StateError(QStringLiteral("Import abgebrochen")));
+        }
+    } catch (...) {
+        nested = std::current_exception();
+    }
+
+    // An error that escapes the app is reported as uncaught; so is one the container could not hand on.
+    test::waitFor(client.run([nested]() -> QCoro::Task<void> {
+        std::rethrow_exception(nested);
+        co_return;
+    }));
+    handleUncaughtError(std::make_exception_ptr(StateError(QStringLiteral("Listener"))));
+    uninstallLastChance(&client);
+
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["level"], "fatal");
+    const Json& values = sent[0]["exception"]["values"];
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0]["type"], "sorvantik::FormatException");
+    EXPECT_EQ(values[1]["mechanism"].dump(), R"({"type":"uncaught","handled":false})");
+    EXPECT_EQ(sent[1]["exception"]["values"][0]["type"], "sorvantik::StateError");
+}
+
+TEST(ErrorReportingClientTest, AReportKeptAtTheEndIsSentAtTheNextStart)
+{
+    QTemporaryDir pending;
+    test::LoopbackReceiver receiver;
+    ClientOptions options = errorReportingOptions(kReportingEnvironment);
+    options.endpoint = loopbackEndpoint(receiver.port());
+    options.pendingDirectory = pending.path();
+    {
+        ErrorReportingClient dying(options);
+        dying.keepForNextStart(std::make_exception_ptr(StateError(QStringLiteral("geheim@example.org"))));
+    }
+    ASSERT_EQ(QDir(pending.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(receiver.requests().empty());
+
+    ErrorReportingClient next(options);
+    next.setProxy(QNetworkProxy::NoProxy);
+    test::waitFor(next.run([]() -> QCoro::Task<void> { co_return; }));
+    waitUntil([&] { return QDir(pending.path()).entryList(QDir::Files).isEmpty(); });
+    uninstallLastChance(&next);
+
+    ASSERT_EQ(receiver.requests().size(), 1u);
+    const Json body = Json::parse(receiver.requests().front().body.toStdString());
+    EXPECT_EQ(body["level"], "fatal");
+    EXPECT_EQ(body.dump().find("geheim"), std::string::npos);
+}
+
+TEST(ReportingEndpointTest, AcceptsOnlyWellFormedAndSafeEndpoints)
+{
+    const QString key = QString::fromLatin1(kKey);
+    const auto https = ReportingEndpoint::parse(QStringLiteral("https://%1@errors.example.com/7").arg(key), "c");
+    ASSERT_TRUE(https.has_value());
+    EXPECT_EQ(https->storeUrl.toString(), QStringLiteral("https://errors.example.com/api/7/store/"));
+    EXPECT_TRUE(https->authHeader.contains(QByteArray("sentry_key=") + kKey));
+
+    for (const QString& bad : {QString(), QStringLiteral("http://%1@errors.example.com/7").arg(key),
+                               QStringLiteral("https://ABCDEF@errors.example.com/7"),
+                               QStringLiteral("https://%1@errors.example.com/projekt").arg(key),
+                               QStringLiteral("https://errors.example.com/7")}) {
+        EXPECT_FALSE(ReportingEndpoint::parse(bad, "c").has_value()) << bad.toStdString();
+    }
+    EXPECT_TRUE(ReportingEndpoint::parse(QStringLiteral("http://%1@localhost:9/1").arg(key), "c").has_value());
+}
+
+}  // namespace
+}  // namespace sorvantik
