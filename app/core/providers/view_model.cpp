@@ -1,0 +1,56 @@
+#include "app/core/providers/view_model.h"
+
+#include "app/core/observability/last_chance.h"
+
+namespace sorvantik {
+
+ViewModel::ViewModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ViewModel::setScope(ProviderScope* scope)
+{
+    m_scopeSetExplicitly = true;
+    if (m_scope == scope) {
+        return;
+    }
+    m_scope = scope;
+    follow();
+    Q_EMIT scopeChanged();
+}
+
+void ViewModel::componentComplete()
+{
+    if (m_scopeSetExplicitly) {
+        return;
+    }
+    if (ProviderScope* found = ProviderScope::of(parent()); found != m_scope) {
+        m_scope = found;
+        follow();
+        Q_EMIT scopeChanged();
+    }
+}
+
+void ViewModel::follow()
+{
+    disconnect(m_containerConnection);
+    if (m_scope) {
+        m_containerConnection = connect(m_scope, &ProviderScope::containerChanged, this,
+                                        [this] { runGuarded([this] { subscribe(); }); });
+    }
+    subscribe();
+}
+
+void ViewModel::subscribe()
+{
+    // The old container's subscriptions end before the new container's values arrive.
+    m_subscriptions.clear();
+    if (Container* current = container(); current != nullptr && !current->isDisposed()) {
+        for (const auto& watchIn : m_watches) {
+            m_subscriptions.push_back(watchIn(*current));
+        }
+    }
+}
+
+}  // namespace sorvantik
