@@ -1,68 +1,103 @@
 #include "packages/class_register/grades/common_scale.h"
 
+#include "packages/core/grading_system_registry.h"
 #include "packages/core/kmk_points_grading_system.h"
 #include "packages/core/numeric_grading_system.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace sorvantik {
 
 namespace {
 
-// The common scale spans five steps from 1 to 6.
-const Decimal five(5);
-const Decimal one(1);
-
-// The linear map of a scale onto the common scale: `best` goes to 1 and `worst` to 6.
-struct Ends
+// Both conversions of a scale are linear, so each is a factor and an offset; the way back is
+// clamped to the scale's range. Points: common = (17 - v) / 3 and back 17 - 3a. Every other
+// scale sends its best value to 1 and its worst to 6 (symbols are valued 1, the best, to n);
+// a scale whose best and worst coincide sends everything to 1 and back to its best value.
+struct Linear
 {
-    Decimal best;
-    Decimal worst;
-    Decimal rangeMin;
-    Decimal rangeMax;
+    Decimal factor;
+    Decimal offset;
+
+    Decimal operator()(const Decimal& x) const { return x * factor + offset; }
 };
 
-// Symbols are valued 1 (the best) to n.
-Ends endsOf(const GradingSystem& system)
+struct ScaleMaps
 {
-    if (const auto* numeric = dynamic_cast<const NumericGradingSystem*>(&system)) {
-        return {numeric->bestValue(), numeric->worstValue(), numeric->rangeMin(), numeric->rangeMax()};
+    Linear toCommon;
+    Linear fromCommon;
+    Decimal min;
+    Decimal max;
+};
+
+ScaleMaps mapsOf(const GradingSystem& system)
+{
+    if (dynamic_cast<const KmkPointsGradingSystem*>(&system)) {
+        const auto& points = static_cast<const KmkPointsGradingSystem&>(system);
+        return {{Decimal(-1) / Decimal(3), Decimal(17) / Decimal(3)},
+                {Decimal(-3), Decimal(17)},
+                points.rangeMin(),
+                points.rangeMax()};
     }
-    const Decimal count(static_cast<long long>(system.options().size()));
-    return {one, count, one, count};
+    Decimal best(1);
+    Decimal worst(static_cast<long long>(system.options().size()));
+    Decimal min = best;
+    Decimal max = worst;
+    if (const auto* numeric = dynamic_cast<const NumericGradingSystem*>(&system)) {
+        best = numeric->bestValue();
+        worst = numeric->worstValue();
+        min = numeric->rangeMin();
+        max = numeric->rangeMax();
+    }
+    const Decimal span = worst - best;
+    if (span.isZero()) {
+        return {{Decimal(0), Decimal(1)}, {Decimal(0), best}, best, best};
+    }
+    const Decimal steps(5);
+    const Decimal toFactor = steps / span;
+    const Decimal fromFactor = span / steps;
+    return {{toFactor, Decimal(1) - best * toFactor}, {fromFactor, best - fromFactor}, min, max};
 }
 
-bool isPoints(const GradingSystem& system)
+// The built-in scales live as long as the program, so their maps are made once.
+const ScaleMaps* builtInMaps(const GradingSystem& system)
 {
-    return dynamic_cast<const KmkPointsGradingSystem*>(&system) != nullptr;
+    static const std::vector<std::pair<const GradingSystem*, ScaleMaps>> maps = [] {
+        std::vector<std::pair<const GradingSystem*, ScaleMaps>> all;
+        for (const GradingSystemPtr& builtIn : GradingSystemRegistry::allSystems()) {
+            all.emplace_back(builtIn.get(), mapsOf(*builtIn));
+        }
+        return all;
+    }();
+    for (const auto& [builtIn, scaleMaps] : maps) {
+        if (builtIn == &system) {
+            return &scaleMaps;
+        }
+    }
+    return nullptr;
+}
+
+template<typename Use>
+Decimal withMaps(const GradingSystem& system, Use use)
+{
+    if (const ScaleMaps* maps = builtInMaps(system)) {
+        return use(*maps);
+    }
+    return use(mapsOf(system));
 }
 
 }  // namespace
 
 Decimal CommonScale::fromSystem(const GradingSystem& system, const Decimal& value)
 {
-    if (isPoints(system)) {
-        return (Decimal(17) - value) / Decimal(3);
-    }
-    const Ends ends = endsOf(system);
-    const Decimal span = ends.worst - ends.best;
-    if (span.isZero()) {
-        return one;
-    }
-    return (value - ends.best) / span * five + one;
+    return withMaps(system, [&](const ScaleMaps& maps) { return maps.toCommon(value); });
 }
 
 Decimal CommonScale::toSystem(const Decimal& common, const GradingSystem& system)
 {
-    const Ends ends = endsOf(system);
-    if (isPoints(system)) {
-        return std::clamp(Decimal(17) - common * Decimal(3), ends.rangeMin, ends.rangeMax);
-    }
-    const Decimal span = ends.worst - ends.best;
-    if (span.isZero()) {
-        return ends.best;
-    }
-    return std::clamp(ends.best + (common - one) / five * span, ends.rangeMin, ends.rangeMax);
+    return withMaps(system, [&](const ScaleMaps& maps) { return std::clamp(maps.fromCommon(common), maps.min, maps.max); });
 }
 
 }  // namespace sorvantik

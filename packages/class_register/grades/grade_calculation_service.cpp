@@ -2,6 +2,7 @@
 
 #include "packages/class_register/grades/common_scale.h"
 #include "packages/class_register/grades/grade_scale_resolver.h"
+#include "packages/class_register/grades/weighted_sum.h"
 #include "packages/core/school_year_config.h"
 
 #include <QHash>
@@ -9,8 +10,6 @@
 namespace sorvantik {
 
 namespace {
-
-using WeightedValue = GradeCalculationService::WeightedValue;
 
 // (a * p + b * (100 - p)) / 100 with p the split's share of a; one side alone when the other
 // is missing.
@@ -49,90 +48,67 @@ struct Inputs
     QHash<QString, const GradeEntity*> firstGradeOf;
 };
 
-Decimal commonValueOf(const GradeEntity& grade, const GradingConfig& config)
+const GradingSystem* scaleOf(const GradeEntity& grade, const GradingConfig& config)
 {
-    return CommonScale::fromSystem(*GradeScaleResolver::scaleFor(grade, config), *grade.value);
+    return GradeScaleResolver::scaleFor(grade, config).get();
 }
 
-// The graded assessments of one type and semester; assessments without a valued grade are left out.
-QList<WeightedValue> assessmentEntries(const Inputs& in, int semester, AssessmentType type)
+// Adds the graded assessments of one type and semester; assessments without a valued grade
+// are left out.
+void addAssessments(WeightedSum& into, const Inputs& in, int semester, AssessmentType type)
 {
-    QList<WeightedValue> entries;
     for (const AssessmentEntity& assessment : in.assessments) {
         if (assessment.semester != semester || assessment.type != type) {
             continue;
         }
         const GradeEntity* grade = in.firstGradeOf.value(assessment.id);
         if (grade && grade->value) {
-            entries.append({commonValueOf(*grade, in.config), assessment.weight});
+            into.add(scaleOf(*grade, in.config), *grade->value, assessment.weight);
         }
     }
-    return entries;
-}
-
-struct OralResult
-{
-    std::optional<Decimal> oral;
-    std::optional<Decimal> participationInExamScale;
-};
-
-// The daily grades count as one oral part: each with weight 1, or, with a participation
-// override, the override alone with their combined weight (at least 1).
-OralResult oralAverage(const Inputs& in, int semester, const QList<Decimal>& dailyValues,
-                       const std::optional<Decimal>& participationOverride)
-{
-    const GradingSystem& exam = *in.config.examSystem;
-    const long long n = dailyValues.size();
-    OralResult result;
-    QList<WeightedValue> entries;
-    if (participationOverride) {
-        result.participationInExamScale = participationOverride;
-        entries.append({CommonScale::fromSystem(exam, *participationOverride), Decimal(n > 0 ? n : 1)});
-    } else {
-        Decimal sum;
-        for (const Decimal& value : dailyValues) {
-            sum += value;
-            entries.append({value, Decimal(1)});
-        }
-        if (n > 0) {
-            result.participationInExamScale = CommonScale::toSystem(sum / Decimal(n), exam);
-        }
-    }
-    entries.append(assessmentEntries(in, semester, AssessmentType::oral));
-    result.oral = GradeCalculationService::weightedMeanInto(entries, exam);
-    return result;
 }
 
 SemesterGradeResult forSemester(const Inputs& in, int semester)
 {
     const GradeScope scope = semester == 1 ? GradeScope::semester1 : GradeScope::semester2;
     const WeightSplit oralSplit = semester == 1 ? in.config.semester1OralSplit : in.config.semester2OralSplit;
+    const GradingSystem& exam = *in.config.examSystem;
 
-    QList<Decimal> dailyValues;
+    // The daily grades, each with weight 1.
+    WeightedSum daily;
     for (const GradeEntity& grade : in.grades) {
         if (grade.isDaily() && grade.value && grade.semesterIn(in.yearConfig) == semester) {
-            dailyValues.append(commonValueOf(grade, in.config));
+            daily.add(scaleOf(grade, in.config), *grade.value);
         }
     }
+    const std::optional<Decimal> dailyMean = daily.commonMean();
 
     SemesterGradeResult result;
-    result.written = GradeCalculationService::weightedMeanInto(
-        assessmentEntries(in, semester, AssessmentType::written), *in.config.examSystem);
+    WeightedSum written;
+    addAssessments(written, in, semester, AssessmentType::written);
+    result.written = written.meanInto(exam);
 
+    if (dailyMean) {
+        result.participation =
+            ScaledValue{CommonScale::toSystem(*dailyMean, *in.config.participationSystem), in.config.participationSystem};
+    }
+
+    // The daily grades count as one oral part; a participation override takes their place with
+    // their combined weight (at least 1).
+    WeightedSum oral = daily;
     const std::optional<Decimal> participationOverride =
         overrideValue(in.overrides.entry(scope, GradeOverrideKind::participation), in.config);
-    const OralResult computed = oralAverage(in, semester, dailyValues, participationOverride);
-    result.participationInExamScale = computed.participationInExamScale;
+    if (participationOverride) {
+        result.participationInExamScale = participationOverride;
+        const Decimal dailyWeight = daily.weight();
+        oral = WeightedSum{};
+        oral.add(&exam, *participationOverride, dailyWeight.isZero() ? Decimal(1) : dailyWeight);
+    } else if (dailyMean) {
+        result.participationInExamScale = CommonScale::toSystem(*dailyMean, exam);
+    }
+    addAssessments(oral, in, semester, AssessmentType::oral);
     const std::optional<Decimal> oralOverride = overrideValue(in.overrides.entry(scope, GradeOverrideKind::oral), in.config);
-    result.oral = oralOverride ? oralOverride : computed.oral;
-
-    QList<WeightedValue> daily;
-    for (const Decimal& value : dailyValues) {
-        daily.append({value, Decimal(1)});
-    }
-    if (auto participation = GradeCalculationService::weightedMeanInto(daily, *in.config.participationSystem)) {
-        result.participation = ScaledValue{std::move(*participation), in.config.participationSystem};
-    }
+    result.oral = oralOverride ? oralOverride : oral.meanInto(exam);
 
     const std::optional<Decimal> totalOverride = overrideValue(in.overrides.entry(scope, GradeOverrideKind::total), in.config);
     result.total = totalOverride ? totalOverride : mixBySplit(result.oral, result.written, oralSplit);
@@ -185,28 +161,23 @@ GradeResult GradeCalculationService::calculateGrades(const QList<GradeEntity>& g
 std::optional<Decimal> GradeCalculationService::calculateParticipationAverage(const QList<GradeEntity>& grades,
                                                                               const GradingConfig& config)
 {
-    QList<WeightedValue> entries;
+    WeightedSum daily;
     for (const GradeEntity& grade : grades) {
         if (grade.isDaily() && grade.value) {
-            entries.append({commonValueOf(grade, config), Decimal(1)});
+            daily.add(scaleOf(grade, config), *grade.value);
         }
     }
-    return weightedMeanInto(entries, *config.participationSystem);
+    return daily.meanInto(*config.participationSystem);
 }
 
 std::optional<Decimal> GradeCalculationService::weightedMeanInto(const QList<WeightedValue>& entries,
                                                                  const GradingSystem& target)
 {
-    Decimal sum;
-    Decimal weights;
+    WeightedSum sums;
     for (const WeightedValue& entry : entries) {
-        sum += entry.value * entry.weight;
-        weights += entry.weight;
+        sums.add(nullptr, entry.value, entry.weight);
     }
-    if (weights <= Decimal(0)) {
-        return std::nullopt;
-    }
-    return CommonScale::toSystem(sum / weights, target);
+    return sums.meanInto(target);
 }
 
 }  // namespace sorvantik
