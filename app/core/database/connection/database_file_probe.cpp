@@ -10,6 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <utility>
+
 namespace sorvantik {
 
 namespace {
@@ -52,9 +55,20 @@ DatabaseFileProbe probe(const QString& path)
 
 QCoro::Task<DatabaseFileProbe> probeDatabaseFile(QString path)
 {
+    // QtConcurrent would hand our errors over as QUnhandledException; carry them across instead.
     // A named future: GCC 12 destroys temporaries inside a co_await expression twice.
-    auto work = QtConcurrent::run([path] { return probe(path); });
-    co_return co_await work;
+    auto work = QtConcurrent::run([path]() -> std::pair<DatabaseFileProbe, std::exception_ptr> {
+        try {
+            return {probe(path), nullptr};
+        } catch (...) {
+            return {DatabaseFileProbe(), std::current_exception()};
+        }
+    });
+    const auto [result, error] = co_await work;
+    if (error) {
+        std::rethrow_exception(error);
+    }
+    co_return result;
 }
 
 }  // namespace sorvantik

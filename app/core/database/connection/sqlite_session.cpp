@@ -33,12 +33,26 @@ void onRollback(void* context)
 int onAuthorize(void* context, int action, const char* first, const char*, const char*, const char*)
 {
     auto* session = static_cast<SqliteSession*>(context);
-    if (action == SQLITE_READ) {
+    switch (action) {
+    case SQLITE_READ:
         session->noteRead(first);
-    } else if (action == SQLITE_DELETE && !isInternalTable(first)) {
-        // Turns off the truncate optimisation, which would delete all rows without telling the update
-        // hook; watches of the table would then miss the change.
-        return SQLITE_IGNORE;
+        break;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        // The drop asks for SQLITE_DELETE on the table next; ignoring that would skip the drop.
+        session->noteDrop();
+        break;
+    case SQLITE_DELETE:
+        if (!isInternalTable(first) && !session->takeDrop()) {
+            // Turns off the truncate optimisation, which would delete all rows without telling the
+            // update hook; watches of the table would then miss the change.
+            return SQLITE_IGNORE;
+        }
+        break;
+    default:
+        break;
     }
     return SQLITE_OK;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,6 +53,8 @@ public:
     void noteWrite(const char* table);
     void noteRead(const char* table);
     void noteRollback();
+    void noteDrop() { m_dropping = true; }
+    bool takeDrop() { return std::exchange(m_dropping, false); }
 
 private:
     struct Prepared
@@ -73,6 +76,7 @@ private:
     QSet<QString> m_writtenTables;
     std::string m_lastWritten;
     QSet<QString>* m_collectReads = nullptr;
+    bool m_dropping = false;
 };
 
 }  // namespace sorvantik

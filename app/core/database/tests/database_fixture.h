@@ -119,3 +119,9 @@ private:
 };
 
 }  // namespace sorvantik::test
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -1,0 +1,162 @@
+#include "app/core/database/tests/database_fixture.h"
+#include "app/core/database/watch_guard.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+
+using namespace sorvantik;
+
+namespace {
+
+// What one listener heard, in order: values as text, "error", "done".
+struct Heard
+{
+    QStringList events;
+
+    template<typename T>
+    Subscription listenTo(const Stream<T>& stream, std::function<QString(const T&)> text)
+    {
+        return stream.listen([this, text](const T& value) { events.append(text(value)); },
+                             [this](std::exception_ptr) { events.append(QStringLiteral("error")); },
+                             [this] { events.append(QStringLiteral("done")); });
+    }
+};
+
+void settleUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// Long enough for a re-run that should not happen to show up.
+void settleQuietly()
+{
+    settleUntil([] { return false; }, 150);
+}
+
+QString firstNumber(const SqlRows& rows)
+{
+    return rows.isEmpty() ? QStringLiteral("none") : sqlValueText(rows.first().at(0));
+}
+
+class WatchTest : public test::DatabaseTest
+{
+protected:
+    AppDatabase& notesDatabase()
+    {
+        AppDatabase& db = mainDatabase();
+        test::waitFor(db.execute(QStringLiteral(
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); CREATE TABLE other (id INTEGER PRIMARY KEY); "
+            "CREATE TABLE log (entry TEXT); "
+            "CREATE TRIGGER notes_logged AFTER INSERT ON notes BEGIN INSERT INTO log VALUES (NEW.text); END; "
+            "CREATE VIEW long_notes AS SELECT * FROM notes WHERE length(text) > 3")));
+        return db;
+    }
+};
+
+QCoro::Task<void> insertNote(const SqlExecutor& executor, QString text)
+{
+    co_await executor.insert(QStringLiteral("INSERT INTO notes (text) VALUES (?)"), text);
+}
+
+}  // namespace
+
+TEST_F(WatchTest, ReRunsAfterACommitThatTouchedItsTableAndNotAfterARollback)
+{
+    AppDatabase& db = notesDatabase();
+    Heard heard;
+    const auto sub = heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
+    settleUntil([&] { return heard.events.size() == 1; });
+    EXPECT_EQ(heard.events, QStringList{"0"});
+
+    auto add = [](DbScope& scope) { return insertNote(scope, QStringLiteral("committed")); };
+    test::waitFor(db.transaction(add));
+    settleUntil([&] { return heard.events.size() == 2; });
+    EXPECT_EQ(heard.events, (QStringList{"0", "1"}));
+
+    auto addThenFail = [](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("rolled back"));
+        throw StateError(QStringLiteral("kaputt"));
+    };
+    EXPECT_THROW(test::waitFor(db.transaction(addThenFail)), StateError);
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO other DEFAULT VALUES")));
+    settleQuietly();
+    EXPECT_EQ(heard.events, (QStringList{"0", "1"}));
+}
+
+TEST_F(WatchTest, TablesWrittenByTriggersViewsAndWholeTableDeletesCount)
+{
+    AppDatabase& db = notesDatabase();
+    Heard log;
+    Heard view;
+    const auto subLog = log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
+    const auto subView =
+        view.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM long_notes")), firstNumber);
+    settleUntil([&] { return log.events.size() == 1 && view.events.size() == 1; });
+
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('lange Notiz')")));
+    settleUntil([&] { return log.events.size() == 2 && view.events.size() == 2; });
+    EXPECT_EQ(log.events, (QStringList{"0", "1"}));
+    EXPECT_EQ(view.events, (QStringList{"0", "1"}));
+
+    test::waitFor(db.remove(QStringLiteral("DELETE FROM log")));
+    settleUntil([&] { return log.events.size() == 3; });
+    EXPECT_EQ(log.events, (QStringList{"0", "1", "0"}));
+}
+
+TEST_F(WatchTest, AFailingRunIsAnErrorEventAndTheWatchGoesOn)
+{
+    AppDatabase& db = notesDatabase();
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('{\"a\": 1}')")));
+    Heard heard;
+    const auto sub = heard.listenTo<SqlRows>(
+        watchRowsGuarded(db, QStringLiteral("SELECT json_extract(text, '$.a') FROM notes ORDER BY id")), firstNumber);
+    settleUntil([&] { return heard.events.size() == 1; });
+
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('kein JSON')")));
+    settleUntil([&] { return heard.events.size() == 2; });
+    test::waitFor(db.remove(QStringLiteral("DELETE FROM notes WHERE text = 'kein JSON'")));
+    settleUntil([&] { return heard.events.size() == 3; });
+    EXPECT_EQ(heard.events, (QStringList{"1", "error", "1"}));
+}
+
+TEST_F(WatchTest, TypedWatchesMapRowsAndCheckTheRowCount)
+{
+    AppDatabase& db = notesDatabase();
+    const std::function<QString(const SqlRow&)> text = [](const SqlRow& row) { return row.text("text"); };
+    Heard all;
+    Heard single;
+    Heard maybe;
+    const auto subAll = all.listenTo<QList<QString>>(
+        watchGuarded(db, QStringLiteral("SELECT text FROM notes ORDER BY id"), {}, text),
+        [](const QList<QString>& texts) { return texts.join(u'+'); });
+    const auto subSingle = single.listenTo<QString>(
+        watchSingleGuarded(db, QStringLiteral("SELECT text FROM notes"), {}, text), [](const QString& t) { return t; });
+    const auto subMaybe = maybe.listenTo<std::optional<QString>>(
+        watchSingleOrNullGuarded(db, QStringLiteral("SELECT text FROM notes WHERE id = ?"), {qint64(1)}, text),
+        [](const std::optional<QString>& t) { return t.value_or(QStringLiteral("none")); });
+    settleUntil([&] { return all.events.size() == 1 && single.events.size() == 1 && maybe.events.size() == 1; });
+
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (id, text) VALUES (1, 'a')")));
+    settleUntil([&] { return all.events.size() == 2 && single.events.size() == 2 && maybe.events.size() == 2; });
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (id, text) VALUES (2, 'b')")));
+    settleUntil([&] { return all.events.size() == 3 && single.events.size() == 3 && maybe.events.size() == 3; });
+
+    EXPECT_EQ(all.events, (QStringList{"", "a", "a+b"}));
+    EXPECT_EQ(single.events, (QStringList{"error", "a", "error"}));
+    EXPECT_EQ(maybe.events, (QStringList{"none", "a", "a"}));
+}
+
+TEST_F(WatchTest, ClosingTheDatabaseEndsItsWatches)
+{
+    AppDatabase& db = notesDatabase();
+    Heard heard;
+    const auto sub = heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
+    settleUntil([&] { return heard.events.size() == 1; });
+    test::waitFor(db.close());
+    EXPECT_EQ(heard.events, (QStringList{"0", "done"}));
+}

@@ -1,0 +1,137 @@
+#include "app/core/database/database_sealed_exception.h"
+#include "app/core/database/tests/database_fixture.h"
+#include "packages/observability/tests/recording_reporter.h"
+
+using namespace sorvantik;
+
+namespace {
+
+class WriteSealTest : public test::DatabaseTest
+{
+protected:
+    // A main database with a few tables, sealed the way a wipe leaves it.
+    AppDatabase& sealedDatabase()
+    {
+        AppDatabase& db = mainDatabase();
+        test::waitFor(db.execute(QStringLiteral(
+            "CREATE TABLE students (id TEXT PRIMARY KEY); CREATE TABLE grades (id TEXT PRIMARY KEY); "
+            "CREATE TABLE assessments (id TEXT PRIMARY KEY)")));
+        auto nothing = []() -> QCoro::Task<void> { co_return; };
+        test::waitFor(db.duringWipe(nothing));
+        EXPECT_TRUE(db.isSealed());
+        return db;
+    }
+
+    // The table text of the refusal, or "passed".
+    template<typename Work>
+    static QString outcome(Work work)
+    {
+        try {
+            test::waitFor(work());
+        } catch (const DatabaseSealedException& refused) {
+            return refused.table();
+        }
+        return QStringLiteral("passed");
+    }
+
+    static QStringList reportedTables(const test::LogCapture& capture)
+    {
+        QStringList tables;
+        for (const auto& report : capture.reporter->reports) {
+            tables.append(report.diagnostic ? report.diagnostic->values.value(QStringLiteral("table")).toString()
+                                            : QStringLiteral("?"));
+        }
+        return tables;
+    }
+};
+
+}  // namespace
+
+TEST_F(WriteSealTest, FirstOpeningWritesPassThenTheDatabaseIsSealedUntilArmed)
+{
+    AppDatabase& db = mainDatabase(false);
+    // The opening itself created the schema while bootstrapping.
+    EXPECT_EQ(outcome([&] { return db.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0")); }),
+              "sync_context");
+    EXPECT_TRUE(db.isSealed());
+    EXPECT_EQ(test::waitFor(db.select(QStringLiteral("PRAGMA user_version"))).first().at(0), SqlValue(qint64(17)));
+
+    db.armWrites();
+    EXPECT_EQ(outcome([&] { return db.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0")); }), "passed");
+}
+
+TEST_F(WriteSealTest, EachTableIsLoggedOncePerSealedPeriod)
+{
+    AppDatabase& db = sealedDatabase();
+    test::LogCapture capture;
+    auto insertStudent = [&] { return db.insert(QStringLiteral("INSERT INTO students (id) VALUES ('s1')")); };
+    auto updateGrades = [&] { return db.update(QStringLiteral("UPDATE grades SET id = id")); };
+
+    try {
+        test::waitFor(insertStudent());
+        FAIL() << "not refused";
+    } catch (const DatabaseSealedException& refused) {
+        EXPECT_EQ(QString::fromUtf8(refused.what()),
+                  "DatabaseSealedException: Schreibversuch auf eine stillgelegte Datenbank (zwischen Wipe und "
+                  "nächster Sitzung), Tabelle students.");
+    }
+    EXPECT_EQ(outcome(insertStudent), "students");
+    EXPECT_EQ(outcome(updateGrades), "grades");
+    EXPECT_EQ(reportedTables(capture), (QStringList{"students", "grades"}));
+    EXPECT_EQ(capture.reporter->reports.front().area, LogArea::db);
+
+    // A session arms, a wipe seals again: the next period reports students anew.
+    db.armWrites();
+    EXPECT_EQ(outcome(insertStudent), "passed");
+    auto nothing = []() -> QCoro::Task<void> { co_return; };
+    test::waitFor(db.duringWipe(nothing));
+    EXPECT_EQ(outcome(updateGrades), "grades");
+    EXPECT_EQ(reportedTables(capture), (QStringList{"students", "grades", "grades"}));
+}
+
+TEST_F(WriteSealTest, SealedRefusalsByStatementKind)
+{
+    AppDatabase& db = sealedDatabase();
+    test::LogCapture capture;
+    QList<SqlStatement> batch{SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO grades (id) VALUES ('g')")),
+                              SqlStatement(StatementKind::update, QStringLiteral("UPDATE assessments SET id = id")),
+                              SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO grades (id) VALUES ('h')"))};
+
+    EXPECT_EQ(outcome([&] { return db.batch(batch); }), "assessments,grades");
+    EXPECT_EQ(outcome([&] { return db.batch({}); }), "batch");
+    EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("SELECT COUNT(*) FROM grades")); }), "passed");
+    EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("INSERT INTO grades (id) VALUES ('r') RETURNING id")); }),
+              "grades");
+    EXPECT_EQ(outcome([&] {
+                  return db.select(QStringLiteral("WITH x AS (SELECT 1) DELETE FROM students RETURNING id"));
+              }),
+              "students");
+    EXPECT_EQ(outcome([&] { return db.execute(QStringLiteral("PRAGMA foreign_keys = ON")); }), "custom");
+    EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT COUNT(*) AS n FROM grades"))).first().integer("n"), 0);
+}
+
+TEST_F(WriteSealTest, WipeLetsItsWritesPassAndSealsEvenWhenItFails)
+{
+    AppDatabase& db = mainDatabase();
+    auto wipe = [&]() -> QCoro::Task<void> {
+        co_await db.remove(QStringLiteral("DELETE FROM sync_mutations_log"));
+        throw StateError(QStringLiteral("Wipe kaputt"));
+    };
+    EXPECT_THROW(test::waitFor(db.duringWipe(wipe)), StateError);
+    EXPECT_TRUE(db.isSealed());
+}
+
+TEST_F(WriteSealTest, SetReadonlyWhileSealedChangesNothingAndDoesNotFail)
+{
+    AppDatabase& db = sealedDatabase();
+    test::waitFor(db.setReadonly(true));
+    EXPECT_FALSE(test::waitFor(db.isReadonly()));
+}
+
+TEST_F(WriteSealTest, DetachedDatabaseAcceptsWritesAtOnce)
+{
+    AppDatabase& detached = detachedDatabase(pathIn(QStringLiteral("copy.sqlite")));
+    EXPECT_FALSE(detached.isSealed());
+    EXPECT_EQ(outcome([&] { return detached.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0")); }),
+              "passed");
+}
