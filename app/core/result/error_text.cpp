@@ -1,5 +1,6 @@
 #include "app/core/result/error_text.h"
 
+#include "app/core/database/sqlite_code.h"
 #include "app/core/network/api_exception.h"
 #include "app/core/network/consent_version_mismatch_exception.h"
 #include "app/core/network/http_client_exception.h"
@@ -10,8 +11,6 @@
 #include "app/core/result/error_wrappers.h"
 #include "packages/core/readonly_mode_exception.h"
 #include "packages/crypto/decrypt_failure.h"
-
-#include <QRegularExpression>
 
 #include <optional>
 #include <string>
@@ -56,13 +55,6 @@ std::optional<QString> describeException(const std::exception& error)
         return QStringLiteral("Keine Verbindung – deine Daten auf diesem Gerät bleiben erhalten.");
     }
     return std::nullopt;
-}
-
-// SQLite's failures read "SqliteException(<extended code>): …".
-bool carriesSqliteCode(const QString& text)
-{
-    static const QRegularExpression code(QStringLiteral("^SqliteException\\((\\d+)\\)"));
-    return code.match(text).hasMatch();
 }
 
 std::optional<QString> thrownText(const std::exception_ptr& error)
@@ -119,7 +111,7 @@ QString describeError(const std::exception_ptr& error) noexcept
             }
         } catch (...) {
         }
-        if (carriesSqliteCode(errorToString(cause))) {
+        if (sqliteExtendedCode(cause)) {
             return QStringLiteral("Die lokale Datenbank hat einen Fehler gemeldet.");
         }
     } catch (...) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace sorvantik {
+
+// A text setting: its stored name and the value that a missing row reads as. Text settings
+// are stored unchanged, so reading them cannot fail.
+struct SettingKey
+{
+    QString name;
+    QString defaultValue;
+};
+
+// The settings the class register reads.
+struct SettingKeys
+{
+    static inline const SettingKey country{QStringLiteral("country"), QStringLiteral("DE")};
+    static inline const SettingKey defaultExamSystem{QStringLiteral("default_exam_system"), {}};
+    static inline const SettingKey defaultParticipationSystem{QStringLiteral("default_participation_system"), {}};
+};
+
+}  // namespace sorvantik

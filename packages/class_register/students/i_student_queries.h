@@ -1,0 +1,23 @@
+#pragma once
+
+#include "packages/class_register/students/student_entity.h"
+#include "packages/core/stream.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace sorvantik {
+
+// The pupils of a class, sorted by last name, then first name.
+class IStudentQueries
+{
+public:
+    virtual ~IStudentQueries() = default;
+
+    // A new list on every change of the pupils.
+    virtual Stream<QList<StudentEntity>> watchStudentsForClass(QString classId) = 0;
+    virtual QCoro::Task<QList<StudentEntity>> getStudentsForClass(QString classId) = 0;
+};
+
+}  // namespace sorvantik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "packages/class_register/students/student_event_entity.h"
+
+namespace sorvantik {
+
+// A marker as the screens list it.
+struct StudentEventUIModel
+{
+    StudentEventEntity event;
+
+    friend bool operator==(const StudentEventUIModel&, const StudentEventUIModel&) = default;
+};
+
+inline size_t qHash(const StudentEventUIModel& model, size_t seed = 0)
+{
+    return qHash(model.event, seed);
+}
+
+}  // namespace sorvantik
