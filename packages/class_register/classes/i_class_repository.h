@@ -45,6 +45,8 @@ public:
     virtual QCoro::Task<> updateRoomSize(QString classId, QString roomSize) = 0;
     // The database's cascades remove everything that belongs to the class.
     virtual QCoro::Task<> deleteClassWithAllData(SchoolClassEntity schoolClass) = 0;
+    // Creates each class with its course as its main link, then adds every link with the primary
+    // flag it carries (decided by ClassService, so a class never gets two main links).
     virtual QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId,
                                                     QString participationSystemId,
                                                     QList<ClassImportEntry> classesToCreate,
