@@ -1,0 +1,95 @@
+#include "app/core/providers/core_providers.h"
+
+#include "app/core/platform/platform_engine.h"
+#include "app/core/providers/unbound_service.h"
+#include "app/core/providers/unimplemented_error.h"
+#include "app/core/security/key_management_service.h"
+#include "packages/injection/provider_kinds.h"
+#include "packages/observability/app_logger.h"
+
+#include <QQuickView>
+
+namespace sorvantik {
+
+namespace {
+
+// Not awaited by the provider's end; the task keeps the database until it is closed.
+QCoro::Task<void> closeInBackground(std::shared_ptr<AppDatabase> database)
+{
+    try {
+        co_await database->close();
+    } catch (const std::exception&) {
+        AppLogger::warn(QStringLiteral("Datenbank ließ sich nicht sauber schließen"), LogArea::db,
+                        std::current_exception());
+    }
+}
+
+}  // namespace
+
+const Provider<std::shared_ptr<AppPrefs>> appPrefsProvider(
+    QStringLiteral("appPrefsProvider"), [](Ref&) -> std::shared_ptr<AppPrefs> {
+        throw UnimplementedError(QStringLiteral("appPrefsProvider must be overridden in main"));
+    });
+
+const Provider<std::shared_ptr<DatabaseHealth>> localDatabaseHealthProvider =
+    rootShared<std::shared_ptr<DatabaseHealth>>(QStringLiteral("localDatabaseHealthProvider"),
+                                                [](Ref&) { return std::make_shared<DatabaseHealth>(); });
+
+const Provider<std::shared_ptr<AppDatabase>> tableAccessProvider = rootShared<std::shared_ptr<AppDatabase>>(
+    QStringLiteral("tableAccessProvider"), [](Ref& ref) {
+        const auto health = ref.read(localDatabaseHealthProvider);
+        health->resetForNewInstance();
+        // The database keeps a reference to the health; the health is kept alive with it.
+        auto database = std::shared_ptr<AppDatabase>(new AppDatabase(*health),
+                                                      [health](AppDatabase* db) { delete db; });
+        ref.onDispose([database] {
+            AppLogger::debug(QStringLiteral("Datenbank-Provider wird entsorgt – schließe Verbindung"), LogArea::db);
+            closeInBackground(database);
+        });
+        return database;
+    });
+
+const Provider<std::shared_ptr<DatabaseResource>> databaseProvider(
+    QStringLiteral("databaseProvider"),
+    [](Ref& ref) -> std::shared_ptr<DatabaseResource> { return ref.watch(tableAccessProvider); });
+
+const Provider<std::shared_ptr<ILocalPrefsStore>> localPrefsStoreProvider(
+    QStringLiteral("localPrefsStoreProvider"),
+    unboundService<std::shared_ptr<ILocalPrefsStore>>(QStringLiteral("localPrefsStoreProvider")));
+
+const Provider<std::shared_ptr<IKeyManagementService>> keyManagementServiceProvider =
+    rootShared<std::shared_ptr<IKeyManagementService>>(
+        QStringLiteral("keyManagementServiceProvider"), [](Ref&) -> std::shared_ptr<IKeyManagementService> {
+            return std::make_shared<KeyManagementService>(KeyManagementService::standardParams());
+        });
+
+const Provider<std::shared_ptr<SecureStorageService>> secureStorageProvider =
+    rootShared<std::shared_ptr<SecureStorageService>>(QStringLiteral("secureStorageProvider"), [](Ref&) {
+        return std::make_shared<SecureStorageService>(platformEngine().plugins->secureStore);
+    });
+
+const Provider<QString> dekProvider(QStringLiteral("dekProvider"), [](Ref&) -> QString {
+    throw StateError(QStringLiteral(
+        "dekProvider: kein DEK außerhalb der Sitzung – wird nur im Session-Container per Override gesetzt "
+        "(Session-Scope-Redesign). Krypto lebt ausschließlich in-session."));
+});
+
+const Provider<std::shared_ptr<DataEncryptionService>> dataEncryptionServiceProvider(
+    QStringLiteral("dataEncryptionServiceProvider"), [](Ref& ref) {
+        return std::make_shared<DataEncryptionService>(DataEncryptionService::fromBase64(ref.watch(dekProvider)));
+    });
+
+const Provider<QString> clientIdProvider(QStringLiteral("clientIdProvider"), [](Ref& ref) {
+    const auto clientId = ref.watch(appPrefsProvider)->read(PrefKeys::syncClientId);
+    if (!clientId || clientId->isEmpty()) {
+        throw StateError(QStringLiteral("Keine sync_client_id – die Start-Wiederherstellung legt sie an."));
+    }
+    return *clientId;
+});
+
+const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider = rootShared<std::shared_ptr<AppLifecycle>>(
+    QStringLiteral("appLifecycleProvider"), [](Ref&) -> std::shared_ptr<AppLifecycle> {
+        return std::make_shared<WindowAppLifecycle>(*platformEngine().window);
+    });
+
+}  // namespace sorvantik

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/core/access/i_access_enforcement.h"
+#include "packages/core/session_life.h"
+#include "packages/injection/provider.h"
+#include "packages/retention/i_retention_queries.h"
+#include "packages/retention/retention_snooze.h"
+#include "packages/school_year/i_school_year_view_commands.h"
+#include "packages/school_year/i_school_year_view_queries.h"
+#include "packages/webuntis/i_web_untis_sync.h"
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace sorvantik {
+
+// Providers of services that other parts of the app own. Where a part is not in this build yet
+// its provider stays unbound (reading it fails with a StateError naming it); that part binds it.
+
+// Session-only: the session's alive token; the session layer makes one per session container.
+extern const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider;
+// The consent gate's access state.
+extern const Provider<std::shared_ptr<IAccessEnforcement>> accessEnforcementProvider;
+// The synchronised accent colour (ARGB), none while the setting is absent.
+extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
+extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;
+// Keeps the holidays of the relevant school years downloaded while it is listened to.
+extern const Provider<std::monostate> holidayCoverageWatcherProvider;
+extern const Provider<std::shared_ptr<ISchoolYearViewCommands>> schoolYearViewCommandsProvider;
+extern const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQueriesProvider;
+extern const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider;
+// The snooze of the retention question, over the device-local preferences.
+extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
+
+}  // namespace sorvantik

@@ -1,0 +1,11 @@
+#include "app/core/providers/sync_message_relay.h"
+
+namespace sorvantik {
+
+void SyncMessageRelay::reset()
+{
+    m_status = SyncStatus::offline;
+    m_envelopeVersion.reset();
+}
+
+}  // namespace sorvantik

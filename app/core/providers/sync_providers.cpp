@@ -1,0 +1,113 @@
+#include "app/core/providers/sync_providers.h"
+
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/unbound_service.h"
+#include "packages/injection/provider_kinds.h"
+#include "packages/injection/uncaught_error.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace sorvantik {
+
+namespace {
+
+// Runs the action after the current synchronous work, and only while the build that scheduled
+// it is still the provider's current one.
+std::function<void(std::function<void()>)> laterOnProvider(const BuildToken& token)
+{
+    return [token](std::function<void()> action) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [token, action = std::move(action)] {
+                if (!token.isCurrent()) {
+                    return;
+                }
+                try {
+                    action();
+                } catch (...) {
+                    handleUncaughtError(std::current_exception());
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+}  // namespace
+
+SyncStatus SyncStatusNotifier::build(Ref& ref)
+{
+    return ref.read(syncRelayProvider)->status();
+}
+
+std::optional<SyncEnvelopeVersion> ServerEnvelopeVersionNotifier::build(Ref& ref)
+{
+    return ref.read(syncRelayProvider)->envelopeVersion();
+}
+
+const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider =
+    rootShared<std::shared_ptr<SyncMessageRelay>>(QStringLiteral("syncRelayProvider"),
+                                                  [](Ref&) { return std::make_shared<SyncMessageRelay>(); });
+
+const NotifierProvider<SyncStatusNotifier> syncStatusProvider(QStringLiteral("syncStatusProvider"),
+                                                              [] { return std::make_shared<SyncStatusNotifier>(); });
+
+const NotifierProvider<ServerEnvelopeVersionNotifier> serverEnvelopeVersionProvider(
+    QStringLiteral("serverEnvelopeVersionProvider"), [] { return std::make_shared<ServerEnvelopeVersionNotifier>(); });
+
+const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider(
+    QStringLiteral("syncOrchestratorFactoryProvider"),
+    unboundService<SyncOrchestratorFactory>(QStringLiteral("syncOrchestratorFactoryProvider")));
+
+const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider(
+    QStringLiteral("syncServiceProvider"), [](Ref& ref) {
+        const auto relay = ref.read(syncRelayProvider);
+        const auto later = laterOnProvider(ref.token());
+        Container* container = &ref.container();
+
+        SyncEngineCallbacks callbacks;
+        callbacks.onEnvelopeVersion = [relay, later, container](const SyncEnvelopeVersion& version) {
+            relay->setEnvelopeVersion(version);
+            later([container, version] {
+                if (container->exists(serverEnvelopeVersionProvider)) {
+                    container->notifier(serverEnvelopeVersionProvider)->report(version);
+                }
+            });
+        };
+        callbacks.onStatus = [relay, later, container](SyncStatus status) {
+            relay->setStatus(status);
+            later([container, status] {
+                if (container->exists(syncStatusProvider)) {
+                    container->notifier(syncStatusProvider)->report(status);
+                }
+            });
+        };
+
+        const auto factory = ref.watch(syncOrchestratorFactoryProvider);
+        auto orchestrator = factory(ref, std::move(callbacks));
+        ref.onDispose([orchestrator] { orchestrator->dispose(); });
+        return orchestrator;
+    });
+
+const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvider =
+    sessionOnly<std::shared_ptr<SyncConnectivityManager>>(
+        QStringLiteral("syncConnectivityProvider"),
+        unboundService<std::shared_ptr<SyncConnectivityManager>>(QStringLiteral("syncConnectivityProvider")));
+
+const Provider<std::shared_ptr<SyncClock>> syncClockProvider = rootShared<std::shared_ptr<SyncClock>>(
+    QStringLiteral("syncClockProvider"), unboundService<std::shared_ptr<SyncClock>>(QStringLiteral("syncClockProvider")));
+
+const Provider<std::optional<Instant>> lastLocalSyncAtProvider(
+    QStringLiteral("lastLocalSyncAtProvider"), [](Ref& ref) -> std::optional<Instant> {
+        ref.watch(syncStatusProvider);
+        const auto prefs = ref.watch(appPrefsProvider);
+        try {
+            const auto stored = prefs->read(PrefKeys::lastLocalSyncAt);
+            return stored ? Instant::tryParseIso(*stored) : std::nullopt;
+        } catch (const StateError&) {
+            return std::nullopt;
+        }
+    });
+
+}  // namespace sorvantik
+

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/core/providers/sync_message_relay.h"
+#include "packages/core/instant.h"
+#include "packages/injection/notifier_provider.h"
+#include "packages/injection/provider.h"
+#include "packages/sync/sync_clock.h"
+#include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/sync_orchestrator.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvantik {
+
+// The status the engine last reported; only the engine's callback sets a new one.
+class SyncStatusNotifier final : public Notifier<SyncStatus>
+{
+public:
+    SyncStatus build(Ref& ref) override;
+    void report(SyncStatus status) { setState(status); }
+};
+
+// The server's last envelope version; only the engine's callback sets a new one.
+class ServerEnvelopeVersionNotifier final : public Notifier<std::optional<SyncEnvelopeVersion>>
+{
+public:
+    std::optional<SyncEnvelopeVersion> build(Ref& ref) override;
+    void report(SyncEnvelopeVersion version) { setState(std::move(version)); }
+};
+
+// Root-shared: the relay that keeps the last status and version across sessions.
+extern const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider;
+extern const NotifierProvider<SyncStatusNotifier> syncStatusProvider;
+extern const NotifierProvider<ServerEnvelopeVersionNotifier> serverEnvelopeVersionProvider;
+
+// Makes the engine of a session from its parts, with the callbacks it reports through. Comes
+// with the synchronisation engine; its build reads the parts through the given Ref.
+using SyncOrchestratorFactory = std::function<std::shared_ptr<SyncOrchestrator>(Ref&, SyncEngineCallbacks)>;
+extern const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider;
+
+// The session's engine. Its status and version callbacks store into the relay at once and reach
+// the notifiers a moment later, and only while this build is current.
+extern const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider;
+// Session-only: the real-time channel; its end closes the channel.
+extern const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvider;
+// Root-shared: the hybrid clock over the database.
+extern const Provider<std::shared_ptr<SyncClock>> syncClockProvider;
+
+// "lastLocalSyncAt" as an instant, read again on every status change; none when absent or
+// not ISO 8601.
+extern const Provider<std::optional<Instant>> lastLocalSyncAtProvider;
+
+}  // namespace sorvantik

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "packages/core/calendar_day.h"
+#include "packages/core/local_prefs_store.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace sorvantik {
+
+// The device-local snooze of the retention question ("retention_snooze_until").
+class RetentionSnooze
+{
+public:
+    static constexpr auto kKey = "retention_snooze_until";
+
+    explicit RetentionSnooze(std::shared_ptr<ILocalPrefsStore> store);
+
+    // True while today lies before the stored day; an absent or unreadable day is no snooze.
+    QCoro::Task<bool> isSnoozed(CalendarDay today);
+
+private:
+    std::shared_ptr<ILocalPrefsStore> m_store;
+};
+
+}  // namespace sorvantik
