@@ -101,7 +101,9 @@ QCoro::Task<void> ErrorReportingClient::run(std::function<QCoro::Task<void>()> a
     sendPending();
     std::exception_ptr escaped;
     try {
-        co_await appRunner();
+        // A named task: GCC 12 destroys temporaries inside co_await twice.
+        auto app = appRunner();
+        co_await std::move(app);
     } catch (...) {
         escaped = std::current_exception();
     }

@@ -9,7 +9,9 @@ QCoro::Task<void> StepCollector::run(QString stepName, std::function<QCoro::Task
 {
     std::exception_ptr error;
     try {
-        co_await action();
+        // A named task: GCC 12 destroys temporaries inside co_await twice.
+        auto step = action();
+        co_await std::move(step);
     } catch (...) {
         error = std::current_exception();
     }

@@ -88,14 +88,16 @@ TEST(StreamProviderTest, AThrowingBuildBecomesAnErrorValue)
 TEST(FutureProviderTest, LoadsThenHoldsTheResult)
 {
     FutureProvider<int> answer(QStringLiteral("answer"), [](Ref&) -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(5ms);
+        auto pause = QCoro::sleepFor(5ms);
+        co_await std::move(pause);
         co_return 42;
     });
     Container container;
     EXPECT_TRUE(container.read(answer).isLoading());
     test::waitFor([&]() -> QCoro::Task<void> {
         while (container.read(answer).isLoading()) {
-            co_await QCoro::sleepFor(1ms);
+            auto pause = QCoro::sleepFor(1ms);
+            co_await std::move(pause);
         }
     }());
     EXPECT_EQ(container.read(answer), AsyncValue<int>::data(42));
@@ -107,7 +109,8 @@ TEST(FutureProviderTest, AFinishedTaskIsTheResultAtOnceAndAStaleResultIsDropped)
     FutureProvider<int> slow(QStringLiteral("slow"), [&](Ref&) -> QCoro::Task<int> {
         const int mine = ++round;
         if (mine == 1) {
-            co_await QCoro::sleepFor(20ms);
+            auto pause = QCoro::sleepFor(20ms);
+            co_await std::move(pause);
             co_return -1;
         }
         co_return mine;
@@ -125,7 +128,8 @@ TEST(FutureProviderTest, AFailedTaskKeepsTheEarlierValue)
 {
     bool fail = false;
     FutureProvider<int> flaky(QStringLiteral("flaky"), [&](Ref&) -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(1ms);
+        auto pause = QCoro::sleepFor(1ms);
+        co_await std::move(pause);
         if (fail) {
             throw ArgumentError(QStringLiteral("flaky"));
         }

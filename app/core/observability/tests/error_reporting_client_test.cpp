@@ -36,7 +36,8 @@ void waitUntil(const std::function<bool()>& done)
 {
     test::waitFor([&]() -> QCoro::Task<void> {
         while (!done()) {
-            co_await QCoro::sleepFor(5ms);
+            auto pause = QCoro::sleepFor(5ms);
+            co_await std::move(pause);
         }
     }());
 }
