@@ -127,6 +127,7 @@ public:
     // Throws a StateError when the result has no such column.
     const SqlValue& value(const QString& column) const;
     const SqlColumns* columns() const { return m_columns.get(); }
+    const std::shared_ptr<const SqlColumns>& sharedColumns() const { return m_columns; }
 
     // Typed reads of one column; they throw a StateError when the stored value has another type.
     qint64 integer(const QString& column) const;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -165,7 +166,7 @@ public:
     // A row from result columns named by the SQL names, each preceded by `prefix` and a dot when given.
     static Row map(const SqlRow& row, const QString& prefix = {})
     {
-        return mapWith(row, indicesIn(row.columns(), prefix));
+        return mapWith(row, cachedIndices(row, prefix));
     }
     static QList<Row> mapAll(const SqlRows& rows, const QString& prefix = {})
     {
@@ -242,6 +243,22 @@ private:
             if (indices[i] < 0) {
                 throw StateError(QStringLiteral("Spalte fehlt im Ergebnis: ") + name);
             }
+        }
+        return indices;
+    }
+
+    // The rows of one result (and of every run of one cached statement) share their column names; the
+    // positions found for them are kept for the next row.
+    static const Indices& cachedIndices(const SqlRow& row, const QString& prefix)
+    {
+        thread_local std::shared_ptr<const SqlColumns> columns;
+        thread_local QString columnsPrefix;
+        thread_local Indices indices;
+        if (row.sharedColumns() != columns || prefix != columnsPrefix) {
+            Indices found = indicesIn(row.columns(), prefix);
+            indices = std::move(found);
+            columns = row.sharedColumns();
+            columnsPrefix = prefix;
         }
         return indices;
     }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "packages/core/day_span.h"
+
+#include <QCoroTask>
+
+namespace sorvantik {
+
+// What the composition root needs of the imported-lesson repository.
+class IUntisLessonRepository
+{
+public:
+    virtual ~IUntisLessonRepository() = default;
+
+    virtual QCoro::Task<int> countLessonsInRange(DaySpan span) = 0;
+    // Deletes the lessons in the span in one transaction.
+    virtual QCoro::Task<void> clearLessonsInRange(DaySpan span) = 0;
+};
+
+}  // namespace sorvantik

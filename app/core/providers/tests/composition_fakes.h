@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/core/providers/i_holiday_repository.h"
+#include "app/core/providers/i_untis_lesson_repository.h"
+#include "packages/class_register/classes/i_class_repository.h"
+#include "packages/class_register/classes/i_webuntis_mapping_repository.h"
+#include "packages/core/app_error.h"
+#include "packages/school_year/i_semester_shift_preview.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace sorvantik::test {
+
+inline SchoolClassEntity schoolClass(const QString& id, const QString& schoolYear)
+{
+    SchoolClassEntity entity;
+    entity.id = id;
+    entity.name = id;
+    entity.schoolYear = schoolYear;
+    return entity;
+}
+
+// Classes in a list; deleting one whose id is `failingDelete` fails.
+class FakeClassRepository final : public IClassRepository
+{
+public:
+    QList<SchoolClassEntity> classes;
+    StreamController<QList<SchoolClassEntity>> changes;
+    QStringList deleted;
+    QString failingDelete;
+    int cascadeQueries = 0;
+
+    Stream<QList<SchoolClassEntity>> watchClasses() override { return changes.stream(); }
+    Stream<SchoolClassEntity> watchClass(QString) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
+    // A copy: GCC 12 moves from a member named in co_return.
+    QCoro::Task<QList<SchoolClassEntity>> getClasses() override { co_return QList<SchoolClassEntity>(classes); }
+    QCoro::Task<SchoolClassEntity> getClass(QString classId) override
+    {
+        for (const SchoolClassEntity& entity : classes) {
+            if (entity.id == classId) {
+                co_return entity;
+            }
+        }
+        throw StateError(QStringLiteral("Klasse nicht gefunden"));
+    }
+    QCoro::Task<int> countClasses() override { co_return static_cast<int>(classes.size()); }
+    QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) override
+    {
+        ++cascadeQueries;
+        co_return CascadeCounts{static_cast<int>(schoolYears.size()) * 10, static_cast<int>(schoolYears.size())};
+    }
+    QCoro::Task<> deleteClassWithAllData(SchoolClassEntity entity) override
+    {
+        if (entity.id == failingDelete) {
+            throw StateError(QStringLiteral("Löschen fehlgeschlagen"));
+        }
+        deleted.append(entity.id);
+        co_return;
+    }
+
+    QCoro::Task<> addClass(ClassDraft) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
+    QCoro::Task<> updateClass(SchoolClassEntity, ClassUpdate) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+    QCoro::Task<> updateRoomSize(QString, QString) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
+    QCoro::Task<> importClassesWithMappings(QString, QString, QString, QList<ClassImportEntry>,
+                                            QList<ClassImportLink>) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+    QCoro::Task<PromotionReceipt> promoteClasses(PromotionPlan) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+    QCoro::Task<> mergeClasses(SchoolClassEntity, SchoolClassEntity) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+};
+
+class FakeMappingRepository final : public IWebUntisMappingRepository
+{
+public:
+    QList<WebUntisMappingEntity> mappings;
+    QString askedFor;
+
+    QCoro::Task<QList<WebUntisMappingEntity>> getMappingsForSchoolYear(QString schoolYear) override
+    {
+        askedFor = schoolYear;
+        co_return QList<WebUntisMappingEntity>(mappings);
+    }
+    QCoro::Task<QList<WebUntisMappingEntity>> getMappingsForClass(QString) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+    QCoro::Task<> addWebUntisMapping(QString, int, int, bool) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+};
+
+class FakeHolidayRepository final : public IHolidayRepository
+{
+public:
+    StreamController<QSet<QString>> years;
+    Stream<QSet<QString>> watchYearsWithHolidays() override { return years.stream(); }
+};
+
+class FakeLessonRepository final : public IUntisLessonRepository
+{
+public:
+    std::optional<DaySpan> counted;
+    std::optional<DaySpan> cleared;
+
+    QCoro::Task<int> countLessonsInRange(DaySpan span) override
+    {
+        counted = span;
+        co_return 7;
+    }
+    QCoro::Task<void> clearLessonsInRange(DaySpan span) override
+    {
+        cleared = span;
+        co_return;
+    }
+};
+
+class FakeSemesterShiftPreview final : public ISemesterShiftPreview
+{
+public:
+    QCoro::Task<SemesterShiftReport> preview(QString, SchoolYearConfig, SchoolYearConfig) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
+};
+
+}  // namespace sorvantik::test

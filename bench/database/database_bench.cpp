@@ -1,0 +1,247 @@
+// Writes through AppDatabase::write and re-runs of a watched query, each next to raw sqlite3 on the
+// same file doing the same work (prepared once, autocommit, rows read into the same row type).
+#include "app/core/database/app_database.h"
+#include "app/core/database/connection/db_connection.h"
+#include "app/core/database/connection/native.h"
+#include "app/core/database/tables/sync_mutations_log_table.h"
+#include "app/core/database/upsert.h"
+#include "app/core/database/watch_guard.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <coroutine>
+#include <functional>
+#include <utility>
+
+namespace sorvantik {
+namespace {
+
+using db::SyncMutationsLogData;
+using db::SyncMutationsLogTable;
+
+constexpr int kWatchedRows = 50;
+
+const char* const kInsert =
+    "INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, capture_wall_us, "
+    "capture_counter) VALUES (lower(hex(randomblob(16))), 'students', ?, 'INSERT', '*', ?, 0)";
+const char* const kWatched = "SELECT * FROM sync_mutations_log ORDER BY rowid LIMIT 50";
+
+// Runs the event loop until the task is done.
+void drive(QCoro::Task<void> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    auto runner = [&]() -> QCoro::Task<void> {
+        co_await task;
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        loop.exec();
+    }
+}
+
+// The main database in a fresh data folder, armed, with `rows` outbox entries.
+struct Setup
+{
+    QTemporaryDir home;
+    DatabaseHealth health;
+    std::unique_ptr<AppDatabase> database;
+
+    explicit Setup(int rows)
+    {
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        forgetSharedConnection();
+        database = std::make_unique<AppDatabase>(health);
+        database->armWrites();
+        auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
+            for (int i = 0; i < rows; ++i) {
+                co_await scope.insert(QString::fromLatin1(kInsert), QStringLiteral("s%1").arg(i), qint64(i));
+            }
+        };
+        drive(database->transaction(fill));
+    }
+    ~Setup()
+    {
+        drive(database->close());
+        forgetSharedConnection();
+    }
+    QString path() const { return databaseFilePath(); }
+};
+
+struct Raw
+{
+    sqlite3* db = nullptr;
+    explicit Raw(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    ~Raw() { sqlite3_close_v2(db); }
+    sqlite3_stmt* prepare(const char* sql) const
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        return statement;
+    }
+};
+
+void BM_WriteThroughQueue(benchmark::State& state)
+{
+    Setup setup(0);
+    qint64 n = 0;
+    auto run = [&]() -> QCoro::Task<void> {
+        for (auto _ : state) {
+            auto one = [&](DbScope& scope) -> QCoro::Task<void> {
+                co_await scope.insert(QString::fromLatin1(kInsert), QStringLiteral("s"), ++n);
+            };
+            co_await setup.database->write(one);
+        }
+    };
+    drive(run());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteThroughQueue)->UseRealTime()->MinTime(2.0);
+
+void BM_WriteRawSqlite(benchmark::State& state)
+{
+    Setup setup(0);
+    Raw raw(setup.path());
+    sqlite3_stmt* insert = raw.prepare(kInsert);
+    qint64 n = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(insert, 1, "s", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 2, ++n);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            state.SkipWithError("insert failed");
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteRawSqlite)->UseRealTime()->MinTime(2.0);
+
+// The listener's side of a watched query: how many results arrived, and who waits for the next.
+struct Deliveries
+{
+    int count = 0;
+    std::coroutine_handle<> waiter;
+
+    void arrived()
+    {
+        ++count;
+        if (auto next = std::exchange(waiter, {})) {
+            next.resume();
+        }
+    }
+};
+
+struct NextDelivery
+{
+    Deliveries& deliveries;
+    int wanted;
+    bool await_ready() const { return deliveries.count >= wanted; }
+    void await_suspend(std::coroutine_handle<> handle) { deliveries.waiter = handle; }
+    void await_resume() const {}
+};
+
+// One delivery of a watched query: a commit on its table makes it run again on the worker and hand
+// the 50 mapped rows to the listener.
+void BM_WatchedQueryRerun(benchmark::State& state)
+{
+    Setup setup(kWatchedRows);
+    AppDatabase& database = *setup.database;
+    const std::function<SyncMutationsLogData(const SqlRow&)> map = [](const SqlRow& row) {
+        return SyncMutationsLogTable::map(row);
+    };
+    Deliveries deliveries;
+    const Subscription subscription = watchGuarded(database, QString::fromLatin1(kWatched), {}, map)
+                                          .listen([&](const QList<SyncMutationsLogData>& rows) {
+                                              benchmark::DoNotOptimize(rows.size());
+                                              deliveries.arrived();
+                                          });
+    const QSet<QString> touched{QStringLiteral("sync_mutations_log")};
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await NextDelivery{deliveries, 1};
+        for (auto _ : state) {
+            const int wanted = deliveries.count + 1;
+            // What the connection announces after a commit on the table.
+            emit database.connection().tablesCommitted(touched);
+            co_await NextDelivery{deliveries, wanted};
+        }
+    };
+    drive(run());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WatchedQueryRerun)->UseRealTime()->MinTime(2.0);
+
+// The fixed cost of one statement's trip to the worker and back.
+void BM_RoundTrip(benchmark::State& state)
+{
+    Setup setup(0);
+    auto run = [&]() -> QCoro::Task<void> {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(co_await setup.database->select(QStringLiteral("SELECT 1")));
+        }
+    };
+    drive(run());
+}
+BENCHMARK(BM_RoundTrip)->UseRealTime();
+
+std::optional<QString> optionalText(sqlite3_stmt* statement, int column)
+{
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+QString text(sqlite3_stmt* statement, int column)
+{
+    return *optionalText(statement, column);
+}
+
+// The same query on the same file, read into the same rows by hand.
+void BM_WatchedQueryRawSqlite(benchmark::State& state)
+{
+    Setup setup(kWatchedRows);
+    Raw raw(setup.path());
+    sqlite3_stmt* select = raw.prepare(kWatched);
+    for (auto _ : state) {
+        QList<SyncMutationsLogData> rows;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const std::optional<qint64> retry = sqlite3_column_type(select, 10) == SQLITE_NULL
+                ? std::nullopt
+                : std::optional<qint64>(sqlite3_column_int64(select, 10));
+            rows.append(SyncMutationsLogData{
+                text(select, 0), text(select, 1), text(select, 2), text(select, 3), text(select, 4),
+                sqlite3_column_int64(select, 5), sqlite3_column_int64(select, 6), optionalText(select, 7),
+                EnumNameConverter<OutboxStatus>::fromSql(text(select, 8)), sqlite3_column_int64(select, 9),
+                retry ? std::optional<Instant>(Instant::fromEpochMicros(*retry * 1000000)) : std::nullopt,
+                optionalText(select, 11)});
+        }
+        sqlite3_reset(select);
+        benchmark::DoNotOptimize(rows.size());
+    }
+    sqlite3_finalize(select);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WatchedQueryRawSqlite)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace sorvantik
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
+    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
