@@ -1,4 +1,5 @@
 #include "packages/injection/provider_kinds.h"
+#include "packages/injection/tests/provider_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,6 @@ namespace {
 struct Service
 {
 };
-
-// The message of the StateError behind a provider's failed build.
-QString failureOf(Container& container, const Provider<std::shared_ptr<Service>>& provider)
-{
-    try {
-        container.read(provider);
-    } catch (const ProviderException& error) {
-        try {
-            std::rethrow_exception(error.cause());
-        } catch (const StateError& cause) {
-            return cause.message();
-        }
-    }
-    return {};
-}
 
 struct Kinds
 {
@@ -42,10 +28,10 @@ TEST(ProviderKindsTest, TheRootContainerBuildsOnlyRootSharedAndPlainProviders)
     Container root;
     EXPECT_FALSE(root.read(isSessionContainerProvider));
     EXPECT_NE(root.read(kinds.shared), nullptr);
-    EXPECT_EQ(failureOf(root, kinds.session),
+    EXPECT_EQ(test::stateErrorOf(root, kinds.session),
               QStringLiteral("appBootstrapServiceProvider lebt NUR im Session-Container (sessionOnly) – ein "
                              "Root-Read würde eine zweite, besitzerlose Instanz bauen."));
-    EXPECT_EQ(failureOf(root, kinds.port),
+    EXPECT_EQ(test::stateErrorOf(root, kinds.port),
               QStringLiteral("classInventoryProvider wird von der Kompositionswurzel eingesetzt "
                              "(compositionOverrides in app_providers → Session-Container) – hier nicht baubar."));
 }
@@ -57,10 +43,10 @@ TEST(ProviderKindsTest, ASessionContainerGetsRootServicesOnlyAsValues)
     const auto rootInstance = root.read(kinds.shared);
 
     Container bare({isSessionContainerProvider.overrideWithValue(true)});
-    EXPECT_EQ(failureOf(bare, kinds.shared),
+    EXPECT_EQ(test::stateErrorOf(bare, kinds.shared),
               QStringLiteral("tableAccessProvider muss als Shared-Override in den Session-Container injiziert "
                              "werden (rootShared) – nicht dort neu gebaut."));
-    EXPECT_FALSE(failureOf(bare, kinds.port).isEmpty());
+    EXPECT_FALSE(test::stateErrorOf(bare, kinds.port).isEmpty());
 
     const auto adapter = std::make_shared<Service>();
     Container session({isSessionContainerProvider.overrideWithValue(true),

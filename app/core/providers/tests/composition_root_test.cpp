@@ -5,6 +5,7 @@
 #include "app/core/providers/retention_purge_adapter.h"
 #include "app/core/providers/tests/composition_fakes.h"
 #include "packages/injection/provider_kinds.h"
+#include "packages/injection/tests/provider_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +39,6 @@ struct Repositories
         return overrides;
     }
 };
-
-template<typename T>
-QString failureOf(Container& container, const Provider<T>& provider)
-{
-    try {
-        container.read(provider);
-    } catch (const ProviderException& error) {
-        try {
-            std::rethrow_exception(error.cause());
-        } catch (const StateError& cause) {
-            return cause.message();
-        }
-    }
-    return {};
-}
 
 TEST(CompositionRootTest, ASessionContainerGetsTheSevenBindingsOverSharedAdapters)
 {
@@ -100,17 +86,17 @@ TEST(CompositionRootTest, PortsFailEverywhereButInABoundSessionContainer)
         " wird von der Kompositionswurzel eingesetzt (compositionOverrides in app_providers → Session-Container) – "
         "hier nicht baubar.");
     Container root;
-    EXPECT_EQ(failureOf(root, classLinkInventoryProvider), QStringLiteral("classLinkInventoryProvider") + suffix);
-    EXPECT_EQ(failureOf(root, classInventoryProvider), QStringLiteral("classInventoryProvider") + suffix);
-    EXPECT_EQ(failureOf(root, regionDataProbeProvider), QStringLiteral("regionDataProbeProvider") + suffix);
-    EXPECT_EQ(failureOf(root, holidayYearInventoryProvider), QStringLiteral("holidayYearInventoryProvider") + suffix);
-    EXPECT_EQ(failureOf(root, semesterShiftPreviewProvider), QStringLiteral("semesterShiftPreviewProvider") + suffix);
-    EXPECT_EQ(failureOf(root, retentionPurgeProvider), QStringLiteral("retentionPurgeProvider") + suffix);
-    EXPECT_EQ(failureOf(root, retentionInventoryProvider), QStringLiteral("retentionInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, classLinkInventoryProvider), QStringLiteral("classLinkInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, classInventoryProvider), QStringLiteral("classInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, regionDataProbeProvider), QStringLiteral("regionDataProbeProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, holidayYearInventoryProvider), QStringLiteral("holidayYearInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, semesterShiftPreviewProvider), QStringLiteral("semesterShiftPreviewProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, retentionPurgeProvider), QStringLiteral("retentionPurgeProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, retentionInventoryProvider), QStringLiteral("retentionInventoryProvider") + suffix);
 
     const Repositories repositories;
     Container unbound(repositories.sessionOverrides(false));
-    EXPECT_EQ(failureOf(unbound, classInventoryProvider), QStringLiteral("classInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(unbound, classInventoryProvider), QStringLiteral("classInventoryProvider") + suffix);
 
     // A repository that no part of the build binds says so.
     Container portsOnly([] {
