@@ -160,3 +160,25 @@ TEST_F(WatchTest, ClosingTheDatabaseEndsItsWatches)
     test::waitFor(db.close());
     EXPECT_EQ(heard.events, (QStringList{"0", "done"}));
 }
+
+TEST_F(WatchTest, TableUpdatesNameTheTablesOfEachCommit)
+{
+    AppDatabase& db = notesDatabase();
+    QList<QStringList> updates;
+    const Subscription sub = db.tableUpdates().listen([&](const QSet<QString>& tables) {
+        QStringList names(tables.begin(), tables.end());
+        names.sort();
+        updates.append(names);
+    });
+    auto both = [](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("mit Protokoll"));
+        co_await scope.insert(QStringLiteral("INSERT INTO other DEFAULT VALUES"));
+    };
+    auto rolledBack = [](DbScope& scope) -> QCoro::Task<void> {
+        co_await scope.insert(QStringLiteral("INSERT INTO other DEFAULT VALUES"));
+        throw StateError(QStringLiteral("kaputt"));
+    };
+    test::waitFor(db.transaction(both));
+    EXPECT_THROW(test::waitFor(db.transaction(rolledBack)), StateError);
+    EXPECT_EQ(updates, (QList<QStringList>{{"log", "notes", "other"}}));
+}

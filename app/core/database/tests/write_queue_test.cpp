@@ -211,3 +211,31 @@ TEST_F(WriteQueueTest, ScopeOfAnotherDatabaseIsRefused)
     auto crossing = [&](DbScope& scope) -> QCoro::Task<void> { co_await other.transaction(scope, nothing); };
     EXPECT_THROW(test::waitFor(main.write(crossing)), ArgumentError);
 }
+
+TEST(DbWriteQueueTest, SubmittedActionsRunInOrderAndAFailureReachesOnlyItsCaller)
+{
+    DbWriteQueue queue;
+    QStringList events;
+    auto slow = [&]() -> QCoro::Task<int> {
+        events.append(QStringLiteral("a begins"));
+        co_await QCoro::sleepFor(30ms);
+        events.append(QStringLiteral("a ends"));
+        co_return 1;
+    };
+    auto failing = [&]() -> QCoro::Task<int> {
+        events.append(QStringLiteral("b runs"));
+        throw StateError(QStringLiteral("b kaputt"));
+    };
+    auto last = [&]() -> QCoro::Task<int> {
+        events.append(QStringLiteral("c runs"));
+        co_return 3;
+    };
+    auto a = queue.submit(slow);
+    auto b = queue.submit(failing);
+    auto c = queue.submit(last);
+    EXPECT_EQ(test::waitFor(std::move(c)), 3);
+    EXPECT_THROW(test::waitFor(std::move(b)), StateError);
+    EXPECT_EQ(test::waitFor(std::move(a)), 1);
+    EXPECT_EQ(events, (QStringList{"a begins", "a ends", "b runs", "c runs"}));
+    EXPECT_FALSE(queue.isBusy());
+}
