@@ -1,0 +1,239 @@
+#pragma once
+
+#include "app/core/access/i_access_enforcement.h"
+#include "app/core/providers/composition_ports.h"
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/providers/sync_providers.h"
+#include "app/core/time/time_providers.h"
+#include "packages/injection/provider_kinds.h"
+#include "packages/sync/sync_clock.h"
+#include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/in_memory_local_prefs_store.h"
+#include "tests/support/in_memory_secure_store.h"
+#include "tests/support/manual_clock.h"
+
+#include <QCoroTimer>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+namespace sorvantik::test {
+
+// Every fake writes what it was asked into one journal, so tests can check the order.
+using Journal = std::shared_ptr<QStringList>;
+
+// Holds an awaited step until the test opens it.
+struct Gate
+{
+    bool open = true;
+    QCoro::Task<void> pass() const
+    {
+        while (!open) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+class GatedSecureStore final : public InMemorySecureStore
+{
+public:
+    explicit GatedSecureStore(std::shared_ptr<Gate> gate)
+        : m_gate(std::move(gate))
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key, SecureItemAttributes attributes) override
+    {
+        auto wait = m_gate->pass();
+        co_await wait;
+        auto value = InMemorySecureStore::read(key, attributes);
+        co_return co_await value;
+    }
+
+private:
+    std::shared_ptr<Gate> m_gate;
+};
+
+class FakeAccess final : public IAccessEnforcement
+{
+public:
+    explicit FakeAccess(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
+    QCoro::Task<void> loadFromCache() override
+    {
+        m_journal->append(QStringLiteral("access.loadFromCache"));
+        if (failLoad) {
+            throw StateError(QStringLiteral("Zugriffsstatus nicht lesbar"));
+        }
+        co_return;
+    }
+    QCoro::Task<void> refresh() override
+    {
+        m_journal->append(QStringLiteral("access.refresh"));
+        co_return;
+    }
+    bool failLoad = false;
+
+private:
+    Journal m_journal;
+};
+
+class FakeClassInventory final : public IClassInventory
+{
+public:
+    explicit FakeClassInventory(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
+    Stream<QSet<QString>> watchYearsWithClasses() override { return {}; }
+    QCoro::Task<QString> schoolYearOf(QString) override { co_return QString(); }
+    QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
+    QCoro::Task<int> classCount() override
+    {
+        m_journal->append(QStringLiteral("classes.count"));
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        const int n = classes;
+        co_return n;
+    }
+    int classes = 0;
+    std::exception_ptr failure;
+
+private:
+    Journal m_journal;
+};
+
+class FakeOrchestrator final : public SyncOrchestrator
+{
+public:
+    FakeOrchestrator(Journal journal, std::function<void()> duringSync)
+        : m_journal(std::move(journal))
+        , m_duringSync(std::move(duringSync))
+    {
+    }
+    QCoro::Task<void> performSync() override
+    {
+        m_journal->append(QStringLiteral("sync.performSync"));
+        if (m_duringSync) {
+            m_duringSync();
+        }
+        co_return;
+    }
+    void dispose() override {}
+
+private:
+    Journal m_journal;
+    std::function<void()> m_duringSync;
+};
+
+class FakeConnectivity final : public SyncConnectivityManager
+{
+public:
+    explicit FakeConnectivity(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
+    void connect(const QString& token) override { m_journal->append(QStringLiteral("ws.connect:") + token); }
+    void dispose() override {}
+
+private:
+    Journal m_journal;
+};
+
+class FakeWebUntis final : public IWebUntisSync
+{
+public:
+    explicit FakeWebUntis(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
+    QCoro::Task<void> syncTeacherTimetable() override
+    {
+        m_journal->append(QStringLiteral("webuntis.sync"));
+        co_return;
+    }
+
+private:
+    Journal m_journal;
+};
+
+class FakeSchoolYearView final : public ISchoolYearViewCommands, public ISchoolYearViewQueries
+{
+public:
+    explicit FakeSchoolYearView(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
+    QCoro::Task<WriteOutcome<std::optional<QString>>> rolloverIfDue() override
+    {
+        m_journal->append(QStringLiteral("schoolYear.rolloverIfDue"));
+        WriteOutcome<std::optional<QString>> outcome = rollover;
+        co_return outcome;
+    }
+    QCoro::Task<WriteOutcome<>> acknowledgeRollover(QString label) override
+    {
+        m_journal->append(QStringLiteral("schoolYear.acknowledge:") + label);
+        WriteOutcome<> outcome = acknowledge;
+        co_return outcome;
+    }
+    QCoro::Task<std::optional<QString>> pendingRolloverNotice() override
+    {
+        m_journal->append(QStringLiteral("schoolYear.pendingRolloverNotice"));
+        if (noticeUnreadable) {
+            throw StateError(QStringLiteral("Hinweis nicht lesbar"));
+        }
+        std::optional<QString> label = notice;
+        co_return label;
+    }
+
+    WriteOutcome<std::optional<QString>> rollover = WriteOk<std::optional<QString>>{std::nullopt};
+    WriteOutcome<> acknowledge = WriteOk<>{};
+    std::optional<QString> notice;
+    bool noticeUnreadable = false;
+
+private:
+    Journal m_journal;
+};
+
+class FakeRetentionQueries final : public IRetentionQueries
+{
+public:
+    explicit FakeRetentionQueries(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
+    QCoro::Task<RetentionState> loadState() override
+    {
+        m_journal->append(QStringLiteral("retention.loadState"));
+        RetentionState copy = state;
+        co_return copy;
+    }
+    QCoro::Task<RetentionScope> findEligible(RetentionMode, Instant) override
+    {
+        m_journal->append(QStringLiteral("retention.findEligible"));
+        RetentionScope copy = scope;
+        co_return copy;
+    }
+    RetentionState state{std::nullopt, AskAfterYears{3}};
+    RetentionScope scope;
+
+private:
+    Journal m_journal;
+};
+
+class FakeSyncClock final : public SyncClock
+{
+public:
+    QCoro::Task<std::optional<Instant>> lastServerTime() override
+    {
+        std::optional<Instant> copy = seen;
+        co_return copy;
+    }
+    std::optional<Instant> seen;
+};
+
+}  // namespace sorvantik::test
