@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -91,6 +92,7 @@ public:
     }
 
     friend bool operator==(const AsyncValue& a, const AsyncValue& b)
+        requires std::equality_comparable<T>
     {
         return a.m_kind == b.m_kind && a.m_value == b.m_value && a.m_error == b.m_error
             && a.m_stack == b.m_stack;

@@ -74,6 +74,25 @@ TEST(StreamProviderTest, AReplayedValueIsTheBuildsOwnResult)
     EXPECT_EQ(container.read(latest), AsyncValue<QString>::data(QStringLiteral("schon da")));
 }
 
+TEST(StreamProviderTest, ValuesWithoutEqualityReachListenersEveryTime)
+{
+    struct Reading
+    {
+        int value = 0;
+    };
+    StreamController<Reading> source;
+    StreamProvider<Reading> readings(QStringLiteral("readings"), [&](Ref&) { return source.stream(); });
+    Container container;
+    int heard = 0;
+    auto subscription = container.listen(readings, [&](const AsyncValue<Reading>*, const AsyncValue<Reading>&) {
+        ++heard;
+    });
+    source.add(Reading{1});
+    source.add(Reading{1});
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(container.read(readings).requireValue().value, 1);
+}
+
 TEST(StreamProviderTest, AThrowingBuildBecomesAnErrorValue)
 {
     StreamProvider<int> broken(QStringLiteral("broken"),
