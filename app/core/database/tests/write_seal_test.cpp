@@ -9,13 +9,13 @@ namespace {
 class WriteSealTest : public test::DatabaseTest
 {
 protected:
-    // A main database with a few tables, sealed the way a wipe leaves it.
+    // A main database with a few tables of its own, sealed the way a wipe leaves it.
     AppDatabase& sealedDatabase()
     {
         AppDatabase& db = mainDatabase();
         test::waitFor(db.execute(QStringLiteral(
-            "CREATE TABLE students (id TEXT PRIMARY KEY); CREATE TABLE grades (id TEXT PRIMARY KEY); "
-            "CREATE TABLE assessments (id TEXT PRIMARY KEY)")));
+            "CREATE TABLE pupils (id TEXT PRIMARY KEY); CREATE TABLE scores (id TEXT PRIMARY KEY); "
+            "CREATE TABLE exams (id TEXT PRIMARY KEY)")));
         auto nothing = []() -> QCoro::Task<void> { co_return; };
         test::waitFor(db.duringWipe(nothing));
         EXPECT_TRUE(db.isSealed());
@@ -64,50 +64,50 @@ TEST_F(WriteSealTest, EachTableIsLoggedOncePerSealedPeriod)
 {
     AppDatabase& db = sealedDatabase();
     test::LogCapture capture;
-    auto insertStudent = [&] { return db.insert(QStringLiteral("INSERT INTO students (id) VALUES ('s1')")); };
-    auto updateGrades = [&] { return db.update(QStringLiteral("UPDATE grades SET id = id")); };
+    auto insertPupil = [&] { return db.insert(QStringLiteral("INSERT INTO pupils (id) VALUES ('s1')")); };
+    auto updateScores = [&] { return db.update(QStringLiteral("UPDATE scores SET id = id")); };
 
     try {
-        test::waitFor(insertStudent());
+        test::waitFor(insertPupil());
         FAIL() << "not refused";
     } catch (const DatabaseSealedException& refused) {
         EXPECT_EQ(QString::fromUtf8(refused.what()),
                   "DatabaseSealedException: Schreibversuch auf eine stillgelegte Datenbank (zwischen Wipe und "
-                  "nächster Sitzung), Tabelle students.");
+                  "nächster Sitzung), Tabelle pupils.");
     }
-    EXPECT_EQ(outcome(insertStudent), "students");
-    EXPECT_EQ(outcome(updateGrades), "grades");
-    EXPECT_EQ(reportedTables(capture), (QStringList{"students", "grades"}));
+    EXPECT_EQ(outcome(insertPupil), "pupils");
+    EXPECT_EQ(outcome(updateScores), "scores");
+    EXPECT_EQ(reportedTables(capture), (QStringList{"pupils", "scores"}));
     EXPECT_EQ(capture.reporter->reports.front().area, LogArea::db);
 
-    // A session arms, a wipe seals again: the next period reports students anew.
+    // A session arms, a wipe seals again: the next period reports pupils anew.
     db.armWrites();
-    EXPECT_EQ(outcome(insertStudent), "passed");
+    EXPECT_EQ(outcome(insertPupil), "passed");
     auto nothing = []() -> QCoro::Task<void> { co_return; };
     test::waitFor(db.duringWipe(nothing));
-    EXPECT_EQ(outcome(updateGrades), "grades");
-    EXPECT_EQ(reportedTables(capture), (QStringList{"students", "grades", "grades"}));
+    EXPECT_EQ(outcome(updateScores), "scores");
+    EXPECT_EQ(reportedTables(capture), (QStringList{"pupils", "scores", "scores"}));
 }
 
 TEST_F(WriteSealTest, SealedRefusalsByStatementKind)
 {
     AppDatabase& db = sealedDatabase();
     test::LogCapture capture;
-    QList<SqlStatement> batch{SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO grades (id) VALUES ('g')")),
-                              SqlStatement(StatementKind::update, QStringLiteral("UPDATE assessments SET id = id")),
-                              SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO grades (id) VALUES ('h')"))};
+    QList<SqlStatement> batch{SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO scores (id) VALUES ('g')")),
+                              SqlStatement(StatementKind::update, QStringLiteral("UPDATE exams SET id = id")),
+                              SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO scores (id) VALUES ('h')"))};
 
-    EXPECT_EQ(outcome([&] { return db.batch(batch); }), "assessments,grades");
+    EXPECT_EQ(outcome([&] { return db.batch(batch); }), "exams,scores");
     EXPECT_EQ(outcome([&] { return db.batch({}); }), "batch");
-    EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("SELECT COUNT(*) FROM grades")); }), "passed");
-    EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("INSERT INTO grades (id) VALUES ('r') RETURNING id")); }),
-              "grades");
+    EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("SELECT COUNT(*) FROM scores")); }), "passed");
+    EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("INSERT INTO scores (id) VALUES ('r') RETURNING id")); }),
+              "scores");
     EXPECT_EQ(outcome([&] {
-                  return db.select(QStringLiteral("WITH x AS (SELECT 1) DELETE FROM students RETURNING id"));
+                  return db.select(QStringLiteral("WITH x AS (SELECT 1) DELETE FROM pupils RETURNING id"));
               }),
-              "students");
+              "pupils");
     EXPECT_EQ(outcome([&] { return db.execute(QStringLiteral("PRAGMA foreign_keys = ON")); }), "custom");
-    EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT COUNT(*) AS n FROM grades"))).first().integer("n"), 0);
+    EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT COUNT(*) AS n FROM scores"))).first().integer("n"), 0);
 }
 
 TEST_F(WriteSealTest, WipeLetsItsWritesPassAndSealsEvenWhenItFails)
