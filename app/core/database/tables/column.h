@@ -4,12 +4,14 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string_view>
 
 namespace sorvantik {
 
-// Filled in by the layer when an insert leaves the column out.
-enum class ClientDefault { none, uuidV4, currentInstant };
+// Filled in by the layer when an insert leaves the column out: a new UUID v4 text, the current instant,
+// or the first or last calendar day the database stores (AppConstants).
+enum class ClientDefault { none, uuidV4, currentInstant, minDbDate, maxDbDate };
 
 template<typename>
 struct MemberPointer;
@@ -38,6 +40,8 @@ struct Column
     // An SQL default expression such as "0" or "'pending'".
     std::string_view sqlDefault = {};
     ClientDefault clientDefault = ClientDefault::none;
+    // The least length of a text the layer accepts; 0 for none. Checked by validateIntegrity only.
+    std::size_t minLength = 0;
 
     constexpr Column withConstraint(std::string_view text) const
     {
@@ -55,6 +59,12 @@ struct Column
     {
         Column copy = *this;
         copy.clientDefault = value;
+        return copy;
+    }
+    constexpr Column withMinLength(std::size_t length) const
+    {
+        Column copy = *this;
+        copy.minLength = length;
         return copy;
     }
 };
@@ -80,6 +90,7 @@ struct ColumnInfo
     QString constraint;
     QString sqlDefault;
     ClientDefault clientDefault = ClientDefault::none;
+    int minLength = 0;
 };
 
 inline QString toQString(std::string_view text)

@@ -5,7 +5,10 @@
 
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <tuple>
+#include <utility>
 
 namespace sorvantik {
 
@@ -28,6 +31,37 @@ constexpr std::size_t indexOfColumn()
     } else {
         return indexOfColumn<Wanted, Tuple, I + 1>();
     }
+}
+
+// Whether an insert must give the column: not nullable, no default of either kind, not the rowid.
+template<typename Table, std::size_t I>
+constexpr bool requiredOnInsertAt()
+{
+    constexpr auto column = std::get<I>(Table::columnList);
+    using C = std::remove_cvref_t<decltype(column)>;
+    if (C::Sql::nullable || !column.sqlDefault.empty() || column.clientDefault != ClientDefault::none) {
+        return false;
+    }
+    if constexpr (requires { Table::primaryKeyColumns; }) {
+        return !(Table::primaryKeyColumns.size() == 1 && Table::primaryKeyColumns[0] == column.name
+                 && C::Sql::kind == ColumnKind::integer);
+    }
+    return true;
+}
+
+// The positions of the columns an insert must give, in column order.
+template<typename Table, std::size_t... I>
+constexpr auto requiredOnInsertColumns(std::index_sequence<I...>)
+{
+    constexpr std::array<bool, sizeof...(I)> required{requiredOnInsertAt<Table, I>()...};
+    std::array<std::size_t, (std::size_t(required[I]) + ... + 0)> positions{};
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < required.size(); ++i) {
+        if (required[i]) {
+            positions[next++] = i;
+        }
+    }
+    return positions;
 }
 
 }  // namespace detail
@@ -53,6 +87,23 @@ public:
 
     // Every value absent.
     Companion() = default;
+
+    // The columns an insert must give, as plain values in column order; every other slot absent,
+    // to be set as needed: StudentsCompanion::insert(classId, firstName, lastName).
+    template<typename... Values>
+    static Companion insert(Values&&... values)
+    {
+        static_assert(sizeof...(Values) == requiredOnInsert.size(),
+                      "insert takes exactly the columns an insert must give, in column order");
+        Companion companion;
+        auto given = std::forward_as_tuple(std::forward<Values>(values)...);
+        [&]<std::size_t... K>(std::index_sequence<K...>) {
+            ((std::get<requiredOnInsert[K]>(companion.m_slots) =
+                  FieldAt<requiredOnInsert[K]>(std::get<K>(std::move(given)))),
+             ...);
+        }(std::index_sequence_for<Values...>());
+        return companion;
+    }
 
     // Every column present with the row's value.
     static Companion fromRow(const Row& row)
@@ -131,6 +182,8 @@ public:
             const auto& slot = std::get<indexOf<C::member>()>(m_slots);
             if (slot.present() && !info.nullable && isNull(C::Sql::toSql(slot.value()))) {
                 problems.append({info.field, IntegrityProblem::Kind::nullNotAllowed});
+            } else if (slot.present() && info.minLength > 0 && tooShort(C::Sql::toSql(slot.value()), info.minLength)) {
+                problems.append({info.field, IntegrityProblem::Kind::tooShort, info.minLength});
             } else if (!slot.present() && isInserting && info.requiredOnInsert) {
                 problems.append({info.field, IntegrityProblem::Kind::missing});
             }
@@ -141,6 +194,17 @@ public:
     friend bool operator==(const Companion&, const Companion&) = default;
 
 private:
+    template<std::size_t I>
+    using FieldAt = typename std::tuple_element_t<I, ColumnTuple>::Field;
+    static constexpr auto requiredOnInsert =
+        detail::requiredOnInsertColumns<Table>(std::make_index_sequence<Table::columnCount()>());
+
+    static bool tooShort(const SqlValue& value, int minLength)
+    {
+        const auto* text = std::get_if<QString>(&value);
+        return text && text->size() < minLength;
+    }
+
     template<typename C, typename Slot>
     static QString slotText(const Slot& slot)
     {

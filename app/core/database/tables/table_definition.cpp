@@ -8,8 +8,15 @@ namespace {
 
 QString problemText(const IntegrityProblem& problem)
 {
-    return problem.field
-        + (problem.kind == IntegrityProblem::Kind::missing ? QStringLiteral(" fehlt") : QStringLiteral(" darf nicht NULL sein"));
+    switch (problem.kind) {
+    case IntegrityProblem::Kind::missing:
+        return problem.field + QStringLiteral(" fehlt");
+    case IntegrityProblem::Kind::nullNotAllowed:
+        return problem.field + QStringLiteral(" darf nicht NULL sein");
+    case IntegrityProblem::Kind::tooShort:
+        return problem.field + QStringLiteral(": Must at least be %1 characters long.").arg(problem.minLength);
+    }
+    return problem.field;
 }
 
 QString problemsText(const QList<IntegrityProblem>& problems)

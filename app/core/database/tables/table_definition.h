@@ -31,9 +31,10 @@ struct IndexDefinition
 
 struct IntegrityProblem
 {
-    enum class Kind { missing, nullNotAllowed };
+    enum class Kind { missing, nullNotAllowed, tooShort };
     QString field;
     Kind kind = Kind::missing;
+    int minLength = 0;  // for tooShort
 
     friend bool operator==(const IntegrityProblem&, const IntegrityProblem&) = default;
 };
@@ -130,6 +131,7 @@ public:
             info.constraint = toQString(column.constraint);
             info.sqlDefault = toQString(column.sqlDefault);
             info.clientDefault = column.clientDefault;
+            info.minLength = int(column.minLength);
             const bool rowid = key.size() == 1 && info.primaryKey && info.kind == ColumnKind::integer;
             info.requiredOnInsert = !info.nullable && info.sqlDefault.isEmpty()
                 && info.clientDefault == ClientDefault::none && !rowid;
@@ -281,7 +283,12 @@ QString TableDefinition<Derived, RowType>::createStatement()
 {
     const QString name = quoteIdentifier(entityName());
     if constexpr (isView()) {
-        return QStringLiteral("CREATE VIEW IF NOT EXISTS ") + name + QStringLiteral(" AS ") + toQString(Derived::viewQuery);
+        QStringList quoted;
+        for (const QString& column : columnNames()) {
+            quoted.append(quoteIdentifier(column));
+        }
+        return QStringLiteral("CREATE VIEW IF NOT EXISTS ") + name + QStringLiteral(" (") + quoted.join(QStringLiteral(", "))
+            + QStringLiteral(") AS ") + toQString(Derived::viewQuery);
     } else {
         QStringList parts;
         for (const ColumnInfo& info : columns()) {

@@ -2,6 +2,8 @@
 
 #include "app/core/database/sql_executor.h"
 #include "app/core/database/tables/companion.h"
+#include "packages/core/app_constants.h"
+#include "packages/core/calendar_day.h"
 #include "packages/core/instant.h"
 
 #include <QStringList>
@@ -31,7 +33,8 @@ SqlStatement insertStatement(const ColumnValues& values, const QString& tail = {
     return SqlStatement(StatementKind::insert, sql, args);
 }
 
-// Fills the absent columns that have a client default: a new UUID v4 for ids, now for updated_at.
+// Fills the absent columns that have a client default: a new UUID v4 for ids, now for updated_at,
+// the stored date bounds for the validity of a lesson.
 template<typename Table>
 void applyClientDefaults(Companion<Table>& companion)
 {
@@ -47,6 +50,12 @@ void applyClientDefaults(Companion<Table>& companion)
         } else if constexpr (std::is_same_v<typename C::Field, Instant>) {
             if (column.clientDefault == ClientDefault::currentInstant) {
                 companion.template set<C::member>(Instant::now());
+            }
+        } else if constexpr (std::is_same_v<typename C::Field, CalendarDay>) {
+            if (column.clientDefault == ClientDefault::minDbDate) {
+                companion.template set<C::member>(AppConstants::minDbDate());
+            } else if (column.clientDefault == ClientDefault::maxDbDate) {
+                companion.template set<C::member>(AppConstants::maxDbDate());
             }
         }
     });

@@ -43,6 +43,8 @@ inline const std::vector<const char*> kConstraintSeed = {
     "INSERT INTO web_untis_mappings VALUES ('m1', 'c1', 10, 20, 1, 1700000000)",
     "INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, capture_wall_us, "
     "capture_counter, status, retry_count) VALUES ('q1', 'students', 's1', 'UPDATE', '*', 1, 0, 'failed', 1)",
+    "INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, capture_wall_us, "
+    "capture_counter) VALUES ('q0', 'students', 's1', 'INSERT', '*', 0, 0)",
     "INSERT INTO sync_field_clocks VALUES ('students', 's1', '{}', NULL)",
     "INSERT INTO sync_import_debts VALUES ('grades', 'g9', 'unrepresentable', 'check', NULL, 'b1')",
     "INSERT INTO sync_debt_counts VALUES ('import_debt_imported', 'grades', 2)",
@@ -202,7 +204,7 @@ inline const std::vector<RowCase> kRowCases = {
     {"duplicate local preference", "local_prefs", {{"key", "'active_school_year'"}}, kPrimaryKey},
 };
 
-// Statements that do not fit the row form: the single clock row, and updates.
+// Statements that do not fit the row form: the single clock row, and updates of seeded rows.
 struct StatementCase
 {
     const char* label;
@@ -220,10 +222,8 @@ inline const std::vector<StatementCase> kStatementCases = {
     {"clock seen counter -1", "UPDATE sync_hlc SET seen_counter = -1 WHERE id = 1", kCheck},
     {"room element updated to a type outside the list", "UPDATE room_elements SET type = 'chair' WHERE id = 'r1'", kCheck},
     {"boolean written as 2 by plain SQL", "UPDATE checklists SET hidden = 2 WHERE id = 'k1'", kCheck},
-    {"pending entry turned failed beside a failed one",
-     "INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, capture_wall_us, "
-     "capture_counter) VALUES ('q3', 'students', 's1', 'INSERT', '*', 3, 0); "
-     "UPDATE sync_mutations_log SET status = 'quarantined' WHERE id = 'q3'", kUnique},
+    {"pending entry turned quarantined beside a failed one",
+     "UPDATE sync_mutations_log SET status = 'quarantined' WHERE id = 'q0'", kUnique},
 };
 
 }  // namespace sorvantik::test

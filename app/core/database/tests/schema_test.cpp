@@ -62,7 +62,7 @@ TEST_F(SchemaTest, NewFileGetsTheSchemaItsSeedRowsAndTheHeaderValues)
     for (const SchemaEntity& entity : allSchemaEntities()) {
         created.append(entity.name);
     }
-    EXPECT_EQ(raw.texts("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"), created);
+    EXPECT_EQ(raw.texts("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY rowid"), created);
     const QString dump = test::schemaDump(mainPath());
     const QString expected = QString::fromUtf8(test::kExpectedSchema);
     for (const SchemaEntity& entity : allSchemaEntities()) {

@@ -256,7 +256,7 @@ TEST(SchemaEntityTest, EntitiesFollowTheirSchemaPositions)
     }
     EXPECT_TRUE(names.indexOf("sync_mutations_log") < names.indexOf("sync_context"));
     EXPECT_TRUE(names.indexOf("sync_context") < names.indexOf("sync_hlc"));
-    EXPECT_EQ(allTables().size(), allSchemaEntities().size());
+    EXPECT_EQ(allTables().size() + 1, allSchemaEntities().size());  // all but the view
     EXPECT_EQ(allIndexes().last().position, 27);
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/core/database/converters/sql_values.h"
+#include "app/core/database/tables/companion.h"
+#include "app/core/database/tables/schema_entity.h"
+#include "app/core/database/tables/table_definition.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace sorvantik::db {
+
+// A server record this device failed to store, asked for again by id until it is settled.
+struct SyncImportDebt
+{
+    QString entityTable;
+    QString recordId;
+    QString reason;
+    std::optional<QString> detail;
+    std::optional<QString> missingParents;
+    QString build;
+
+    friend bool operator==(const SyncImportDebt&, const SyncImportDebt&) = default;
+};
+
+struct SyncImportDebtsTable : TableDefinition<SyncImportDebtsTable, SyncImportDebt>
+{
+    static constexpr std::string_view sqlName = "sync_import_debts";
+    static constexpr std::string_view rowName = "SyncImportDebt";
+    static constexpr std::string_view companionName = "SyncImportDebtsCompanion";
+    static constexpr int schemaPosition = 21;
+    static constexpr auto columnList = std::tuple(
+        column<&SyncImportDebt::entityTable>("table_name", "entityTable"),
+        column<&SyncImportDebt::recordId>("record_id", "recordId"),
+        column<&SyncImportDebt::reason>("reason", "reason"),
+        column<&SyncImportDebt::detail>("detail", "detail"),
+        column<&SyncImportDebt::missingParents>("missing_parents", "missingParents"),
+        column<&SyncImportDebt::build>("build", "build"));
+    static constexpr std::array<std::string_view, 2> primaryKeyColumns{"table_name", "record_id"};
+
+    static QStringList customConstraints()
+    {
+        // The stored texts of DebtReason, in declaration order.
+        const QStringList reasons{QStringLiteral("parents_missing"), QStringLiteral("unrepresentable")};
+        // The stored texts of Unrepresentable, in declaration order.
+        const QStringList details{QStringLiteral("unreadable"), QStringLiteral("malformed"),
+                                   QStringLiteral("conversion"), QStringLiteral("check"), QStringLiteral("unique"),
+                                   QStringLiteral("not_null"), QStringLiteral("foreign_key"),
+                                   QStringLiteral("constraint")};
+        return {QStringLiteral("CHECK (reason IN (%1))").arg(sqlValues(reasons)),
+                QStringLiteral("CHECK (detail IS NULL OR detail IN (%1))").arg(sqlValues(details)),
+                QStringLiteral("CHECK ((reason = 'parents_missing') = (missing_parents IS NOT NULL))"),
+                QStringLiteral("CHECK ((reason = 'unrepresentable') = (detail IS NOT NULL))"),
+                QStringLiteral("CHECK (build <> '')")};
+    }
+};
+
+using SyncImportDebtsCompanion = Companion<SyncImportDebtsTable>;
+
+}  // namespace sorvantik::db
+
+SORVANTIK_SCHEMA_ENTITY(sorvantik::db::SyncImportDebtsTable)
