@@ -4,6 +4,8 @@
 #include "app/core/database/tables/companion.h"
 #include "app/core/database/tables/schema_entity.h"
 #include "app/core/database/tables/table_definition.h"
+#include "packages/core/grade_override_kind.h"
+#include "packages/core/grade_scope.h"
 #include "packages/core/instant.h"
 
 #include <QString>
@@ -48,10 +50,9 @@ struct GradeOverridesTable : TableDefinition<GradeOverridesTable, GradeOverride>
 
     static QStringList customConstraints()
     {
-        // The wire values of GradeScope, in declaration order.
-        const QStringList scopes{QStringLiteral("semester_1"), QStringLiteral("semester_2"), QStringLiteral("year")};
-        // The wire values of GradeOverrideKind, in declaration order.
-        const QStringList kinds{QStringLiteral("oral"), QStringLiteral("participation"), QStringLiteral("total")};
+        const QStringList scopes{toWire(GradeScope::semester1), toWire(GradeScope::semester2), toWire(GradeScope::year)};
+        const QStringList kinds{toWire(GradeOverrideKind::oral), toWire(GradeOverrideKind::participation),
+                                toWire(GradeOverrideKind::total)};
         return {QStringLiteral("CHECK (scope IN (%1))").arg(sqlValues(scopes)),
                 QStringLiteral("CHECK (kind IN (%1))").arg(sqlValues(kinds))};
     }

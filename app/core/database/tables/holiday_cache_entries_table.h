@@ -5,6 +5,7 @@
 #include "app/core/database/tables/schema_entity.h"
 #include "app/core/database/tables/table_definition.h"
 #include "packages/core/calendar_day.h"
+#include "packages/core/holiday_type.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,8 +45,7 @@ struct HolidayCacheEntriesTable : TableDefinition<HolidayCacheEntriesTable, Holi
 
     static QStringList customConstraints()
     {
-        // The wire values of HolidayType, in declaration order.
-        const QStringList types{QStringLiteral("school"), QStringLiteral("public")};
+        const QStringList types{toWire(HolidayType::school), toWire(HolidayType::publicHoliday)};
         return {QStringLiteral("CHECK (holiday_type IN (%1))").arg(sqlValues(types))};
     }
 };

@@ -5,6 +5,7 @@
 #include "app/core/database/tables/schema_entity.h"
 #include "app/core/database/tables/table_definition.h"
 #include "packages/core/calendar_day.h"
+#include "packages/core/holiday_source.h"
 #include "packages/core/instant.h"
 
 #include <QString>
@@ -44,8 +45,8 @@ struct HolidaysTable : TableDefinition<HolidaysTable, Holiday>
 
     static QStringList customConstraints()
     {
-        // The wire values of HolidaySource that stand here ("backend" lives only in the cache), in declaration order.
-        const QStringList sources{QStringLiteral("manual"), QStringLiteral("suppressed")};
+        // "backend" never stands here: downloaded holidays live only in the cache.
+        const QStringList sources{toWire(HolidaySource::manual), toWire(HolidaySource::suppressed)};
         return {QStringLiteral("CHECK (source IN (%1))").arg(sqlValues(sources))};
     }
     static QList<IndexDefinition> indexes()

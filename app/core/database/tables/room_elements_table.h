@@ -5,6 +5,7 @@
 #include "app/core/database/tables/schema_entity.h"
 #include "app/core/database/tables/table_definition.h"
 #include "packages/core/instant.h"
+#include "packages/core/room_element_type.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,10 +45,7 @@ struct RoomElementsTable : TableDefinition<RoomElementsTable, RoomElement>
 
     static QStringList customConstraints()
     {
-        // The wire values of RoomElementType, in declaration order.
-        const QStringList types{QStringLiteral("desk"), QStringLiteral("board"), QStringLiteral("door"),
-                                 QStringLiteral("window")};
-        return {QStringLiteral("CHECK (type IN (%1))").arg(sqlValues(types))};
+        return {QStringLiteral("CHECK (type IN (%1))").arg(sqlValues(RoomElementType::all()))};
     }
     static QList<IndexDefinition> indexes()
     {

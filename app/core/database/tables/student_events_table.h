@@ -6,6 +6,7 @@
 #include "app/core/database/tables/table_definition.h"
 #include "packages/core/calendar_day.h"
 #include "packages/core/instant.h"
+#include "packages/core/student_event_registry.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,10 @@ struct StudentEventsTable : TableDefinition<StudentEventsTable, StudentEvent>
 
     static QStringList customConstraints()
     {
-        // The ids of the student event types, in declaration order.
-        const QStringList eventTypes{QStringLiteral("homework_missing"), QStringLiteral("material_missing")};
+        QStringList eventTypes;
+        for (const StudentEventType& type : StudentEventRegistry::all()) {
+            eventTypes.append(type.id);
+        }
         return {QStringLiteral("CHECK (event_type IN (%1))").arg(sqlValues(eventTypes))};
     }
     static QList<IndexDefinition> indexes()
