@@ -32,8 +32,9 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
 {
     const int type = value.typeId();
     if (type != QMetaType::QString && type != QMetaType::Bool && type != QMetaType::LongLong) {
-        throw ArgumentError(QStringLiteral(
-            "value: Kein Prefs-Werttyp – erlaubt sind String, bool, int. Neuen Typ in AppPrefs.write ergänzen."));
+        throw ArgumentError(
+            QStringLiteral("Kein Prefs-Werttyp – erlaubt sind String, bool, int. Neuen Typ in AppPrefs.write ergänzen."),
+            QStringLiteral("value"));
     }
     const std::optional<QVariant> previous =
         m_values.contains(key) ? std::optional<QVariant>(m_values.value(key)) : std::nullopt;
@@ -42,7 +43,9 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
 
     bool stored = false;
     try {
-        stored = co_await m_store->set(key, value);
+        // A named task: GCC 12 destroys temporaries inside co_await twice.
+        auto answer = m_store->set(key, value);
+        stored = co_await std::move(answer);
     } catch (...) {
         restore(key, generation, previous);
         throw;
@@ -62,7 +65,8 @@ QCoro::Task<void> AppPrefs::removeValue(QString key)
 
     bool removed = false;
     try {
-        removed = co_await m_store->remove(key);
+        auto answer = m_store->remove(key);
+        removed = co_await std::move(answer);
     } catch (...) {
         restore(key, generation, previous);
         throw;
@@ -90,13 +94,16 @@ QCoro::Task<void> AppPrefs::wipeAccountScoped()
         ++m_generation[key];
         // The store's answer is not checked here: the memory copy is already clean and the
         // next start reads only what the store still holds.
-        co_await m_store->remove(key);
+        auto removal = m_store->remove(key);
+        co_await std::move(removal);
     }
 }
 
 QCoro::Task<void> AppPrefs::mintDeviceIdentity()
 {
-    co_await write(PrefKeys::syncClientId, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QString identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto stored = write(PrefKeys::syncClientId, std::move(identity));
+    co_await std::move(stored);
 }
 
 QCoro::Task<void> AppPrefs::ensureDeviceIdentity(Preparation prepare)
@@ -104,19 +111,24 @@ QCoro::Task<void> AppPrefs::ensureDeviceIdentity(Preparation prepare)
     if (read(PrefKeys::syncClientId)) {
         co_return;
     }
-    co_await prepare();
-    co_await mintDeviceIdentity();
+    auto preparation = prepare();
+    co_await std::move(preparation);
+    auto mint = mintDeviceIdentity();
+    co_await std::move(mint);
 }
 
 QCoro::Task<void> AppPrefs::renewDeviceIdentity(Preparation prepare)
 {
-    co_await prepare();
-    co_await mintDeviceIdentity();
+    auto preparation = prepare();
+    co_await std::move(preparation);
+    auto mint = mintDeviceIdentity();
+    co_await std::move(mint);
 }
 
 QCoro::Task<void> AppPrefs::adoptDeviceIdentity(QString identity)
 {
-    co_await write(PrefKeys::syncClientId, std::move(identity));
+    auto stored = write(PrefKeys::syncClientId, std::move(identity));
+    co_await std::move(stored);
 }
 
 }  // namespace sorvantik
