@@ -3,12 +3,14 @@
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/wait_for.h"
 
+#include <QCoroTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 using namespace sorvantik;
 using sorvantik::test::InMemoryKeyValueStore;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -21,6 +23,24 @@ struct Fixture
     {
         prefs = std::make_unique<AppPrefs>(store);
         return *prefs;
+    }
+};
+
+// Answers a little later, and refuses the values it is told to.
+class SlowStore final : public InMemoryKeyValueStore
+{
+public:
+    QVariantList refusedValues;
+
+    QCoro::Task<bool> set(QString key, QVariant value) override
+    {
+        auto pause = QCoro::sleepFor(20ms);
+        co_await std::move(pause);
+        if (refusedValues.contains(value)) {
+            co_return false;
+        }
+        values.insert(key, value);
+        co_return true;
     }
 };
 
@@ -148,4 +168,21 @@ TEST(AppPrefsTest, DeviceIdentityIsEnsuredRenewedAndAdopted)
     test::waitFor(prefs.adoptDeviceIdentity(QStringLiteral("given-identity")));
     EXPECT_EQ(f.store->values.value("sync_client_id").toString(), "given-identity");
     (void)noPreparation;
+}
+
+TEST(AppPrefsTest, ReadsSeeAWriteAtOnceAndALateRefusalDoesNotUndoANewerWrite)
+{
+    auto store = std::make_shared<SlowStore>();
+    store->refusedValues = {QStringLiteral("light")};
+    AppPrefs prefs(store);
+
+    auto refused = prefs.write(PrefKeys::appThemeMode, QStringLiteral("light"));
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("light"));  // before the store answered
+    auto accepted = prefs.write(PrefKeys::appThemeMode, QStringLiteral("dark"));
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
+
+    EXPECT_THROW(test::waitFor(std::move(refused)), StateError);
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
+    test::waitFor(std::move(accepted));
+    EXPECT_EQ(store->values.value("app_theme_mode").toString(), "dark");
 }
