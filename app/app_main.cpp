@@ -1,23 +1,26 @@
 #include "app/app_main.h"
 
-#include "sorvantik/build_info.h"
+#include "app/core/observability/client_error_reporter.h"
+#include "app/core/observability/error_reporting_client.h"
+#include "app/core/observability/reporting_setup.h"
+#include "app/core/platform/platform_engine.h"
+#include "app/root/startup_sequence.h"
+#include "packages/observability/app_observability.h"
 
-#include <QQmlEngine>
-#include <QQuickView>
-#include <QUrl>
-
-#include <cstdio>
+#include <QCoreApplication>
 
 namespace sorvantik {
 
-void appMain(Engine& engine)
+QCoro::Task<void> appMain(Engine& engine)
 {
-    // The build line is printed in every build kind: support asks for it.
-    std::printf("sorvantik build=%s\n", buildinfo::kBuildId);
-    std::fflush(stdout);
+    // The client lives as long as the application.
+    auto* client = new ErrorReportingClient(errorReportingOptions(kReportingEnvironment), QCoreApplication::instance());
+    AppObservability::setReporter(std::make_shared<ClientErrorReporter>(client));
+    installPlatformEngine(engine);
 
-    engine.qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/qml/Main.qml")));
+    const Engine host = engine;
+    auto run = client->run([host] { return bootAndRun(productionStartup(host)); });
+    co_await run;
 }
 
 }  // namespace sorvantik

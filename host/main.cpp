@@ -15,7 +15,8 @@ int main(int argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     sorvantik::HostWindow window;
-    sorvantik::appMain(window.engine());
+    // Runs on by itself once the event loop turns; the window shows while start-up finishes.
+    auto started = sorvantik::appMain(window.engine());
     window.view().show();
     return QApplication::exec();
 }

@@ -1,6 +1,8 @@
 #include "app/app_main.h"
 #include "host/host_window.h"
 
+#include "tests/support/wait_for.h"
+
 #include <QProcess>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -20,7 +22,7 @@ TEST(HostWindowTest, RegistersPluginsInOrderAndLoadsTheRootView)
     EXPECT_EQ(window.view().title(), "Sorvantik");
     EXPECT_EQ(window.view().minimumSize(), QSize(480, 600));
 
-    appMain(window.engine());
+    sorvantik::test::waitFor(appMain(window.engine()));
     ASSERT_EQ(window.view().status(), QQuickView::Ready) << window.view().errors().size();
     ASSERT_NE(window.view().rootObject(), nullptr);
     EXPECT_EQ(window.view().rootObject()->objectName(), "sorvantikRoot");

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The page passes through unchanged until this wrapper gets its own behaviour.
+PassThrough {
+}

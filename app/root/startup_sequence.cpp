@@ -1,0 +1,79 @@
+#include "app/root/startup_sequence.h"
+
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/screen_protection_providers.h"
+#include "app/core/services/app_version.h"
+#include "app/core/services/holiday_data_license.h"
+#include "app/root/root_container.h"
+#include "app/root/root_view.h"
+#include "packages/core/app_error.h"
+#include "packages/settings/settings_problem_log.h"
+#include "sorvantik/build_info.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace sorvantik {
+
+namespace {
+
+QCoro::Task<std::shared_ptr<KeyValueStore>> platformKeyValueStore(PlatformPlugins* plugins)
+{
+    if (!plugins->keyValueStore) {
+        throw StateError(QStringLiteral("Der Schlüssel-Wert-Speicher der Plattform fehlt"));
+    }
+    co_return plugins->keyValueStore;
+}
+
+}  // namespace
+
+QString buildLine()
+{
+    return QStringLiteral("sorvantik build=") + QString::fromLatin1(buildinfo::kBuildId);
+}
+
+QCoro::Task<void> bootAndRun(StartupEnvironment environment)
+{
+    if (QCoreApplication::instance() == nullptr) {
+        throw StateError(QStringLiteral("Die Oberfläche ist nicht initialisiert (keine Anwendung)"));
+    }
+    wireSettingsProblemLog();
+    environment.printLine(buildLine());
+
+    auto readVersion = initAppVersion();
+    co_await readVersion;
+    registerHolidayDataLicense();
+
+    auto openStore = environment.openKeyValueStore();
+    const std::shared_ptr<KeyValueStore> store = co_await openStore;
+    auto prefs = std::make_shared<AppPrefs>(store);
+    Container& root = environment.keepRootContainer(
+        std::make_unique<Container>(std::vector<Override>{appPrefsProvider.overrideWithValue(prefs)}));
+
+    // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
+    root.notifier(screenProtectionSettingsProvider)->applyNow();
+
+    if (environment.recoverAtStart) {
+        auto recovery = environment.recoverAtStart(root);
+        co_await recovery;
+    }
+    environment.mountRootView(root);
+}
+
+StartupEnvironment productionStartup(const Engine& engine)
+{
+    StartupEnvironment environment;
+    environment.printLine = [](const QString& line) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    };
+    environment.openKeyValueStore = [plugins = engine.plugins] { return platformKeyValueStore(plugins); };
+    environment.keepRootContainer = [](std::unique_ptr<Container> container) -> Container& {
+        return keepRootContainer(std::move(container));
+    };
+    environment.mountRootView = [engine](Container& root) { mountRootView(engine, root); };
+    return environment;
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,159 @@
+#include "app/root/startup_sequence.h"
+
+#include "app/core/platform/license_registry.h"
+#include "app/core/platform/platform_engine.h"
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/screen_protection_providers.h"
+#include "app/core/services/app_version.h"
+#include "packages/observability/tests/recording_reporter.h"
+#include "packages/settings/settings_problem_log.h"
+#include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/wait_for.h"
+
+#include <QCoroTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+// The platform cannot tell its version.
+class SilentVersionInfo final : public VersionInfo
+{
+public:
+    explicit SilentVersionInfo(QStringList& journal)
+        : m_journal(journal)
+    {
+    }
+    AppVersionInfo read() const override
+    {
+        m_journal.append(QStringLiteral("version"));
+        throw StateError(QStringLiteral("keine Paketinformation"));
+    }
+
+private:
+    QStringList& m_journal;
+};
+
+struct Startup
+{
+    QStringList journal;
+    std::shared_ptr<test::InMemoryKeyValueStore> store = std::make_shared<test::InMemoryKeyValueStore>();
+    std::unique_ptr<Container> root;
+    bool recoveryOpen = true;
+    std::exception_ptr recoveryFailure;
+    PlatformPlugins plugins;
+
+    StartupEnvironment environment()
+    {
+        plugins.versionInfo = std::make_shared<SilentVersionInfo>(journal);
+        installPlatformEngine(Engine{nullptr, nullptr, nullptr, &plugins});
+
+        StartupEnvironment env;
+        env.printLine = [this](const QString& line) { journal.append(line); };
+        env.openKeyValueStore = [this] { return open(); };
+        env.keepRootContainer = [this](std::unique_ptr<Container> container) -> Container& {
+            journal.append(QStringLiteral("root container"));
+            root = std::move(container);
+            return *root;
+        };
+        env.recoverAtStart = [this](Container& container) { return recover(&container); };
+        env.mountRootView = [this](Container& container) {
+            EXPECT_EQ(&container, root.get());
+            journal.append(QStringLiteral("mount"));
+        };
+        return env;
+    }
+
+    QCoro::Task<std::shared_ptr<KeyValueStore>> open()
+    {
+        journal.append(QStringLiteral("preferences"));
+        co_return std::shared_ptr<KeyValueStore>(store);
+    }
+
+    QCoro::Task<void> recover(Container* container)
+    {
+        EXPECT_EQ(container, root.get());
+        journal.append(QStringLiteral("recovery begins"));
+        while (!recoveryOpen) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+        if (recoveryFailure) {
+            std::rethrow_exception(recoveryFailure);
+        }
+        journal.append(QStringLiteral("recovery ends"));
+    }
+};
+
+TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
+{
+    test::LogCapture capture;
+    Startup startup;
+    startup.store->values.insert(QStringLiteral("recents_hidden"), false);
+    startup.store->values.insert(QStringLiteral("screenshots_blocked"), true);
+    startup.recoveryOpen = false;
+    const auto licences = LicenseRegistry::entries().size();
+
+    auto running = bootAndRun(startup.environment());
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^sorvantik build=[0-9a-f]{40}$")).match(startup.journal.value(0)).hasMatch())
+        << startup.journal.value(0).toStdString();
+    // The version read fails and start-up goes on without a version.
+    EXPECT_EQ(startup.journal.mid(1), (QStringList{"version", "preferences", "root container", "recovery begins"}));
+    EXPECT_EQ(appVersion(), std::nullopt);
+    EXPECT_EQ(LicenseRegistry::entries().size(), licences + 1);
+
+    // The one override: the preferences over the platform store.
+    Container& root = *startup.root;
+    EXPECT_EQ(root.read(appPrefsProvider)->read(PrefKeys::screenshotsBlocked), true);
+    // The stored choices went to the screen-protection adapter, which sends and logs nothing.
+    EXPECT_EQ(root.read(screenProtectionSettingsProvider), (ScreenProtectionSettings{false, true}));
+
+    // The root view waits for recovery.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(startup.journal.contains("mount"));
+    startup.recoveryOpen = true;
+    sorvantik::test::waitFor(std::move(running));
+    EXPECT_EQ(startup.journal.mid(5), (QStringList{"recovery ends", "mount"}));
+
+    // From now on an unreadable setting is logged.
+    reportSettingsProblem(QStringLiteral("country"), nullptr);
+    EXPECT_EQ(test::LogCapture::lines().size(), 1);
+    EXPECT_TRUE(test::LogCapture::lines().value(0).startsWith(QStringLiteral("W [settings] Setting \"country\"")));
+    setSettingsProblemHook({});
+}
+
+TEST(StartupSequenceTest, AFailureThatEscapesAStepEndsStartUpBeforeTheRootView)
+{
+    Startup startup;
+    startup.recoveryFailure = std::make_exception_ptr(StateError(QStringLiteral("Tresor unlesbar")));
+    EXPECT_THROW(sorvantik::test::waitFor(bootAndRun(startup.environment())), StateError);
+    EXPECT_TRUE(startup.journal.contains("recovery begins"));
+    EXPECT_FALSE(startup.journal.contains("mount"));
+}
+
+// The adapter's task is returned, not waited for: a slow platform cannot hold start-up up.
+TEST(StartupSequenceTest, ScreenProtectionIsHandedOverWithoutWaiting)
+{
+    class SlowProtection final : public ScreenProtection
+    {
+    public:
+        QCoro::Task<void> apply(bool recents, bool screenshots) override
+        {
+            calls.append({recents, screenshots});
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        }
+        QList<QPair<bool, bool>> calls;
+    };
+    auto protection = std::make_shared<SlowProtection>();
+    auto kv = std::make_shared<test::InMemoryKeyValueStore>();
+    Container root({appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(kv)),
+                    screenProtectionProvider.overrideWithValue(std::shared_ptr<ScreenProtection>(protection))});
+    auto pending = root.notifier(screenProtectionSettingsProvider)->applyNow();
+    EXPECT_FALSE(pending.isReady());
+    EXPECT_EQ(protection->calls, (QList<QPair<bool, bool>>{{true, false}}));  // the defaults
+    sorvantik::test::waitFor(std::move(pending));
+}
+
+}  // namespace
+}  // namespace sorvantik
