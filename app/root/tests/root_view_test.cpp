@@ -11,6 +11,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include "tests/support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 // The libraries' QML types register themselves when their objects are linked; the app links
@@ -24,15 +26,6 @@ namespace {
 [[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
 [[maybe_unused]] const auto linkRootTypes = &qml_register_types_Sorvantik_Root;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return condition();
-}
 
 class RootViewTest : public ::testing::Test
 {
@@ -92,7 +85,7 @@ TEST_F(RootViewTest, FollowsThemeModeAndAccentColourAndFadesTheChange)
     const QColor dark = model()->windowColor();
     ASSERT_NE(dark, light);
     EXPECT_NE(app()->property("windowColor").value<QColor>(), dark);  // still fading
-    ASSERT_TRUE(waitUntil([&] { return app()->property("windowColor").value<QColor>() == dark; }));
+    ASSERT_TRUE(test::waitUntil([&] { return app()->property("windowColor").value<QColor>() == dark; }));
     EXPECT_GE(sinceChange.elapsed(), 150);
     root->notifier(themeServiceProvider)->setThemeMode(ThemeMode::light);
 }
@@ -104,7 +97,7 @@ TEST_F(RootViewTest, PagesTakeTheDensityOfTheWindowSize)
     EXPECT_EQ(model()->density(), QStringLiteral("comfort"));
     EXPECT_DOUBLE_EQ(model()->fontScale(), 1.15);
     view.resize(700, 700);
-    ASSERT_TRUE(waitUntil([&] { return model()->density() == QStringLiteral("compact"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return model()->density() == QStringLiteral("compact"); }));
     EXPECT_DOUBLE_EQ(model()->fontScale(), 0.9);
     EXPECT_EQ(app()->property("font").value<QFont>().pixelSize(), 13);
 }

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QWindow>
 
+#include "tests/support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,15 +20,6 @@ namespace {
 
 using S = AppLifecycleState;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return condition();
-}
 
 }  // namespace
 
@@ -78,17 +71,17 @@ TEST(AppLifecycleTest, FollowsTheMainWindow)
 
     window.show();
     window.requestActivate();
-    ASSERT_TRUE(waitUntil([&] { return lifecycle.state() == S::resumed; })) << toString(lifecycle.state()).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::resumed; })) << toString(lifecycle.state()).toStdString();
 
     window.showMinimized();
-    ASSERT_TRUE(waitUntil([&] { return lifecycle.state() == S::hidden; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::hidden; }));
 
     window.showNormal();
     window.requestActivate();
-    ASSERT_TRUE(waitUntil([&] { return lifecycle.state() == S::resumed; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::resumed; }));
 
     window.hide();
-    ASSERT_TRUE(waitUntil([&] { return lifecycle.state() == S::hidden; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::hidden; }));
 
     // Shown windows may pass through inactive before they get the focus.
     EXPECT_EQ(std::count(heard.begin(), heard.end(), S::resumed), 2);

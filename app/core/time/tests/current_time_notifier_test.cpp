@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "tests/support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,15 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return condition();
-}
 
 QDateTime local(int y, int mo, int d, int h, int mi, int s, int ms)
 {
@@ -64,14 +57,14 @@ TEST(CurrentTimeNotifierTest, TicksAtTheMinuteAndMovesTodayAcrossMidnight)
     });
     clock->setLocal(local(2024, 9, 2, 0, 0, 0, 0));
 
-    ASSERT_TRUE(waitUntil([&] { return !days.empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !days.empty(); }));
     EXPECT_GE(firstTickAfterMs, 95);
     EXPECT_EQ(days, std::vector<CalendarDay>{CalendarDay::of(2024, 9, 2)});
     EXPECT_EQ(container.read(currentTimeProvider), local(2024, 9, 2, 0, 0, 0, 0));
     EXPECT_EQ(container.read(currentInstantProvider), Instant::fromDateTime(local(2024, 9, 2, 0, 0, 0, 0)));
 
     clock->setLocal(local(2024, 9, 2, 0, 1, 0, 0));
-    ASSERT_TRUE(waitUntil([&] { return container.read(currentTimeProvider) == local(2024, 9, 2, 0, 1, 0, 0); }));
+    ASSERT_TRUE(test::waitUntil([&] { return container.read(currentTimeProvider) == local(2024, 9, 2, 0, 1, 0, 0); }));
     EXPECT_EQ(days.size(), 1u);  // the same day: today's listeners hear nothing
 }
 

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "tests/support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 namespace sorvantik {
@@ -18,15 +20,6 @@ namespace {
 
 using test::LogCapture;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return condition();
-}
 
 void settle()
 {
@@ -142,7 +135,7 @@ TEST_F(BootTest, ADeviceWithClassesSynchronisesInTheBackgroundAndIsReady)
 
     service()->start();
     // Both checks run twice: after the boot on the data as it was, and after the background sync.
-    ASSERT_TRUE(waitUntil([&] { return journalOf("retention.loadState").size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return journalOf("retention.loadState").size() == 2; }));
     EXPECT_EQ(journalOf("schoolYear.rolloverIfDue").size(), 2);
     EXPECT_EQ(phases, std::vector<BootPhase>{BootPhase::ready});
     QStringList mainSteps = *journal;
@@ -190,7 +183,7 @@ TEST_F(BootTest, ASessionEndingWhileTheKeychainIsReadEndsTheBoot)
     classes->classes = 1;
     keychainGate->open = false;
     auto running = service()->initialize();
-    ASSERT_TRUE(waitUntil([&] { return journal->contains("access.refresh"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return journal->contains("access.refresh"); }));
     life->end();
     keychainGate->open = true;
     EXPECT_EQ(sorvantik::test::waitFor(std::move(running)), BootOutcome::ended);
@@ -216,7 +209,7 @@ TEST_F(BootTest, AFailedStepLeavesTheSessionUsableAndSkipsTheChecks)
 {
     access->failLoad = true;
     service()->start();
-    ASSERT_TRUE(waitUntil([&] { return status().phase == BootPhase::ready; }));
+    ASSERT_TRUE(test::waitUntil([&] { return status().phase == BootPhase::ready; }));
     settle();
     EXPECT_TRUE(logged("E [bootstrap] Boot fehlgeschlagen"));
     ASSERT_EQ(capture.reporter->reports.size(), 1u);
@@ -229,7 +222,7 @@ TEST_F(BootTest, ResumeReconnectsSynchronisesAndStartsWebUntisInOrder)
 {
     storeToken();
     service()->resume();
-    ASSERT_TRUE(waitUntil([&] { return journal->contains("access.refresh"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return journal->contains("access.refresh"); }));
     EXPECT_EQ(*journal, (QStringList{"ws.connect:tok", "sync.performSync", "webuntis.sync", "access.loadFromCache",
                                      "access.refresh"}));
     EXPECT_TRUE(logged("D [bootstrap] App aufgewacht – reconnecte WebSocket"));
