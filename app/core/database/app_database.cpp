@@ -4,6 +4,7 @@
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/native.h"
 #include "app/core/database/query_watch.h"
+#include "app/core/database/readonly_guard_interceptor.h"
 #include "app/core/database/write_seal_interceptor.h"
 
 namespace sorvantik {
@@ -35,6 +36,7 @@ AppDatabase::AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealt
     , m_connection(std::move(connection))
 {
     m_interceptors.push_back(std::make_shared<WriteSealInterceptor>(m_seal));
+    m_interceptors.push_back(std::make_shared<ReadonlyGuardInterceptor>());
     connect(m_connection.get(), &DbConnection::tablesCommitted, this, &AppDatabase::onTablesCommitted);
 }
 

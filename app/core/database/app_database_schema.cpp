@@ -1,7 +1,9 @@
 #include "app/core/database/app_database_schema.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/readonly_guard_triggers.h"
 #include "app/core/database/schema_wall_error.h"
+#include "app/core/database/sync_triggers.h"
 #include "app/core/database/tables/schema_entity.h"
 
 #include <algorithm>
@@ -147,6 +149,8 @@ QCoro::Task<void> AppDatabaseSchema::onCreate(AppDatabase&, DbScope& scope)
     co_await scope.insert(QStringLiteral("INSERT INTO sync_context (is_syncing) VALUES (0)"));
     co_await scope.insert(QStringLiteral(
         "INSERT INTO sync_hlc (id, wall_us, counter, offset_us, seen_wall_us, seen_counter) VALUES (1, 0, 0, 0, 0, 0)"));
+    co_await createSyncTriggers(scope);
+    co_await createReadonlyGuardTriggers(scope);
     co_await createIndexes(scope);
 }
 
@@ -162,6 +166,8 @@ QCoro::Task<void> AppDatabaseSchema::onUpgrade(AppDatabase& database, DbScope& s
         }
         co_await step->second(database, scope);
     }
+    co_await createSyncTriggers(scope);
+    co_await createReadonlyGuardTriggers(scope);
     co_await createIndexes(scope);
 }
 
