@@ -1,6 +1,7 @@
 #include "app/core/providers/core_providers.h"
 
 #include "app/core/platform/platform_engine.h"
+#include "app/core/prefs/local_prefs_store.h"
 #include "app/core/providers/unbound_service.h"
 #include "app/core/providers/unimplemented_error.h"
 #include "app/core/security/key_management_service.h"
@@ -54,8 +55,9 @@ const Provider<std::shared_ptr<DatabaseResource>> databaseProvider(
     [](Ref& ref) -> std::shared_ptr<DatabaseResource> { return ref.watch(tableAccessProvider); });
 
 const Provider<std::shared_ptr<ILocalPrefsStore>> localPrefsStoreProvider(
-    QStringLiteral("localPrefsStoreProvider"),
-    unboundService<std::shared_ptr<ILocalPrefsStore>>(QStringLiteral("localPrefsStoreProvider")));
+    QStringLiteral("localPrefsStoreProvider"), [](Ref& ref) -> std::shared_ptr<ILocalPrefsStore> {
+        return std::make_shared<LocalPrefsStore>(ref.watch(tableAccessProvider));
+    });
 
 const Provider<std::shared_ptr<IKeyManagementService>> keyManagementServiceProvider =
     rootShared<std::shared_ptr<IKeyManagementService>>(

@@ -187,6 +187,10 @@ TEST(ServiceProvidersTest, ANewDatabaseClearsTheFaultAndTheOldOneIsClosed)
     EXPECT_EQ(faultChanges, 1);
     EXPECT_EQ(&second->health(), health.get());
     EXPECT_EQ(std::static_pointer_cast<DatabaseResource>(second), root.read(databaseProvider));
+    // The local preferences follow the new database.
+    const auto localPrefs = root.read(localPrefsStoreProvider);
+    root.invalidate(tableAccessProvider);
+    EXPECT_NE(root.read(localPrefsStoreProvider), localPrefs);
 }
 
 }  // namespace
