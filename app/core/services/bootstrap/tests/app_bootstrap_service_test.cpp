@@ -1,4 +1,5 @@
 #include "app/core/services/bootstrap/app_bootstrap_service.h"
+#include "app/core/services/bootstrap/foreground_resume.h"
 #include "app/core/services/bootstrap/tests/boot_fakes.h"
 
 #include "app/core/database/schema_wall_error.h"
@@ -6,6 +7,7 @@
 #include "app/core/services/theme_color_store.h"
 #include "packages/injection/provider_exception.h"
 #include "packages/observability/tests/recording_reporter.h"
+#include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/wait_for.h"
 
 #include <QCoreApplication>
@@ -226,6 +228,23 @@ TEST_F(BootTest, ResumeReconnectsSynchronisesAndStartsWebUntisInOrder)
     EXPECT_EQ(*journal, (QStringList{"ws.connect:tok", "sync.performSync", "webuntis.sync", "access.loadFromCache",
                                      "access.refresh"}));
     EXPECT_TRUE(logged("D [bootstrap] App aufgewacht – reconnecte WebSocket"));
+}
+
+TEST_F(BootTest, EveryReturnToTheForegroundResumes)
+{
+    storeToken();
+    test::FakeAppLifecycle lifecycle;
+    auto resumes = resumeOnEveryReturn(lifecycle, service());
+    lifecycle.set(AppLifecycleState::inactive);
+    lifecycle.set(AppLifecycleState::hidden);
+    settle();
+    EXPECT_TRUE(journal->isEmpty());
+    lifecycle.set(AppLifecycleState::resumed);
+    ASSERT_TRUE(test::waitUntil([&] { return journal->contains("access.refresh"); }));
+    EXPECT_EQ(journalOf("ws.connect").size(), 1);
+    lifecycle.set(AppLifecycleState::inactive);
+    lifecycle.set(AppLifecycleState::resumed);
+    ASSERT_TRUE(test::waitUntil([&] { return journalOf("ws.connect").size() == 2; }));
 }
 
 TEST_F(BootTest, ResumeWithoutATokenOnlyLogsItsFirstLine)
