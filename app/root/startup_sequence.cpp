@@ -23,7 +23,9 @@ QCoro::Task<std::shared_ptr<KeyValueStore>> platformKeyValueStore(PlatformPlugin
     if (!plugins->keyValueStore) {
         throw StateError(QStringLiteral("Der Schlüssel-Wert-Speicher der Plattform fehlt"));
     }
-    co_return plugins->keyValueStore;
+    // A copy: returning the member itself would move it out of the plug-ins.
+    std::shared_ptr<KeyValueStore> store = plugins->keyValueStore;
+    co_return store;
 }
 
 }  // namespace

@@ -132,6 +132,19 @@ TEST(StartupSequenceTest, AFailureThatEscapesAStepEndsStartUpBeforeTheRootView)
     EXPECT_FALSE(startup.journal.contains("mount"));
 }
 
+TEST(StartupSequenceTest, ThePlatformStoreStaysWithThePlugins)
+{
+    PlatformPlugins plugins;
+    plugins.keyValueStore = std::make_shared<test::InMemoryKeyValueStore>();
+    const StartupEnvironment env = productionStartup(Engine{nullptr, nullptr, nullptr, &plugins});
+    EXPECT_EQ(sorvantik::test::waitFor(env.openKeyValueStore()), plugins.keyValueStore);
+    EXPECT_NE(plugins.keyValueStore, nullptr);
+    EXPECT_EQ(sorvantik::test::waitFor(env.openKeyValueStore()), plugins.keyValueStore);
+
+    plugins.keyValueStore.reset();
+    EXPECT_THROW(sorvantik::test::waitFor(env.openKeyValueStore()), StateError);
+}
+
 // The adapter's task is returned, not waited for: a slow platform cannot hold start-up up.
 TEST(StartupSequenceTest, ScreenProtectionIsHandedOverWithoutWaiting)
 {
