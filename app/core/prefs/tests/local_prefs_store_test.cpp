@@ -1,13 +1,10 @@
 #include "app/core/database/database_sealed_exception.h"
+#include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/prefs/local_prefs_store.h"
-
-#include <QCoroTimer>
-
-#include <functional>
+#include "tests/support/wait_until.h"
 
 using namespace sorvantik;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -26,16 +23,10 @@ protected:
     }
 };
 
-// Runs the event loop until `done` holds or the limit has passed; a quiet wait (no condition) gives
-// an emission that should not happen the time to show up.
-void settle(const std::function<bool()>& done = [] { return false; }, std::chrono::milliseconds limit = 150ms)
+// Long enough for an emission that should not happen to show up.
+void settleQuietly()
 {
-    test::waitFor([&]() -> QCoro::Task<void> {
-        for (auto waited = 0ms; !done() && waited < limit; waited += 10ms) {
-            auto pause = QCoro::sleepFor(10ms);
-            co_await std::move(pause);
-        }
-    }());
+    test::waitUntil([] { return false; }, 150);
 }
 
 }  // namespace
@@ -46,6 +37,8 @@ TEST_F(LocalPrefsStoreTest, SetReplacesGetReadsAndRemoveDeletes)
     LocalPrefsStore store = storeOver(db);
     const QString key = QStringLiteral("rollover_ack_label");
 
+    EXPECT_EQ(db::LocalPrefsCompanion().validateIntegrity(true),
+              (QList<IntegrityProblem>{{QStringLiteral("key")}, {QStringLiteral("value")}}));
     EXPECT_EQ(test::waitFor(store.get(key)), std::nullopt);
     test::waitFor(store.remove(key));  // no row: no error
 
@@ -71,21 +64,21 @@ TEST_F(LocalPrefsStoreTest, WatchEmitsTheCurrentValueThenEachChangeOfItsKey)
                                      heard.append(value.value_or(QStringLiteral("<none>")));
                                  },
                                          [&](std::exception_ptr) { heard.append(QStringLiteral("<error>")); });
-    settle([&] { return heard.size() == 1; }, 3s);
+    test::waitUntil([&] { return heard.size() == 1; });
     EXPECT_EQ(heard, QStringList{"<none>"});
 
     test::waitFor(store.set(QStringLiteral("active_school_year"), QStringLiteral("a")));
-    settle([&] { return heard.size() == 2; }, 3s);
+    test::waitUntil([&] { return heard.size() == 2; });
     // Another key, and the same value again, change nothing this key's listeners see.
     test::waitFor(store.set(QStringLiteral("rollover_ack_label"), QStringLiteral("2025/26")));
     test::waitFor(store.set(QStringLiteral("active_school_year"), QStringLiteral("a")));
-    settle();
+    settleQuietly();
     EXPECT_EQ(heard, (QStringList{"<none>", "a"}));
 
     test::waitFor(store.set(QStringLiteral("active_school_year"), QStringLiteral("b")));
-    settle([&] { return heard.size() == 3; }, 3s);
+    test::waitUntil([&] { return heard.size() == 3; });
     test::waitFor(store.remove(QStringLiteral("active_school_year")));
-    settle([&] { return heard.size() == 4; }, 3s);
+    test::waitUntil([&] { return heard.size() == 4; });
     EXPECT_EQ(heard, (QStringList{"<none>", "a", "b", "<none>"}));
 
     // A listener that comes later hears the current value first.
@@ -95,7 +88,7 @@ TEST_F(LocalPrefsStoreTest, WatchEmitsTheCurrentValueThenEachChangeOfItsKey)
                                      .listen([&](const std::optional<QString>& value) {
                                          late.append(value.value_or(QStringLiteral("<none>")));
                                      });
-    settle([&] { return late.size() == 1; }, 3s);
+    test::waitUntil([&] { return late.size() == 1; });
     EXPECT_EQ(late, QStringList{"c"});
 }
 

@@ -1,0 +1,98 @@
+#include "app/core/settings/settings_repository_impl.h"
+
+#include "app/core/database/app_database.h"
+#include "app/core/database/tables/app_settings_table.h"
+#include "app/core/database/tables/table_writes.h"
+#include "app/core/database/upsert.h"
+#include "packages/crypto/data_encryption_service.h"
+#include "packages/observability/app_logger.h"
+
+#include <optional>
+
+namespace sorvantik {
+
+namespace {
+
+// The cipher text format this release writes and reads.
+constexpr int supportedCipherVersion = 1;
+
+const QString skippedContext = QStringLiteral("Zeile übersprungen");
+const QString healedContext = QStringLiteral("wird überschrieben (Heilung)");
+
+FieldCryptoContext valueContext(const QString& key)
+{
+    return FieldCryptoContext{key, FieldId(QStringLiteral("app_settings.value"))};
+}
+
+// The plain value, or none with a warning that says why and what happens to the row.
+std::optional<QString> tryDecryptValue(const DataEncryptionService& encryption, const QString& key,
+                                       const QString& cipherText, const QString& contextText)
+{
+    const DecryptOutcome outcome = encryption.tryDecryptField(cipherText, valueContext(key));
+    const QString row = QStringLiteral("app_settings[\"") + key + QStringLiteral("\"]: ");
+    if (const auto* ok = std::get_if<DecryptOk>(&outcome)) {
+        return ok->value;
+    }
+    if (std::holds_alternative<DecryptCorrupt>(outcome)) {
+        AppLogger::warn(row + QStringLiteral("INTEGRITÄTSFEHLER – ") + contextText, LogArea::crypto,
+                        std::make_exception_ptr(DecryptFailure(outcome)));
+    } else if (const auto* newer = std::get_if<DecryptUnsupportedFormat>(&outcome)) {
+        AppLogger::warn(row + QStringLiteral("Chiffrat-Version %1, diese App kennt %2 – die Daten sind in Ordnung, "
+                                             "diese App ist zu alt. ")
+                                  .arg(newer->version)
+                                  .arg(supportedCipherVersion)
+                            + contextText,
+                        LogArea::crypto);
+    } else if (const auto* foreign = std::get_if<DecryptForeignKey>(&outcome)) {
+        AppLogger::warn(row + QStringLiteral("FREMDES Schlüsselmaterial (") + foreign->keyId
+                            + QStringLiteral(") – kein Zeilenproblem, sondern ein Schlüsselproblem dieses Geräts. ")
+                            + contextText,
+                        LogArea::crypto);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<AppDatabase> database,
+                                               std::shared_ptr<DataEncryptionService> encryption)
+    : m_database(std::move(database))
+    , m_encryption(std::move(encryption))
+{
+}
+
+QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings()
+{
+    // A named task: GCC 12 destroys temporaries inside co_await twice.
+    auto query = selectRows<db::AppSettingsTable>(*m_database);
+    const QList<db::AppSetting> rows = co_await std::move(query);
+    QList<AppSettingEntity> settings;
+    for (const db::AppSetting& row : rows) {
+        if (auto value = tryDecryptValue(*m_encryption, row.key, row.value, skippedContext)) {
+            settings.append(AppSettingEntity{row.key, *value, row.updatedAt});
+        }
+    }
+    co_return settings;
+}
+
+QCoro::Task<void> SettingsRepositoryImpl::saveSetting(QString key, QString value)
+{
+    // Compare and write in one transaction, so two saves of one key cannot interleave.
+    auto save = [&](DbScope& scope) -> QCoro::Task<void> {
+        auto query = selectRows<db::AppSettingsTable>(scope, QStringLiteral("\"key\" = ?"), {key});
+        const QList<db::AppSetting> stored = co_await std::move(query);
+        if (!stored.isEmpty()) {
+            const auto current = tryDecryptValue(*m_encryption, key, stored.first().value, healedContext);
+            if (current == value) {
+                co_return;
+            }
+        }
+        db::AppSetting row{key, m_encryption->encryptField(value, valueContext(key)), Instant::now()};
+        auto upsert = upsertRow<db::AppSettingsTable>(scope, std::move(row));
+        co_await std::move(upsert);
+    };
+    auto transaction = m_database->transaction(save);
+    co_await std::move(transaction);
+}
+
+}  // namespace sorvantik
