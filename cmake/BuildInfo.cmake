@@ -7,7 +7,9 @@ if(GIT_FOUND)
                   WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
                   OUTPUT_VARIABLE _sv_head OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE _sv_rc ERROR_QUIET)
-  if(_sv_rc EQUAL 0 AND _sv_head MATCHES "^[0-9a-f]{40}$")
+  # CMake's regular expressions have no {n} repetition: check the length apart.
+  string(LENGTH "${_sv_head}" _sv_length)
+  if(_sv_rc EQUAL 0 AND _sv_length EQUAL 40 AND _sv_head MATCHES "^[0-9a-f]+$")
     set(SORVANTIK_BUILD_ID "${_sv_head}")
   endif()
 endif()

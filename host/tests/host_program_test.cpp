@@ -1,5 +1,6 @@
 #include "app/app_main.h"
 #include "host/host_window.h"
+#include "sorvantik/build_info.h"
 
 #include "tests/support/wait_for.h"
 
@@ -42,8 +43,9 @@ TEST(HostProgramTest, StartsOffscreenAndPrintsTheBuildLine)
     while (!out.contains('\n') && process.waitForReadyRead(10000)) {
         out += process.readAllStandardOutput();
     }
-    EXPECT_TRUE(QRegularExpression("^sorvantik build=[0-9a-f]{40}\n").match(QString::fromUtf8(out)).hasMatch())
-        << out.constData();
+    // The commit the build was configured from (forty zeros outside a git checkout).
+    EXPECT_TRUE(out.startsWith(QByteArray("sorvantik build=") + buildinfo::kBuildId + '\n')) << out.constData();
+    EXPECT_TRUE(QRegularExpression("^sorvantik build=[0-9a-f]{40}\n").match(QString::fromUtf8(out)).hasMatch());
 
     // Still running with its window: the root view loaded without QML errors.
     EXPECT_FALSE(process.waitForFinished(1500));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
@@ -17,6 +17,7 @@ namespace sorvantik::test {
 template<typename T>
 T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
 {
+    QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
@@ -31,15 +32,23 @@ T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
             error = std::current_exception();
         }
         done = true;
+        loop.quit();
     };
     auto running = runner();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done) {
-        if (timer.elapsed() > timeoutMs) {
+    // A task that finished eagerly never needs the loop (quitting before exec would be lost).
+    if (!done) {
+        bool timedOut = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        timer.start(timeoutMs);
+        loop.exec();
+        if (timedOut && !done) {
             throw std::runtime_error("waitFor: task did not finish in time");
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     if (error) {
         std::rethrow_exception(error);
