@@ -1,5 +1,49 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Sorvantik.Update
 
-// The page passes through unchanged until this wrapper gets its own behaviour.
-PassThrough {
+// The update-ready notice above the rest of the page stack. The desktop program cannot reload
+// itself, so nothing raises it; its model still follows the signal.
+Item {
+    id: notice
+    default property alias content: holder.data
+    property alias sessionOpen: noticeModel.sessionOpen
+
+    SwUpdateNoticeModel { id: noticeModel }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            visible: noticeModel.bannerShown
+            implicitHeight: visible ? bar.implicitHeight + 12 : 0
+            color: palette.highlight
+
+            RowLayout {
+                id: bar
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 8
+                Label {
+                    Layout.fillWidth: true
+                    text: "Eine neue Version ist verfügbar."
+                    color: palette.highlightedText
+                }
+                Button {
+                    text: "Neu laden"
+                    flat: true
+                    onClicked: noticeModel.reload()
+                }
+            }
+        }
+
+        Item {
+            id: holder
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
 }

@@ -19,12 +19,14 @@
 // every area whole, a test binary only what it references.
 void qml_register_types_Sorvantik_Providers();
 void qml_register_types_Sorvantik_Root();
+void qml_register_types_Sorvantik_Update();
 
 namespace sorvantik {
 namespace {
 
 [[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
 [[maybe_unused]] const auto linkRootTypes = &qml_register_types_Sorvantik_Root;
+[[maybe_unused]] const auto linkUpdateTypes = &qml_register_types_Sorvantik_Update;
 
 
 class RootViewTest : public ::testing::Test
