@@ -1,5 +1,7 @@
 #include "packages/class_register/grades/semester_shift_preview_service.h"
 
+#include <utility>
+
 namespace sorvantik {
 
 SemesterShiftPreviewService::SemesterShiftPreviewService(std::shared_ptr<IClassRepository> classes,
@@ -19,18 +21,26 @@ QCoro::Task<SemesterShiftReport> SemesterShiftPreviewService::preview(QString la
     const auto gradeRepository = m_grades;
     const auto assessmentRepository = m_assessments;
 
+    // Every awaited task and its result are named locals: GCC 12 may destroy a temporary inside
+    // a co_await expression twice.
     SemesterShiftReport report;
-    for (const SchoolClassEntity& schoolClass : co_await classes->getClasses()) {
+    auto classesRead = classes->getClasses();
+    const QList<SchoolClassEntity> allClasses = co_await std::move(classesRead);
+    for (const SchoolClassEntity& schoolClass : allClasses) {
         if (schoolClass.schoolYear != label) {
             continue;
         }
-        for (const GradeEntity& grade : co_await gradeRepository->getGradesForClass(schoolClass.id)) {
+        auto gradesRead = gradeRepository->getGradesForClass(schoolClass.id);
+        const QList<GradeEntity> grades = co_await std::move(gradesRead);
+        for (const GradeEntity& grade : grades) {
             if (grade.isDaily() && grade.semesterIn(oldConfig) != grade.semesterIn(newConfig)) {
                 ++report.shiftedParticipationCount;
             }
         }
         // Assessments keep the semester they were entered with; count those the move contradicts.
-        for (const AssessmentEntity& assessment : co_await assessmentRepository->getAssessmentsForClass(schoolClass.id)) {
+        auto assessmentsRead = assessmentRepository->getAssessmentsForClass(schoolClass.id);
+        const QList<AssessmentEntity> assessments = co_await std::move(assessmentsRead);
+        for (const AssessmentEntity& assessment : assessments) {
             if (assessment.semester != newConfig.semesterOf(assessment.date)) {
                 ++report.mismatchedAssessmentCount;
             }

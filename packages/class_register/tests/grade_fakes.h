@@ -4,9 +4,11 @@
 #include "packages/class_register/grades/i_grade_override_repository.h"
 #include "packages/class_register/grades/i_grade_repository.h"
 
+#include <QCoroTimer>
 #include <QHash>
 #include <QStringList>
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <utility>
@@ -14,7 +16,8 @@
 
 // Repositories that record every write as one line of text. A write first awaits the gate
 // (when set), then throws the set error (when set). Reads return copies: QCoro moves from a
-// non-const lvalue given to co_return.
+// non-const lvalue given to co_return; with suspendReads they first return to the event loop,
+// as the database's reads do.
 namespace sorvantik::gradetest {
 
 // Holds the writes that wait on it until the test opens it. Awaited through wait(): QCoro
@@ -66,6 +69,14 @@ protected:
     }
 };
 
+inline QCoro::Task<void> pauseIf(bool suspend)
+{
+    if (suspend) {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await std::move(pause);
+    }
+}
+
 inline QString orNone(const std::optional<QString>& text)
 {
     return text.value_or(QStringLiteral("<none>"));
@@ -81,6 +92,7 @@ class RecordingGradeRepository : public IGradeRepository, public RecordingWrites
 public:
     QHash<QString, QList<GradeEntity>> gradesByClass;
     QStringList readClasses;
+    bool suspendReads = false;
 
     QCoro::Task<void> addGrade(QString assessmentId, std::optional<QString> note, QString studentId,
                                std::optional<Decimal> value) override
@@ -94,6 +106,8 @@ public:
     QCoro::Task<QList<GradeEntity>> getGradesForClass(QString classId) override
     {
         readClasses.append(classId);
+        auto pause = pauseIf(suspendReads);
+        co_await std::move(pause);
         co_return QList(gradesByClass.value(classId));
     }
     QCoro::Task<QList<GradeEntity>> getGradesForStudents(QStringList) override { co_return {}; }
@@ -104,6 +118,7 @@ class RecordingAssessmentRepository : public IAssessmentRepository, public Recor
 {
 public:
     QHash<QString, QList<AssessmentEntity>> assessmentsByClass;
+    bool suspendReads = false;
 
     QCoro::Task<void> addAssessment(QString classId, QString name, AssessmentType type, int semester,
                                     CalendarDay date, Decimal weight) override
@@ -125,6 +140,8 @@ public:
     }
     QCoro::Task<QList<AssessmentEntity>> getAssessmentsForClass(QString classId) override
     {
+        auto pause = pauseIf(suspendReads);
+        co_await std::move(pause);
         co_return QList(assessmentsByClass.value(classId));
     }
     Stream<QList<AssessmentEntity>> watchAssessmentsForClass(QString) override { return {}; }

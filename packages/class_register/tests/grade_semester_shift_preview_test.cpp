@@ -61,6 +61,16 @@ TEST_F(SemesterShiftPreviewFixture, TheSameBoundsShiftNothingButStillShowMismatc
     EXPECT_EQ(report.mismatchedAssessmentCount, 1);  // a2: stored 1, dated after the end
 }
 
+TEST_F(SemesterShiftPreviewFixture, ReadsThatWaitForTheDatabaseCountTheSame)
+{
+    grades->suspendReads = true;
+    assessments->suspendReads = true;
+    const SemesterShiftReport report = preview("24/25", "2025-01-31", "2025-02-14");
+    EXPECT_EQ(report.shiftedParticipationCount, 3);
+    EXPECT_EQ(report.mismatchedAssessmentCount, 1);
+    EXPECT_EQ(grades->readClasses, (QStringList{"c1", "c2"}));
+}
+
 TEST_F(SemesterShiftPreviewFixture, ALabelWithoutClassesCountsNothing)
 {
     EXPECT_EQ(preview("30/31", "2025-01-31", "2025-02-14"), SemesterShiftReport{});
