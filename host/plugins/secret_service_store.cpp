@@ -51,6 +51,28 @@ QString describe(GError* error, const char* what)
     return QStringLiteral("Der sichere Speicher ist nicht erreichbar (%1): %2").arg(QString::fromUtf8(what), detail);
 }
 
+// What a read that found nothing, or a deletion, left behind. libsecret answers for a locked item
+// (an unlock prompt dismissed or impossible) as if it were missing when reading, and skips it
+// silently when deleting: an item still found here is a failure, not an absence. A null key
+// looks at the whole group.
+Outcome leftOver(const QByteArray& key, const QByteArray& group, const char* what)
+{
+    GError* error = nullptr;
+    GList* found = key.isNull()
+        ? secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &error, "group", group.constData(), nullptr)
+        : secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &error, "key", key.constData(), "group",
+                                      group.constData(), nullptr);
+    const bool holds = found != nullptr;
+    g_list_free_full(found, g_object_unref);
+    if (error != nullptr) {
+        return {std::nullopt, describe(error, what)};
+    }
+    if (holds) {
+        return {std::nullopt, QStringLiteral("Der sichere Speicher ist gesperrt (%1)").arg(QString::fromUtf8(what))};
+    }
+    return {};
+}
+
 std::optional<QString> unwrap(const Outcome& outcome)
 {
     if (outcome.error) {
@@ -78,7 +100,7 @@ QCoro::Task<std::optional<QString>> SecretServiceStore::read(QString key, Secure
             return {std::nullopt, describe(error, "lesen")};
         }
         if (value == nullptr) {
-            return {};
+            return leftOver(k, g, "lesen");
         }
         Outcome found{QString::fromUtf8(value), std::nullopt};
         secret_password_free(value);
@@ -120,7 +142,7 @@ QCoro::Task<void> SecretServiceStore::remove(QString key, SecureItemAttributes a
         if (error != nullptr) {
             return {std::nullopt, describe(error, "löschen")};
         }
-        return {};
+        return leftOver(k, g, "löschen");
     });
     const Outcome outcome = co_await work;
     unwrap(outcome);
@@ -135,7 +157,7 @@ QCoro::Task<void> SecretServiceStore::removeGroup(QString group)
         if (error != nullptr) {
             return {std::nullopt, describe(error, "löschen")};
         }
-        return {};
+        return leftOver({}, g, "löschen");
     });
     const Outcome outcome = co_await work;
     unwrap(outcome);

@@ -7,6 +7,7 @@ namespace sorvantik {
 // The keychain on Linux: the desktop's Secret Service through libsecret. Each item carries its
 // key and group as attributes, so a whole group can be found and removed. Calls block on D-Bus
 // and run on a worker. Without a Secret Service every call fails; nothing falls back to a file.
+// A locked keyring fails too: its items are neither read as missing nor counted as deleted.
 class SecretServiceStore final : public SecureStore
 {
 public:

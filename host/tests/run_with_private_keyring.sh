@@ -22,6 +22,8 @@ if [ -z "${SORVANTIK_PRIVATE_KEYRING:-}" ]; then
 fi
 
 # Inside the private session: create and unlock the login keyring, then serve the Secret Service.
-printf 'sorvantik-test\n' | gnome-keyring-daemon --login --daemonize >/dev/null
+# The daemon takes all of stdin as the password; tests that lock the keyring unlock it with it.
+export SORVANTIK_PRIVATE_KEYRING_PASSWORD='sorvantik-test'
+printf '%s' "$SORVANTIK_PRIVATE_KEYRING_PASSWORD" | gnome-keyring-daemon --login --daemonize >/dev/null
 eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null | sed -n 's/^\([A-Z_]*=.*\)$/export \1/p')"
 exec "$@"

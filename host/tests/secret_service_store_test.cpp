@@ -1,3 +1,9 @@
+// glib names a struct member "signals", which Qt defines as a macro: glib goes first. The
+// unstable part of libsecret encodes the master password for the keyring's unlock call.
+#define SECRET_WITH_UNSTABLE 1
+#define SECRET_API_SUBJECT_TO_CHANGE 1
+#include <libsecret/secret.h>
+
 #include "host/plugins/secret_service_store.h"
 
 #include "app/core/services/secure_storage/secure_storage_service.h"
@@ -81,6 +87,93 @@ TEST_F(SecretServiceStoreTest, DeleteAllOfTheFacadeKeepsTheDeviceMark)
     EXPECT_EQ(awaited(fresh.getBioSlot(BioSlot::a)), std::nullopt);
     EXPECT_EQ(awaited(fresh.getWebUntisData()).value(QStringLiteral("personId")), std::nullopt);
     EXPECT_EQ(awaited(fresh.readDeviceMark()), QStringLiteral("mark-1"));
+}
+
+// Locks the default collection of the private keyring; unlocks it again with the keyring's
+// password, which needs no prompt (gnome-keyring's test interface).
+class LockedDefaultCollection
+{
+public:
+    LockedDefaultCollection()
+    {
+        GError* error = nullptr;
+        m_service = secret_service_get_sync(
+            static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION | SECRET_SERVICE_LOAD_COLLECTIONS), nullptr,
+            &error);
+        if (m_service != nullptr) {
+            m_collection = secret_collection_for_alias_sync(m_service, SECRET_COLLECTION_DEFAULT,
+                                                            SECRET_COLLECTION_NONE, nullptr, &error);
+        }
+        if (m_collection != nullptr) {
+            GList* objects = g_list_append(nullptr, m_collection);
+            secret_service_lock_sync(m_service, objects, nullptr, nullptr, &error);
+            g_list_free(objects);
+        }
+        m_locked = error == nullptr && m_collection != nullptr && secret_collection_get_locked(m_collection);
+        g_clear_error(&error);
+    }
+
+    ~LockedDefaultCollection()
+    {
+        if (m_collection != nullptr) {
+            const QByteArray password = qgetenv("SORVANTIK_PRIVATE_KEYRING_PASSWORD");
+            SecretValue* master = secret_value_new(password.constData(), password.size(), "text/plain");
+            GVariant* secret = secret_service_encode_dbus_secret(m_service, master);
+            secret_value_unref(master);
+            GError* error = nullptr;
+            GVariant* reply = g_dbus_connection_call_sync(
+                g_dbus_proxy_get_connection(G_DBUS_PROXY(m_service)), "org.freedesktop.secrets",
+                "/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                "UnlockWithMasterPassword",
+                g_variant_new("(o@(oayays))", g_dbus_proxy_get_object_path(G_DBUS_PROXY(m_collection)), secret),
+                nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+            EXPECT_EQ(error, nullptr) << "the keyring stayed locked: " << error->message;
+            g_clear_error(&error);
+            if (reply != nullptr) {
+                g_variant_unref(reply);
+            }
+            g_object_unref(m_collection);
+        }
+        if (m_service != nullptr) {
+            g_object_unref(m_service);
+        }
+    }
+
+    bool locked() const { return m_locked; }
+
+private:
+    SecretService* m_service = nullptr;
+    SecretCollection* m_collection = nullptr;
+    bool m_locked = false;
+};
+
+// A locked keyring (an unlock prompt that was dismissed or could not be shown) holds items it
+// cannot hand out or delete: that is a failure, never "no such item" or "deleted".
+TEST_F(SecretServiceStoreTest, ALockedKeyringFailsInsteadOfFindingOrDeletingNothing)
+{
+    const SecureItemAttributes attributes{group, true, false};
+    awaited(store.write(QStringLiteral("device_mark"), QStringLiteral("mark-1"), attributes));
+    {
+        const LockedDefaultCollection locked;
+        ASSERT_TRUE(locked.locked());
+        const auto expectLocked = [](auto&& call, const char* what) {
+            try {
+                call();
+                ADD_FAILURE() << what << " succeeded on a locked keyring";
+            } catch (const StateError& error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Der sichere Speicher ist gesperrt")))
+                    << error.message().toStdString();
+            }
+        };
+        expectLocked([&] { awaited(store.read(QStringLiteral("device_mark"), attributes)); }, "read");
+        expectLocked([&] { awaited(store.remove(QStringLiteral("device_mark"), attributes)); }, "remove");
+        expectLocked([&] { awaited(store.removeGroup(group)); }, "removeGroup");
+        // What is not there is known to be absent even while locked.
+        EXPECT_EQ(awaited(store.read(QStringLiteral("jwt_token"), attributes)), std::nullopt);
+        awaited(store.remove(QStringLiteral("jwt_token"), attributes));
+    }
+    EXPECT_EQ(awaited(store.read(QStringLiteral("device_mark"), attributes)), QStringLiteral("mark-1"));
+    awaited(store.removeGroup(group));
 }
 
 // Without a reachable Secret Service every call fails with a German message; nothing falls back.
