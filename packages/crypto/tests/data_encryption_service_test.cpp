@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace sorvantik {
 namespace {
@@ -58,6 +59,23 @@ TEST_F(DataEncryptionServiceTest, FieldValuesRoundTrip)
         // 12 + 1 + 16 + 1 + 4 × ceil((n + 16) / 3) characters for n UTF-8 bytes.
         const auto n = value.toUtf8().size();
         EXPECT_EQ(cipherText.size(), 12 + 1 + 16 + 1 + 4 * ((n + 16 + 2) / 3)) << value.toStdString();
+    }
+}
+
+// Cipher texts made outside this code base (AES-256-GCM, key 00 01 … 1f, nonce a0 … ab) from the
+// written format: the associated data is the base bytes followed by the header.
+TEST_F(DataEncryptionServiceTest, OpensCipherTextsOfTheWrittenFormat)
+{
+    EXPECT_EQ(service.decryptField(QStringLiteral("AWot7FVMqUMQ:oKGio6Slpqeoqaqr:rNvKXyLHtJCj9LdyWiCxOMlNAt76"), kName),
+              QStringLiteral("Jörg"));
+    const std::vector<std::tuple<QString, EnvelopeContext, QByteArray>> envelopes{
+        {QStringLiteral("AQ==:oKGio6Slpqeoqaqr:gnwYSSGvZtsGAeO3Yx6kuhTIPXT20yYI+GpC4hvPEWWhqwpZZ61VGUQx7+lpBuHx"),
+         EnvelopeContext::dekWrapV1, QByteArray(32, 'd')},
+        {QStringLiteral("AQ==:oKGio6Slpqeoqaqr:lmgMXTW7cs8SFfejdwqwrgDcKWDixzIc7H5W9g/bBXHeLrKfffEsr5G0HwKAbmm0"),
+         EnvelopeContext::pinWrapV1, QByteArray(32, 'p')},
+    };
+    for (const auto& [text, context, bytes] : envelopes) {
+        EXPECT_EQ(service.decryptEnvelope(text, context), bytes) << text.toStdString();
     }
 }
 
