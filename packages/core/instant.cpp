@@ -68,9 +68,10 @@ std::optional<Instant> Instant::tryParseIso(const QString& text)
     if (const auto day = CalendarDay::tryParse(text)) {
         return Instant(day->epochDays() * kMicrosPerDay);
     }
-    // Date, optional time, optional zone; "-" and ":" may be left out.
+    // Date, optional time, optional zone; "-" and ":" may be left out. \z, not $: a trailing
+    // line break is not part of a date.
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?[0-9]{4,6})-?([0-9][0-9])-?([0-9][0-9])(?:[ T]([0-9][0-9])(?::?([0-9][0-9])(?::?([0-9][0-9])(?:[.,]([0-9]+))?)?)?( ?[zZ]| ?([-+])([0-9][0-9])(?::?([0-9][0-9]))?)?)?$)"));
+        R"(^([+-]?[0-9]{4,6})-?([0-9][0-9])-?([0-9][0-9])(?:[ T]([0-9][0-9])(?::?([0-9][0-9])(?::?([0-9][0-9])(?:[.,]([0-9]+))?)?)?( ?[zZ]| ?([-+])([0-9][0-9])(?::?([0-9][0-9]))?)?)?\z)"));
     const auto match = pattern.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;

@@ -66,6 +66,8 @@ TEST_F(InstantTest, ParsesIsoTextsWithAndWithoutZone)
         {"2024-05-01Z", std::nullopt},
         {"heute", std::nullopt},
         {" 2024-05-01T10:00:00Z", std::nullopt},
+        {"2024-05-01T10:00:00Z\n", std::nullopt},  // nothing may follow, not even a line break
+        {"2024-05-01T10:00\n", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) {
