@@ -109,7 +109,8 @@ QCoro::Task<LoginKeys> KeyManagementService::deriveLoginKeys(QString password, Q
                           .saltBase64 = std::move(salt),
                           .params = m_params,
                           .labels = {QByteArrayLiteral("sorvantik:auth-key:v1"), QByteArrayLiteral("sorvantik:kek:v1")}};
-    std::vector<QByteArray> keys = co_await deriveOnWorker(std::move(input));
+    auto deriving = deriveOnWorker(std::move(input));
+    std::vector<QByteArray> keys = co_await std::move(deriving);
     co_return LoginKeys{base64Of(keys[0]), std::move(keys[1])};
 }
 
@@ -120,7 +121,8 @@ QCoro::Task<RecoveryKeys> KeyManagementService::deriveRecoveryKeys(QString words
                           .params = m_params,
                           .labels = {QByteArrayLiteral("sorvantik:recovery-auth:v1"),
                                      QByteArrayLiteral("sorvantik:recovery-enc:v1")}};
-    std::vector<QByteArray> keys = co_await deriveOnWorker(std::move(input));
+    auto deriving = deriveOnWorker(std::move(input));
+    std::vector<QByteArray> keys = co_await std::move(deriving);
     co_return RecoveryKeys{base64Of(keys[0]), std::move(keys[1])};
 }
 
@@ -131,7 +133,8 @@ QCoro::Task<QByteArray> KeyManagementService::deriveLocalKek(QString pin, QStrin
                           .saltBase64 = std::move(salt),
                           .params = m_params,
                           .labels = {QByteArrayLiteral("sorvantik:local-kek:v1")}};
-    std::vector<QByteArray> keys = co_await deriveOnWorker(std::move(input));
+    auto deriving = deriveOnWorker(std::move(input));
+    std::vector<QByteArray> keys = co_await std::move(deriving);
     co_return std::move(keys[0]);
 }
 

@@ -6,8 +6,11 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace sorvantik {
+
+// Every awaited task is named first: GCC 12 destroys temporaries inside co_await twice.
 
 const QString SecureStorageService::kItemGroup = QStringLiteral("sorvantik");
 const QString SecureStorageService::kDeviceMarkGroup = QStringLiteral("sorvantik_device_mark");
@@ -49,7 +52,8 @@ QString bioSlotKey(BioSlot slot)
 QCoro::Task<void> attempt(std::function<QCoro::Task<void>()> step, std::exception_ptr& firstFailure)
 {
     try {
-        co_await step();
+        auto running = step();
+        co_await std::move(running);
     } catch (...) {
         if (!firstFailure) {
             firstFailure = std::current_exception();
@@ -98,7 +102,8 @@ QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key, Attr
             co_return *hit;
         }
     }
-    std::optional<QString> value = co_await store().read(key, attributesOf(set));
+    auto reading = store().read(key, attributesOf(set));
+    std::optional<QString> value = co_await std::move(reading);
     if (cached) {
         m_cache.insert(key, value);
     }
@@ -110,7 +115,8 @@ QCoro::Task<void> SecureStorageService::write(QString key, AttributeSet set, QSt
     if (m_hidden) {
         throw StateError(QStringLiteral("Der sichere Speicher hält eine frühere Installation verborgen"));
     }
-    co_await store().write(key, value, attributesOf(set));
+    auto writing = store().write(key, value, attributesOf(set));
+    co_await std::move(writing);
     if (set == AttributeSet::standard) {
         m_cache.insert(key, value);
     }
@@ -118,7 +124,8 @@ QCoro::Task<void> SecureStorageService::write(QString key, AttributeSet set, QSt
 
 QCoro::Task<void> SecureStorageService::remove(QString key, AttributeSet set)
 {
-    co_await store().remove(key, attributesOf(set));
+    auto removing = store().remove(key, attributesOf(set));
+    co_await std::move(removing);
     if (set == AttributeSet::standard) {
         m_cache.insert(key, std::nullopt);
     }
@@ -177,8 +184,10 @@ QCoro::Task<std::optional<QString>> SecureStorageService::getBioSlot(BioSlot slo
 QCoro::Task<void> SecureStorageService::saveBioSlot(BioSlot slot, QString value)
 {
     // A fresh item binds to the biometrics enrolled now; an update would keep the old binding.
-    co_await remove(bioSlotKey(slot), AttributeSet::biometric);
-    co_await write(bioSlotKey(slot), AttributeSet::biometric, std::move(value));
+    auto removing = remove(bioSlotKey(slot), AttributeSet::biometric);
+    co_await std::move(removing);
+    auto writing = write(bioSlotKey(slot), AttributeSet::biometric, std::move(value));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> SecureStorageService::deleteBioSlot(BioSlot slot)
@@ -190,7 +199,8 @@ QCoro::Task<QMap<QString, std::optional<QString>>> SecureStorageService::getWebU
 {
     QMap<QString, std::optional<QString>> data;
     for (const WebUntisItem& item : webUntisItems()) {
-        std::optional<QString> value = co_await read(item.key, AttributeSet::standard);
+        auto reading = read(item.key, AttributeSet::standard);
+        std::optional<QString> value = co_await std::move(reading);
         data.insert(item.field, std::move(value));
     }
     co_return data;
@@ -201,27 +211,32 @@ QCoro::Task<void> SecureStorageService::saveWebUntisData(QString server, QString
 {
     const QStringList values{server, school, username, password};
     for (int i = 0; i < values.size(); ++i) {
-        co_await write(webUntisItems().at(i).key, AttributeSet::standard, values.at(i));
+        auto writing = write(webUntisItems().at(i).key, AttributeSet::standard, values.at(i));
+        co_await std::move(writing);
     }
     if (personId) {
-        co_await write(webUntisItems().last().key, AttributeSet::standard, *personId);
+        auto writing = write(webUntisItems().last().key, AttributeSet::standard, *personId);
+        co_await std::move(writing);
     }
 }
 
 QCoro::Task<void> SecureStorageService::deleteWebUntisData()
 {
     for (const WebUntisItem& item : webUntisItems()) {
-        co_await remove(item.key, AttributeSet::standard);
+        auto removing = remove(item.key, AttributeSet::standard);
+        co_await std::move(removing);
     }
 }
 
 QCoro::Task<bool> SecureStorageService::hasLegacyLockArtifacts()
 {
-    const std::optional<QString> version = co_await read(kLockVersion, AttributeSet::standard);
+    auto readingVersion = read(kLockVersion, AttributeSet::standard);
+    const std::optional<QString> version = co_await std::move(readingVersion);
     if (version) {
         co_return true;
     }
-    const std::optional<QString> wrapped = co_await read(kWrappedDek, AttributeSet::standard);
+    auto readingWrapped = read(kWrappedDek, AttributeSet::standard);
+    const std::optional<QString> wrapped = co_await std::move(readingWrapped);
     co_return wrapped.has_value();
 }
 
@@ -231,10 +246,13 @@ QCoro::Task<void> SecureStorageService::deleteLegacyLockArtifacts()
                                              QStringLiteral("device_secret"), QStringLiteral("lock_failed_attempts"),
                                              QStringLiteral("lock_lockout_until")};
     for (const QString& key : kStandardLegacy) {
-        co_await remove(key, AttributeSet::standard);
+        auto removing = remove(key, AttributeSet::standard);
+        co_await std::move(removing);
     }
-    co_await remove(QStringLiteral("bio_local_kek"), AttributeSet::biometric);
-    co_await remove(kLockVersion, AttributeSet::standard);
+    auto removingBio = remove(QStringLiteral("bio_local_kek"), AttributeSet::biometric);
+    co_await std::move(removingBio);
+    auto removingVersion = remove(kLockVersion, AttributeSet::standard);
+    co_await std::move(removingVersion);
 }
 
 QCoro::Task<std::optional<QString>> SecureStorageService::readDeviceMark()
@@ -255,16 +273,22 @@ void SecureStorageService::hideEarlierInstall()
 
 QCoro::Task<void> SecureStorageService::deleteAll()
 {
+    const std::vector<std::function<QCoro::Task<void>()>> steps{
+        [this] { return deleteAuthToken(); },
+        [this] { return deleteDek(); },
+        [this] { return deleteVault(); },
+        [this] { return deleteBioSlot(BioSlot::a); },
+        [this] { return deleteBioSlot(BioSlot::b); },
+        [this] { return deleteLegacyLockArtifacts(); },
+        [this] { return deleteWebUntisData(); },
+        // The device mark lives in its own group and survives.
+        [this] { return store().removeGroup(kItemGroup); },
+    };
     std::exception_ptr firstFailure;
-    co_await attempt([this] { return deleteAuthToken(); }, firstFailure);
-    co_await attempt([this] { return deleteDek(); }, firstFailure);
-    co_await attempt([this] { return deleteVault(); }, firstFailure);
-    co_await attempt([this] { return deleteBioSlot(BioSlot::a); }, firstFailure);
-    co_await attempt([this] { return deleteBioSlot(BioSlot::b); }, firstFailure);
-    co_await attempt([this] { return deleteLegacyLockArtifacts(); }, firstFailure);
-    co_await attempt([this] { return deleteWebUntisData(); }, firstFailure);
-    // The device mark lives in its own group and survives.
-    co_await attempt([this] { return store().removeGroup(kItemGroup); }, firstFailure);
+    for (const auto& step : steps) {
+        auto running = attempt(step, firstFailure);
+        co_await std::move(running);
+    }
     m_cache.clear();
     if (firstFailure) {
         std::rethrow_exception(firstFailure);
