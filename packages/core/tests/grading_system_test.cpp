@@ -209,6 +209,9 @@ TEST(GradingSystemTest, ScalesAreEqualByIdAlone)
     EXPECT_FALSE(scale("noten_1_6") == scale("noten_tendenz"));
     EXPECT_THROW(SymbolGradingSystem({QStringLiteral("leer")}, {}), ArgumentError);
     EXPECT_EQ((GradeOption{QStringLiteral("2+"), d("1.7")}).toString(), QStringLiteral("GradeOption(2+=1.7)"));
+    // The value is a real: a whole one keeps ".0".
+    EXPECT_EQ((GradeOption{QStringLiteral("2"), d("2")}).toString(), QStringLiteral("GradeOption(2=2.0)"));
+    EXPECT_EQ((GradeOption{QStringLiteral("++"), d("1")}).toString(), QStringLiteral("GradeOption(++=1.0)"));
     EXPECT_EQ((GradeOption{QStringLiteral("2+"), d("1.70")}), (GradeOption{QStringLiteral("2+"), d("1.7")}));
     EXPECT_NE((GradeOption{QStringLiteral("2"), d("1.7")}), (GradeOption{QStringLiteral("2+"), d("1.7")}));
     EXPECT_EQ(qHash(GradeOption{QStringLiteral("2+"), d("1.70")}), qHash(GradeOption{QStringLiteral("2+"), d("1.7")}));
