@@ -60,7 +60,7 @@ CalendarDay CalendarDay::fromDateTime(const QDateTime& dateTime)
 
 CalendarDay CalendarDay::fromDate(const QDate& date)
 {
-    return of(date.year(), date.month(), date.day());
+    return CalendarDay(date.toJulianDay() - civil::kJulianDayOfEpoch);
 }
 
 int64_t CalendarDay::year() const
@@ -86,8 +86,7 @@ int CalendarDay::weekday() const
 
 QDate CalendarDay::toDate() const
 {
-    const auto date = civil::civilFromDays(m_days);
-    return QDate(static_cast<int>(date.year), date.month, date.day);
+    return QDate::fromJulianDay(m_days + civil::kJulianDayOfEpoch);
 }
 
 QString CalendarDay::toIso() const

@@ -24,6 +24,10 @@ constexpr int64_t floorMod(int64_t a, int64_t b)
     return a - floorDiv(a, b) * b;
 }
 
+// The Julian day number of 1970-01-01. QDate counts Julian days without a gap, while its year
+// field skips 0 (year -1 is 1 BC), so dates cross to QDate through this number.
+constexpr int64_t kJulianDayOfEpoch = 2'440'588;
+
 // Days since 1970-01-01 of a valid date.
 constexpr int64_t daysFromCivil(int64_t y, int m, int d)
 {

@@ -26,10 +26,9 @@ int64_t localToEpochMicros(int64_t wallMicros)
 {
     const int64_t days = civil::floorDiv(wallMicros, kMicrosPerDay);
     const int64_t ofDay = wallMicros - days * kMicrosPerDay;
-    const auto date = civil::civilFromDays(days);
     const int64_t seconds = ofDay / kMicrosPerSecond;
     const int64_t micros = ofDay % kMicrosPerSecond;
-    const QDateTime local(QDate(static_cast<int>(date.year), date.month, date.day),
+    const QDateTime local(CalendarDay::fromEpochDays(days).toDate(),
                           QTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                                 static_cast<int>(seconds % 60)),
                           Qt::LocalTime);

@@ -149,6 +149,15 @@ TEST(CalendarDayTest, FromDateTimeKeepsTheValuesOwnFields)
     EXPECT_EQ(CalendarDay::fromDateTime(berlin), CalendarDay::of(2024, 5, 2));
 }
 
+TEST(CalendarDayTest, DatesBeforeTheCommonEraStayTheSameDay)
+{
+    // QDate has no year 0: its year -1 (1 BC) is year 0 of the proleptic calendar counted here.
+    EXPECT_EQ(CalendarDay::fromDate(QDate(-1, 12, 31)), CalendarDay::of(0, 12, 31));
+    EXPECT_EQ(CalendarDay::fromDate(QDate(1, 1, 1)).previous(), CalendarDay::fromDate(QDate(-1, 12, 31)));
+    EXPECT_EQ(CalendarDay::of(0, 6, 15).toDate(), QDate(-1, 6, 15));
+    EXPECT_EQ(CalendarDay::fromDate(CalendarDay::of(-5, 2, 29).toDate()), CalendarDay::of(-5, 2, 29));
+}
+
 TEST(CalendarDayTest, ToIsoPadsTheYear)
 {
     EXPECT_EQ(CalendarDay::of(999, 3, 7).toIso(), QStringLiteral("0999-03-07"));

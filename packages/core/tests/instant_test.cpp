@@ -135,6 +135,15 @@ TEST_F(InstantTest, LocalDayFollowsTheDeviceZone)
     EXPECT_EQ(lateEvening.toUtcDay(), CalendarDay::of(2024, 5, 1));
 }
 
+TEST_F(InstantTest, LocalTimesOutsideTheCommonEraCarryOverToo)
+{
+    // Local time of those days may have an odd offset; it stays well below half a day.
+    EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-01-01T12:00:00")).toUtcDay(), CalendarDay::of(0, 1, 1));
+    EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-00-00 12:00:00")).toUtcDay(), CalendarDay::of(-1, 11, 30));
+    EXPECT_EQ(Instant::parseIso(QStringLiteral("-0044-03-15T12:00")).toUtcDay(), CalendarDay::of(-44, 3, 15));
+    EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-06-01T12:00:00Z")).toLocalDay(), CalendarDay::of(0, 6, 1));
+}
+
 TEST_F(InstantTest, NowIsCloseToTheSystemClock)
 {
     const auto before = QDateTime::currentMSecsSinceEpoch();
