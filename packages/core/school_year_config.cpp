@@ -90,7 +90,7 @@ SchoolYearConfig SchoolYearConfig::fromWire(const QString& text)
     nlohmann::ordered_json json;
     try {
         json = nlohmann::ordered_json::parse(text.toStdString());
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {  // also a number too large for a real
         throw FormatException(QStringLiteral("SchoolYearConfig: kein JSON"), text);
     }
     const auto member = [&](const char* name) {

@@ -21,7 +21,7 @@ XyPos XyPos::fromWire(const QString& text)
     nlohmann::ordered_json json;
     try {
         json = nlohmann::ordered_json::parse(text.toStdString());
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {  // also a number too large for a real
         throw FormatException(QStringLiteral("XyPos: kein JSON"), text);
     }
     if (!json.is_object() || !json.contains("x") || !json.contains("y") || !json["x"].is_number()

@@ -158,6 +158,7 @@ TEST(SchoolYearConfigTest, WireForm)
     } failures[] = {
         {"kein json", "SchoolYearConfig: kein JSON"},
         {"", "SchoolYearConfig: kein JSON"},
+        {R"({"start":1e400,"end":"2025-07-31","hj1End":"2025-01-31"})", "SchoolYearConfig: kein JSON"},
         {R"(["2024-08-01"])", "SchoolYearConfig: unlesbares Inneres"},
         {R"({"start":"2024-08-01","end":"2025-07-31"})", "SchoolYearConfig: unlesbares Inneres"},
         {R"({"start":"2024-08-01","end":"2025-07-31","hj1End":20250131})", "SchoolYearConfig: unlesbares Inneres"},

@@ -45,6 +45,8 @@ TEST(XyPosTest, FromWireRefusesOtherShapes)
         }
     }
     EXPECT_THROW(XyPos::fromWire(QStringLiteral("{x:1")), FormatException);
+    // A number too large for a real is no position either, and fails like any unreadable text.
+    EXPECT_THROW(XyPos::fromWire(QStringLiteral(R"({"x":1e400,"y":0})")), FormatException);
 }
 
 }  // namespace
