@@ -93,11 +93,13 @@ private:
         }
         const KeyHold hold(keys, key);
         try {
+            // Named task: GCC 12 mishandles temporaries inside co_await expressions.
+            auto running = action();
             if constexpr (std::is_void_v<T>) {
-                co_await action();
+                co_await running;
                 co_return WriteOk<void>{};
             } else {
-                T value = co_await action();
+                T value = co_await running;
                 co_return WriteOk<T>{std::move(value)};
             }
         } catch (const ReadonlyModeException&) {

@@ -34,7 +34,9 @@ QCoro::Task<void> handOver(std::shared_ptr<ErrorReporter> reporter, std::excepti
                            LogArea area, std::optional<Diagnostic> diagnostic)
 {
     try {
-        co_await reporter->reportError(std::move(error), std::move(stack), area, std::move(diagnostic));
+        // Named task: GCC 12 mishandles temporaries inside co_await expressions.
+        auto report = reporter->reportError(std::move(error), std::move(stack), area, std::move(diagnostic));
+        co_await report;
     } catch (...) {
         // A failing reporter must not take the logger down with it.
     }
