@@ -69,9 +69,18 @@ void AppDatabase::addInterceptor(std::shared_ptr<StatementInterceptor> intercept
 QCoro::Task<void> AppDatabase::ensureOpen()
 {
     if (!m_connection->isOpen()) {
-        auto opening = m_connection->ensureOpen(
-            [this](DbConnection&, quint64 openingScope) { return runOpeningSteps(openingScope); });
+        // The opening (and every waiter on it) may outlive this object.
+        const QPointer<AppDatabase> alive(this);
+        auto opening = m_connection->ensureOpen([alive](DbConnection&, quint64 openingScope) {
+            if (!alive) {
+                throwDatabaseGone();
+            }
+            return alive->runOpeningSteps(openingScope);
+        });
         co_await opening;
+        if (!alive) {
+            throwDatabaseGone();
+        }
     }
     m_opened = true;
     m_seal.bootstrapDone();

@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -157,7 +158,11 @@ private:
 template<typename Action>
 auto AppDatabase::transaction(Action action, bool) -> ScopedTask<Action>
 {
+    const QPointer<AppDatabase> alive(this);
     auto turn = co_await m_queue.nextTurn();
+    if (!alive) {
+        throwDatabaseGone();
+    }
     DbScope scope(*this, newScope(), Route::intercepted);
     co_return co_await runTransaction(scope, action);
 }
@@ -172,7 +177,11 @@ auto AppDatabase::transaction(DbScope& scope, Action action, bool) -> ScopedTask
 template<typename Action>
 auto AppDatabase::write(Action action) -> ScopedTask<Action>
 {
+    const QPointer<AppDatabase> alive(this);
     auto turn = co_await m_queue.nextTurn();
+    if (!alive) {
+        throwDatabaseGone();
+    }
     DbScope scope(*this, newScope(), Route::intercepted);
     co_return co_await action(scope);
 }
@@ -250,13 +259,14 @@ auto AppDatabase::withoutOutbox(DbScope& scope, Action& action) -> ScopedTask<Ac
 template<typename Action>
 auto AppDatabase::privileged(DbScope& scope, Action& action) -> ScopedTask<Action>
 {
-    const bool wasReadonly = co_await isReadonly(scope);
+    // Through the scope after every wait: the database object may be gone by then.
+    const bool wasReadonly = co_await scope.database().isReadonly(scope);
     if (wasReadonly) {
-        co_await setReadonly(scope, false);
+        co_await scope.database().setReadonly(scope, false);
     }
     auto outcome = co_await settle([&] { return action(scope); });
     if (wasReadonly) {
-        co_await setReadonly(scope, true);
+        co_await scope.database().setReadonly(scope, true);
     }
     co_return outcome.take();
 }

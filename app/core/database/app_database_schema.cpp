@@ -64,7 +64,7 @@ QStringList grownViolations(const QList<ViolationCount>& before, const QList<Vio
 // Foreign keys off (SQLite ignores the pragma inside a transaction), then one transaction around the
 // body that fails when the body made new foreign-key violations, and sets the schema version.
 template<typename Body>
-QCoro::Task<void> inSchemaTransaction(AppDatabase& database, DbScope& scope, Body body)
+QCoro::Task<void> inSchemaTransaction(DbScope& scope, Body body)
 {
     co_await scope.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
     auto guarded = [&body](DbScope& inner) -> QCoro::Task<void> {
@@ -78,7 +78,7 @@ QCoro::Task<void> inSchemaTransaction(AppDatabase& database, DbScope& scope, Bod
         }
         co_await inner.execute(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
     };
-    co_await database.transaction(scope, guarded);
+    co_await scope.database().transaction(scope, guarded);
 }
 
 // A file at version 0 may hold the empty tables of a creation that did not finish; they are dropped.
@@ -120,20 +120,23 @@ QCoro::Task<void> discardInterruptedCreation(const DbScope& scope)
 
 QCoro::Task<void> AppDatabaseSchema::migration(AppDatabase& database, DbScope& scope)
 {
+    const QPointer<AppDatabase> alive(&database);
     const SqlRows version = co_await scope.select(QStringLiteral("PRAGMA user_version"));
     const qint64 stored = version.first().integer(QStringLiteral("user_version"));
     try {
         if (stored == 0) {
-            auto create = [&database](DbScope& inner) { return onCreate(database, inner); };
-            co_await inSchemaTransaction(database, scope, create);
+            auto create = [](DbScope& inner) { return onCreate(inner.database(), inner); };
+            co_await inSchemaTransaction(scope, create);
         } else if (stored != AppDatabase::schemaVersion) {
-            auto upgrade = [&database, stored](DbScope& inner) {
-                return onUpgrade(database, inner, stored, AppDatabase::schemaVersion);
+            auto upgrade = [stored](DbScope& inner) {
+                return onUpgrade(inner.database(), inner, stored, AppDatabase::schemaVersion);
             };
-            co_await inSchemaTransaction(database, scope, upgrade);
+            co_await inSchemaTransaction(scope, upgrade);
         }
     } catch (const SchemaWallError&) {
-        database.health().markFault();
+        if (alive) {
+            alive->health().markFault();
+        }
         throw;
     }
     co_await beforeOpen(scope);

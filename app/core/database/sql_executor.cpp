@@ -4,9 +4,29 @@
 
 namespace sorvantik {
 
+void throwDatabaseGone()
+{
+    throw StateError(QStringLiteral("Die Datenbank ist geschlossen."));
+}
+
+SqlExecutor::SqlExecutor(AppDatabase& database, quint64 scope, Route route)
+    : m_database(&database)
+    , m_scope(scope)
+    , m_route(route)
+{
+}
+
+AppDatabase& SqlExecutor::database() const
+{
+    if (!m_database) {
+        throwDatabaseGone();
+    }
+    return *m_database;
+}
+
 QCoro::Task<StatementResult> SqlExecutor::run(SqlStatement statement) const
 {
-    co_return co_await m_database->runStatement(std::move(statement), m_scope, m_route == Route::opening);
+    co_return co_await database().runStatement(std::move(statement), m_scope, m_route == Route::opening);
 }
 
 QCoro::Task<SqlRows> SqlExecutor::select(QString sql, QList<SqlValue> args) const
@@ -40,12 +60,12 @@ QCoro::Task<void> SqlExecutor::execute(QString sql, QList<SqlValue> args) const
 
 QCoro::Task<void> SqlExecutor::batch(QList<SqlStatement> statements) const
 {
-    co_await m_database->runBatch(std::move(statements), m_scope, m_route == Route::opening);
+    co_await database().runBatch(std::move(statements), m_scope, m_route == Route::opening);
 }
 
 QCoro::Task<void> SqlExecutor::control(QString sql) const
 {
-    co_await m_database->runControl(std::move(sql), m_scope, m_route == Route::opening);
+    co_await database().runControl(std::move(sql), m_scope, m_route == Route::opening);
 }
 
 }  // namespace sorvantik

@@ -5,11 +5,15 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 namespace sorvantik {
 
 class AppDatabase;
+
+// What a write, statement or watch gets when it resumes after its database object was destroyed.
+[[noreturn]] void throwDatabaseGone();
 
 // The statement entry points of one database, bound to one running write (DbScope) or to none (the
 // AppDatabase itself). A statement from outside a write waits on the connection while a transaction
@@ -67,26 +71,22 @@ public:
         return execute(std::move(sql), sqlArgs(args...));
     }
 
-    AppDatabase& database() const { return *m_database; }
+    // Throws a StateError once the database object is gone: a write or watch may resume after it.
+    AppDatabase& database() const;
     // 0 outside a running write.
     quint64 scopeId() const { return m_scope; }
 
 protected:
     enum class Route { intercepted, opening };
 
-    SqlExecutor(AppDatabase& database, quint64 scope, Route route)
-        : m_database(&database)
-        , m_scope(scope)
-        , m_route(route)
-    {
-    }
+    SqlExecutor(AppDatabase& database, quint64 scope, Route route);
     ~SqlExecutor() = default;
 
     // Transaction control: passes no interceptor.
     QCoro::Task<void> control(QString sql) const;
 
 private:
-    AppDatabase* m_database;
+    QPointer<AppDatabase> m_database;
     quint64 m_scope;
     Route m_route;
 };

@@ -239,3 +239,23 @@ TEST(DbWriteQueueTest, SubmittedActionsRunInOrderAndAFailureReachesOnlyItsCaller
     EXPECT_EQ(events, (QStringList{"a begins", "a ends", "b runs", "c runs"}));
     EXPECT_FALSE(queue.isBusy());
 }
+
+TEST_F(WriteQueueTest, WritesOutlivingTheirDatabaseFailInsteadOfTouchingIt)
+{
+    auto db = AppDatabase::detached(pathIn(QStringLiteral("gone.sqlite")));
+    test::waitFor(db->execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)")));
+    // The first write waits on something else (a key derivation, the network) while the database goes;
+    // the second waits for its turn behind it.
+    auto slow = [](DbScope& scope) -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(50ms);
+        co_await insertNote(scope, QStringLiteral("late"));
+    };
+    auto queued = [](DbScope& scope) { return insertNote(scope, QStringLiteral("queued")); };
+    auto running = db->transaction(slow);
+    auto waiting = db->write(queued);
+
+    test::waitFor(db->close());
+    db.reset();
+    EXPECT_THROW(test::waitFor(std::move(running)), StateError);
+    EXPECT_THROW(test::waitFor(std::move(waiting)), StateError);
+}
