@@ -60,23 +60,52 @@ QVariantMap SettingsKeyValueStore::readAll() const
     return all;
 }
 
-bool SettingsKeyValueStore::flush()
+bool SettingsKeyValueStore::commit(const QString& key, const std::optional<QVariant>& previous)
 {
     // A write counts only once it reached the file.
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() == QSettings::NoError) {
+        return true;
+    }
+    // QSettings keeps a change that did not reach the file and writes it with the next sync:
+    // take it back, so a refused change never lands later after all.
+    if (previous) {
+        m_settings->setValue(key, *previous);
+    } else {
+        m_settings->remove(key);
+    }
+    return false;
+}
+
+QSettings& SettingsKeyValueStore::settings()
+{
+    // QSettings keeps its first error for good: after a refused change, a fresh object judges
+    // the next one by itself.
+    if (m_settings->status() != QSettings::NoError) {
+        m_settings = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
+    }
+    return *m_settings;
+}
+
+std::optional<QVariant> SettingsKeyValueStore::storedValue(const QString& key) const
+{
+    return m_settings->contains(key) ? std::optional<QVariant>(m_settings->value(key)) : std::nullopt;
 }
 
 QCoro::Task<bool> SettingsKeyValueStore::set(QString key, QVariant value)
 {
-    m_settings->setValue(key, encode(value));
-    co_return flush();
+    QSettings& current = settings();
+    const std::optional<QVariant> previous = storedValue(key);
+    current.setValue(key, encode(value));
+    co_return commit(key, previous);
 }
 
 QCoro::Task<bool> SettingsKeyValueStore::remove(QString key)
 {
-    m_settings->remove(key);
-    co_return flush();
+    QSettings& current = settings();
+    const std::optional<QVariant> previous = storedValue(key);
+    current.remove(key);
+    co_return commit(key, previous);
 }
 
 }  // namespace sorvantik

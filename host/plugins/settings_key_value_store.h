@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 namespace sorvantik {
 
@@ -20,7 +21,10 @@ public:
     QCoro::Task<bool> remove(QString key) override;
 
 private:
-    bool flush();
+    // Writes the change of key to the file; a change that did not reach it is taken back.
+    bool commit(const QString& key, const std::optional<QVariant>& previous);
+    std::optional<QVariant> storedValue(const QString& key) const;
+    QSettings& settings();
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -2,9 +2,13 @@
 
 #include "tests/support/wait_for.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace sorvantik;
 
@@ -28,4 +32,55 @@ TEST(SettingsKeyValueStoreTest, ValuesKeepTheirTypeAcrossARestart)
     EXPECT_EQ(all.value("lock_grace_seconds").toLongLong(), 0);
     EXPECT_EQ(all.value("theme_color").toString(), "i:not a number");
     EXPECT_FALSE(all.contains("gone"));
+}
+
+namespace {
+
+// While it lives, no file of this process may grow past one byte: writes fail as on a full disk,
+// while reading still works.
+class FullDisk
+{
+public:
+    FullDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = m_saved;
+        tiny.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(SettingsKeyValueStoreTest, ARefusedChangeIsTakenBackAndLaterChangesCountOnTheirOwn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    SettingsKeyValueStore store(file);
+    ASSERT_TRUE(test::waitFor(store.set("theme_color", QStringLiteral("FF000000"))));
+    {
+        FullDisk full;
+        EXPECT_FALSE(test::waitFor(store.set("onboarding_completed", true)));
+        EXPECT_FALSE(test::waitFor(store.remove("theme_color")));
+    }
+    // The disk has room again: the next change is judged by itself, and neither refused change
+    // reaches the file with it.
+    EXPECT_TRUE(test::waitFor(store.set("lock_enabled", true)));
+
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray text = raw.readAll();
+    EXPECT_TRUE(text.contains("theme_color=s:FF000000")) << text.constData();
+    EXPECT_TRUE(text.contains("lock_enabled")) << text.constData();
+    EXPECT_FALSE(text.contains("onboarding_completed")) << text.constData();
 }
