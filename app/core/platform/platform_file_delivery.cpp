@@ -158,8 +158,10 @@ QCoro::Task<DeliveryResult> PlatformFileDelivery::save(QString fileName, WriteCa
                                                           reportWriteFailure]() -> QCoro::Task<DeliveryResult> {
         sweepLegacyFiles();
         const QString folder = deliveryFolder();
-        const QString staged = QDir(freshFolder(folder)).filePath(fileName);
+        const QString staged = QDir(folder).filePath(fileName);
         try {
+            // A staging folder that cannot be made fails like the write itself.
+            freshFolder(folder);
             auto writing = write(staged);
             co_await writing;
         } catch (...) {

@@ -1,6 +1,7 @@
 #include "app/core/platform/platform_file_delivery.h"
 
 #include "packages/observability/app_observability.h"
+#include "packages/observability/tests/recording_reporter.h"
 #include "tests/support/wait_for.h"
 
 #include <QCoroTimer>
@@ -106,15 +107,19 @@ TEST_F(FileDeliveryTest, FailedRenameFallsBackToTheChannelThenToACopy)
         const char* name;
         std::optional<MethodResult> channelAnswer;  // none: the channel is not served
         QByteArray expectedTarget;
+        QString secondWarning;  // after "rename failed"; empty: none
     };
     const Case cases[] = {
-        {"channel replaces", MethodResult::success(QStringLiteral("replaced")), "kept-by-channel"},
-        {"channel refuses", MethodResult::error("replace_failed", "POSIX 18"), "new"},
-        {"unknown answer", MethodResult::success(QStringLiteral("ok?")), "new"},
-        {"no channel", std::nullopt, "new"},
+        {"channel replaces", MethodResult::success(QStringLiteral("replaced")), "kept-by-channel", {}},
+        {"channel refuses", MethodResult::error("replace_failed", "POSIX 18"), "new",
+         "W [delivery] Speichern: Das System ersetzte nicht (replace_failed: POSIX 18), die App kopiert"},
+        {"unknown answer", MethodResult::success(QStringLiteral("ok?")), "new",
+         "W [delivery] Speichern: Unbekannte Antwort beim Ersetzen, die App kopiert"},
+        {"no channel", std::nullopt, "new", "W [delivery] Speichern: Kein Kanal zum Ersetzen, die App kopiert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        test::LogCapture log;
         channels.removeHandler("sorvantik/file_replace");
         int calls = 0;
         if (c.channelAnswer) {
@@ -135,6 +140,11 @@ TEST_F(FileDeliveryTest, FailedRenameFallsBackToTheChannelThenToACopy)
         EXPECT_EQ(readFile(targetPath()), c.expectedTarget);
         EXPECT_EQ(calls, c.channelAnswer ? 1 : 0);
         EXPECT_TRUE(tempEntries().isEmpty());
+        QStringList warnings{"W [delivery] Speichern: Umbenennen ging nicht (errno 18), das System ersetzt"};
+        if (!c.secondWarning.isEmpty()) {
+            warnings.append(c.secondWarning);
+        }
+        EXPECT_EQ(test::LogCapture::lines(), warnings);
         // Only the target remains in the teacher's folder: the copy went through a temporary file.
         EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Noten_5a.xlsx"});
     }
@@ -145,8 +155,30 @@ TEST_F(FileDeliveryTest, FailedCopyGivesFailedAndKeepsTheOldTarget)
     auto delivery = make();
     renameError = EXDEV;
     panels->saveAnswer = target.filePath("missing-folder/Noten.xlsx");
+    test::LogCapture log;
     EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten.xlsx", "", "")), DeliveryResult::failed);
     EXPECT_TRUE(tempEntries().isEmpty());
+    EXPECT_EQ(test::LogCapture::lines().filter("Auslieferung fehlgeschlagen"),
+              QStringList{"E [delivery] Auslieferung fehlgeschlagen"});
+    EXPECT_EQ(log.reporter->reports.size(), 1u);
+}
+
+TEST_F(FileDeliveryTest, AStagingFolderThatCannotBeMadeFailsTheSave)
+{
+    // A plain file stands where the app's temporary folder would go.
+    writeFile(temp.filePath("blocked"), "kein Ordner");
+    PlatformFileDelivery delivery(screens, panels, channels, temp.filePath("blocked/tmp"));
+    panels->saveAnswer = targetPath();
+    test::LogCapture log;
+    EXPECT_EQ(test::waitFor(delivery.deliverBytes({}, "new", "Noten_5a.xlsx", "", "")), DeliveryResult::failed);
+    EXPECT_EQ(test::LogCapture::lines(), QStringList{"E [delivery] Auslieferung fehlgeschlagen"});
+
+    FileDelivery::WriteCallback write = [](QString path) -> QCoro::Task<void> {
+        writeFile(path, "backup");
+        co_return;
+    };
+    EXPECT_THROW(test::waitFor(delivery.writeAndDeliver({}, "Backup.sqlite", "", "", write)), FileSystemException);
+    EXPECT_EQ(panels->shown, 0);
 }
 
 TEST_F(FileDeliveryTest, ThrowingWriteCallbackLeavesNoStagingFolder)
@@ -217,11 +249,12 @@ TEST_F(FileDeliveryTest, LegacyFilesAndLeftFoldersAreDiscarded)
     ASSERT_TRUE(QDir().mkpath(delivery->pickFolder()));
 
     test::waitFor(delivery->discardDeliveries());
-    EXPECT_EQ(tempEntries(), QStringList{"andere.txt"});
+    const QStringList others{"andere.txt"};
+    EXPECT_EQ(tempEntries(), others);
 
     ASSERT_TRUE(QDir().mkpath(delivery->pickFolder()));
     test::waitFor(delivery->discardStalePicks());
-    EXPECT_EQ(tempEntries(), QStringList{"andere.txt"});
+    EXPECT_EQ(tempEntries(), others);
 
     EXPECT_TRUE(delivery->takeInterruptedSaves().isEmpty());
     const auto outcome = test::waitFor(delivery->saveLeftVersion({}));
