@@ -250,9 +250,17 @@ auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<A
 template<typename Action>
 auto AppDatabase::withoutOutbox(DbScope& scope, Action& action) -> ScopedTask<Action>
 {
-    co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 1"));
+    // Nested in another one of the same write, capture is already off and must stay off after it.
+    const bool outermost = scope.m_withoutOutbox == 0;
+    if (outermost) {
+        co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 1"));
+    }
+    ++scope.m_withoutOutbox;
     auto outcome = co_await settle([&] { return action(scope); });
-    co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0"));
+    --scope.m_withoutOutbox;
+    if (outermost) {
+        co_await scope.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0"));
+    }
     co_return outcome.take();
 }
 

@@ -22,6 +22,8 @@ private:
     }
 
     int m_depth = 0;
+    // runWithoutOutbox calls of this write that are running.
+    int m_withoutOutbox = 0;
 };
 
 }  // namespace sorvantik

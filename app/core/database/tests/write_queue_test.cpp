@@ -175,6 +175,24 @@ TEST_F(WriteQueueTest, RunWithoutOutboxSwitchesCaptureOffOnlyForItsAction)
     EXPECT_EQ(flag(), 0);
     EXPECT_THROW(test::waitFor(db.runWithoutOutbox(fail)), StateError);
     EXPECT_EQ(flag(), 0);
+
+    // One nested inside another (an import step that is itself an import) leaves capture off for the
+    // rest of the outer one, whether the inner one succeeded or failed.
+    inside = -1;
+    auto nested = [&](DbScope& scope) -> QCoro::Task<void> {
+        auto quiet = db.runWithoutOutbox(scope, [](DbScope&) -> QCoro::Task<void> { co_return; });
+        co_await quiet;
+        try {
+            auto failing = db.runWithoutOutbox(scope, fail);
+            co_await failing;
+        } catch (const StateError&) {
+        }
+        auto looked = look(scope);
+        co_await looked;
+    };
+    test::waitFor(db.runWithoutOutbox(nested));
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(flag(), 0);
 }
 
 TEST_F(WriteQueueTest, RunPrivilegedLiftsTheReadonlyFlagAndRestoresItAfterSuccessAndFailure)
