@@ -30,6 +30,10 @@ void removeFolderQuietly(const QString& path)
     }
 }
 
+// Files an old release left directly in the temporary folder; the prefix is matched exactly.
+const QString kLegacyPattern = QStringLiteral("Sorvantik_*");
+constexpr QDir::Filters kLegacyFilter = QDir::Files | QDir::Hidden | QDir::CaseSensitive;
+
 QString freshFolder(const QString& path)
 {
     if (!removeFolder(path) || !QDir().mkpath(path)) {
@@ -309,7 +313,7 @@ QCoro::Task<LeftVersionOutcome> PlatformFileDelivery::saveLeftVersion(LeftSave)
 void PlatformFileDelivery::sweepLegacyFiles() const
 {
     const QFileInfoList files =
-        QDir(m_temporaryFolder).entryInfoList({QStringLiteral("Sorvantik_*")}, QDir::Files | QDir::Hidden);
+        QDir(m_temporaryFolder).entryInfoList({kLegacyPattern}, kLegacyFilter);
     for (const QFileInfo& file : files) {
         if (!QFile::remove(file.absoluteFilePath())) {
             AppLogger::debug(QStringLiteral("Alte Ausliefer-Datei blieb liegen"), LogArea::delivery);
@@ -319,7 +323,7 @@ void PlatformFileDelivery::sweepLegacyFiles() const
 
 bool PlatformFileDelivery::legacyFilesRemain() const
 {
-    return !QDir(m_temporaryFolder).entryList({QStringLiteral("Sorvantik_*")}, QDir::Files | QDir::Hidden).isEmpty();
+    return !QDir(m_temporaryFolder).entryList({kLegacyPattern}, kLegacyFilter).isEmpty();
 }
 
 }  // namespace sorvantik

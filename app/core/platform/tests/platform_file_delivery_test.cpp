@@ -245,11 +245,12 @@ TEST_F(FileDeliveryTest, LegacyFilesAndLeftFoldersAreDiscarded)
     auto delivery = make();
     writeFile(temp.filePath("Sorvantik_Export_alt.zip"), "x");
     writeFile(temp.filePath("andere.txt"), "y");
+    writeFile(temp.filePath("sorvantik_notizen.txt"), "z");  // not the legacy prefix: case matters
     ASSERT_TRUE(QDir().mkpath(delivery->deliveryFolder()));
     ASSERT_TRUE(QDir().mkpath(delivery->pickFolder()));
 
     test::waitFor(delivery->discardDeliveries());
-    const QStringList others{"andere.txt"};
+    const QStringList others{"andere.txt", "sorvantik_notizen.txt"};
     EXPECT_EQ(tempEntries(), others);
 
     ASSERT_TRUE(QDir().mkpath(delivery->pickFolder()));
