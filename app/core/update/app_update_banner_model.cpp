@@ -108,13 +108,21 @@ void AppUpdateBannerModel::download()
 
 void AppUpdateBannerModel::dismiss()
 {
+    const QString failed = QStringLiteral("Update-Hinweis konnte nicht ausgeblendet werden");
     Container* current = container();
     const std::optional<QString> version = dismissibleVersion();
     if (current == nullptr || !version) {
         return;
     }
-    launch(dismissWith(current->notifier(dismissedUpdateProvider), *version),
-           QStringLiteral("Update-Hinweis konnte nicht ausgeblendet werden"));
+    // A container that just ended refuses its notifier: nothing may escape into the event loop.
+    std::shared_ptr<DismissedUpdateNotifier> notifier;
+    try {
+        notifier = current->notifier(dismissedUpdateProvider);
+    } catch (...) {
+        AppLogger::warn(failed, LogArea::update, std::current_exception());
+        return;
+    }
+    launch(dismissWith(std::move(notifier), *version), failed);
 }
 
 }  // namespace sorvantik

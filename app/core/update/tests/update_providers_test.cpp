@@ -113,3 +113,19 @@ TEST(AppUpdateBannerModelTest, ShowsTextToneAndCloseButtonPerNotice)
     EXPECT_EQ(model.icon(), "sync_problem");
     EXPECT_FALSE(model.closable());
 }
+
+TEST(AppUpdateBannerModelTest, ItsButtonsThrowNothingIntoTheEventLoop)
+{
+    UpdateFixture f;
+    ProviderScope scope;
+    scope.setContainer(f.container.get());
+    AppUpdateBannerModel model;
+    model.setScope(&scope);
+    f.serverSays(QStringLiteral("1.3.0"), std::nullopt);
+    ASSERT_TRUE(model.closable());
+
+    // The session's container ended and the scope has not moved on yet.
+    f.container->dispose();
+    EXPECT_NO_THROW(model.dismiss());
+    EXPECT_NO_THROW(model.download());
+}
