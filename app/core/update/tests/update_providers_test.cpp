@@ -49,6 +49,19 @@ struct UpdateFixture
     void dismiss(const QString& version) { test::waitFor(container->notifier(dismissedUpdateProvider)->dismiss(version)); }
 };
 
+// The update bar's model over that container.
+struct BannerFixture : UpdateFixture
+{
+    ProviderScope scope;
+    AppUpdateBannerModel model;
+
+    BannerFixture()
+    {
+        scope.setContainer(container.get());
+        model.setScope(&scope);
+    }
+};
+
 }  // namespace
 
 TEST(UpdateProvidersTest, NoticeFollowsServerVersionsAndDismissals)
@@ -84,11 +97,8 @@ TEST(UpdateProvidersTest, AFailedDismissalKeepsTheNotice)
 
 TEST(AppUpdateBannerModelTest, ShowsTextToneAndCloseButtonPerNotice)
 {
-    UpdateFixture f;
-    ProviderScope scope;
-    scope.setContainer(f.container.get());
-    AppUpdateBannerModel model;
-    model.setScope(&scope);
+    BannerFixture f;
+    AppUpdateBannerModel& model = f.model;
     EXPECT_FALSE(model.shown());
 
     f.serverSays(QStringLiteral("1.3.0"), std::nullopt);
@@ -116,16 +126,12 @@ TEST(AppUpdateBannerModelTest, ShowsTextToneAndCloseButtonPerNotice)
 
 TEST(AppUpdateBannerModelTest, ItsButtonsThrowNothingIntoTheEventLoop)
 {
-    UpdateFixture f;
-    ProviderScope scope;
-    scope.setContainer(f.container.get());
-    AppUpdateBannerModel model;
-    model.setScope(&scope);
+    BannerFixture f;
     f.serverSays(QStringLiteral("1.3.0"), std::nullopt);
-    ASSERT_TRUE(model.closable());
+    ASSERT_TRUE(f.model.closable());
 
     // The session's container ended and the scope has not moved on yet.
     f.container->dispose();
-    EXPECT_NO_THROW(model.dismiss());
-    EXPECT_NO_THROW(model.download());
+    EXPECT_NO_THROW(f.model.dismiss());
+    EXPECT_NO_THROW(f.model.download());
 }
