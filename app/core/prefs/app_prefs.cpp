@@ -8,6 +8,7 @@ namespace sorvantik {
 AppPrefs::AppPrefs(std::shared_ptr<KeyValueStore> store)
     : m_store(std::move(store))
     , m_values(m_store->readAll())
+    , m_stored(m_values)
 {
 }
 
@@ -16,13 +17,15 @@ void AppPrefs::throwTypeMismatch(const QString& key)
     throw StateError(QStringLiteral("Einstellung %1 hat einen anderen Werttyp als erwartet.").arg(key));
 }
 
-void AppPrefs::restore(const QString& key, quint64 generation, const std::optional<QVariant>& previous)
+void AppPrefs::restore(const QString& key, quint64 generation)
 {
+    // A newer change of the key decides for itself. Otherwise memory goes back to what the store
+    // answered last, not to the value before this change: that one may have been refused too.
     if (m_generation.value(key) != generation) {
         return;
     }
-    if (previous) {
-        m_values.insert(key, *previous);
+    if (m_stored.contains(key)) {
+        m_values.insert(key, m_stored.value(key));
     } else {
         m_values.remove(key);
     }
@@ -36,8 +39,6 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
             QStringLiteral("Kein Prefs-Werttyp – erlaubt sind String, bool, int. Neuen Typ in AppPrefs.write ergänzen."),
             QStringLiteral("value"));
     }
-    const std::optional<QVariant> previous =
-        m_values.contains(key) ? std::optional<QVariant>(m_values.value(key)) : std::nullopt;
     m_values.insert(key, value);
     const quint64 generation = ++m_generation[key];
 
@@ -47,19 +48,18 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
         auto answer = m_store->set(key, value);
         stored = co_await std::move(answer);
     } catch (...) {
-        restore(key, generation, previous);
+        restore(key, generation);
         throw;
     }
     if (!stored) {
-        restore(key, generation, previous);
+        restore(key, generation);
         throw StateError(QStringLiteral("Einstellung ") + key + QStringLiteral(" wurde nicht gespeichert."));
     }
+    m_stored.insert(key, value);
 }
 
 QCoro::Task<void> AppPrefs::removeValue(QString key)
 {
-    const std::optional<QVariant> previous =
-        m_values.contains(key) ? std::optional<QVariant>(m_values.value(key)) : std::nullopt;
     m_values.remove(key);
     const quint64 generation = ++m_generation[key];
 
@@ -68,13 +68,14 @@ QCoro::Task<void> AppPrefs::removeValue(QString key)
         auto answer = m_store->remove(key);
         removed = co_await std::move(answer);
     } catch (...) {
-        restore(key, generation, previous);
+        restore(key, generation);
         throw;
     }
     if (!removed) {
-        restore(key, generation, previous);
+        restore(key, generation);
         throw StateError(QStringLiteral("Einstellung ") + key + QStringLiteral(" wurde nicht entfernt."));
     }
+    m_stored.remove(key);
 }
 
 QCoro::Task<void> AppPrefs::wipeAccountScoped()
@@ -91,6 +92,7 @@ QCoro::Task<void> AppPrefs::wipeAccountScoped()
             continue;
         }
         m_values.remove(key);
+        m_stored.remove(key);
         ++m_generation[key];
         // The store's answer is not checked here: the memory copy is already clean and the
         // next start reads only what the store still holds.

@@ -56,10 +56,12 @@ private:
     QCoro::Task<void> writeValue(QString key, QVariant value);
     QCoro::Task<void> removeValue(QString key);
     QCoro::Task<void> mintDeviceIdentity();
-    void restore(const QString& key, quint64 generation, const std::optional<QVariant>& previous);
+    void restore(const QString& key, quint64 generation);
 
     std::shared_ptr<KeyValueStore> m_store;
     QVariantMap m_values;
+    // What the store holds as far as its answers tell: where a refused change goes back to.
+    QVariantMap m_stored;
     // Bumped on every change of a key, so a late undo never overwrites a newer change.
     QHash<QString, quint64> m_generation;
 };

@@ -186,3 +186,18 @@ TEST(AppPrefsTest, ReadsSeeAWriteAtOnceAndALateRefusalDoesNotUndoANewerWrite)
     test::waitFor(std::move(accepted));
     EXPECT_EQ(store->values.value("app_theme_mode").toString(), "dark");
 }
+
+TEST(AppPrefsTest, TwoRefusedWritesInFlightLeaveTheStoredValue)
+{
+    auto store = std::make_shared<SlowStore>();
+    store->values.insert("app_theme_mode", QStringLiteral("dark"));
+    store->refusedValues = {QStringLiteral("light"), QStringLiteral("sepia")};
+    AppPrefs prefs(store);
+
+    auto first = prefs.write(PrefKeys::appThemeMode, QStringLiteral("light"));
+    auto second = prefs.write(PrefKeys::appThemeMode, QStringLiteral("sepia"));
+    EXPECT_THROW(test::waitFor(std::move(first)), StateError);
+    EXPECT_THROW(test::waitFor(std::move(second)), StateError);
+    // Neither value reached the store, so memory must not claim the first one either.
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
+}
