@@ -302,6 +302,8 @@ void SqliteSession::executeBatch(const QList<SqlStatement>& statements)
         for (const SqlStatement& statement : statements) {
             execute(statement, false);
         }
+        // A refused COMMIT (a deferred constraint, a lock) keeps the transaction open: roll it back too.
+        simple(own ? "COMMIT" : "RELEASE sorvantik_batch");
     } catch (...) {
         if (own) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -310,7 +312,6 @@ void SqliteSession::executeBatch(const QList<SqlStatement>& statements)
         }
         throw;
     }
-    simple(own ? "COMMIT" : "RELEASE sorvantik_batch");
 }
 
 bool SqliteSession::inTransaction() const

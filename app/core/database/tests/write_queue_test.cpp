@@ -277,3 +277,31 @@ TEST_F(WriteQueueTest, WritesOutlivingTheirDatabaseFailInsteadOfTouchingIt)
     EXPECT_THROW(test::waitFor(std::move(running)), StateError);
     EXPECT_THROW(test::waitFor(std::move(waiting)), StateError);
 }
+
+TEST_F(WriteQueueTest, ABatchWhoseCommitFailsIsRolledBackAndLeavesNoTransactionOpen)
+{
+    AppDatabase& db = mainDatabase();
+    test::waitFor(db.execute(QStringLiteral(
+        "CREATE TABLE parents (id TEXT PRIMARY KEY); "
+        "CREATE TABLE children (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parents (id) DEFERRABLE INITIALLY DEFERRED)")));
+    // The missing parent is noticed only at COMMIT, which SQLite then refuses with the transaction still open.
+    const QList<SqlStatement> orphan{
+        SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO children VALUES ('c1', 'nobody')"))};
+    EXPECT_THROW(test::waitFor(db.batch(orphan)), SqliteException);
+    auto orphanInTransaction = [](DbScope& scope) -> QCoro::Task<void> {
+        auto inserted = scope.insert(QStringLiteral("INSERT INTO children VALUES ('c3', 'nobody')"));
+        co_await inserted;
+    };
+    EXPECT_THROW(test::waitFor(db.transaction(orphanInTransaction)), SqliteException);
+
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO parents VALUES ('p1')")));
+    auto adopt = [](DbScope& scope) -> QCoro::Task<void> {
+        auto inserted = scope.insert(QStringLiteral("INSERT INTO children VALUES ('c2', 'p1')"));
+        co_await inserted;
+    };
+    test::waitFor(db.transaction(adopt));
+    // Committed for every other reader of the file, without the refused child.
+    test::RawDb raw(mainPath());
+    EXPECT_EQ(raw.texts(QStringLiteral("SELECT id FROM children")), QStringList{"c2"});
+    EXPECT_EQ(raw.integer(QStringLiteral("SELECT COUNT(*) FROM parents")), 1);
+}
