@@ -28,6 +28,11 @@ Item {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 8
                 Label {
+                    // Material icon names have no font here; a plain glyph stands for the update icon.
+                    text: "\u2B07"
+                    color: palette.highlightedText
+                }
+                Label {
                     Layout.fillWidth: true
                     text: "Eine neue Version ist verfügbar."
                     color: palette.highlightedText
