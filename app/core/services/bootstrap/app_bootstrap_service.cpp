@@ -45,7 +45,9 @@ AppBootstrapService::AppBootstrapService(Ref& ref, std::shared_ptr<SessionLife> 
 
 Container* AppBootstrapService::container() const
 {
-    return m_token.isCurrent() ? m_container : nullptr;
+    // A step may resume inside the container's disposal (an aborted request completes there),
+    // before this provider's own turn to end.
+    return m_token.isCurrent() && !m_container->isDisposed() ? m_container : nullptr;
 }
 
 Container& AppBootstrapService::reachableContainer() const

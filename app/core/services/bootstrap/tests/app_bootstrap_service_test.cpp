@@ -58,13 +58,19 @@ protected:
     std::shared_ptr<test::InMemoryKeyValueStore> kv = std::make_shared<test::InMemoryKeyValueStore>();
     std::optional<quint32> syncedColor;
     int classesAfterSync = -1;  // what a blocking restore brings; -1: unchanged
+    bool syncRunsUntilDisposed = false;
     LogCapture capture;
     std::unique_ptr<Container> session;
 
     void SetUp() override
     {
         ThemeColorStore::instance().syncFromPrefs(AppPrefs(kv));
-        session = std::make_unique<Container>(std::vector<Override>{
+        session = std::make_unique<Container>(overrides());
+    }
+
+    std::vector<Override> overrides()
+    {
+        return std::vector<Override>{
             isSessionContainerProvider.overrideWithValue(true),
             appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(kv)),
             sessionLifeProvider.overrideWithValue(life),
@@ -73,11 +79,15 @@ protected:
             accessEnforcementProvider.overrideWithValue(access),
             classInventoryProvider.overrideWithValue(classes),
             syncOrchestratorFactoryProvider.overrideWithValue([this](Ref&, SyncEngineCallbacks) {
-                return std::shared_ptr<SyncOrchestrator>(std::make_shared<test::FakeOrchestrator>(journal, [this] {
+                auto orchestrator = std::make_shared<test::FakeOrchestrator>(journal, [this] {
                     if (classesAfterSync >= 0) {
                         classes->classes = classesAfterSync;
                     }
-                }));
+                });
+                if (syncRunsUntilDisposed) {
+                    orchestrator->runUntilDisposed();
+                }
+                return std::shared_ptr<SyncOrchestrator>(orchestrator);
             }),
             syncRelayProvider.overrideWithValue(std::make_shared<SyncMessageRelay>()),
             syncConnectivityProvider.overrideWithValue(connectivity),
@@ -94,7 +104,7 @@ protected:
             localPrefsStoreProvider.overrideWithValue(localPrefs),
             syncClockProvider.overrideWithValue(syncClock),
             clockProvider.overrideWithValue(clock),
-        });
+        };
     }
 
     void TearDown() override
@@ -205,6 +215,21 @@ TEST_F(BootTest, ASchemaMismatchStopsAtTheWallOnlyWhileTheSessionLives)
     life->end();
     EXPECT_EQ(boot(), BootOutcome::ended);
     EXPECT_TRUE(logged("D [bootstrap] Boot fehlgeschlagen (die Sitzung endete)"));
+}
+
+// The session layer ends the session and then disposes its container; disposing the engine aborts
+// the restore, which completes inside the disposal. The boot must then end quietly instead of
+// reaching into the container that is going away.
+TEST_F(BootTest, ARestoreAbortedByTheContainersEndEndsTheBoot)
+{
+    storeToken();
+    classes->classes = 0;
+    syncRunsUntilDisposed = true;
+    auto running = service()->initialize();
+    ASSERT_TRUE(test::waitUntil([&] { return journal->contains("sync.performSync"); }));
+    life->end();
+    session.reset();
+    EXPECT_EQ(sorvantik::test::waitFor(std::move(running)), BootOutcome::ended);
 }
 
 TEST_F(BootTest, AFailedStepLeavesTheSessionUsableAndSkipsTheChecks)

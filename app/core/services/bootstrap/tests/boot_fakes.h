@@ -17,7 +17,10 @@
 #include <QStringList>
 
 #include <chrono>
+#include <coroutine>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace sorvantik::test {
 
@@ -34,6 +37,31 @@ struct Gate
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         }
     }
+};
+
+// Holds an awaiting coroutine until release() resumes it, inside that very call: the way an
+// aborted network request completes inside the abort. Copies share one state.
+class Latch
+{
+public:
+    bool await_ready() const noexcept { return m_state->released; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { m_state->waiting = handle; }
+    void await_resume() const noexcept {}
+    void release() const
+    {
+        m_state->released = true;
+        if (auto handle = std::exchange(m_state->waiting, {})) {
+            handle.resume();
+        }
+    }
+
+private:
+    struct State
+    {
+        std::coroutine_handle<> waiting;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 class GatedSecureStore final : public InMemorySecureStore
@@ -121,11 +149,22 @@ public:
         if (m_duringSync) {
             m_duringSync();
         }
-        co_return;
+        if (const std::optional<Latch> running = m_running) {
+            co_await *running;
+        }
     }
-    void dispose() override {}
+    // Disposing aborts a running synchronisation.
+    void dispose() override
+    {
+        if (m_running) {
+            m_running->release();
+        }
+    }
+    // From now on a synchronisation runs until the orchestrator is disposed.
+    void runUntilDisposed() { m_running = Latch(); }
 
 private:
+    std::optional<Latch> m_running;
     Journal m_journal;
     std::function<void()> m_duringSync;
 };
