@@ -110,12 +110,20 @@ QCoro::Task<BootOutcome> AppBootstrapService::initialize()
     } catch (...) {
         failure = std::current_exception();
     }
+    std::exception_ptr unclassified;
     if (failure) {
-        outcome = outcomeOfFailure(failure);
+        try {
+            outcome = outcomeOfFailure(failure);
+        } catch (...) {
+            unclassified = std::current_exception();
+        }
     }
     // Whatever happened, the main navigation must not stay on its boot screen.
     if (auto notifier = status()) {
         notifier->markReady();
+    }
+    if (unclassified) {
+        std::rethrow_exception(unclassified);
     }
     co_return outcome;
 }

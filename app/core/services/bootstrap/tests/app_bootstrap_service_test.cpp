@@ -232,6 +232,18 @@ TEST_F(BootTest, ARestoreAbortedByTheContainersEndEndsTheBoot)
     EXPECT_EQ(sorvantik::test::waitFor(std::move(running)), BootOutcome::ended);
 }
 
+// Even when telling the wall from other failures fails, the boot screen does not stay.
+TEST_F(BootTest, ABootWhoseFailureCannotBeClassifiedIsStillReady)
+{
+    auto withoutHealth = overrides();
+    withoutHealth.push_back(localDatabaseHealthProvider.overrideWith(
+        [](Ref&) -> std::shared_ptr<DatabaseHealth> { throw StateError(QStringLiteral("keine Datenbank-Gesundheit")); }));
+    session = std::make_unique<Container>(std::move(withoutHealth));
+    access->failLoad = true;
+    EXPECT_THROW(boot(), ProviderException);
+    EXPECT_EQ(status().phase, BootPhase::ready);
+}
+
 TEST_F(BootTest, AFailedStepLeavesTheSessionUsableAndSkipsTheChecks)
 {
     access->failLoad = true;
