@@ -1,5 +1,7 @@
 #include "app/root/startup_sequence.h"
 
+#include "app/root/root_container.h"
+
 #include "app/core/platform/license_registry.h"
 #include "app/core/platform/platform_engine.h"
 #include "app/core/providers/core_providers.h"
@@ -166,6 +168,19 @@ TEST(StartupSequenceTest, ScreenProtectionIsHandedOverWithoutWaiting)
     EXPECT_FALSE(pending.isReady());
     EXPECT_EQ(protection->calls, (QList<QPair<bool, bool>>{{true, false}}));  // the defaults
     sorvantik::test::waitFor(std::move(pending));
+}
+
+// The process keeps one root container: the first stays, a second is refused.
+TEST(RootContainerTest, IsKeptOnceAndNeverReplaced)
+{
+    EXPECT_THROW(rootContainer(), StateError);
+    auto first = std::make_unique<Container>();
+    Container* kept = first.get();
+    EXPECT_EQ(&keepRootContainer(std::move(first)), kept);
+    EXPECT_THROW(keepRootContainer(std::make_unique<Container>()), StateError);
+    EXPECT_TRUE(hasRootContainer());
+    EXPECT_EQ(&rootContainer(), kept);
+    EXPECT_FALSE(kept->isDisposed());
 }
 
 }  // namespace
