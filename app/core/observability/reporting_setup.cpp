@@ -62,9 +62,12 @@ ClientOptions errorReportingOptions(const QString& environment)
         options.causeExtractors.emplace_back(type, HuellenExtraktor(unwrap));
     }
     options.eventProcessors.push_back(namedReportTypes);
-    // The logger's own frames (the observability package) are never the app's.
+    // The logger's own frames (the observability package) are never the app's. A function
+    // template's name begins with its return type.
     options.inAppExcludes = {QStringLiteral("sorvantik::BasicAppLogger"), QStringLiteral("sorvantik::AppObservability"),
-                             QStringLiteral("sorvantik::ConsoleErrorReporter"), QStringLiteral("sorvantik::fireInSession")};
+                             QStringLiteral("sorvantik::ConsoleErrorReporter"),
+                             QStringLiteral("void sorvantik::fireInSession<"),
+                             QStringLiteral("sorvantik::detail::fireInSession")};
     options.pendingDirectory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
         + QStringLiteral("/error_reports");
     return options;

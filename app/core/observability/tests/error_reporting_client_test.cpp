@@ -7,6 +7,8 @@
 #include "packages/injection/uncaught_error.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/app_observability.h"
+#include "packages/observability/fire_in_session.h"
+#include "packages/observability/tests/recording_reporter.h"
 #include "sorvantik/build_info.h"
 #include "tests/support/wait_for.h"
 
@@ -189,6 +191,39 @@ TEST(ErrorReportingClientTest, AReportKeptAtTheEndIsSentAtTheNextStart)
     const Json body = Json::parse(receiver.requests().front().body.toStdString());
     EXPECT_EQ(body["level"], "fatal");
     EXPECT_EQ(body.dump().find("geheim"), std::string::npos);
+}
+
+QCoro::Task<void> failsAtOnce()
+{
+    throw std::runtime_error("kaputt");
+    co_return;
+}
+
+// Frames of the logger's package are never the app's own, fireInSession's among them (a function
+// template is named with its return type first).
+TEST(EventBuilderTest, FramesOfTheLoggerPackageDoNotCountAsTheApps)
+{
+    test::LogCapture capture;
+    fireInSession(failsAtOnce(), LogArea::sync, [] { return true; }, QStringLiteral("Probe"));
+    ASSERT_EQ(capture.reporter->reports.size(), 1u);
+    const test::RecordedReport& report = capture.reporter->reports.front();
+
+    const ClientOptions options = errorReportingOptions(kReportingEnvironment);
+    EventHint hint;
+    const Json event = EventBuilder(options).build(report.error, report.stack, EventScope{}, hint);
+    int packageFrames = 0;
+    int appFrames = 0;
+    for (const Json& frame : event["exception"]["values"].back()["stacktrace"]["frames"]) {
+        const std::string function = frame["function"];
+        if (function.find("fireInSession") != std::string::npos) {
+            ++packageFrames;
+            EXPECT_FALSE(frame["in_app"].get<bool>()) << function;
+        } else if (frame["in_app"].get<bool>()) {
+            ++appFrames;
+        }
+    }
+    EXPECT_GE(packageFrames, 2);
+    EXPECT_GE(appFrames, 1);  // the test's own frames still count
 }
 
 TEST(ReportingEndpointTest, AcceptsOnlyWellFormedAndSafeEndpoints)
