@@ -63,12 +63,15 @@ SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<AppDatabase> data
 
 QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings()
 {
+    // The call holds what it needs: the repository may go away while the database answers.
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     // A named task: GCC 12 destroys temporaries inside co_await twice.
-    auto query = selectRows<db::AppSettingsTable>(*m_database);
+    auto query = selectRows<db::AppSettingsTable>(*database);
     const QList<db::AppSetting> rows = co_await std::move(query);
     QList<AppSettingEntity> settings;
     for (const db::AppSetting& row : rows) {
-        if (auto value = tryDecryptValue(*m_encryption, row.key, row.value, skippedContext)) {
+        if (auto value = tryDecryptValue(*encryption, row.key, row.value, skippedContext)) {
             settings.append(AppSettingEntity{row.key, *value, row.updatedAt});
         }
     }
@@ -77,21 +80,23 @@ QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings()
 
 QCoro::Task<void> SettingsRepositoryImpl::saveSetting(QString key, QString value)
 {
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     // Compare and write in one transaction, so two saves of one key cannot interleave.
     auto save = [&](DbScope& scope) -> QCoro::Task<void> {
         auto query = selectRows<db::AppSettingsTable>(scope, QStringLiteral("\"key\" = ?"), {key});
         const QList<db::AppSetting> stored = co_await std::move(query);
         if (!stored.isEmpty()) {
-            const auto current = tryDecryptValue(*m_encryption, key, stored.first().value, healedContext);
+            const auto current = tryDecryptValue(*encryption, key, stored.first().value, healedContext);
             if (current == value) {
                 co_return;
             }
         }
-        db::AppSetting row{key, m_encryption->encryptField(value, valueContext(key)), Instant::now()};
+        db::AppSetting row{key, encryption->encryptField(value, valueContext(key)), Instant::now()};
         auto upsert = upsertRow<db::AppSettingsTable>(scope, std::move(row));
         co_await std::move(upsert);
     };
-    auto transaction = m_database->transaction(save);
+    auto transaction = database->transaction(save);
     co_await std::move(transaction);
 }
 

@@ -194,3 +194,19 @@ TEST_F(SettingsRepositoryTest, ARowInsertedWithoutItsTimeGetsNowAtWholeSeconds)
     EXPECT_LE(updated.epochSeconds(), after);
     EXPECT_EQ(updated.epochMicros() % 1'000'000, 0);
 }
+
+TEST_F(SettingsRepositoryTest, CallsInFlightOutliveTheRepository)
+{
+    test::waitFor(repository->saveSetting(QStringLiteral("country"), QStringLiteral("AT")));
+    auto saving = repository->saveSetting(QStringLiteral("region"), QStringLiteral("W"));
+    auto reading = repository->getSettings();
+    repository.reset();  // the session ended while both were waiting for the database
+
+    test::waitFor(std::move(saving));
+    const QList<AppSettingEntity> read = test::waitFor(std::move(reading));
+    ASSERT_FALSE(read.isEmpty());
+    EXPECT_EQ(read.first().value, "AT");
+    EXPECT_EQ(encryption->decryptField(storedCipherText(QStringLiteral("region")),
+                                       FieldCryptoContext{QStringLiteral("region"), valueField}),
+              "W");
+}
