@@ -1,5 +1,6 @@
 // Writes to a synchronised table with change capture on (each change ticks the clock row and appends
 // an outbox entry) and off (is_syncing set, as during an import), side by side in one run.
+#include "tests/support/wait_for.h"
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/native.h"
 
@@ -21,22 +22,6 @@ const QString kInsertPupil = QStringLiteral(
     "VALUES (?, 'c1', 'enc:f', 'enc:l', NULL, 0)");
 const QString kMovePupil = QStringLiteral("UPDATE students SET seat = ? WHERE id = ?");
 
-// Runs the event loop until the task is done; a blocking loop, so waiting costs no CPU.
-template<typename T>
-void drive(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        loop.exec();
-    }
-}
 
 // The main database in a fresh data folder, armed, with one class of kPupils pupils, and capture
 // switched on or off for every later write (without runWithoutOutbox's flag switching per write).
@@ -63,12 +48,12 @@ struct Setup
                 co_await pupil;
             }
         };
-        drive(database->runWithoutOutbox(fill));
-        drive(database->update(QStringLiteral("UPDATE sync_context SET is_syncing = ?"), capture ? 0 : 1));
+        sorvantik::test::waitFor(database->runWithoutOutbox(fill));
+        sorvantik::test::waitFor(database->update(QStringLiteral("UPDATE sync_context SET is_syncing = ?"), capture ? 0 : 1));
     }
     ~Setup()
     {
-        drive(database->close());
+        sorvantik::test::waitFor(database->close());
         forgetSharedConnection();
     }
 };
@@ -90,7 +75,7 @@ void perWrite(benchmark::State& state, const Statement& statement)
             co_await written;
         }
     };
-    drive(run());
+    sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(state.range(0) ? "capture on" : "capture off");
 }
@@ -129,7 +114,7 @@ void BM_UpdatesInOneTransaction(benchmark::State& state)
             co_await written;
         }
     };
-    drive(run());
+    sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations() * kPupils);
     state.SetLabel(state.range(0) ? "capture on" : "capture off");
 }

@@ -1,5 +1,6 @@
 // Writes through AppDatabase::write and re-runs of a watched query, each next to raw sqlite3 on the
 // same file doing the same work (prepared once, autocommit, rows read into the same row type).
+#include "tests/support/wait_for.h"
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/native.h"
@@ -31,21 +32,6 @@ const char* const kInsert =
     "capture_counter) VALUES (lower(hex(randomblob(16))), 'students', ?, 'INSERT', '*', ?, 0)";
 const char* const kWatched = "SELECT * FROM sync_mutations_log ORDER BY rowid LIMIT 50";
 
-// Runs the event loop until the task is done.
-void drive(QCoro::Task<void> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<void> {
-        co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        loop.exec();
-    }
-}
 
 // The main database in a fresh data folder, armed, with `rows` outbox entries.
 struct Setup
@@ -65,11 +51,11 @@ struct Setup
                 co_await scope.insert(QString::fromLatin1(kInsert), QStringLiteral("s%1").arg(i), qint64(i));
             }
         };
-        drive(database->transaction(fill));
+        sorvantik::test::waitFor(database->transaction(fill));
     }
     ~Setup()
     {
-        drive(database->close());
+        sorvantik::test::waitFor(database->close());
         forgetSharedConnection();
     }
     QString path() const { return databaseFilePath(); }
@@ -100,7 +86,7 @@ void BM_WriteThroughQueue(benchmark::State& state)
             co_await setup.database->write(one);
         }
     };
-    drive(run());
+    sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteThroughQueue)->UseRealTime()->MinTime(2.0);
@@ -173,7 +159,7 @@ void BM_WatchedQueryRerun(benchmark::State& state)
             co_await NextDelivery{deliveries, wanted};
         }
     };
-    drive(run());
+    sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WatchedQueryRerun)->UseRealTime()->MinTime(2.0);
@@ -187,7 +173,7 @@ void BM_RoundTrip(benchmark::State& state)
             benchmark::DoNotOptimize(co_await setup.database->select(QStringLiteral("SELECT 1")));
         }
     };
-    drive(run());
+    sorvantik::test::waitFor(run());
 }
 BENCHMARK(BM_RoundTrip)->UseRealTime();
 
