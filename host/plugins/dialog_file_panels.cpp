@@ -13,7 +13,8 @@ QCoro::Task<std::optional<QString>> runDialog(QFileDialog* dialog)
 {
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    auto finished = qCoro(dialog, &QFileDialog::finished);
+    const int result = co_await finished;
     std::optional<QString> chosen;
     if (guard && result == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
         chosen = dialog->selectedFiles().constFirst();

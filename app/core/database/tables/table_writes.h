@@ -81,7 +81,9 @@ SqlStatement companionInsertStatement(Companion<Table> companion)
 template<typename Table>
 QCoro::Task<qint64> insertCompanion(const SqlExecutor& executor, Companion<Table> companion)
 {
-    const auto result = co_await executor.run(companionInsertStatement(std::move(companion)));
+    SqlStatement statement = companionInsertStatement(std::move(companion));
+    auto running = executor.run(std::move(statement));
+    const auto result = co_await running;
     co_return result.lastInsertRowid;
 }
 
@@ -89,7 +91,9 @@ QCoro::Task<qint64> insertCompanion(const SqlExecutor& executor, Companion<Table
 template<typename Table>
 QCoro::Task<qint64> insertRow(const SqlExecutor& executor, typename Table::Row row)
 {
-    const auto result = co_await executor.run(insertStatement<Table>(Table::toColumns(row)));
+    SqlStatement statement = insertStatement<Table>(Table::toColumns(row));
+    auto running = executor.run(std::move(statement));
+    const auto result = co_await running;
     co_return result.lastInsertRowid;
 }
 
@@ -112,11 +116,12 @@ QCoro::Task<qint64> updateCompanion(const SqlExecutor& executor, Companion<Table
         co_return 0;
     }
     args.append(whereArgs);
-    const auto result = co_await executor.run(SqlStatement(
-        StatementKind::update,
-        QStringLiteral("UPDATE ") + quoteIdentifier(Table::entityName()) + QStringLiteral(" SET ")
-            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
-        args));
+    SqlStatement statement(StatementKind::update,
+                           QStringLiteral("UPDATE ") + quoteIdentifier(Table::entityName()) + QStringLiteral(" SET ")
+                               + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+                           args);
+    auto running = executor.run(std::move(statement));
+    const auto result = co_await running;
     co_return result.changes;
 }
 
@@ -129,7 +134,8 @@ QCoro::Task<QList<typename Table::Row>> selectRows(const SqlExecutor& executor, 
     if (!where.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + where;
     }
-    const SqlRows rows = co_await executor.select(sql, args);
+    auto selecting = executor.select(sql, args);
+    const SqlRows rows = co_await selecting;
     co_return Table::mapAll(rows);
 }
 
