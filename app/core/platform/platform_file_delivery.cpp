@@ -34,13 +34,27 @@ void removeFolderQuietly(const QString& path)
 const QString kLegacyPattern = QStringLiteral("Sorvantik_*");
 constexpr QDir::Filters kLegacyFilter = QDir::Files | QDir::Hidden | QDir::CaseSensitive;
 
-QString freshFolder(const QString& path)
+// Creates the folder (if missing) readable and writable by this user alone.
+bool makePrivateFolder(const QString& path)
 {
-    if (!removeFolder(path) || !QDir().mkpath(path)) {
-        throw FileSystemException(QStringLiteral("Ordner konnte nicht angelegt werden"), errno);
+    if (!QDir().mkpath(path)) {
+        return false;
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+QString freshFolder(const QString& path)
+{
+    if (!removeFolder(path) || !makePrivateFolder(path)) {
+        throw FileSystemException(QStringLiteral("Ordner konnte nicht angelegt werden"), errno);
+    }
     return path;
+}
+
+FileSystemException copyFailure(int osError)
+{
+    return FileSystemException(QStringLiteral("Kopieren an Ort und Stelle"), osError);
 }
 
 // Copies the source to a temporary file beside the target and renames it over the target, so
@@ -49,30 +63,30 @@ void copyInPlace(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        throw FileSystemException(QStringLiteral("Kopieren an Ort und Stelle"), ENOENT);
+        throw copyFailure(ENOENT);
     }
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {
-        throw FileSystemException(QStringLiteral("Kopieren an Ort und Stelle"), errno != 0 ? errno : EACCES);
+        throw copyFailure(errno != 0 ? errno : EACCES);
     }
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
         if (n < 0) {
             out.cancelWriting();
-            throw FileSystemException(QStringLiteral("Kopieren an Ort und Stelle"), EIO);
+            throw copyFailure(EIO);
         }
         if (n == 0) {
             break;
         }
         if (out.write(buffer, n) != n) {
             out.cancelWriting();
-            throw FileSystemException(QStringLiteral("Kopieren an Ort und Stelle"), ENOSPC);
+            throw copyFailure(ENOSPC);
         }
     }
     if (!out.commit()) {
-        throw FileSystemException(QStringLiteral("Kopieren an Ort und Stelle"), errno != 0 ? errno : EIO);
+        throw copyFailure(errno != 0 ? errno : EIO);
     }
 }
 
@@ -114,8 +128,7 @@ QString PlatformFileDelivery::defaultTemporaryFolder()
 {
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("tmp"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    makePrivateFolder(folder);
     return folder;
 }
 
