@@ -61,11 +61,6 @@ void AppDatabase::checkOwnScope(const DbScope& scope) const
     }
 }
 
-void AppDatabase::addInterceptor(std::shared_ptr<StatementInterceptor> interceptor)
-{
-    m_interceptors.push_back(std::move(interceptor));
-}
-
 QCoro::Task<void> AppDatabase::ensureOpen()
 {
     if (!m_connection->isOpen()) {

@@ -105,9 +105,6 @@ public:
     // Ends the watches and closes the connection.
     QCoro::Task<void> close();
 
-    // Appends an interceptor inside the ones already there.
-    void addInterceptor(std::shared_ptr<StatementInterceptor> interceptor);
-
     // The table object of a declared table, bound to this database.
     template<typename Table>
     TableRef<Table> table() const
