@@ -4,6 +4,7 @@
 #include "host/plugins/desktop_pdf_printing.h"
 #include "host/plugins/desktop_url_launcher.h"
 #include "host/plugins/dialog_file_panels.h"
+#include "host/plugins/secret_service_store.h"
 #include "host/plugins/settings_key_value_store.h"
 #include "host/plugins/unavailable_local_auth.h"
 
@@ -11,15 +12,13 @@
 
 namespace sorvantik {
 
-std::shared_ptr<SecureStore> makeSecretServiceStore();
-
 void registerGeneratedPlugins(PlatformPlugins& plugins)
 {
     for (const QString& key : PlatformPlugins::registrationOrder()) {
         if (key == QLatin1String("file_panels")) {
             plugins.filePanels = std::make_shared<DialogFilePanels>();
         } else if (key == QLatin1String("secure_storage")) {
-            plugins.secureStore = makeSecretServiceStore();
+            plugins.secureStore = std::make_shared<SecretServiceStore>();
         } else if (key == QLatin1String("local_auth")) {
             plugins.localAuth = std::make_shared<UnavailableLocalAuth>();
         } else if (key == QLatin1String("version_info")) {

@@ -12,11 +12,6 @@
 
 namespace sorvantik {
 
-std::shared_ptr<SecureStore> makeSecretServiceStore()
-{
-    return std::make_shared<SecretServiceStore>();
-}
-
 namespace {
 
 const SecretSchema* schema()
