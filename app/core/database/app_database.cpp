@@ -21,6 +21,13 @@ public:
     }
 };
 
+// The read-only flag as the executor (a running write, or none) sees it.
+QCoro::Task<bool> readonlyFlag(const SqlExecutor& executor)
+{
+    const SqlRows rows = co_await executor.select(QStringLiteral("SELECT is_readonly FROM sync_context LIMIT 1"));
+    co_return !rows.isEmpty() && rows.first().at(0) == SqlValue(qint64(1));
+}
+
 }  // namespace
 
 AppDatabase::AppDatabase(DatabaseHealth& health)
@@ -148,14 +155,12 @@ QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool openi
 
 QCoro::Task<bool> AppDatabase::isReadonly() const
 {
-    const SqlRows rows = co_await select(QStringLiteral("SELECT is_readonly FROM sync_context LIMIT 1"));
-    co_return !rows.isEmpty() && rows.first().at(0) == SqlValue(qint64(1));
+    return readonlyFlag(*this);
 }
 
 QCoro::Task<bool> AppDatabase::isReadonly(const DbScope& scope) const
 {
-    const SqlRows rows = co_await scope.select(QStringLiteral("SELECT is_readonly FROM sync_context LIMIT 1"));
-    co_return !rows.isEmpty() && rows.first().at(0) == SqlValue(qint64(1));
+    return readonlyFlag(scope);
 }
 
 QCoro::Task<void> AppDatabase::setReadonly(bool readonly)
