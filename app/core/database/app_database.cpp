@@ -28,6 +28,16 @@ QCoro::Task<bool> readonlyFlag(const SqlExecutor& executor)
     co_return !rows.isEmpty() && rows.first().at(0) == SqlValue(qint64(1));
 }
 
+// A statement's failure as the caller sees it: passed through the interceptors from the innermost out.
+[[noreturn]] void rethrowTranslated(const std::vector<std::shared_ptr<StatementInterceptor>>& interceptors,
+                                    std::exception_ptr error)
+{
+    for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
+        error = (*it)->translateError(error);
+    }
+    std::rethrow_exception(error);
+}
+
 }  // namespace
 
 AppDatabase::AppDatabase(DatabaseHealth& health)
@@ -115,10 +125,7 @@ QCoro::Task<StatementResult> AppDatabase::runStatement(SqlStatement statement, q
     } catch (...) {
         error = std::current_exception();
     }
-    for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
-        error = (*it)->translateError(error);
-    }
-    std::rethrow_exception(error);
+    rethrowTranslated(interceptors, error);
 }
 
 QCoro::Task<void> AppDatabase::runBatch(QList<SqlStatement> statements, quint64 scope, bool opening)
@@ -138,10 +145,7 @@ QCoro::Task<void> AppDatabase::runBatch(QList<SqlStatement> statements, quint64 
     } catch (...) {
         error = std::current_exception();
     }
-    for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
-        error = (*it)->translateError(error);
-    }
-    std::rethrow_exception(error);
+    rethrowTranslated(interceptors, error);
 }
 
 QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool opening)
