@@ -1,6 +1,7 @@
 #include "packages/crypto/aes_gcm.h"
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/crypto/tests/test_key.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,6 @@
 
 namespace sorvantik {
 namespace {
-
-QByteArray testKey(char offset = 0)
-{
-    QByteArray key;
-    for (int i = 0; i < 32; ++i) {
-        key.append(static_cast<char>(i + offset));
-    }
-    return key;
-}
 
 const FieldCryptoContext kName{QStringLiteral("student-1"), FieldId(QStringLiteral("students.encrypted_first_name"))};
 

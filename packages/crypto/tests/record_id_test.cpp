@@ -1,4 +1,5 @@
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/crypto/tests/test_key.h"
 
 #include <QRegularExpression>
 
@@ -6,15 +7,6 @@
 
 namespace sorvantik {
 namespace {
-
-QByteArray testKey(char offset = 0)
-{
-    QByteArray key;
-    for (int i = 0; i < 32; ++i) {
-        key.append(static_cast<char>(i + offset));
-    }
-    return key;
-}
 
 // Each expected id was computed outside this code base: HMAC-SHA256 of the canonical text under
 // HMAC-SHA256(key 00 01 … 1f, "sorvantik:id-hmac:v1" 0x01).
