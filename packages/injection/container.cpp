@@ -198,10 +198,15 @@ void Container::queueCall(std::function<void()> call)
     m_calls.push_back(std::move(call));
 }
 
+bool Container::isUnused(const ProviderElement& element)
+{
+    return element.provider().lifetime() == Lifetime::autoDispose && element.m_dependents.empty()
+        && !element.hasListeners();
+}
+
 void Container::considerDisposal(ProviderElement& element)
 {
-    if (element.provider().lifetime() == Lifetime::autoDispose && element.m_dependents.empty()
-        && !element.hasListeners()) {
+    if (isUnused(element)) {
         m_disposalCandidates.push_back(&element.provider());
     }
 }
@@ -242,8 +247,8 @@ void Container::flush()
         } else if (!m_disposalCandidates.empty()) {
             ProviderElement* element = find(*m_disposalCandidates.back());
             m_disposalCandidates.pop_back();
-            if (element != nullptr && element->provider().lifetime() == Lifetime::autoDispose
-                && element->m_dependents.empty() && !element->hasListeners() && !element->m_building) {
+            // Checked again: the element may have gained a watcher or listener since.
+            if (element != nullptr && isUnused(*element) && !element->m_building) {
                 disposeElement(*element);
             }
         } else {

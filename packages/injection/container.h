@@ -120,6 +120,8 @@ private:
     void endBuild(ProviderElement& element);
     void changedOutsideBuild(ProviderElement& element);
     void queueCall(std::function<void()> call);
+    // An auto-dispose element that nothing watches or listens to any more.
+    static bool isUnused(const ProviderElement& element);
     void considerDisposal(ProviderElement& element);
     void disposeElement(ProviderElement& element);
     void flush();
