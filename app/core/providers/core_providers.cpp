@@ -2,7 +2,6 @@
 
 #include "app/core/platform/platform_engine.h"
 #include "app/core/prefs/local_prefs_store.h"
-#include "app/core/providers/unbound_service.h"
 #include "app/core/providers/unimplemented_error.h"
 #include "app/core/security/key_management_service.h"
 #include "packages/injection/provider_kinds.h"

@@ -6,40 +6,30 @@
 
 namespace sorvantik {
 
-namespace {
-
-template<typename T>
-Provider<T> unbound(const QString& name)
-{
-    return Provider<T>(name, unboundService<T>(name));
-}
-
-}  // namespace
-
 const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider = sessionOnly<std::shared_ptr<SessionLife>>(
     QStringLiteral("sessionLifeProvider"),
     unboundService<std::shared_ptr<SessionLife>>(QStringLiteral("sessionLifeProvider")));
 
 const Provider<std::shared_ptr<IAccessEnforcement>> accessEnforcementProvider =
-    unbound<std::shared_ptr<IAccessEnforcement>>(QStringLiteral("accessEnforcementProvider"));
+    unboundProvider<std::shared_ptr<IAccessEnforcement>>(QStringLiteral("accessEnforcementProvider"));
 
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
-    unbound<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
+    unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
 
 const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider =
-    unbound<std::shared_ptr<IWebUntisSync>>(QStringLiteral("webUntisSyncPortProvider"));
+    unboundProvider<std::shared_ptr<IWebUntisSync>>(QStringLiteral("webUntisSyncPortProvider"));
 
 const Provider<std::monostate> holidayCoverageWatcherProvider =
-    unbound<std::monostate>(QStringLiteral("holidayCoverageWatcherProvider"));
+    unboundProvider<std::monostate>(QStringLiteral("holidayCoverageWatcherProvider"));
 
 const Provider<std::shared_ptr<ISchoolYearViewCommands>> schoolYearViewCommandsProvider =
-    unbound<std::shared_ptr<ISchoolYearViewCommands>>(QStringLiteral("schoolYearViewCommandsProvider"));
+    unboundProvider<std::shared_ptr<ISchoolYearViewCommands>>(QStringLiteral("schoolYearViewCommandsProvider"));
 
 const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQueriesProvider =
-    unbound<std::shared_ptr<ISchoolYearViewQueries>>(QStringLiteral("schoolYearViewQueriesProvider"));
+    unboundProvider<std::shared_ptr<ISchoolYearViewQueries>>(QStringLiteral("schoolYearViewQueriesProvider"));
 
 const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider =
-    unbound<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
+    unboundProvider<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
 
 const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider(
     QStringLiteral("retentionSnoozeProvider"),

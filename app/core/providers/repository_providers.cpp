@@ -4,20 +4,15 @@
 
 namespace sorvantik {
 
-const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider(
-    QStringLiteral("classRepositoryProvider"),
-    unboundService<std::shared_ptr<IClassRepository>>(QStringLiteral("classRepositoryProvider")));
-const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider(
-    QStringLiteral("webUntisMappingRepositoryProvider"),
-    unboundService<std::shared_ptr<IWebUntisMappingRepository>>(QStringLiteral("webUntisMappingRepositoryProvider")));
-const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider(
-    QStringLiteral("holidayRepositoryProvider"),
-    unboundService<std::shared_ptr<IHolidayRepository>>(QStringLiteral("holidayRepositoryProvider")));
-const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider(
-    QStringLiteral("untisLessonRepositoryProvider"),
-    unboundService<std::shared_ptr<IUntisLessonRepository>>(QStringLiteral("untisLessonRepositoryProvider")));
-const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider(
-    QStringLiteral("semesterShiftPreviewServiceProvider"),
-    unboundService<std::shared_ptr<ISemesterShiftPreview>>(QStringLiteral("semesterShiftPreviewServiceProvider")));
+const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider =
+    unboundProvider<std::shared_ptr<IClassRepository>>(QStringLiteral("classRepositoryProvider"));
+const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider =
+    unboundProvider<std::shared_ptr<IWebUntisMappingRepository>>(QStringLiteral("webUntisMappingRepositoryProvider"));
+const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider =
+    unboundProvider<std::shared_ptr<IHolidayRepository>>(QStringLiteral("holidayRepositoryProvider"));
+const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider =
+    unboundProvider<std::shared_ptr<IUntisLessonRepository>>(QStringLiteral("untisLessonRepositoryProvider"));
+const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider =
+    unboundProvider<std::shared_ptr<ISemesterShiftPreview>>(QStringLiteral("semesterShiftPreviewServiceProvider"));
 
 }  // namespace sorvantik

@@ -55,9 +55,8 @@ const NotifierProvider<SyncStatusNotifier> syncStatusProvider(QStringLiteral("sy
 const NotifierProvider<ServerEnvelopeVersionNotifier> serverEnvelopeVersionProvider(
     QStringLiteral("serverEnvelopeVersionProvider"), [] { return std::make_shared<ServerEnvelopeVersionNotifier>(); });
 
-const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider(
-    QStringLiteral("syncOrchestratorFactoryProvider"),
-    unboundService<SyncOrchestratorFactory>(QStringLiteral("syncOrchestratorFactoryProvider")));
+const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider =
+    unboundProvider<SyncOrchestratorFactory>(QStringLiteral("syncOrchestratorFactoryProvider"));
 
 const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider(
     QStringLiteral("syncServiceProvider"), [](Ref& ref) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/app_error.h"
+#include "packages/injection/provider.h"
 #include "packages/injection/ref.h"
 
 #include <QString>
@@ -19,6 +20,13 @@ template<typename T>
 std::function<T(Ref&)> unboundService(const QString& name)
 {
     return [name](Ref&) -> T { throw StateError(unboundServiceMessage(name)); };
+}
+
+// A plain provider built that way, named once.
+template<typename T>
+Provider<T> unboundProvider(const QString& name)
+{
+    return Provider<T>(name, unboundService<T>(name));
 }
 
 }  // namespace sorvantik
