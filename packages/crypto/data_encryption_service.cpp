@@ -1,6 +1,7 @@
 #include "packages/crypto/data_encryption_service.h"
 
 #include "packages/crypto/aes_gcm.h"
+#include "packages/crypto/cipher_version.h"
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/field_number_text.h"
 #include "packages/crypto/hmac_sha256.h"
@@ -14,7 +15,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr char kVersion = 0x01;
+constexpr char kVersion = static_cast<char>(kCipherVersion);
 constexpr int kKeyIdBytes = 8;
 constexpr int kHeaderWithKeyId = 1 + kKeyIdBytes;
 // The check value's plaintext: any fixed 15 ASCII characters; nobody decrypts it again.

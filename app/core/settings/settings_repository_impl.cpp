@@ -4,6 +4,7 @@
 #include "app/core/database/tables/app_settings_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
+#include "packages/crypto/cipher_version.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/observability/app_logger.h"
 
@@ -12,9 +13,6 @@
 namespace sorvantik {
 
 namespace {
-
-// The cipher text format this release writes and reads.
-constexpr int supportedCipherVersion = 1;
 
 const QString skippedContext = QStringLiteral("Zeile übersprungen");
 const QString healedContext = QStringLiteral("wird überschrieben (Heilung)");
@@ -40,7 +38,7 @@ std::optional<QString> tryDecryptValue(const DataEncryptionService& encryption, 
         AppLogger::warn(row + QStringLiteral("Chiffrat-Version %1, diese App kennt %2 – die Daten sind in Ordnung, "
                                              "diese App ist zu alt. ")
                                   .arg(newer->version)
-                                  .arg(supportedCipherVersion)
+                                  .arg(kCipherVersion)
                             + contextText,
                         LogArea::crypto);
     } else if (const auto* foreign = std::get_if<DecryptForeignKey>(&outcome)) {

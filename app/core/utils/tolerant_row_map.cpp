@@ -1,5 +1,6 @@
 #include "app/core/utils/tolerant_row_map.h"
 
+#include "packages/crypto/cipher_version.h"
 #include "packages/crypto/decrypt_failure.h"
 #include "packages/crypto/decrypt_notice_store.h"
 #include "packages/observability/app_logger.h"
@@ -9,9 +10,6 @@
 namespace sorvantik {
 
 namespace {
-
-// The one cipher text version this release writes.
-constexpr int kKnownCipherVersion = 1;
 
 template<typename... Fs>
 struct Overloaded : Fs...
@@ -84,7 +82,7 @@ void RowSkipTally::finish() const
         }
         AppLogger::warn(m_label + QStringLiteral(": Zeilen in einer NEUEREN Chiffrat-Version übersprungen (")
                             + versions.join(QStringLiteral(", ")) + QStringLiteral(", diese App kennt ")
-                            + QString::number(kKnownCipherVersion)
+                            + QString::number(kCipherVersion)
                             + QStringLiteral("). Die Daten sind in Ordnung – diese App ist zu alt."),
                         LogArea::crypto);
     }
