@@ -73,6 +73,11 @@ function(sorvantik_add_library name)
     add_library(${name}_headers INTERFACE)
     target_include_directories(${name}_headers INTERFACE "${_root}")
     target_link_libraries(${name}_headers INTERFACE ${_public})
+    if(NOT _sources)
+      # Headers only: nothing to link, the headers target is the whole area.
+      set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_HEADER_AREAS ${name})
+      return()
+    endif()
     add_library(${name} STATIC ${_sources} ${_headers})
     target_link_libraries(${name} PUBLIC ${name}_headers PRIVATE ${_private})
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_AREAS ${name})
@@ -136,9 +141,10 @@ function(sorvantik_add_tests name)
   _sorvantik_app_instead_of_areas(_libs ${A_LIBS})
   target_sources(${_program} PRIVATE ${_sources})
   target_link_libraries(${_program} PRIVATE ${_libs})
-  # The tests' own helpers are included by their repository paths, like every header.
-  _sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/${_program}" "${A_DIR}")
-  target_include_directories(${_program} PRIVATE "${CMAKE_BINARY_DIR}/include/${_program}")
+  # Test helpers are included by their repository paths, like every header; any test program may
+  # use the helpers of another layer's tests (a recording reporter, a failing provider).
+  _sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/sorvantik_tests" "${A_DIR}")
+  target_include_directories(${_program} PRIVATE "${CMAKE_BINARY_DIR}/include/sorvantik_tests")
   set(SORVANTIK_TEST_PROGRAM "${_program}" PARENT_SCOPE)
 endfunction()
 
