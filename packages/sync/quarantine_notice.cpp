@@ -2,12 +2,12 @@
 
 namespace sorvantik {
 
-QuarantineNotice deriveQuarantineNotice(const QList<QuarantineCause>& causes)
+QuarantineNotice QuarantineNotice::derive(const QList<QuarantineCause>& causes)
 {
     if (causes.isEmpty()) {
-        return QuarantineNone{};
+        return {QuarantineNone{}};
     }
-    return QuarantineSyncFailed{causes.size()};
+    return {QuarantineSyncFailed{causes.size()}};
 }
 
 }  // namespace sorvantik

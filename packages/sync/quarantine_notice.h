@@ -23,9 +23,14 @@ struct QuarantineSyncFailed
 };
 
 // What the account banner tells about quarantined changes.
-using QuarantineNotice = std::variant<QuarantineNone, QuarantineSyncFailed>;
+struct QuarantineNotice
+{
+    std::variant<QuarantineNone, QuarantineSyncFailed> state;
 
-// One cause per quarantined row: none for an empty list, else the number of rows.
-QuarantineNotice deriveQuarantineNotice(const QList<QuarantineCause>& causes);
+    // One cause per quarantined row: none for an empty list, else the number of rows.
+    static QuarantineNotice derive(const QList<QuarantineCause>& causes);
+
+    friend bool operator==(const QuarantineNotice&, const QuarantineNotice&) = default;
+};
 
 }  // namespace sorvantik

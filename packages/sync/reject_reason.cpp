@@ -26,9 +26,10 @@ QString toWire(RejectReason reason)
     return QString::fromUtf16(enumEntry(kTable, reason).wire);
 }
 
-std::optional<RejectReason> tryParseRejectReason(const std::optional<QString>& text)
+template<>
+std::optional<RejectReason> tryFromWire<RejectReason>(const QString& text)
 {
-    return text ? enumFromWire(kTable, *text) : std::nullopt;
+    return enumFromWire(kTable, text);
 }
 
 QuarantineCause quarantineCause(RejectReason /*reason*/)
@@ -39,7 +40,7 @@ QuarantineCause quarantineCause(RejectReason /*reason*/)
 
 QuarantineCause quarantineCauseOf(const std::optional<QString>& reason)
 {
-    const auto parsed = tryParseRejectReason(reason);
+    const auto parsed = reason ? tryFromWire<RejectReason>(*reason) : std::nullopt;
     return parsed ? quarantineCause(*parsed) : QuarantineCause::permanentFailure;
 }
 

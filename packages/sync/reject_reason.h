@@ -27,10 +27,11 @@ enum class RejectReason {
 };
 
 QString toWire(RejectReason reason);
-// The value whose wire code equals the text exactly; none for no text or an unknown code.
-std::optional<RejectReason> tryParseRejectReason(const std::optional<QString>& text);
+// The value whose wire code equals the text exactly; none for an unknown code.
+template<>
+std::optional<RejectReason> tryFromWire<RejectReason>(const QString& text);
 QuarantineCause quarantineCause(RejectReason reason);
-// The cause of a stored reason text: permanentFailure for any text that is no known code.
+// The cause of a stored reason text: permanentFailure for no text or any text that is no known code.
 QuarantineCause quarantineCauseOf(const std::optional<QString>& reason);
 
 }  // namespace sorvantik

@@ -28,14 +28,16 @@ TEST(StrikeRules, ReasonCodesAreComparedExactly)
         {"integrity_conflict", RejectReason::integrityConflict},
     };
     for (const auto& [code, reason] : known) {
-        EXPECT_EQ(tryParseRejectReason(QString::fromLatin1(code)), reason) << code;
+        EXPECT_EQ(tryFromWire<RejectReason>(QString::fromLatin1(code)), reason) << code;
         EXPECT_EQ(toWire(reason), QString::fromLatin1(code));
         EXPECT_EQ(quarantineCauseOf(QString::fromLatin1(code)), QuarantineCause::permanentFailure);
     }
     for (const std::optional<QString>& unknown :
          {std::optional<QString>(QStringLiteral("UNKNOWN_TABLE")), std::optional<QString>(QStringLiteral(" unknown_table")),
           std::optional<QString>(QStringLiteral("payload_too_large")), std::optional<QString>()}) {
-        EXPECT_EQ(tryParseRejectReason(unknown), std::nullopt);
+        if (unknown) {
+            EXPECT_EQ(tryFromWire<RejectReason>(*unknown), std::nullopt);
+        }
         EXPECT_EQ(quarantineCauseOf(unknown), QuarantineCause::permanentFailure);
     }
     EXPECT_EQ(toString(QuarantineCause::permanentFailure), QStringLiteral("QuarantineCause.permanentFailure"));
@@ -43,7 +45,7 @@ TEST(StrikeRules, ReasonCodesAreComparedExactly)
 
 TEST(StrikeRules, TheNoticeCountsTheQuarantinedRows)
 {
-    EXPECT_EQ(deriveQuarantineNotice({}), QuarantineNotice(QuarantineNone{}));
+    EXPECT_EQ(QuarantineNotice::derive({}), QuarantineNotice{QuarantineNone{}});
     const auto cause = QuarantineCause::permanentFailure;
-    EXPECT_EQ(deriveQuarantineNotice({cause, cause, cause}), QuarantineNotice(QuarantineSyncFailed{3}));
+    EXPECT_EQ(QuarantineNotice::derive({cause, cause, cause}), QuarantineNotice{QuarantineSyncFailed{3}});
 }
