@@ -1,5 +1,6 @@
 #include "packages/sync/outbox_state_machine.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 

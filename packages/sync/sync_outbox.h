@@ -12,8 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <variant>
 
 namespace sorvantik {
 
