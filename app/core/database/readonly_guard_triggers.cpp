@@ -2,7 +2,7 @@
 
 #include "app/core/database/readonly_marker.h"
 #include "app/core/database/run_statements.h"
-#include "app/core/database/synced_tables.h"
+#include "packages/sync/sync_contract.h"
 
 namespace sorvantik {
 

@@ -3,12 +3,11 @@
 #include "app/core/database/tables/table_definition.h"
 #include "packages/core/calendar_day.h"
 #include "packages/core/instant.h"
+#include "packages/sync/sync_record_json.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstddef>
@@ -18,11 +17,6 @@
 #include <utility>
 
 namespace sorvantik {
-
-// One row of a synchronised table as synchronisation moves it: a JSON object with one member per
-// column, named by the SQL column, NULL as null; booleans as true/false, calendar days as
-// "YYYY-MM-DD", updated_at as an ISO 8601 instant in UTC.
-using SyncRecordJson = nlohmann::ordered_json;
 
 namespace detail {
 

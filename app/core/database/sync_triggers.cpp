@@ -1,9 +1,9 @@
 #include "app/core/database/sync_triggers.h"
 
 #include "app/core/database/run_statements.h"
-#include "app/core/database/synced_tables.h"
 #include "app/core/database/tables/schema_entity.h"
 #include "packages/core/app_error.h"
+#include "packages/sync/sync_contract.h"
 
 #include <algorithm>
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "packages/core/app_error.h"
+#include "packages/core/auth_failure_code.h"
 
 #include <QString>
 
 namespace sorvantik {
-
-// Why the server ended a session.
-enum class AuthFailureCode { revokedDevice, revokedAll, credentialsChanged, sessionRevoked, tokenInvalid };
 
 // No token, or the server answered 401 or 403: the session is over. The message is shown as it is.
 class UnauthorizedException : public AppError

@@ -2,7 +2,7 @@
 
 #include "app/core/database/connection/sql_value.h"
 #include "app/core/database/sync_record.h"
-#include "app/core/database/synced_tables.h"
+#include "packages/sync/sync_contract.h"
 #include "app/core/database/tables/table_ref.h"
 #include "app/core/database/upsert.h"
 #include "packages/core/app_error.h"

@@ -267,6 +267,11 @@ private:
 class FakeSyncClock final : public SyncClock
 {
 public:
+    QString clientId() const override { return QStringLiteral("device-1"); }
+    Instant now() const override { return Instant::epoch(); }
+    QCoro::Task<bool> observe(std::optional<QString>, Instant) override { co_return true; }
+    QCoro::Task<void> learnServerTime(Instant, Instant, Instant) override { co_return; }
+    QCoro::Task<void> requireAligned() override { co_return; }
     QCoro::Task<std::optional<Instant>> lastServerTime() override
     {
         std::optional<Instant> copy = seen;
