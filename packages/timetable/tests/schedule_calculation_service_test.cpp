@@ -123,6 +123,27 @@ TEST_F(ScheduleCalculationServiceTest, BoundedWalkEqualsTheFullWalk)
     EXPECT_LT(collisions, compared);
 }
 
+// A class of weekly, two- and three-weekly series; every start period's options equal the oracle's.
+TEST_F(ScheduleCalculationServiceTest, SpanOptionsEqualTheFullWalk)
+{
+    const DaySpan always(AppConstants::minDbDate(), AppConstants::maxDbDate());
+    QList<ScheduleEntity> others;
+    for (int i = 0; i < 12; ++i) {
+        const CalendarDay from = AppConstants::minDbDate().addWeeks(i % 3);
+        others.append(lesson(QByteArray::number(i).constData(), 1 + i % 2, 1 + (i * 3) % 9, 1 + i % 2, 1 + i % 3,
+                             i % 4 == 0 ? always : DaySpan(from, always.end())));
+    }
+    for (int interval = 1; interval <= 3; ++interval) {
+        for (int start = 1; start <= 10; ++start) {
+            for (const DaySpan& validity : {always, DaySpan(always.start().addWeeks(1), always.end())}) {
+                EXPECT_EQ(m_service.spanOptions(1, others, interval, start, m_defaultDay, validity),
+                          test::spanOptionsDayByDay(1, others, interval, start, m_defaultDay, validity))
+                    << interval << " " << start << " " << validity.toString().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ScheduleCalculationServiceTest, SpanOptionsOnTheDefaultGrid)
 {
     struct Case

@@ -2,10 +2,15 @@
 
 #include "packages/core/calendar_day.h"
 #include "packages/core/clock_time.h"
+#include "packages/timetable/day_slots.h"
+#include "packages/timetable/lesson_span_options.h"
 #include "packages/timetable/schedule_entity.h"
 #include "packages/timetable/timegrid_unit_entity.h"
 
+#include <QList>
 #include <QString>
+
+#include <algorithm>
 
 #include <optional>
 #include <vector>
@@ -65,6 +70,47 @@ inline bool shareOccurrenceDayByDay(const ScheduleEntity& a, const ScheduleEntit
         }
     }
     return false;
+}
+
+// The duration options as written, over the week-by-week walk: the oracle and the benchmark's
+// baseline for ScheduleCalculationService::spanOptions.
+inline LessonSpanOptions spanOptionsDayByDay(int day, const QList<ScheduleEntity>& others, int intervalWeeks,
+                                             int start, const DaySlots& daySlots, const DaySpan& validity)
+{
+    ScheduleEntity probe;
+    probe.dayOfWeek = day;
+    probe.period = start;
+    probe.intervalWeeks = intervalWeeks;
+    probe.validity = validity;
+    LessonSpanOptions result{start, {}};
+    for (int count = 1; start + count - 1 <= daySlots.maxSelectable() + 1; ++count) {
+        const int last = start + count - 1;
+        probe.duration = count;
+        std::optional<SpanBlock> block;
+        if (daySlots.isSelectable(last)) {
+            const ScheduleEntity* found = nullptr;
+            for (const ScheduleEntity& other : others) {
+                const bool meets = other.dayOfWeek == day && other.lastPeriod() >= start && last >= other.period
+                    && shareOccurrenceDayByDay(probe, other);
+                if (meets && (!found || other.period < found->period)) {
+                    found = &other;
+                }
+            }
+            if (found) {
+                block = CollidesWith{std::max(found->period, start)};
+            }
+        } else {
+            block = DayEnds{last - 1};
+        }
+        const auto startSlot = daySlots.slotFor(start);
+        const auto lastSlot = daySlots.slotFor(last);
+        result.options.append(LessonSpanOption{count, startSlot ? std::optional(startSlot->start) : std::nullopt,
+                                               lastSlot ? std::optional(lastSlot->end) : std::nullopt, block});
+        if (block) {
+            break;
+        }
+    }
+    return result;
 }
 
 }  // namespace sorvantik::test
