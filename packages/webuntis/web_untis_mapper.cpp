@@ -188,7 +188,7 @@ public:
         lesson.untisSubjectId = subjectId;
         lesson.externalId = periodId;
         lesson.updatedAt = m_now;
-        out.lessons.append(lesson);
+        out.lessons.append(std::move(lesson));
     }
 
 private:
@@ -215,6 +215,7 @@ MappedUntisTimetable WebUntisMapper::map(const Json& periods, const TimegridUnit
     const DaySlots daySlots = DaySlots::cached(timegridUnits);
     const PeriodMapper mapper(classNames, subjectNames, roomNames, encryption, personId, daySlots, now);
     MappedUntisTimetable result;
+    result.lessons.reserve(static_cast<qsizetype>(periods.size()));
     for (const Json& period : periods) {
         mapper.map(period, result);
     }
