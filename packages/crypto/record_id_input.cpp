@@ -71,10 +71,12 @@ RecordIdInput RecordIdInput::studentEvent(const QString& studentId, const QStrin
 }
 
 RecordIdInput RecordIdInput::untisLesson(const QString& day, const QString& startTime, const QString& endTime,
-                                         qint64 firstClassUntisId, qint64 firstSubjectUntisId, qint64 lessonUntisId)
+                                         qint64 firstClassUntisId, qint64 firstSubjectUntisId,
+                                         std::optional<qint64> lessonUntisId)
 {
     return {QStringLiteral("untis_lesson"),
-            {day, startTime, endTime, number(firstClassUntisId), number(firstSubjectUntisId), number(lessonUntisId)}};
+            {day, startTime, endTime, number(firstClassUntisId), number(firstSubjectUntisId),
+             lessonUntisId ? number(*lessonUntisId) : QStringLiteral("null")}};
 }
 
 }  // namespace sorvantik

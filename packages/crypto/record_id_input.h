@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace sorvantik {
 
 // The canonical input of a deterministic record id: "sorvantik:id:v1", then the kind and each
@@ -21,9 +23,11 @@ public:
     static RecordIdInput gradeOverride(const QString& overrideKind, const QString& scope, const QString& studentId);
     static RecordIdInput holidaySuppressed(const QString& firstDay, const QString& lastDay);
     static RecordIdInput studentEvent(const QString& studentId, const QString& day, const QString& eventType);
-    // Times are "HH:MM"; a lesson without class or subject passes 0 for it.
+    // Times are "HH:MM"; a lesson without class or subject passes 0 for it, one without its
+    // WebUntis period id none ("null").
     static RecordIdInput untisLesson(const QString& day, const QString& startTime, const QString& endTime,
-                                     qint64 firstClassUntisId, qint64 firstSubjectUntisId, qint64 lessonUntisId);
+                                     qint64 firstClassUntisId, qint64 firstSubjectUntisId,
+                                     std::optional<qint64> lessonUntisId);
 
     const QString& text() const noexcept { return m_text; }
 

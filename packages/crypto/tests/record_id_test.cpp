@@ -48,6 +48,9 @@ TEST(RecordIdTest, EveryKindHasItsCanonicalTextAndId)
         {RecordIdInput::untisLesson(day, QStringLiteral("08:00"), QStringLiteral("08:45"), 0, 13, 98765),
          QStringLiteral("sorvantik:id:v1|12:untis_lesson|10:2024-09-02|5:08:00|5:08:45|1:0|2:13|5:98765"),
          QStringLiteral("f4e95ea206fe503a359d9b2b263bd32efedeeff934eeb435dff4af27bd4633e5")},
+        {RecordIdInput::untisLesson(day, QStringLiteral("08:00"), QStringLiteral("08:45"), 0, 13, std::nullopt),
+         QStringLiteral("sorvantik:id:v1|12:untis_lesson|10:2024-09-02|5:08:00|5:08:45|1:0|2:13|4:null"),
+         QStringLiteral("3ae33d8c02e8301ddf7c30a3caa893c1fe1d9e85af0435d766a9a866af4af6fa")},
     };
     const DataEncryptionService service(testKey());
     const DataEncryptionService otherKey(testKey(1));

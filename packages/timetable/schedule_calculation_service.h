@@ -1,0 +1,32 @@
+#pragma once
+
+#include "packages/core/day_span.h"
+#include "packages/timetable/day_slots.h"
+#include "packages/timetable/lesson_span_options.h"
+#include "packages/timetable/schedule_entity.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace sorvantik {
+
+// Collisions and duration options of the teacher's own lessons. Callers pass only the lessons of
+// one class: lessons of different classes never collide.
+class ScheduleCalculationService
+{
+public:
+    // The lesson of others that a lesson on weekday day, periods period … period + duration − 1,
+    // every intervalWeeks weeks within validity, would collide with: same weekday, intersecting
+    // periods and a day on which both occur. The lowest period wins, then the first in list order.
+    std::optional<ScheduleEntity> firstOverlapping(int day, int duration, const QList<ScheduleEntity>& others,
+                                                   int intervalWeeks, int period, const DaySpan& validity) const;
+    bool overlapsExisting(int day, int duration, const QList<ScheduleEntity>& others, int intervalWeeks, int period,
+                          const DaySpan& validity) const;
+    // The durations a lesson from startPeriod may have: every allowed one, then the first blocked
+    // one. A period without a slot ends the day.
+    LessonSpanOptions spanOptions(int day, const QList<ScheduleEntity>& others, int intervalWeeks, int startPeriod,
+                                  const DaySlots& daySlots, const DaySpan& validity) const;
+};
+
+}  // namespace sorvantik

@@ -1,0 +1,15 @@
+#include "packages/webuntis/untis_teacher_participation.h"
+
+namespace sorvantik {
+
+nlohmann::ordered_json UntisTeacherParticipation::toJson() const
+{
+    nlohmann::ordered_json json;
+    json["id"] = id.toStdString();
+    if (orgid) {
+        json["orgid"] = orgid->toStdString();
+    }
+    return json;
+}
+
+}  // namespace sorvantik
