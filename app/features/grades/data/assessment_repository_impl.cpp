@@ -50,8 +50,8 @@ QCoro::Task<QList<AssessmentEntity>> AssessmentRepositoryImpl::decodeRows(std::s
                                                                         SqlRows rows)
 {
     auto decoding = mapper->fromRows(db::AssessmentsTable::mapAll(rows));
-    const QList<RowDecode<AssessmentEntity>> decoded = co_await decoding;
-    co_return decodedEntities(QStringLiteral("assessments"), decoded);
+    QList<RowDecode<AssessmentEntity>> decoded = co_await decoding;
+    co_return decodedEntities(QStringLiteral("assessments"), std::move(decoded));
 }
 
 QCoro::Task<QList<AssessmentEntity>> AssessmentRepositoryImpl::getAssessmentsForClass(QString classId)

@@ -81,20 +81,24 @@ QList<RowDecode<Entity>> decodeEach(const DecodeBatch<Row>& batch, Decode decode
     return results;
 }
 
-// The decoded entities in order; undecodable rows are skipped, counted, logged and reported
-// under the table's label.
+// The decoded entities in order, moved out of the results; undecodable rows are skipped,
+// counted, logged and reported under the table's label (as tolerantRowMap does).
 template<typename Entity>
-QList<Entity> decodedEntities(const QString& label, const QList<RowDecode<Entity>>& decoded)
+QList<Entity> decodedEntities(const QString& label, QList<RowDecode<Entity>> decoded)
 {
-    return tolerantRowMap(
-        label, decoded,
-        [](const RowDecode<Entity>& result) -> Entity {
-            if (const auto* undecodable = std::get_if<RowUndecodable>(&result)) {
-                std::rethrow_exception(undecodable->error);
-            }
-            return std::get<RowDecoded<Entity>>(result).entity;
-        },
-        [](const RowDecode<Entity>& result) { return std::visit([](const auto& r) { return r.id; }, result); });
+    QList<Entity> entities;
+    entities.reserve(decoded.size());
+    RowSkipTally tally(label);
+    for (RowDecode<Entity>& result : decoded) {
+        if (auto* ok = std::get_if<RowDecoded<Entity>>(&result)) {
+            entities.append(std::move(ok->entity));
+        } else {
+            const RowUndecodable& undecodable = std::get<RowUndecodable>(result);
+            tally.skipped(undecodable.id, undecodable.error);
+        }
+    }
+    tally.finish();
+    return entities;
 }
 
 }  // namespace sorvantik

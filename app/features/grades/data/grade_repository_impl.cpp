@@ -65,8 +65,8 @@ GradeRepositoryImpl::GradeRepositoryImpl(std::shared_ptr<AppDatabase> database,
 QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::decodeRows(std::shared_ptr<GradeMapper> mapper, SqlRows rows)
 {
     auto decoding = mapper->fromRows(gradePairsOf(rows));
-    const QList<RowDecode<GradeEntity>> decoded = co_await decoding;
-    co_return decodedEntities(gradesLabel, decoded);
+    QList<RowDecode<GradeEntity>> decoded = co_await decoding;
+    co_return decodedEntities(gradesLabel, std::move(decoded));
 }
 
 QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForClass(QString classId)

@@ -35,20 +35,20 @@ QList<GradeRowPair> gradePairsOf(const SqlRows& rows)
         return pairs;
     }
     pairs.reserve(rows.size());
-    const QList<db::Grade> grades = db::GradesTable::mapAll(rows, QStringLiteral("g"));
+    QList<db::Grade> grades = db::GradesTable::mapAll(rows, QStringLiteral("g"));
     const int assessmentId = rows.first().columns()->indexOf(QStringLiteral("a.id"));
     QList<qsizetype> joined;
     SqlRows assessmentRows;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        pairs.append(GradeRowPair{grades.at(i), std::nullopt});
+        pairs.append(GradeRowPair{std::move(grades[i]), std::nullopt});
         if (!isNull(rows.at(i).at(assessmentId))) {
             joined.append(i);
             assessmentRows.append(rows.at(i));
         }
     }
-    const QList<db::Assessment> assessments = db::AssessmentsTable::mapAll(assessmentRows, QStringLiteral("a"));
+    QList<db::Assessment> assessments = db::AssessmentsTable::mapAll(assessmentRows, QStringLiteral("a"));
     for (qsizetype k = 0; k < joined.size(); ++k) {
-        pairs[joined.at(k)].assessment = assessments.at(k);
+        pairs[joined.at(k)].assessment = std::move(assessments[k]);
     }
     return pairs;
 }
