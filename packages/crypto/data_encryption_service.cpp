@@ -112,6 +112,11 @@ DataEncryptionService DataEncryptionService::fromBase64(const QString& text)
     return DataEncryptionService(std::move(key));
 }
 
+SecretBytes DataEncryptionService::rawKey() const
+{
+    return SecretBytes(m_key);
+}
+
 DataEncryptionService::~DataEncryptionService()
 {
     secureWipe(m_key);

@@ -16,4 +16,13 @@ void secureWipe(QByteArray& bytes)
     }
 }
 
+SecretBytes::SecretBytes(QByteArray bytes)
+    : m_bytes(new QByteArray(bytes.constData(), bytes.size()), [](QByteArray* owned) {
+        secureWipe(*owned);
+        delete owned;
+    })
+{
+    secureWipe(bytes);
+}
+
 }  // namespace sorvantik

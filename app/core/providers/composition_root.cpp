@@ -6,6 +6,7 @@
 #include "app/core/providers/holiday_year_inventory_adapter.h"
 #include "app/core/providers/repository_providers.h"
 #include "app/core/providers/retention_purge_adapter.h"
+#include "app/features/grades/internal_providers.h"
 
 namespace sorvantik {
 

@@ -35,4 +35,14 @@ const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider(
     QStringLiteral("retentionSnoozeProvider"),
     [](Ref& ref) { return std::make_shared<RetentionSnooze>(ref.watch(localPrefsStoreProvider)); });
 
+const StreamProvider<QList<SchoolClassUIModel>> classesProvider(
+    QStringLiteral("classesProvider"), unboundService<Stream<QList<SchoolClassUIModel>>>(QStringLiteral("classesProvider")));
+
+const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider(
+    QStringLiteral("studentsForClassProvider"),
+    [](Ref&, const QString&) -> Stream<QList<StudentUIModel>> {
+        throw StateError(unboundServiceMessage(QStringLiteral("studentsForClassProvider")));
+    },
+    Lifetime::autoDispose);
+
 }  // namespace sorvantik

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "app/core/access/i_access_enforcement.h"
+#include "packages/class_register/classes/school_class_ui_model.h"
+#include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/session_life.h"
+#include "packages/injection/family.h"
 #include "packages/injection/provider.h"
+#include "packages/injection/stream_provider.h"
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
 #include "packages/school_year/i_school_year_view_commands.h"
@@ -32,5 +36,8 @@ extern const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQue
 extern const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider;
 // The snooze of the retention question, over the device-local preferences.
 extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
+// The watched list of all classes, and the watched students of one class (discarded when unwatched).
+extern const StreamProvider<QList<SchoolClassUIModel>> classesProvider;
+extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;
 
 }  // namespace sorvantik

@@ -22,6 +22,11 @@ QCoro::Task<QList<GradeEntity>> GradeService::getGradesForClass(QString classId)
     return m_repository->getGradesForClass(std::move(classId));
 }
 
+Stream<WeekCoverage> GradeService::watchCoverage(DaySpan span)
+{
+    return m_repository->watchCoverage(span);
+}
+
 QCoro::Task<void> GradeService::saveAssessmentGrade(QString assessmentId, std::optional<QString> note,
                                                     QString studentId, std::optional<Decimal> value)
 {

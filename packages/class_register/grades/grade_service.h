@@ -16,6 +16,7 @@ public:
     Stream<QList<GradeEntity>> watchGradesForStudents(QStringList studentIds) override;
     QCoro::Task<QList<GradeEntity>> getGradesForStudents(QStringList studentIds) override;
     QCoro::Task<QList<GradeEntity>> getGradesForClass(QString classId) override;
+    Stream<WeekCoverage> watchCoverage(DaySpan span) override;
 
     QCoro::Task<void> saveAssessmentGrade(QString assessmentId, std::optional<QString> note, QString studentId,
                                           std::optional<Decimal> value);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "packages/class_register/grades/grade_entity.h"
+#include "packages/class_register/grades/week_coverage.h"
+#include "packages/core/day_span.h"
 #include "packages/core/stream.h"
 
 #include <QCoroTask>
@@ -19,6 +21,7 @@ public:
     virtual Stream<QList<GradeEntity>> watchGradesForStudents(QStringList studentIds) = 0;
     virtual QCoro::Task<QList<GradeEntity>> getGradesForStudents(QStringList studentIds) = 0;
     virtual QCoro::Task<QList<GradeEntity>> getGradesForClass(QString classId) = 0;
+    virtual Stream<WeekCoverage> watchCoverage(DaySpan span) = 0;
 };
 
 }  // namespace sorvantik

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "packages/class_register/grades/grade_entity.h"
+#include "packages/class_register/grades/week_coverage.h"
+#include "packages/core/day_span.h"
 #include "packages/core/stream.h"
 
 #include <QCoroTask>
@@ -28,6 +30,8 @@ public:
     virtual QCoro::Task<QList<GradeEntity>> getGradesForClass(QString classId) = 0;
     virtual QCoro::Task<QList<GradeEntity>> getGradesForStudents(QStringList studentIds) = 0;
     virtual Stream<QList<GradeEntity>> watchGradesForStudents(QStringList studentIds) = 0;
+    // Who has something recorded on each day of the span, for every class.
+    virtual Stream<WeekCoverage> watchCoverage(DaySpan span) = 0;
 };
 
 }  // namespace sorvantik

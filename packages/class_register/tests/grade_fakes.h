@@ -112,6 +112,7 @@ public:
     }
     QCoro::Task<QList<GradeEntity>> getGradesForStudents(QStringList) override { co_return {}; }
     Stream<QList<GradeEntity>> watchGradesForStudents(QStringList) override { return {}; }
+    Stream<WeekCoverage> watchCoverage(DaySpan) override { return {}; }
 };
 
 class RecordingAssessmentRepository : public IAssessmentRepository, public RecordingWrites

@@ -4,6 +4,7 @@
 #include "app/core/providers/repository_providers.h"
 #include "app/core/providers/retention_purge_adapter.h"
 #include "app/core/providers/tests/composition_fakes.h"
+#include "app/features/grades/internal_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/injection/tests/provider_failure.h"
 

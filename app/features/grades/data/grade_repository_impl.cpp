@@ -1,0 +1,228 @@
+#include "app/features/grades/data/grade_repository_impl.h"
+
+#include "app/core/database/app_database.h"
+#include "app/core/database/tables/table_writes.h"
+#include "app/core/database/watch_guard.h"
+#include "app/features/grades/data/decoded_watch.h"
+#include "app/features/grades/data/grade_rows.h"
+#include "app/features/grades/data/id_list.h"
+#include "app/features/grades/data/unreadable_row.h"
+#include "app/features/grades/data/worker_decode.h"
+#include "packages/class_register/students/absence_registry.h"
+#include "packages/core/app_error.h"
+#include "packages/crypto/data_encryption_service.h"
+
+namespace sorvantik {
+
+namespace {
+
+const QString gradesLabel = QStringLiteral("grades");
+const FieldId valueField(QStringLiteral("grades.encrypted_value"));
+const FieldId noteField(QStringLiteral("grades.encrypted_note"));
+const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+
+const QString coverageSql = QStringLiteral(
+    "SELECT 'note' AS art, s.class_id AS class_id, COALESCE(a.date, g.date) AS tag, g.student_id AS student_id, "
+    "NULL AS row_id, NULL AS cipher, 0 AS anzahl "
+    "FROM grades g JOIN students s ON s.id = g.student_id LEFT JOIN assessments a ON a.id = g.assessment_id "
+    "WHERE COALESCE(a.date, g.date) BETWEEN ?1 AND ?2 AND g.encrypted_value IS NOT NULL "
+    "UNION ALL "
+    "SELECT 'status', s.class_id, d.date, d.student_id, d.id, d.encrypted_absence_type, 0 "
+    "FROM daily_student_statuses d JOIN students s ON s.id = d.student_id "
+    "WHERE d.date BETWEEN ?1 AND ?2 AND d.encrypted_absence_type IS NOT NULL "
+    "UNION ALL "
+    "SELECT 'staerke', s.class_id, NULL, NULL, NULL, NULL, COUNT(*) FROM students s GROUP BY s.class_id");
+
+std::optional<QString> normalisedNote(const std::optional<QString>& note)
+{
+    if (!note || note->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return note->trimmed();
+}
+
+CalendarDay coverageDay(const QString& text)
+{
+    const std::optional<CalendarDay> day = CalendarDay::tryParse(text);
+    if (!day || day->toIso() != text) {
+        throw FormatException(QStringLiteral("Kein Kalendertag (erwartet YYYY-MM-DD)"), text);
+    }
+    return *day;
+}
+
+}  // namespace
+
+GradeRepositoryImpl::GradeRepositoryImpl(std::shared_ptr<AppDatabase> database,
+                                         std::shared_ptr<DataEncryptionService> encryption)
+    : m_database(std::move(database))
+    , m_encryption(std::move(encryption))
+    , m_mapper(std::make_shared<GradeMapper>(
+          m_encryption, [](GradeDecodeBatch batch) { return decodeInWorker(&decodeGradeBatch, std::move(batch)); }))
+    , m_markers(m_encryption)
+{
+}
+
+QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::decodeRows(std::shared_ptr<GradeMapper> mapper, SqlRows rows)
+{
+    auto decoding = mapper->fromRows(gradePairsOf(rows));
+    QList<RowDecode<GradeEntity>> decoded = co_await decoding;
+    co_return decodedEntities(gradesLabel, std::move(decoded));
+}
+
+QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForClass(QString classId)
+{
+    // The call holds what it needs: the repository may go away while the database answers.
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<GradeMapper> mapper = m_mapper;
+    auto selecting = database->select(
+        gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"), QStringLiteral("s.class_id = ?")),
+        classId);
+    SqlRows rows = co_await selecting;
+    auto decoding = decodeRows(mapper, std::move(rows));
+    co_return co_await decoding;
+}
+
+QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForStudents(QStringList studentIds)
+{
+    if (studentIds.isEmpty()) {
+        co_return QList<GradeEntity>();
+    }
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<GradeMapper> mapper = m_mapper;
+    QList<SqlValue> args;
+    const QString where = idInList(QStringLiteral("g.student_id"), studentIds, args);
+    auto selecting = database->select(gradePairSelect({}, where), args);
+    SqlRows rows = co_await selecting;
+    auto decoding = decodeRows(mapper, std::move(rows));
+    co_return co_await decoding;
+}
+
+Stream<QList<GradeEntity>> GradeRepositoryImpl::watchGradesForStudents(QStringList studentIds)
+{
+    if (studentIds.isEmpty()) {
+        return Stream<QList<GradeEntity>>::create([](StreamSink<QList<GradeEntity>> sink) -> std::function<void()> {
+            sink.add({});
+            return {};
+        });
+    }
+    QList<SqlValue> args;
+    const QString where = idInList(QStringLiteral("g.student_id"), studentIds, args);
+    std::shared_ptr<GradeMapper> mapper = m_mapper;
+    return decodedWatch<QList<GradeEntity>>(
+        watchRowsGuarded(*m_database, gradePairSelect({}, where), args),
+        [mapper](SqlRows rows) { return decodeRows(mapper, std::move(rows)); }, true);
+}
+
+Stream<WeekCoverage> GradeRepositoryImpl::watchCoverage(DaySpan span)
+{
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    const std::shared_ptr<AbsenceCache> absences = m_absences;
+    auto toCoverage = [encryption, absences](SqlRows rows) -> QCoro::Task<WeekCoverage> {
+        QHash<QString, int> sizes;
+        QList<CoverageMark> marks;
+        for (const SqlRow& row : std::as_const(rows)) {
+            const QString art = row.text(QStringLiteral("art"));
+            const QString classId = row.text(QStringLiteral("class_id"));
+            if (art == QLatin1String("staerke")) {
+                sizes.insert(classId, int(row.integer(QStringLiteral("anzahl"))));
+                continue;
+            }
+            if (art == QLatin1String("status")) {
+                const QString rowId = row.text(QStringLiteral("row_id"));
+                const QString cipher = row.text(QStringLiteral("cipher"));
+                const AbsenceType absence = absences->resolve(rowId, cipher, [&] {
+                    return AbsenceRegistry::fromId(
+                        encryption->decryptField(cipher, FieldCryptoContext{rowId, absenceField}));
+                });
+                if (!(absence == AbsenceRegistry::unexcused() || absence == AbsenceRegistry::excused())) {
+                    continue;
+                }
+            }
+            marks.append(CoverageMark{classId, coverageDay(row.text(QStringLiteral("tag"))),
+                                      row.text(QStringLiteral("student_id"))});
+        }
+        co_return WeekCoverage::from(sizes, marks);
+    };
+    return decodedWatch<WeekCoverage>(
+        watchRowsGuarded(*m_database, coverageSql, sqlArgs(span.start().toIso(), span.end().toIso())), toCoverage,
+        true);
+}
+
+QCoro::Task<void> GradeRepositoryImpl::addGrade(QString assessmentId, std::optional<QString> note, QString studentId,
+                                                std::optional<Decimal> value)
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    const std::shared_ptr<GradeMapper> mapper = m_mapper;
+    const GradeScaleMarkerSource markers = m_markers;
+    const QString id = encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
+    const std::optional<QString> nextNote = normalisedNote(note);
+    auto body = [&](DbScope& scope) -> QCoro::Task<void> {
+        auto readGrade = selectRows<db::GradesTable>(scope, QStringLiteral("id = ?"), sqlArgs(id));
+        const QList<db::Grade> grades = co_await readGrade;
+        auto readAssessment = selectRows<db::AssessmentsTable>(scope, QStringLiteral("id = ?"), sqlArgs(assessmentId));
+        const QList<db::Assessment> assessments = co_await readAssessment;
+        const std::optional<db::Assessment> assessment =
+            assessments.isEmpty() ? std::nullopt : std::optional<db::Assessment>(assessments.first());
+        std::optional<GradeEntity> current;
+        bool damaged = false;
+        if (!grades.isEmpty()) {
+            try {
+                current = mapper->fromRow(grades.first(), assessment);
+            } catch (...) {
+                allowOverwriteOfUnreadable(std::current_exception(), QStringLiteral("Die gespeicherte Note"));
+                damaged = true;
+            }
+        }
+        auto marking = markers.markerFor(scope, studentId, assessmentId);
+        const QString marker = co_await marking;
+        const FieldCryptoContext valueContext{id, valueField};
+        const FieldCryptoContext noteContext{id, noteField};
+        const auto encryptValue = [&] {
+            return value ? encryption->encryptFieldDouble(value->toDouble(), valueContext) : std::nullopt;
+        };
+        const auto encryptNote = [&] {
+            return nextNote ? std::optional<QString>(encryption->encryptField(*nextNote, noteContext)) : std::nullopt;
+        };
+        if (grades.isEmpty()) {
+            const db::Grade row{id,          studentId,      assessmentId,   std::nullopt,
+                                marker,      encryptValue(), encryptNote(),  Instant::now()};
+            auto inserting = insertRow<db::GradesTable>(scope, row);
+            co_await inserting;
+            co_return;
+        }
+        // A damaged row is written whole, as if new: nothing of it can be read any more.
+        const bool valueChanged = damaged || current->value != value;
+        const bool noteChanged = damaged || current->note != nextNote;
+        const bool markerChanged = damaged || grades.first().gradingSystemId != marker;
+        if (!valueChanged && !noteChanged && !markerChanged) {
+            co_return;
+        }
+        db::GradesCompanion update;
+        if (valueChanged) {
+            update.set<&db::Grade::encryptedValue>(encryptValue());
+        }
+        if (noteChanged) {
+            update.set<&db::Grade::encryptedNote>(encryptNote());
+        }
+        if (markerChanged) {
+            update.set<&db::Grade::gradingSystemId>(marker);
+        }
+        update.set<&db::Grade::updatedAt>(Instant::now());
+        auto updating = updateCompanion(scope, std::move(update), QStringLiteral("id = ?"), sqlArgs(id));
+        co_await updating;
+    };
+    auto running = database->transaction(body);
+    co_await running;
+}
+
+QCoro::Task<void> GradeRepositoryImpl::deleteAssessmentGrade(QString assessmentId, QString studentId)
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    auto removing =
+        database->remove(QStringLiteral("DELETE FROM grades WHERE student_id = ? AND assessment_id = ?"), studentId,
+                         assessmentId);
+    co_await removing;
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/core/utils/row_decrypt_cache.h"
+#include "app/features/grades/data/grade_mapper.h"
+#include "app/features/grades/data/grade_scale_marker_source.h"
+#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/students/absence_type.h"
+
+#include <memory>
+
+namespace sorvantik {
+
+class AppDatabase;
+class DataEncryptionService;
+
+// The grades table: value and note encrypted per field under the row's deterministic id; every
+// grade keeps the grading system it was written in. Reads skip undecodable rows (they are
+// logged and reported); large uncached reads decode on a background worker.
+class GradeRepositoryImpl final : public IGradeRepository
+{
+public:
+    GradeRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<DataEncryptionService> encryption);
+
+    QCoro::Task<void> addGrade(QString assessmentId, std::optional<QString> note, QString studentId,
+                               std::optional<Decimal> value) override;
+    QCoro::Task<void> deleteAssessmentGrade(QString assessmentId, QString studentId) override;
+    QCoro::Task<QList<GradeEntity>> getGradesForClass(QString classId) override;
+    QCoro::Task<QList<GradeEntity>> getGradesForStudents(QStringList studentIds) override;
+    Stream<QList<GradeEntity>> watchGradesForStudents(QStringList studentIds) override;
+    // Fails an emission whose status cipher does not decrypt, whose code is unknown or whose day
+    // does not parse.
+    Stream<WeekCoverage> watchCoverage(DaySpan span) override;
+
+    const GradeMapper& mapper() const { return *m_mapper; }
+
+private:
+    using AbsenceCache = RowDecryptCache<QString, AbsenceType>;
+
+    static QCoro::Task<QList<GradeEntity>> decodeRows(std::shared_ptr<GradeMapper> mapper, SqlRows rows);
+
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<DataEncryptionService> m_encryption;
+    std::shared_ptr<GradeMapper> m_mapper;
+    GradeScaleMarkerSource m_markers;
+    std::shared_ptr<AbsenceCache> m_absences = std::make_shared<AbsenceCache>();
+};
+
+}  // namespace sorvantik

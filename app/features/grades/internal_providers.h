@@ -1,0 +1,17 @@
+#pragma once
+
+#include "packages/class_register/klassenbuch_capability.h"
+#include "packages/injection/provider.h"
+#include "packages/school_year/i_semester_shift_preview.h"
+
+#include <memory>
+
+namespace sorvantik {
+
+// The class-register capability of the session, rebuilt (with every service and command object)
+// when one of the repositories it is built over is rebuilt.
+extern const Provider<std::shared_ptr<KlassenbuchCapability>> klassenbuchCapabilityProvider;
+// The capability's semester-shift preview; the composition root binds the school-year port to it.
+extern const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider;
+
+}  // namespace sorvantik

@@ -1,0 +1,272 @@
+#include "app/core/database/tables/assessments_table.h"
+#include "app/core/database/tables/daily_student_statuses_table.h"
+#include "app/core/database/tables/grades_table.h"
+#include "app/features/grades/data/grade_repository_impl.h"
+#include "app/features/grades/tests/grades_database_fixture.h"
+#include "packages/class_register/students/absence_registry.h"
+#include "packages/core/app_error.h"
+
+#include <QUuid>
+
+namespace sorvantik {
+namespace {
+
+class GradeRepositoryTest : public test::GradesDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        GradesDatabaseTest::SetUp();
+        repository = std::make_unique<GradeRepositoryImpl>(db, encryption);
+    }
+
+    QString addAssessment(const QString& classId, const QString& date)
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const db::Assessment row{id,
+                                 classId,
+                                 encryption->encryptField(QStringLiteral("Test"), context(id, "assessments.encrypted_name")),
+                                 encryption->encryptField(QStringLiteral("written"), context(id, "assessments.type")),
+                                 1,
+                                 encryption->encryptField(QStringLiteral("1.0"), context(id, "assessments.weight")),
+                                 CalendarDay::parse(date),
+                                 Instant::now()};
+        test::waitFor(insertRow<db::AssessmentsTable>(*db, row));
+        return id;
+    }
+
+    QString gradeId(const QString& studentId, const QString& assessmentId) const
+    {
+        return encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
+    }
+
+    QString column(const QString& name, const QString& id)
+    {
+        const QStringList values = texts(QStringLiteral("SELECT %1 FROM grades WHERE id = '%2'").arg(name, id));
+        return values.isEmpty() ? QString() : values.first();
+    }
+
+    // A daily grade written as another device would: value cipher text under the row's id.
+    void storeDaily(const QString& studentId, const QString& day, const QString& valueText)
+    {
+        const QString id = encryption->deterministicId(RecordIdInput::dailyParticipation(studentId, day));
+        const db::Grade row{id,
+                            studentId,
+                            std::nullopt,
+                            CalendarDay::parse(day),
+                            QStringLiteral("fuenf_stufen"),
+                            encryption->encryptField(valueText, context(id, "grades.encrypted_value")),
+                            std::nullopt,
+                            Instant::now()};
+        test::waitFor(insertRow<db::GradesTable>(*db, row));
+    }
+
+    std::unique_ptr<GradeRepositoryImpl> repository;
+};
+
+TEST_F(GradeRepositoryTest, AGradeIsStoredEncryptedUnderItsDeterministicIdAndReadBack)
+{
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    test::waitFor(repository->addGrade(a1, QStringLiteral("  Vortrag über Vulkane "), QStringLiteral("s1"), Decimal::parse(u"2.5")));
+
+    const QString id = gradeId(QStringLiteral("s1"), a1);
+    EXPECT_EQ(id.size(), 64);
+    EXPECT_EQ(column(QStringLiteral("grading_system_id"), id), "noten_1_6");
+    EXPECT_EQ(column(QStringLiteral("date"), id), "NULL");
+    const QByteArray raw = rawFile();
+    EXPECT_FALSE(raw.contains("Vulkane"));
+    EXPECT_FALSE(raw.contains("2.5"));
+
+    const QList<GradeEntity> grades = test::waitFor(repository->getGradesForClass(QStringLiteral("c1")));
+    ASSERT_EQ(grades.size(), 1);
+    EXPECT_EQ(grades.first().id, id);
+    EXPECT_EQ(grades.first().value, Decimal::parse(u"2.5"));
+    EXPECT_EQ(grades.first().note, QStringLiteral("Vortrag über Vulkane"));
+    EXPECT_EQ(grades.first().date, CalendarDay::parse(QStringLiteral("2024-10-07")));
+    EXPECT_EQ(grades.first().semester, 1);
+    EXPECT_EQ(grades.first().gradingSystemId, QStringLiteral("noten_1_6"));
+    EXPECT_EQ(test::waitFor(repository->getGradesForStudents({QStringLiteral("s1")})), grades);
+    EXPECT_TRUE(test::waitFor(repository->getGradesForStudents({QStringLiteral("s2")})).isEmpty());
+    EXPECT_TRUE(test::waitFor(repository->getGradesForStudents({})).isEmpty());
+}
+
+TEST_F(GradeRepositoryTest, AnUnchangedSaveWritesNothingAndAChangedScaleOnlyItsMarker)
+{
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    test::waitFor(repository->addGrade(a1, QStringLiteral("gut"), QStringLiteral("s1"), Decimal::parse(u"2")));
+    const QString id = gradeId(QStringLiteral("s1"), a1);
+    const QString value = column(QStringLiteral("encrypted_value"), id);
+    const QString note = column(QStringLiteral("encrypted_note"), id);
+    const qint64 captured = outboxCount();
+
+    test::waitFor(repository->addGrade(a1, QStringLiteral("gut "), QStringLiteral("s1"), Decimal::parse(u"2.0")));
+    EXPECT_EQ(outboxCount(), captured);
+    EXPECT_EQ(column(QStringLiteral("encrypted_value"), id), value);
+
+    setExamScale(QStringLiteral("c1"), QStringLiteral("punkte_0_15"));
+    const qint64 beforeMarker = outboxCount();
+    test::waitFor(repository->addGrade(a1, QStringLiteral("gut"), QStringLiteral("s1"), Decimal::parse(u"2")));
+    EXPECT_GT(outboxCount(), beforeMarker);
+    EXPECT_EQ(column(QStringLiteral("grading_system_id"), id), "punkte_0_15");
+    EXPECT_EQ(column(QStringLiteral("encrypted_value"), id), value);
+    EXPECT_EQ(column(QStringLiteral("encrypted_note"), id), note);
+
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal::parse(u"3")));
+    EXPECT_NE(column(QStringLiteral("encrypted_value"), id), value);
+    EXPECT_EQ(column(QStringLiteral("encrypted_note"), id), "NULL");
+}
+
+TEST_F(GradeRepositoryTest, AGradeWithoutValueAndWithABlankNoteIsRefusedByTheStore)
+{
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    EXPECT_ANY_THROW(test::waitFor(repository->addGrade(a1, QStringLiteral("   "), QStringLiteral("s1"), std::nullopt)));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM grades")), 0);
+    EXPECT_THROW(test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("ghost"), Decimal(2))), StateError);
+}
+
+TEST_F(GradeRepositoryTest, UnreadableRowsAreSkippedAndADamagedOneHealsAtTheNextSave)
+{
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    const QString a2 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-08"));
+    const QString a3 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-09"));
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal(1)));
+    test::waitFor(repository->addGrade(a2, std::nullopt, QStringLiteral("s1"), Decimal(2)));
+    test::waitFor(repository->addGrade(a3, std::nullopt, QStringLiteral("s1"), Decimal(3)));
+    const QString moved = gradeId(QStringLiteral("s1"), a2);
+    const QString foreign = gradeId(QStringLiteral("s1"), a3);
+    // A cipher text moved to another row does not open there: it is damaged for that row.
+    test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"),
+                       column(QStringLiteral("encrypted_value"), gradeId(QStringLiteral("s1"), a1)), moved));
+    const DataEncryptionService otherKey(testKey(7));
+    test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"),
+                       otherKey.encryptField(QStringLiteral("4.0"), context(foreign, "grades.encrypted_value")), foreign));
+
+    const QList<GradeEntity> readable = test::waitFor(repository->getGradesForClass(QStringLiteral("c1")));
+    ASSERT_EQ(readable.size(), 1);
+    EXPECT_EQ(readable.first().value, Decimal(1));
+
+    test::waitFor(repository->addGrade(a2, std::nullopt, QStringLiteral("s1"), Decimal(5)));
+    try {
+        test::waitFor(repository->addGrade(a3, std::nullopt, QStringLiteral("s1"), Decimal(5)));
+        ADD_FAILURE() << "a row under another key was overwritten";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), "Die gespeicherte Note ist mit einem anderen Schlüssel verschlüsselt und wird nicht "
+                                   "überschrieben. Sie wird lesbar, sobald dieses Gerät den Schlüssel hat.");
+    }
+    QList<Decimal> values;
+    for (const GradeEntity& grade : test::waitFor(repository->getGradesForClass(QStringLiteral("c1")))) {
+        values.append(*grade.value);
+    }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (QList<Decimal>{Decimal(1), Decimal(5)}));
+}
+
+TEST_F(GradeRepositoryTest, DeletingTheGradeTheAssessmentOrTheClassRemovesGrades)
+{
+    addClass(QStringLiteral("c2"), QStringLiteral("noten_1_6"), QStringLiteral("noten_1_6"));
+    addStudent(QStringLiteral("t1"), QStringLiteral("c2"));
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    const QString b1 = addAssessment(QStringLiteral("c2"), QStringLiteral("2024-10-07"));
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal(1)));
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s2"), Decimal(2)));
+    test::waitFor(repository->addGrade(b1, std::nullopt, QStringLiteral("t1"), Decimal(3)));
+
+    test::waitFor(repository->deleteAssessmentGrade(a1, QStringLiteral("s2")));
+    test::waitFor(repository->deleteAssessmentGrade(a1, QStringLiteral("s2")));
+    EXPECT_EQ(test::waitFor(repository->getGradesForClass(QStringLiteral("c1"))).size(), 1);
+    test::waitFor(db->remove(QStringLiteral("DELETE FROM school_classes WHERE id = ?"), QStringLiteral("c1")));
+    EXPECT_EQ(texts(QStringLiteral("SELECT student_id FROM grades")), QStringList{"t1"});
+}
+
+TEST_F(GradeRepositoryTest, WatchedGradesEmitOnChangesAndSkipEqualLists)
+{
+    QList<QList<GradeEntity>> seen;
+    const Subscription empty = repository->watchGradesForStudents({}).listen(
+        [&](const QList<GradeEntity>& grades) { seen.append(grades); });
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen.first().isEmpty());
+
+    seen.clear();
+    const Subscription watch = repository->watchGradesForStudents({QStringLiteral("s1")}).listen(
+        [&](const QList<GradeEntity>& grades) { seen.append(grades); });
+    test::waitUntil([&] { return seen.size() == 1; });
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal(2)));
+    test::waitUntil([&] { return seen.size() == 2; });
+    // A grade of another student re-runs the query; the equal list is not delivered again.
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s2"), Decimal(4)));
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal(3)));
+    test::waitUntil([&] { return seen.size() >= 3; });
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.last().first().value, Decimal(3));
+}
+
+TEST_F(GradeRepositoryTest, CoverageCountsValuesAndRealAbsencesOfEveryClass)
+{
+    addClass(QStringLiteral("c2"), QStringLiteral("noten_1_6"), QStringLiteral("noten_1_6"));
+    addStudent(QStringLiteral("t1"), QStringLiteral("c2"));
+    addStudent(QStringLiteral("s3"), QStringLiteral("c1"));
+    const CalendarDay monday = CalendarDay::parse(QStringLiteral("2024-10-07"));
+    const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
+    test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal(2)));
+    test::waitFor(repository->addGrade(a1, QStringLiteral("nur Notiz"), QStringLiteral("s2"), std::nullopt));
+    storeDaily(QStringLiteral("s1"), QStringLiteral("2024-10-07"), QStringLiteral("1.0"));
+    // s2 late (no mark), s3 excused (a mark) on Monday.
+    const auto storeStatus = [&](const QString& studentId, const AbsenceType& type) {
+        const QString id = encryption->deterministicId(RecordIdInput::dailyStatus(studentId, monday.toIso()));
+        const db::DailyStudentStatus row{id, studentId, monday,
+                                         encryption->encryptField(type.id(), context(id, "daily_student_statuses.encrypted_absence_type")),
+                                         std::nullopt, Instant::now()};
+        test::waitFor(insertRow<db::DailyStudentStatusesTable>(*db, row));
+    };
+    storeStatus(QStringLiteral("s2"), AbsenceRegistry::late());
+    storeStatus(QStringLiteral("s3"), AbsenceRegistry::excused());
+
+    std::optional<WeekCoverage> coverage;
+    int emissions = 0;
+    const Subscription watch = repository->watchCoverage(DaySpan(monday, monday.addDays(6)))
+                                   .listen([&](const WeekCoverage& value) {
+                                       coverage = value;
+                                       ++emissions;
+                                   });
+    test::waitUntil([&] { return coverage.has_value(); });
+    EXPECT_EQ(coverage->classSize(QStringLiteral("c1")), 3);
+    EXPECT_EQ(coverage->classSize(QStringLiteral("c2")), 1);
+    EXPECT_EQ(coverage->recordedCount(QStringLiteral("c1"), monday), 2);
+    EXPECT_EQ(coverage->statusFor(QStringLiteral("c1"), monday, monday), CoverageStatus::started);
+    EXPECT_EQ(coverage->statusFor(QStringLiteral("c2"), monday, monday), CoverageStatus::open);
+
+    // Moving the assessment moves its grades' marks to the new day.
+    test::waitFor(db->update(QStringLiteral("UPDATE assessments SET date = '2024-10-09' WHERE id = ?"), a1));
+    test::waitUntil([&] { return coverage->recordedCount(QStringLiteral("c1"), monday.addDays(2)) == 1; });
+    EXPECT_EQ(coverage->recordedCount(QStringLiteral("c1"), monday), 2);
+    const int before = emissions;
+    test::waitFor(db->update(QStringLiteral("UPDATE students SET seat = 'x' WHERE id = 't1'")));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(emissions, before);
+}
+
+TEST_F(GradeRepositoryTest, ACoverageWithAnUnreadableStatusFails)
+{
+    const CalendarDay monday = CalendarDay::parse(QStringLiteral("2024-10-07"));
+    const QString id = encryption->deterministicId(RecordIdInput::dailyStatus(QStringLiteral("s1"), monday.toIso()));
+    const db::DailyStudentStatus row{id, QStringLiteral("s1"), monday,
+                                     encryption->encryptField(QStringLiteral("X"), context(id, "daily_student_statuses.encrypted_absence_type")),
+                                     std::nullopt, Instant::now()};
+    test::waitFor(insertRow<db::DailyStudentStatusesTable>(*db, row));
+    QString failure;
+    const Subscription watch = repository->watchCoverage(DaySpan(monday, monday))
+                                   .listen([](const WeekCoverage&) {},
+                                           [&](std::exception_ptr error) {
+                                               try {
+                                                   std::rethrow_exception(error);
+                                               } catch (const AppError& e) {
+                                                   failure = e.message();
+                                               }
+                                           });
+    test::waitUntil([&] { return !failure.isEmpty(); });
+    EXPECT_EQ(failure, "Unbekannter AbsenceType: X");
+}
+
+}  // namespace
+}  // namespace sorvantik

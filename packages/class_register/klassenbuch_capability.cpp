@@ -1,0 +1,41 @@
+#include "packages/class_register/klassenbuch_capability.h"
+
+#include "packages/class_register/classes/class_service.h"
+#include "packages/class_register/grades/assessment_service.h"
+#include "packages/class_register/grades/grade_override_service.h"
+#include "packages/class_register/grades/grade_service.h"
+#include "packages/class_register/grades/semester_shift_preview_service.h"
+#include "packages/class_register/students/daily_student_status_service.h"
+#include "packages/class_register/students/student_event_service.h"
+#include "packages/class_register/students/student_service.h"
+
+namespace sorvantik {
+
+KlassenbuchCapability buildKlassenbuchCapability(const KlassenbuchRepositories& repositories)
+{
+    auto classService = std::make_shared<ClassService>(repositories.classes, repositories.settings,
+                                                       repositories.grades, repositories.webUntisMappings);
+    auto gradeService = std::make_shared<GradeService>(repositories.grades);
+    auto assessmentService = std::make_shared<AssessmentService>(repositories.assessments);
+    auto overrideService = std::make_shared<GradeOverrideService>(repositories.gradeOverrides);
+    auto studentService = std::make_shared<StudentService>(repositories.students);
+    return KlassenbuchCapability{
+        .assessmentCommands = std::make_shared<AssessmentCommands>(assessmentService),
+        .assessmentQueries = assessmentService,
+        .classCommands = std::make_shared<ClassCommands>(classService),
+        .classQueries = classService,
+        .dailyEntryCommands = std::make_shared<DailyEntryCommands>(repositories.dailyEntries),
+        .dailyStudentStatusQueries = std::make_shared<DailyStudentStatusService>(repositories.dailyStudentStatuses),
+        .gradeCommands = std::make_shared<GradeCommands>(gradeService),
+        .gradeOverrideCommands = std::make_shared<GradeOverrideCommands>(overrideService),
+        .gradeOverrideQueries = overrideService,
+        .gradeQueries = gradeService,
+        .semesterShiftPreview = std::make_shared<SemesterShiftPreviewService>(
+            repositories.classes, repositories.grades, repositories.assessments),
+        .studentCommands = std::make_shared<StudentCommands>(studentService),
+        .studentEventQueries = std::make_shared<StudentEventService>(repositories.studentEvents),
+        .studentQueries = studentService,
+    };
+}
+
+}  // namespace sorvantik
