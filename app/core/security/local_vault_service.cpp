@@ -415,8 +415,8 @@ QCoro::Task<void> LocalVaultService::deleteVault()
 {
     auto deleting = m_storage->deleteVault();
     co_await deleting;
-    auto slots = deleteBioSlotsExcept(std::nullopt);
-    co_await slots;
+    auto clearingSlots = deleteBioSlotsExcept(std::nullopt);
+    co_await clearingSlots;
 }
 
 QCoro::Task<void> LocalVaultService::wipe()
@@ -593,7 +593,8 @@ QCoro::Task<VaultChange> LocalVaultService::innerEnroll(QByteArray dek, QString 
     VaultRecord record = sealed.record;
     if (withBiometric) {
         QString pinKeyText = base64Of(sealed.pinKey);
-        keyWiper.add(pinKeyText);
+        KeyWiper textWiper;
+        textWiper.add(pinKeyText);
         auto writing = writeWithBio(record, pinKeyText, previous);
         record = co_await writing;
     } else {
@@ -641,7 +642,8 @@ QCoro::Task<VaultChange> LocalVaultService::innerChangePin(QString oldPin, QStri
         co_await writing;
     } else {
         QString pinKeyText = base64Of(sealed.pinKey);
-        keyWiper.add(pinKeyText);
+        KeyWiper textWiper;
+        textWiper.add(pinKeyText);
         auto writing = writeWithBio(record, pinKeyText, previous);
         record = co_await writing;
     }
@@ -815,8 +817,8 @@ QCoro::Task<VaultStart> LocalVaultService::innerReconcileAtStart()
             auto clearing = clearLockPrefs();
             co_await clearing;
         }
-        auto slots = deleteBioSlotsExcept(std::nullopt);
-        co_await slots;
+        auto clearingSlots = deleteBioSlotsExcept(std::nullopt);
+        co_await clearingSlots;
         co_return VaultStart{false};
     }
     if (dekPresent && !flag) {
@@ -834,8 +836,8 @@ QCoro::Task<VaultStart> LocalVaultService::innerReconcileAtStart()
         auto flagging = writeLockFlag(true);
         co_await flagging;
     }
-    auto slots = deleteBioSlotsExcept(record->bio);
-    co_await slots;
+    auto clearingSlots = deleteBioSlotsExcept(record->bio);
+    co_await clearingSlots;
     const bool slotNamed = record->bio.has_value();
     if (isBiometricEnabled() != slotNamed) {
         auto mirroring = m_prefs->write(PrefKeys::lockBiometricEnabled, slotNamed);
