@@ -218,6 +218,7 @@ TEST_F(DeviceLockControllerTest, GenerationRisesOnlyOnEnteringTheLockedState)
 
 TEST_F(DeviceLockControllerTest, TheVaultSwitchingTheLockOffUnlocksAtOnceInEveryContainer)
 {
+    EXPECT_EQ(state(), (DeviceLockState{false, true, std::nullopt}));
     auto vault = container->read(localVaultServiceProvider);
     const QByteArray dek = secureRandomBytes(32);
     awaited(vault->enroll(dek, QStringLiteral("123456"), [] { return true; }, false));
