@@ -6,6 +6,7 @@
 #include "app/core/security/local_vault_service.h"
 #include "app/core/time/time_providers.h"
 #include "packages/injection/container.h"
+#include "packages/injection/provider_kinds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,8 +22,12 @@ DeviceLockController::~DeviceLockController()
 DeviceLockState DeviceLockController::build(Ref& ref)
 {
     m_vault = ref.watch(localVaultServiceProvider);
-    m_screens = ref.watch(systemScreensProvider);
     DeviceLockStore& store = deviceLockStore();
+    // The screens counter stays in the root container; a session container's controller uses
+    // the one the root's controller handed to the store.
+    if (!ref.watch(isSessionContainerProvider)) {
+        store.screens = ref.watch(systemScreensProvider);
+    }
     store.clock = ref.read(clockProvider);
     store.ensureInit(*m_vault);
     unsubscribe();
@@ -117,7 +122,7 @@ void DeviceLockController::noteBackgrounded()
     if (!store.value().enabled || store.value().backgroundedAt) {
         return;
     }
-    store.systemScreenAtHide = m_screens && m_screens->anyOpen();
+    store.systemScreenAtHide = store.screens && store.screens->anyOpen();
     store.setValue(store.value().copyWith(std::nullopt, std::nullopt, FieldPatch<Instant>::set(store.clock->now())));
 }
 
@@ -126,8 +131,8 @@ bool DeviceLockController::consumeResumeShouldLock()
     DeviceLockStore& store = deviceLockStore();
     const std::optional<Instant> hiddenAt = store.value().backgroundedAt;
     const bool systemScreen = std::exchange(store.systemScreenAtHide, false);
-    if (m_screens) {
-        m_screens->noteReturned();
+    if (store.screens) {
+        store.screens->noteReturned();
     }
     if (hiddenAt) {
         store.setValue(store.value().copyWith(std::nullopt, std::nullopt, FieldPatch<Instant>::clear()));

@@ -13,7 +13,6 @@
 namespace sorvantik {
 
 class LocalVaultService;
-class SystemScreens;
 
 // The device lock of one container, mirroring the process-wide store: its state is always the
 // store's value. Locking closes the session; unlocking hands the data key to the session
@@ -43,7 +42,6 @@ private:
     void unsubscribe();
 
     std::shared_ptr<LocalVaultService> m_vault;
-    std::shared_ptr<SystemScreens> m_screens;
     WatchableValue<DeviceLockState>::Listener m_listener;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/core/auth/device_lock_state.h"
 #include "app/core/auth/navigator.h"
+#include "app/core/platform/system_screens.h"
 #include "app/core/security/vault_results.h"
 #include "packages/core/clock.h"
 #include "packages/core/watchable_value.h"
@@ -37,6 +38,8 @@ public:
     int generation = 0;
     std::shared_ptr<const ResumeTarget> resumeTarget;
     bool systemScreenAtHide = false;
+    // The root container's counter of open system screens.
+    std::shared_ptr<SystemScreens> screens;
 
 private:
     WatchableValue<DeviceLockState> m_value{DeviceLockState{}};

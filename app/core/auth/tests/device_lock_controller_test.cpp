@@ -6,6 +6,7 @@
 #include "app/core/time/time_providers.h"
 #include "packages/crypto/secure_random.h"
 #include "packages/injection/container.h"
+#include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_biometrics.h"
 #include "tests/support/fake_lock_ports.h"
 #include "tests/support/in_memory_key_value_store.h"
@@ -224,7 +225,13 @@ TEST_F(DeviceLockControllerTest, TheVaultSwitchingTheLockOffUnlocksAtOnceInEvery
     awaited(vault->enroll(dek, QStringLiteral("123456"), [] { return true; }, false));
     EXPECT_EQ(state(), (DeviceLockState{true, true, std::nullopt}));
 
-    auto other = makeContainer();
+    // A session container gets the root's vault as a value and has no screens counter of its own.
+    auto other = std::make_unique<Container>(std::vector<Override>{
+        isSessionContainerProvider.overrideWithValue(true),
+        localVaultServiceProvider.overrideWithValue(vault),
+        sessionCloserProvider.overrideWithValue(closer),
+    });
+    EXPECT_EQ(other->read(deviceLockControllerProvider), state());
     awaited(controller()->lock(opaqueResumeTarget()));
     EXPECT_TRUE(other->read(deviceLockControllerProvider).isLocked());
 
