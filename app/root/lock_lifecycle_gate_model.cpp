@@ -2,6 +2,7 @@
 
 #include "app/core/auth/lock_providers.h"
 #include "app/core/providers/core_providers.h"
+#include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
 namespace sorvantik {
@@ -23,10 +24,16 @@ void LockLifecycleGateModel::changed(AppLifecycleState state)
     if (current == nullptr) {
         return;
     }
-    if (state == AppLifecycleState::hidden) {
-        current->notifier(deviceLockControllerProvider)->noteBackgrounded();
-    } else if (state == AppLifecycleState::resumed) {
-        handleResume();
+    // A failure here must not escape into the window's signal handling.
+    try {
+        if (state == AppLifecycleState::hidden) {
+            current->notifier(deviceLockControllerProvider)->noteBackgrounded();
+        } else if (state == AppLifecycleState::resumed) {
+            handleResume();
+        }
+    } catch (...) {
+        AppLogger::error(QStringLiteral("Geräte-Sperre: Der Wechsel in den Hintergrund ließ sich nicht verfolgen"),
+                         LogArea::auth, std::current_exception());
     }
 }
 
