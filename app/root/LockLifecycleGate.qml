@@ -1,5 +1,7 @@
 import QtQuick
+import Sorvantik.Root
 
-// The page passes through unchanged until this wrapper gets its own behaviour.
+// Shows its page unchanged; its model locks the device when the app returns after the delay.
 PassThrough {
+    LockLifecycleGateModel { }
 }
