@@ -54,4 +54,12 @@ if(SORVANTIK_BUILD_TESTS)
   add_library(sorvantik_test_main STATIC "${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp")
   target_include_directories(sorvantik_test_main PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(sorvantik_test_main PUBLIC Qt6::Widgets QCoro6::Core GTest::gtest)
+  # View tests: an offscreen QQuickView in the app's style that fails on any QML warning.
+  add_library(sorvantik_test_view STATIC "${CMAKE_CURRENT_LIST_DIR}/../tests/support/qml_view.cpp"
+                                         "${CMAKE_CURRENT_LIST_DIR}/../tests/support/qml_view.h")
+  target_include_directories(sorvantik_test_view PUBLIC "${PROJECT_SOURCE_DIR}")
+  # The theme library and the style module are linked by name: the test binary that uses the
+  # view links them (they are declared later in app/).
+  target_link_libraries(sorvantik_test_view PUBLIC Qt6::Quick Qt6::QuickControls2 Qt6::Test GTest::gtest
+                                                   sorvantik_app_theme sorvantik_app_style)
 endif()

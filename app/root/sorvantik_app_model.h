@@ -2,7 +2,7 @@
 
 #include "app/core/providers/view_model.h"
 #include "app/core/services/theme_mode_store.h"
-#include "app/root/page_density.h"
+#include "app/core/utils/responsive.h"
 
 #include <QColor>
 #include <QString>
