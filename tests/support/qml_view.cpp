@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_fonts.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -11,9 +12,36 @@
 
 #include <gtest/gtest.h>
 
+// The theme and the style register their QML types when their objects are linked; referencing
+// the registrations here links them into every view test.
+void qml_register_types_Sorvantik_Theme();
+void qml_register_types_SorvantikStyle();
+
 namespace sorvantik::test {
 
 namespace {
+
+// Warnings Qt Quick prints itself (delegates, bindings in incubation) rather than through the
+// engine's warnings signal; collected for the view that is alive.
+QStringList* collectedWarnings = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void collectQmlMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qt.qml")
+                         || QByteArray(context.category ? context.category : "") == "qml"
+                         || QByteArray(context.category ? context.category : "") == "js"
+                         || message.contains(QStringLiteral(".qml:"));
+    if (collectedWarnings != nullptr && type >= QtWarningMsg && fromQml) {
+        collectedWarnings->append(message);
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    }
+}
+
+[[maybe_unused]] const auto linkThemeTypes = &qml_register_types_Sorvantik_Theme;
+[[maybe_unused]] const auto linkStyleTypes = &qml_register_types_SorvantikStyle;
 
 void prepareProcess()
 {
@@ -40,10 +68,14 @@ QmlView::QmlView(QSize size)
     });
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);
     m_view.resize(size);
+    collectedWarnings = &m_warnings;
+    previousHandler = qInstallMessageHandler(collectQmlMessages);
 }
 
 QmlView::~QmlView()
 {
+    qInstallMessageHandler(previousHandler);
+    collectedWarnings = nullptr;
     EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
 }
 
@@ -96,6 +128,22 @@ void QmlView::render()
 QStringList QmlView::takeWarnings()
 {
     return std::exchange(m_warnings, {});
+}
+
+QQuickItem* findItem(QQuickItem* from, const QString& objectName)
+{
+    if (from == nullptr) {
+        return nullptr;
+    }
+    if (from->objectName() == objectName) {
+        return from;
+    }
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = findItem(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 void click(QQuickItem* item)

@@ -8,6 +8,10 @@
 
 namespace sorvantik::test {
 
+// The item of that name in the visual tree below `from` (delegates of views and repeaters are
+// not QObject children, so findChild misses them), or null.
+QQuickItem* findItem(QQuickItem* from, const QString& objectName);
+
 // An offscreen QQuickView for view tests, in the app's style with the app's fonts and QML
 // import path. Every QML warning of its engine is collected; the test fails when any is left
 // at the end (see takeWarnings for a test that expects one).
@@ -32,6 +36,8 @@ public:
     {
         return root() ? root()->findChild<T*>(objectName) : nullptr;
     }
+    // An item anywhere in the window, popups included.
+    QQuickItem* findInWindow(const QString& objectName) { return findItem(m_view.contentItem(), objectName); }
     // Runs the event loop until the window has been rendered once more.
     void render();
     QStringList takeWarnings();

@@ -112,4 +112,12 @@ StatusColorsExtension AppTheme::statusColors(const ThemeData& theme)
     return theme.statusColors ? *theme.statusColors : StatusColorsExtension::light(theme.scheme);
 }
 
+ThemeData paperGroundTheme(ThemeData theme)
+{
+    if (theme.brightness() == Brightness::light) {
+        theme.pageBackground = 0x00000000;
+    }
+    return theme;
+}
+
 }  // namespace sorvantik

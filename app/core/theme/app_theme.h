@@ -46,4 +46,8 @@ public:
     static constexpr int densityStep = 4;
 };
 
+// The theme of a page on the paper ground: in a light theme its page background is transparent so
+// that the grain shows; a dark theme stays as it is.
+ThemeData paperGroundTheme(ThemeData theme);
+
 }  // namespace sorvantik
