@@ -2,6 +2,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QQuickStyle>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,36 @@ Column {
     auto* cardBackground = qml.find(QStringLiteral("card"))->property("background").value<QQuickItem*>();
     EXPECT_EQ(cardBackground->property("color").value<QColor>(), QColor(Qt::white));  // low container, light
     EXPECT_EQ(cardBackground->property("radius").toReal(), 12);
+}
+
+}  // namespace
+}  // namespace sorvantik
+
+namespace sorvantik {
+namespace {
+
+// Lists scroll when dragged with the mouse, not only by touch.
+TEST(StyleViewTest, DraggingAListWithTheMouseScrollsIt)
+{
+    test::QmlView qml(QSize(300, 300));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+ListView {
+    model: 100
+    delegate: Label { text: "Zeile " + index; height: 30 }
+}
+)")));
+    auto* list = qml.root();
+    ASSERT_EQ(list->property("contentY").toReal(), 0);
+    QPoint at(150, 250);
+    QTest::mousePress(&qml.view(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int step = 0; step < 10; ++step) {
+        at.ry() -= 20;
+        QTest::mouseMove(&qml.view(), at, 16);
+    }
+    QTest::mouseRelease(&qml.view(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(test::waitUntil([&] { return list->property("contentY").toReal() > 50; }));
 }
 
 }  // namespace
