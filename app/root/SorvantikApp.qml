@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sorvantik.Root
 import Sorvantik.Theme
+import Sorvantik.Toast
 
 // The root view: paints with the Theme its model feeds (a change of mode or accent fades over
 // 200 ms) and places every page inside its wrappers, outermost first.

@@ -104,6 +104,7 @@ void Theme::publish(const ThemeData& theme)
     publishSet(*m_status, AppTheme::statusColors(theme), statusColorFields);
     publishSet(*m_event, theme.eventColors.value_or(EventColorsExtension::fromScheme(scheme)), eventColorFields);
     publishSet(*m_seat, theme.seatingTileColors.value_or(SeatingTileColors::fromScheme(scheme)), seatingTileFields);
+    Q_EMIT colorsChanged();
 }
 
 void Theme::publishTexts()

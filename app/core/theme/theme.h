@@ -97,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Every step of a fade and every new theme: C++ readers of shown() follow this.
+    void colorsChanged();
 
 private:
     void publish(const ThemeData& theme);

@@ -23,6 +23,8 @@
 void qml_register_types_Sorvantik_Providers();
 void qml_register_types_Sorvantik_Root();
 void qml_register_types_Sorvantik_Update();
+void qml_register_types_Sorvantik_Toast();
+void qml_register_types_Sorvantik_Utils();
 
 namespace sorvantik {
 namespace {
@@ -30,6 +32,8 @@ namespace {
 [[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
 [[maybe_unused]] const auto linkRootTypes = &qml_register_types_Sorvantik_Root;
 [[maybe_unused]] const auto linkUpdateTypes = &qml_register_types_Sorvantik_Update;
+[[maybe_unused]] const auto linkToastTypes = &qml_register_types_Sorvantik_Toast;
+[[maybe_unused]] const auto linkUtilsTypes = &qml_register_types_Sorvantik_Utils;
 
 
 class RootViewTest : public ::testing::Test

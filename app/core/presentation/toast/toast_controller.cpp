@@ -68,6 +68,13 @@ bool ToastController::passingEnded(const ToastRequest& request)
     return true;
 }
 
+void ToastController::resurface()
+{
+    if (!m_sticky.isEmpty()) {
+        assign(m_sticky.first());
+    }
+}
+
 void ToastController::assign(std::optional<ToastRequest> request)
 {
     m_current = std::move(request);

@@ -34,6 +34,8 @@ public:
     // The layer's word that a one-shot toast's hold time is over: true when a waiting sticky
     // toast has become current in its place.
     bool passingEnded(const ToastRequest& request);
+    // Makes the most recent sticky toast current again (a layer that starts late shows it).
+    void resurface();
 
 Q_SIGNALS:
     void currentAssigned();
