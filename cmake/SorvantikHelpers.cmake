@@ -161,4 +161,10 @@ if(SORVANTIK_BUILD_TESTS)
   # One shared main: a QApplication (QtCharts and the print dialog need it), offscreen by default.
   add_library(sorvantik_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
   target_link_libraries(sorvantik_test_main PUBLIC sorvantik_test_support Qt6::Widgets GTest::gtest)
+  # View tests: an offscreen QQuickView in the app's style that fails on any QML warning.
+  add_library(sorvantik_test_view STATIC "${PROJECT_SOURCE_DIR}/tests/support/qml_view.cpp"
+                                         "${PROJECT_SOURCE_DIR}/tests/support/qml_view.h")
+  # The App is declared later (app/); its theme and style live inside it.
+  target_link_libraries(sorvantik_test_view PUBLIC sorvantik_test_support sorvantik_app
+                                                   Qt6::Quick Qt6::QuickControls2 Qt6::Test GTest::gtest)
 endif()

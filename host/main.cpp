@@ -10,7 +10,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
     QCoreApplication::setApplicationName(QStringLiteral("Sorvantik"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // The app's own Controls style; Basic for the controls it leaves out.
+    QQuickStyle::setStyle(QStringLiteral("SorvantikStyle"));
+    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
     // Closing the main window ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 

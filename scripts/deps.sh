@@ -15,6 +15,8 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtcharts
   qml6-module-qtquick-shapes qml6-module-qttest
+  # fonts embedded by the build (Roboto; Material Icons with its code-point list)
+  fonts-roboto-unhinted fonts-material-design-icons-iconfont
   # run time and test tools
   fonts-dejavu-core libsecret-1-0 qt6-translations-l10n xvfb xauth libgl1-mesa-dri
   poppler-utils dbus gnome-keyring

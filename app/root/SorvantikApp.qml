@@ -1,38 +1,42 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Sorvantik.Root
+import Sorvantik.Theme
+import Sorvantik.Toast
 
-// The root view: paints with the theme of its container (a change fades over the model's
-// duration) and places every page inside its wrappers, outermost first.
+// The root view: paints with the Theme its model feeds (a change of mode or accent fades over
+// 200 ms) and places every page inside its wrappers, outermost first.
 Pane {
     id: view
 
     padding: 0
     locale: Qt.locale(app.localeName)
-    font.pixelSize: Math.round(14 * app.fontScale)
+    font: Theme.text.bodyMedium
 
-    property color windowColor: app.windowColor
-    property color textColor: app.textColor
-    property color accentColor: app.accentColor
-    Behavior on windowColor { ColorAnimation { duration: app.themeChangeDuration } }
-    Behavior on textColor { ColorAnimation { duration: app.themeChangeDuration } }
-    Behavior on accentColor { ColorAnimation { duration: app.themeChangeDuration } }
+    // Controls the app's style leaves to Basic read the palette.
+    palette.window: Theme.color.surface
+    palette.base: Theme.color.surfaceContainerHighest
+    palette.windowText: Theme.color.onSurface
+    palette.text: Theme.color.onSurface
+    palette.buttonText: Theme.color.onSurface
+    palette.button: Theme.color.surfaceContainerHigh
+    palette.highlight: Theme.color.primary
+    palette.highlightedText: Theme.color.onPrimary
 
-    palette.window: windowColor
-    palette.base: windowColor
-    palette.windowText: textColor
-    palette.text: textColor
-    palette.buttonText: textColor
-    palette.highlight: accentColor
+    background: Rectangle {
+        color: Theme.color.surface
+    }
 
     SorvantikAppModel {
         id: app
         objectName: "sorvantikAppModel"
+        theme: Theme
         windowWidth: view.width
         windowHeight: view.height
     }
 
     PaperGround {
+        objectName: "paperGround"
         anchors.fill: parent
         FocusVisibility {
             anchors.fill: parent
@@ -44,10 +48,18 @@ Pane {
                         anchors.fill: parent
                         SessionScope {
                             anchors.fill: parent
-                            Label {
+                            Column {
                                 anchors.centerIn: parent
-                                text: app.title
-                                font.pixelSize: Math.round(28 * app.fontScale)
+                                spacing: 16
+                                BrandGlyph {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    height: 56
+                                }
+                                Label {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: app.title
+                                    font: Theme.text.headlineMedium
+                                }
                             }
                         }
                     }

@@ -1,6 +1,7 @@
 #include "app/root/root_view.h"
 
 #include "app/core/providers/provider_scope.h"
+#include "app/core/theme/app_fonts.h"
 #include "packages/core/app_error.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ bool installGermanLocale(QQmlEngine& engine)
 void mountRootView(const Engine& engine, Container& root)
 {
     installGermanLocale(*engine.qml);
+    loadAppFonts();
     engine.qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Root/RootScope.qml")));
     auto* scope = qobject_cast<ProviderScope*>(engine.window->rootObject());

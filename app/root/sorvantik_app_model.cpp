@@ -15,15 +15,30 @@ SorvantikAppModel::SorvantikAppModel(QObject* parent)
         if (mode != m_mode) {
             m_mode = mode;
             Q_EMIT themeChanged();
+            update(true);
         }
     });
     watch(themeColorProvider, [this](quint32 argb) {
         if (argb != m_accent) {
             m_accent = argb;
+            m_themes.reset();
             Q_EMIT themeChanged();
+            update(true);
         }
     });
-    updatePage();
+    update(false);
+}
+
+void SorvantikAppModel::setTheme(Theme* theme)
+{
+    if (theme == m_theme) {
+        return;
+    }
+    m_theme = theme;
+    Q_EMIT themeTargetChanged();
+    if (m_theme) {
+        m_theme->show(m_page, false);
+    }
 }
 
 bool SorvantikAppModel::dark() const
@@ -37,23 +52,13 @@ bool SorvantikAppModel::dark() const
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-QColor SorvantikAppModel::windowColor() const
-{
-    return dark() ? QColor(0x1c, 0x1b, 0x1f) : QColor(0xf7, 0xf5, 0xf0);
-}
-
-QColor SorvantikAppModel::textColor() const
-{
-    return dark() ? QColor(0xe6, 0xe1, 0xe5) : QColor(0x1c, 0x1b, 0x1f);
-}
-
 void SorvantikAppModel::setWindowWidth(qreal width)
 {
     if (qFuzzyCompare(width, m_width)) {
         return;
     }
     m_width = width;
-    updatePage();
+    update(false);
 }
 
 void SorvantikAppModel::setWindowHeight(qreal height)
@@ -62,7 +67,7 @@ void SorvantikAppModel::setWindowHeight(qreal height)
         return;
     }
     m_height = height;
-    updatePage();
+    update(false);
 }
 
 double SorvantikAppModel::textScaleFactor()
@@ -71,10 +76,25 @@ double SorvantikAppModel::textScaleFactor()
     return screen ? screen->logicalDotsPerInch() / 96.0 : 1.0;
 }
 
-void SorvantikAppModel::updatePage()
+void SorvantikAppModel::update(bool fade)
 {
-    m_page = applyDensity(appDensityFor(m_width, m_height), textScaleFactor());
-    Q_EMIT pageChanged();
+    if (!m_themes) {
+        m_themes.emplace(AppTheme::lightTheme(m_accent), AppTheme::darkTheme(m_accent));
+    }
+    const ThemeData& modeTheme = dark() ? m_themes->second : m_themes->first;
+    ThemeData page = paperGroundTheme(
+        AppTheme::applyDensity(modeTheme, appDensityFor(m_width, m_height), textScaleFactor()));
+    if (page == m_page) {
+        return;
+    }
+    const bool densityChanged = page.density != m_page.density || page.fontFactor != m_page.fontFactor;
+    m_page = std::move(page);
+    if (densityChanged) {
+        Q_EMIT pageChanged();
+    }
+    if (m_theme) {
+        m_theme->show(m_page, fade);
+    }
 }
 
 }  // namespace sorvantik

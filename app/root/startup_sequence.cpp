@@ -4,6 +4,7 @@
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
 #include "app/core/services/holiday_data_license.h"
+#include "app/core/theme/app_fonts.h"
 #include "app/root/root_container.h"
 #include "app/root/root_view.h"
 #include "packages/core/app_error.h"
@@ -46,6 +47,7 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     auto readVersion = initAppVersion();
     co_await readVersion;
     registerHolidayDataLicense();
+    registerFontLicenses();
 
     auto openStore = environment.openKeyValueStore();
     const std::shared_ptr<KeyValueStore> store = co_await openStore;

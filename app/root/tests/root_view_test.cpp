@@ -3,7 +3,10 @@
 
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/theme_providers.h"
+#include "app/core/theme/paper_grain.h"
+#include "app/core/theme/theme.h"
 #include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/qml_view.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +23,8 @@
 void qml_register_types_Sorvantik_Providers();
 void qml_register_types_Sorvantik_Root();
 void qml_register_types_Sorvantik_Update();
+void qml_register_types_Sorvantik_Toast();
+void qml_register_types_Sorvantik_Utils();
 
 namespace sorvantik {
 namespace {
@@ -27,6 +32,8 @@ namespace {
 [[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
 [[maybe_unused]] const auto linkRootTypes = &qml_register_types_Sorvantik_Root;
 [[maybe_unused]] const auto linkUpdateTypes = &qml_register_types_Sorvantik_Update;
+[[maybe_unused]] const auto linkToastTypes = &qml_register_types_Sorvantik_Toast;
+[[maybe_unused]] const auto linkUtilsTypes = &qml_register_types_Sorvantik_Utils;
 
 
 class RootViewTest : public ::testing::Test
@@ -34,7 +41,8 @@ class RootViewTest : public ::testing::Test
 protected:
     std::shared_ptr<test::InMemoryKeyValueStore> kv = std::make_shared<test::InMemoryKeyValueStore>();
     std::unique_ptr<Container> root;
-    QQuickView view;
+    test::QmlView qml{QSize(1300, 1100)};
+    QQuickView& view = qml.view();
     MethodChannelRegistry channels;
     PlatformPlugins plugins;
 
@@ -43,8 +51,6 @@ protected:
         kv->values.insert(QStringLiteral("app_theme_mode"), QStringLiteral("ThemeMode.light"));
         root = std::make_unique<Container>(
             std::vector<Override>{appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(kv))});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1300, 1100);
         mountRootView(Engine{&view, view.engine(), &channels, &plugins}, *root);
         view.show();
     }
@@ -55,6 +61,8 @@ protected:
     }
     // The root view itself, below the root scope.
     QQuickItem* app() const { return view.rootObject()->childItems().value(0); }
+    Theme* theme() const { return model() ? model()->theme() : nullptr; }
+    QColor shown(const char* role) const { return theme()->color()->value(QString::fromLatin1(role)).value<QColor>(); }
 };
 
 TEST_F(RootViewTest, MountsInGermanUnderTheRootScope)
@@ -72,24 +80,48 @@ TEST_F(RootViewTest, MountsInGermanUnderTheRootScope)
 
 TEST_F(RootViewTest, FollowsThemeModeAndAccentColourAndFadesTheChange)
 {
-    ASSERT_NE(model(), nullptr);
+    ASSERT_NE(theme(), nullptr);
     EXPECT_FALSE(model()->dark());
-    const QColor light = model()->windowColor();
-    EXPECT_EQ(app()->property("windowColor").value<QColor>(), light);
+    EXPECT_FALSE(theme()->dark());
+    const QColor lightSurface = shown("surface");
+    EXPECT_EQ(lightSurface, QColor(0xFA, 0xF7, 0xF2));
+    EXPECT_EQ(shown("primary"), toQColor(AppTheme::lightTheme(0xFF007AFF).scheme.primary));
 
     root->notifier(themeColorProvider)->setColor(0xFF34C759);
     EXPECT_EQ(model()->accentColor(), QColor::fromRgba(0xFF34C759));
+    const QColor green = toQColor(AppTheme::lightTheme(0xFF34C759).scheme.primary);
+    ASSERT_TRUE(test::waitUntil([&] { return shown("primary") == green; }));
+    EXPECT_EQ(shown("surface"), lightSurface);  // an accent leaves the surfaces alone
 
     QElapsedTimer sinceChange;
     root->notifier(themeServiceProvider)->setThemeMode(ThemeMode::dark);
     sinceChange.start();
     EXPECT_TRUE(model()->dark());
-    const QColor dark = model()->windowColor();
-    ASSERT_NE(dark, light);
-    EXPECT_NE(app()->property("windowColor").value<QColor>(), dark);  // still fading
-    ASSERT_TRUE(test::waitUntil([&] { return app()->property("windowColor").value<QColor>() == dark; }));
+    EXPECT_TRUE(theme()->dark());
+    const QColor darkSurface = QColor(0x12, 0x12, 0x12);
+    EXPECT_NE(shown("surface"), darkSurface);  // still fading
+    ASSERT_TRUE(test::waitUntil([&] { return shown("surface") == darkSurface; }));
     EXPECT_GE(sinceChange.elapsed(), 150);
+    EXPECT_EQ(theme()->status()->value(QStringLiteral("success")).value<QColor>(),
+              toQColor(AppTheme::darkTheme(0xFF34C759).statusColors->success));
     root->notifier(themeServiceProvider)->setThemeMode(ThemeMode::light);
+}
+
+TEST_F(RootViewTest, TheLightThemeLaysPagesOnThePaperGrainAndTheDarkOneDoesNot)
+{
+    ASSERT_NE(theme(), nullptr);
+    QObject* layer = view.rootObject()->findChild<QObject*>(QStringLiteral("paperGrainLayer"));
+    ASSERT_NE(layer, nullptr);
+    const auto grainLayers = [&] { return qobject_cast<PaperGrain*>(layer->property("item").value<QObject*>()) ? 1 : 0; };
+    EXPECT_EQ(grainLayers(), 1);
+    EXPECT_EQ(shown("pageBackground").alpha(), 0);
+
+    root->notifier(themeServiceProvider)->setThemeMode(ThemeMode::dark);
+    ASSERT_TRUE(test::waitUntil([&] { return grainLayers() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("pageBackground") == QColor(0x12, 0x12, 0x12); }));
+
+    root->notifier(themeServiceProvider)->setThemeMode(ThemeMode::light);
+    ASSERT_TRUE(test::waitUntil([&] { return grainLayers() == 1; }));
 }
 
 TEST_F(RootViewTest, PagesTakeTheDensityOfTheWindowSize)
@@ -102,6 +134,12 @@ TEST_F(RootViewTest, PagesTakeTheDensityOfTheWindowSize)
     ASSERT_TRUE(test::waitUntil([&] { return model()->density() == QStringLiteral("compact"); }));
     EXPECT_DOUBLE_EQ(model()->fontScale(), 0.9);
     EXPECT_EQ(app()->property("font").value<QFont>().pixelSize(), 13);
+    EXPECT_EQ(theme()->visualDensity(), -2);
+    EXPECT_EQ(theme()->controlHeight(), 32);
+    // The density applies at once; the colours stay.
+    view.resize(1300, 900);
+    ASSERT_TRUE(test::waitUntil([&] { return model()->density() == QStringLiteral("standard"); }));
+    EXPECT_EQ(theme()->text()->value(QStringLiteral("bodyMedium")).value<QFont>().pixelSize(), 14);
 }
 
 }  // namespace

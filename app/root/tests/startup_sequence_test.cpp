@@ -103,7 +103,7 @@ TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
     // The version read fails and start-up goes on without a version.
     EXPECT_EQ(startup.journal.mid(1), (QStringList{"version", "preferences", "root container", "recovery begins"}));
     EXPECT_EQ(appVersion(), std::nullopt);
-    EXPECT_EQ(LicenseRegistry::entries().size(), licences + 1);
+    EXPECT_EQ(LicenseRegistry::entries().size(), licences + 3);  // holiday data, Roboto, Material Icons
 
     // The one override: the preferences over the platform store.
     Container& root = *startup.root;

@@ -1,12 +1,10 @@
 #include "app/core/update/sw_update_notice_model.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "tests/support/qml_view.h"
+
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 void qml_register_types_Sorvantik_Root();
 void qml_register_types_Sorvantik_Update();
@@ -37,12 +35,9 @@ QStringList visibleTexts(QQuickItem* item)
 
 TEST(SwUpdateNoticeViewTest, InASessionTheRaisedSignalShowsIconTextAndReloadButton)
 {
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Root/SwUpdateNotice.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> created(component.create());
-    auto* notice = qobject_cast<QQuickItem*>(created.get());
+    test::QmlView view;
+    ASSERT_TRUE(view.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Root/SwUpdateNotice.qml"))));
+    QQuickItem* notice = view.root();
     ASSERT_NE(notice, nullptr);
     notice->setProperty("sessionOpen", true);
     EXPECT_TRUE(visibleTexts(notice).isEmpty());  // nothing raised: only the child shows

@@ -1,6 +1,7 @@
 #include "app/core/providers/tests/qml/greeting_view_model.h"
 
-#include <QQmlEngine>
+#include "tests/support/qml_view.h"
+
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -27,13 +28,11 @@ TEST(ViewModelBridgeTest, AScreenFollowsTheProvidersOfItsScopesContainer)
     Container session;
     session.notifier(test::nameProvider)->rename(QStringLiteral("Frau Berg"));
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/SorvantikProvidersTest/GreetingPage.qml")));
-    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    test::QmlView qml;
+    QQuickView& view = qml.view();
+    ASSERT_TRUE(qml.load(QUrl(QStringLiteral("qrc:/qt/qml/SorvantikProvidersTest/GreetingPage.qml"))));
     auto* scope = qobject_cast<ProviderScope*>(view.rootObject());
     ASSERT_NE(scope, nullptr);
-    view.show();
 
     // No container yet: nothing to show.
     EXPECT_EQ(shownText(view), QString());

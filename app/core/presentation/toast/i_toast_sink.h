@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/core/presentation/toast/toast_request.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace sorvantik {
+
+// What the teardown and the local wipe need of the toasts.
+class IToastSink
+{
+public:
+    virtual ~IToastSink() = default;
+    virtual void showError(const QString& message) = 0;
+    virtual void withdraw(NoticeTopic topic, const std::optional<QString>& subject = std::nullopt) = 0;
+    virtual void withdrawAll() = 0;
+};
+
+}  // namespace sorvantik

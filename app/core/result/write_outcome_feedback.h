@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/core/presentation/toast/toast_controller.h"
+#include "packages/core/write_outcome.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace sorvantik {
+
+inline const QString defaultWriteFailureMessage = QStringLiteral("Speichern fehlgeschlagen.");
+inline const QString readonlyWriteNotice =
+    QStringLiteral("Nur-Lese-Modus – Bearbeiten ist gesperrt (AGB-Zustimmung fehlt).");
+
+// The text to show for an outcome, or none.
+template<typename T>
+std::optional<QString> writeOutcomeFeedback(const WriteOutcome<T>& outcome,
+                                            const QString& failureMessage = defaultWriteFailureMessage)
+{
+    if (std::holds_alternative<WriteReadonly>(outcome)) {
+        return readonlyWriteNotice;
+    }
+    if (std::holds_alternative<WriteFailure>(outcome)) {
+        return failureMessage;
+    }
+    return std::nullopt;
+}
+
+// Shows the outcome's toast (an error toast for a failure, an info toast for the read-only
+// notice, nothing for ok and busy) and answers whether the write took effect. The account
+// action of the read-only toast needs a page for the account; until one exists the toast has
+// none.
+template<typename T>
+bool handleWriteOutcome(QObject* context, const WriteOutcome<T>& outcome,
+                        const QString& failureMessage = defaultWriteFailureMessage,
+                        const std::function<void()>& onOk = {})
+{
+    (void)context;
+    const std::optional<QString> text = writeOutcomeFeedback(outcome, failureMessage);
+    if (isWriteOk(outcome)) {
+        if (onOk) {
+            onOk();
+        }
+        return true;
+    }
+    if (std::holds_alternative<WriteReadonly>(outcome)) {
+        ToastController::instance().show(ToastKind::info, *text);
+    } else if (std::holds_alternative<WriteFailure>(outcome)) {
+        ToastController::instance().show(ToastKind::error, *text);
+    }
+    return false;
+}
+
+// Awaits the pending outcome and handles it; a context gone meanwhile gets no feedback.
+template<typename T>
+QCoro::Task<bool> bindOutcome(QObject* context, QCoro::Task<WriteOutcome<T>> pending, QString failureMessage)
+{
+    const QPointer<QObject> mounted = context;
+    const WriteOutcome<T> outcome = co_await pending;
+    if (!mounted) {
+        co_return isWriteOk(outcome);
+    }
+    co_return handleWriteOutcome(mounted.data(), outcome, failureMessage);
+}
+
+}  // namespace sorvantik
