@@ -55,3 +55,13 @@ if(SORVANTIK_BUILD_TESTS)
   target_include_directories(sorvantik_test_main PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(sorvantik_test_main PUBLIC Qt6::Widgets QCoro6::Core GTest::gtest)
 endif()
+
+# A test binary that starts the account server program on loopback: it is told where the
+# program is, and the program is built first.
+function(sorvantik_use_account_server target)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE SORVANTIK_SERVER_BINARY="$<TARGET_FILE:sorvantik-server>")
+    add_dependencies(${target} sorvantik-server)
+    target_link_libraries(${target} PRIVATE Qt6::Network)
+  endif()
+endfunction()
