@@ -1,5 +1,6 @@
 // sorvantik-server: the account server on 127.0.0.1. Prints {"port":…,"admin_port":…} as its
 // first line; `add-account <e-mail>` adds an account whose password comes from stdin.
+#include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 #include "server/auth/account_setup.h"
 #include "server/core/private_file.h"
@@ -117,6 +118,9 @@ QCoro::Task<void> run(ServerApp& server, Command command)
         if (!command.addAccount.isEmpty()) {
             std::string password;
             std::getline(std::cin, password);
+            if (password.empty()) {
+                throw StateError(QStringLiteral("Kein Passwort auf stdin"));
+            }
             auto adding = addAccount(server, command.addAccount, QString::fromStdString(password), command.onboarded);
             co_await adding;
             QTextStream(stdout) << "Konto angelegt: " << command.addAccount.trimmed().toLower() << Qt::endl;
