@@ -15,8 +15,8 @@ void BM_AuthorisedStatus(benchmark::State& state)
 {
     test::AccountServer server;
     test::AccountClient account(server);
-    account.addAccount(QStringLiteral("lehrkraft@schule.de"), QStringLiteral("Kreide und Tafel 7"));
-    account.signIn(QStringLiteral("lehrkraft@schule.de"), QStringLiteral("Kreide und Tafel 7"));
+    account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+    account.signIn(test::kTeacherEmail, test::kTeacherPassword);
     UserApi user(account.client);
     for (auto _ : state) {
         const auto status = test::waitFor(user.getUserStatus());

@@ -51,7 +51,10 @@ ServerStore::ServerStore(const QString& databasePath)
     if (!db.open()) {
         fail(db.lastError());
     }
-    execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // Readers (the add-account command) do not wait for the running server's writes.
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
     createSchema();
 }
 
@@ -70,7 +73,7 @@ void ServerStore::createSchema()
     });
 }
 
-std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
+QSqlQuery ServerStore::run(const QString& sql, const QVariantList& binds) const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
@@ -83,6 +86,12 @@ std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVar
     if (!query.exec()) {
         fail(query.lastError());
     }
+    return query;
+}
+
+std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery query = run(sql, binds);
     std::vector<Row> rows;
     while (query.next()) {
         const QSqlRecord record = query.record();
@@ -103,17 +112,7 @@ std::optional<ServerStore::Row> ServerStore::selectOne(const QString& sql, const
 
 int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    if (!query.prepare(sql)) {
-        fail(query.lastError());
-    }
-    for (const QVariant& value : binds) {
-        query.addBindValue(value);
-    }
-    if (!query.exec()) {
-        fail(query.lastError());
-    }
-    return query.numRowsAffected();
+    return run(sql, binds).numRowsAffected();
 }
 
 void ServerStore::clear()

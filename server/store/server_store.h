@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -49,6 +50,8 @@ public:
     static QVariant text(const std::optional<QString>& value);
 
 private:
+    // The statement prepared, bound and run.
+    QSqlQuery run(const QString& sql, const QVariantList& binds) const;
     void begin();
     void commit();
     void rollback();

@@ -11,6 +11,10 @@
 
 namespace sorvantik::test {
 
+// The teacher of the client tests.
+inline const QString kTeacherEmail = QStringLiteral("lehrkraft@schule.de");
+inline const QString kTeacherPassword = QStringLiteral("Kreide und Tafel 7");
+
 // The account server client wired to a server of the harness: an in-memory keychain, a
 // recording sign-in port, short deadlines, and accounts made with the cheap key derivation.
 struct AccountClient

@@ -93,8 +93,8 @@ public:
 
 TEST_F(ConsentGateTest, ANewTermsVersionMakesTheAccountReadOnlyUntilTheTeacherConsents)
 {
-    m_account.addAccount(QStringLiteral("lehrkraft@schule.de"), QStringLiteral("Kreide und Tafel 7"));
-    m_account.signIn(QStringLiteral("lehrkraft@schule.de"), QStringLiteral("Kreide und Tafel 7"));
+    m_account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+    m_account.signIn(test::kTeacherEmail, test::kTeacherPassword);
     m_server.adminOk("POST", QStringLiteral("/admin/legal"), {{"terms", "2026-02-01"}, {"privacy", "2026-02-01"}});
     const auto service = m_session->read(accessEnforcementProvider);
 
@@ -102,7 +102,7 @@ TEST_F(ConsentGateTest, ANewTermsVersionMakesTheAccountReadOnlyUntilTheTeacherCo
     EXPECT_TRUE(m_session->read(isReadonlyProvider));
     EXPECT_TRUE(m_root->read(accessQueriesProvider)->isReadonly());
     EXPECT_TRUE(databaseReadonly());
-    EXPECT_EQ(m_prefs->read(PrefKeys::lastLoggedInUser), QStringLiteral("lehrkraft@schule.de"));
+    EXPECT_EQ(m_prefs->read(PrefKeys::lastLoggedInUser), test::kTeacherEmail);
 
     try {
         test::waitFor(service->acceptConsent(QStringLiteral("2026-01-01"), QStringLiteral("2026-01-01")));
@@ -120,8 +120,8 @@ TEST_F(ConsentGateTest, ANewTermsVersionMakesTheAccountReadOnlyUntilTheTeacherCo
 
 TEST_F(ConsentGateTest, OtherRefusalsOfTheConsentAreApiFailuresAndOnly401EndsTheSession)
 {
-    m_account.addAccount(QStringLiteral("lehrkraft@schule.de"), QStringLiteral("Kreide und Tafel 7"));
-    m_account.signIn(QStringLiteral("lehrkraft@schule.de"), QStringLiteral("Kreide und Tafel 7"));
+    m_account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+    m_account.signIn(test::kTeacherEmail, test::kTeacherPassword);
     ConsentApi api(m_account.client);
     const struct
     {

@@ -9,8 +9,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kEmail = QStringLiteral("lehrkraft@schule.de");
-const QString kPassword = QStringLiteral("Kreide und Tafel 7");
+const QString& kEmail = test::kTeacherEmail;
+const QString& kPassword = test::kTeacherPassword;
 
 // An account with keys on the harness's server, signed in, and the gate over it.
 class RecoveryGateTest : public ::testing::Test

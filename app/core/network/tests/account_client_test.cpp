@@ -16,8 +16,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString kEmail = QStringLiteral("lehrkraft@schule.de");
-const QString kPassword = QStringLiteral("Kreide und Tafel 7");
+const QString& kEmail = test::kTeacherEmail;
+const QString& kPassword = test::kTeacherPassword;
 
 class AccountClientTest : public ::testing::Test
 {
