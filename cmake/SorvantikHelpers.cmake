@@ -168,3 +168,14 @@ if(SORVANTIK_BUILD_TESTS)
   target_link_libraries(sorvantik_test_view PUBLIC sorvantik_test_support sorvantik_app
                                                    Qt6::Quick Qt6::QuickControls2 Qt6::Test GTest::gtest)
 endif()
+
+# A test binary that starts the account server program on loopback: it is told where the
+# program is, and the program is built first.
+function(sorvantik_use_account_server)
+  set(target "${ARGV0}")
+  if(target AND TARGET ${target})
+    target_compile_definitions(${target} PRIVATE SORVANTIK_SERVER_BINARY="$<TARGET_FILE:sorvantik-server>")
+    add_dependencies(${target} sorvantik-server)
+    target_link_libraries(${target} PRIVATE Qt6::Network)
+  endif()
+endfunction()

@@ -20,6 +20,8 @@ PACKAGES=(
   # run time and test tools
   fonts-dejavu-core libsecret-1-0 qt6-translations-l10n xvfb xauth libgl1-mesa-dri
   poppler-utils dbus gnome-keyring
+  # the account server's storage driver
+  libqt6sql6-sqlite
 )
 
 missing=()

@@ -14,14 +14,36 @@ fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 SERVER_PID=""
+PORTS_FILE=""
 cleanup() {
   if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
   if [ -n "$RUNTIME_MADE" ]; then rm -rf "$RUNTIME_MADE"; fi
+  if [ -n "$PORTS_FILE" ]; then rm -f "$PORTS_FILE"; fi
 }
 trap cleanup EXIT
 if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
-  "$BUILD_DIR/server/sorvantik-server" --listen 127.0.0.1 &
+  SERVER_DATA="${SORVANTIK_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-server}"
+  # The server asks for the versions of the legal texts the app ships.
+  legal_version() {
+    sed -n 's/.*"fassung"[[:space:]]*:[[:space:]]*"\([0-9-]*\)".*/\1/p' "$ROOT/assets/legal/$1.json" 2>/dev/null | head -n 1
+  }
+  PORTS_FILE="$(mktemp)"
+  "$BUILD_DIR/server/sorvantik-server" --listen 127.0.0.1 --port 0 --data-dir "$SERVER_DATA" \
+    --ensure-local-account --terms-version "$(legal_version agb)" \
+    --privacy-version "$(legal_version datenschutz)" --impressum-version "$(legal_version impressum)" \
+    > "$PORTS_FILE" &
   SERVER_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$PORTS_FILE" ] && break
+    sleep 0.1
+  done
+  PORT="$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$PORTS_FILE" | head -n 1)"
+  if [ -z "$PORT" ]; then
+    echo "Der Kontoserver ist nicht gestartet." >&2
+    exit 1
+  fi
+  # A loopback http address is the only run-time override the app accepts.
+  export SORVANTIK_ACCOUNT_SERVER="http://127.0.0.1:$PORT"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,22 +1,10 @@
 #include "app/core/observability/reporting_endpoint.h"
 
-#include <QHostAddress>
+#include "app/core/network/loopback_host.h"
+
 #include <QRegularExpression>
 
 namespace sorvantik {
-
-namespace {
-
-bool isLoopback(const QString& host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-}  // namespace
 
 std::optional<ReportingEndpoint> ReportingEndpoint::parse(const QString& endpoint, const QString& clientName)
 {
@@ -27,7 +15,7 @@ std::optional<ReportingEndpoint> ReportingEndpoint::parse(const QString& endpoin
         return std::nullopt;
     }
     const bool secure = url.scheme() == QStringLiteral("https");
-    if (!secure && !(url.scheme() == QStringLiteral("http") && isLoopback(url.host()))) {
+    if (!secure && !(url.scheme() == QStringLiteral("http") && isLoopbackHost(url.host()))) {
         return std::nullopt;
     }
     const auto projectMatch = project.match(url.path());

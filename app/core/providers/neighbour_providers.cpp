@@ -10,9 +10,6 @@ const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider = sessionOnly<s
     QStringLiteral("sessionLifeProvider"),
     unboundService<std::shared_ptr<SessionLife>>(QStringLiteral("sessionLifeProvider")));
 
-const Provider<std::shared_ptr<IAccessEnforcement>> accessEnforcementProvider =
-    unboundProvider<std::shared_ptr<IAccessEnforcement>>(QStringLiteral("accessEnforcementProvider"));
-
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
     unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
 

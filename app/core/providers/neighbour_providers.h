@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/core/access/i_access_enforcement.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/session_life.h"
@@ -24,8 +23,6 @@ namespace sorvantik {
 
 // Session-only: the session's alive token; the session layer makes one per session container.
 extern const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider;
-// The consent gate's access state.
-extern const Provider<std::shared_ptr<IAccessEnforcement>> accessEnforcementProvider;
 // The synchronised accent colour (ARGB), none while the setting is absent.
 extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
 extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;

@@ -2,6 +2,7 @@
 
 #include "app/core/providers/composition_ports.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/access/access_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/providers/theme_providers.h"

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/core/access/i_access_enforcement.h"
+#include "packages/access/i_access_enforcement.h"
 #include "app/core/providers/composition_ports.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/access/access_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/time/time_providers.h"
@@ -103,6 +104,9 @@ public:
         m_journal->append(QStringLiteral("access.refresh"));
         co_return;
     }
+    QCoro::Task<bool> applyServerStatus(AccessStatusRef, std::optional<QString>) override { co_return false; }
+    QCoro::Task<void> resetForAccountSwitch() override { co_return; }
+    QCoro::Task<void> acceptConsent(std::optional<QString>, std::optional<QString>) override { co_return; }
     bool failLoad = false;
 
 private:

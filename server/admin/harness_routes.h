@@ -1,0 +1,41 @@
+#pragma once
+
+#include "server/auth/web_login_relay.h"
+#include "server/core/server_state.h"
+#include "server/http/fault_rules.h"
+#include "server/http/request_log.h"
+#include "server/http/router.h"
+
+namespace sorvantik::server {
+
+// The harness's hold on the server as a whole: reset, request log, clock, configuration, legal
+// versions, fault rules and the web-login receivers.
+class HarnessRoutes
+{
+public:
+    HarnessRoutes(ServerState& state, FaultRules& faults, RequestLog& log, WebLoginRelay& relay);
+
+    void install(Router& router);
+
+private:
+    QCoro::Task<HttpResponse> reset(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> requests(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> clearRequests(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> clock(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> config(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> legal(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> addFault(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> listFaults(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> clearFaults(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> removeFault(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> releaseFaults(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> webLogins(HttpRequest request, QStringList params);
+    QCoro::Task<HttpResponse> sendWebLogin(HttpRequest request, QStringList params);
+
+    ServerState& m_state;
+    FaultRules& m_faults;
+    RequestLog& m_log;
+    WebLoginRelay& m_relay;
+};
+
+}  // namespace sorvantik::server

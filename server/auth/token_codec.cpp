@@ -1,0 +1,74 @@
+#include "server/auth/token_codec.h"
+
+#include "packages/crypto/hmac_sha256.h"
+#include "server/auth/key_verifier.h"
+
+#include <QList>
+
+#include <nlohmann/json.hpp>
+
+namespace sorvantik::server {
+
+namespace {
+
+constexpr auto kUrl = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray encode(const QByteArray& bytes)
+{
+    return bytes.toBase64(kUrl);
+}
+
+std::optional<QByteArray> decode(const QByteArray& text)
+{
+    auto result = QByteArray::fromBase64Encoding(text, kUrl | QByteArray::AbortOnBase64DecodingErrors);
+    return result ? std::optional<QByteArray>(*result) : std::nullopt;
+}
+
+}  // namespace
+
+TokenCodec::TokenCodec(QByteArray secret)
+    : m_secret(std::move(secret))
+{
+}
+
+QString TokenCodec::issue(const TokenClaims& claims) const
+{
+    const nlohmann::ordered_json header = {{"alg", "HS256"}, {"typ", "JWT"}};
+    const nlohmann::ordered_json payload = {{"sub", claims.sub.toStdString()},
+                                            {"sid", claims.sid.toStdString()},
+                                            {"iat", claims.iat},
+                                            {"exp", claims.exp}};
+    const QByteArray signingInput = encode(QByteArray::fromStdString(header.dump())) + '.'
+        + encode(QByteArray::fromStdString(payload.dump()));
+    return QString::fromLatin1(signingInput + '.' + encode(hmacSha256(m_secret, signingInput)));
+}
+
+std::optional<TokenClaims> TokenCodec::read(const QString& token) const
+{
+    const QByteArray text = token.toLatin1();
+    const QList<QByteArray> parts = text.split('.');
+    if (parts.size() != 3) {
+        return std::nullopt;
+    }
+    const auto signature = decode(parts[2]);
+    const QByteArray signingInput = parts[0] + '.' + parts[1];
+    if (!signature || !sameBytes(*signature, hmacSha256(m_secret, signingInput))) {
+        return std::nullopt;
+    }
+    const auto payloadBytes = decode(parts[1]);
+    if (!payloadBytes) {
+        return std::nullopt;
+    }
+    const auto payload = nlohmann::ordered_json::parse(payloadBytes->constBegin(), payloadBytes->constEnd(),
+                                                       nullptr, false);
+    if (!payload.is_object() || !payload.value("sub", nlohmann::ordered_json()).is_string()
+        || !payload.value("sid", nlohmann::ordered_json()).is_string()
+        || !payload.value("exp", nlohmann::ordered_json()).is_number_integer()) {
+        return std::nullopt;
+    }
+    return TokenClaims{QString::fromStdString(payload["sub"].get<std::string>()),
+                       QString::fromStdString(payload["sid"].get<std::string>()),
+                       payload.value("iat", qint64(0)), payload["exp"].get<qint64>()};
+}
+
+}  // namespace sorvantik::server

@@ -1,0 +1,161 @@
+#include "server/core/server_app.h"
+
+#include "packages/core/app_error.h"
+#include "packages/crypto/secure_random.h"
+#include "server/auth/bearer_gate.h"
+#include "server/core/private_file.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+
+namespace sorvantik::server {
+
+namespace {
+
+const QString kWebLoginSockets = QStringLiteral("/auth/web-login/ws/");
+
+}  // namespace
+
+ServerApp::ServerApp(ServerOptions options)
+    : m_options(options)
+    , m_state(QDir(options.dataDir).filePath(QStringLiteral("server.sqlite")), tokenSecret(options.dataDir),
+              options.config)
+    , m_listener([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
+        servePublic(std::move(request), std::move(reply));
+    })
+{
+    m_signIn.install(m_public);
+    m_account.install(m_public);
+    m_keys.install(m_public);
+    connect(&m_listener, &QAbstractHttpServer::newWebSocketConnection, this, &ServerApp::acceptWebSockets);
+    if (m_options.admin) {
+        m_accountAdmin.install(m_admin);
+        m_harness.install(m_admin);
+        m_adminListener = std::make_unique<HttpListener>([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
+            serveAdmin(std::move(request), std::move(reply));
+        });
+    }
+}
+
+QByteArray ServerApp::tokenSecret(const QString& dataDir)
+{
+    if (!QDir().mkpath(dataDir)) {
+        throw StateError(QStringLiteral("Datenordner nicht anlegbar: ") + dataDir);
+    }
+    QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Made at the first start and never built in: tokens of one installation mean nothing to another.
+    const QString path = QDir(dataDir).filePath(QStringLiteral("token_secret"));
+    if (auto secret = readPrivateFile(path)) {
+        return *secret;
+    }
+    const QByteArray secret = secureRandomBytes(32);
+    writePrivateFile(path, secret);
+    return secret;
+}
+
+void ServerApp::start()
+{
+    m_port = m_listener.listen(m_options.address, m_options.port);
+    if (m_port == 0) {
+        throw StateError(QStringLiteral("Port nicht verfügbar: %1").arg(m_options.port));
+    }
+    if (m_adminListener) {
+        const quint16 adminPort = m_adminListener->listen(QHostAddress::LocalHost, m_options.adminPort);
+        if (adminPort == 0) {
+            throw StateError(QStringLiteral("Admin-Port nicht verfügbar: %1").arg(m_options.adminPort));
+        }
+        m_adminPort = adminPort;
+    }
+}
+
+FaultSubject ServerApp::subjectOf(const HttpRequest& request) const
+{
+    FaultSubject subject{request.method, request.path, std::nullopt, std::nullopt};
+    if (const auto session = sessionOf(m_state, request)) {
+        subject.account = session->accountId;
+        subject.clientId = session->clientId;
+    } else if (request.path == QLatin1String("/auth/login")) {
+        const QUrlQuery form = request.form();
+        const QString email = form.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed().toLower();
+        if (const auto account = m_state.accounts.byEmail(email)) {
+            subject.account = account->id;
+        }
+        subject.clientId = form.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded);
+    }
+    return subject;
+}
+
+QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply)
+{
+    std::optional<FaultAction> fault;
+    std::optional<QString> sessionId;
+    if (m_adminListener) {
+        const FaultSubject subject = subjectOf(request);
+        fault = m_faults.take(subject);
+        if (const auto session = sessionOf(m_state, request)) {
+            sessionId = session->id;
+        }
+    }
+    const HttpRequest logged = m_adminListener ? request : HttpRequest();
+    const auto record = [&](int status) {
+        if (m_adminListener) {
+            m_log.record(logged, status, sessionId);
+        }
+    };
+    if (fault) {
+        if (fault->drop) {
+            reply->drop();
+            record(0);
+            co_return;
+        }
+        if (fault->delayMs > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(fault->delayMs));
+        }
+        if (fault->hang) {
+            co_await qCoro(&m_faults, &FaultRules::released);
+        }
+        if (fault->respond) {
+            reply->send(*fault->respond);
+            record(fault->respond->status);
+            co_return;
+        }
+    }
+    auto handling = m_public.dispatch(std::move(request));
+    HttpResponse response = co_await handling;
+    if (fault && !fault->patch.is_null()) {
+        FaultRules::applyPatch(response, fault->patch);
+    }
+    if (fault && fault->dropAfterCommit) {
+        reply->drop();
+    } else {
+        reply->send(response);
+    }
+    record(response.status);
+}
+
+QCoro::Task<void> ServerApp::serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply)
+{
+    auto handling = m_admin.dispatch(std::move(request));
+    const HttpResponse response = co_await handling;
+    reply->send(response);
+}
+
+void ServerApp::acceptWebSockets()
+{
+    while (m_listener.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = m_listener.nextPendingWebSocketConnection();
+        const QString path = socket->requestUrl().path();
+        if (path.startsWith(kWebLoginSockets)) {
+            m_relay.adopt(std::move(socket), path.mid(kWebLoginSockets.size()));
+            continue;
+        }
+        // The upgrade cannot be refused: an unknown address is accepted and closed at once.
+        QWebSocket* unknown = socket.release();
+        unknown->setParent(this);
+        connect(unknown, &QWebSocket::disconnected, unknown, &QObject::deleteLater);
+        unknown->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+}
+
+}  // namespace sorvantik::server

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "server/admin/account_admin_routes.h"
+#include "server/admin/harness_routes.h"
+#include "server/auth/account_routes.h"
+#include "server/auth/key_routes.h"
+#include "server/auth/sign_in_routes.h"
+#include "server/auth/web_login_relay.h"
+#include "server/core/server_state.h"
+#include "server/http/fault_rules.h"
+#include "server/http/http_listener.h"
+#include "server/http/request_log.h"
+#include "server/http/router.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace sorvantik::server {
+
+struct ServerOptions
+{
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 0;  // 0: any free port
+    // The harness's listener (always on 127.0.0.1), only when asked for.
+    bool admin = false;
+    quint16 adminPort = 0;
+    // Holds the database and the token secret.
+    QString dataDir;
+    ServerConfig config;
+};
+
+// The server: its state, the endpoint groups on the public listener, and the harness's hooks
+// on the admin listener. The endpoint groups of a later area install their routes beside these.
+class ServerApp : public QObject
+{
+public:
+    explicit ServerApp(ServerOptions options);
+
+    // Throws StateError when a listener cannot take its port.
+    void start();
+    quint16 port() const noexcept { return m_port; }
+    std::optional<quint16> adminPort() const noexcept { return m_adminPort; }
+    ServerState& state() noexcept { return m_state; }
+
+private:
+    static QByteArray tokenSecret(const QString& dataDir);
+    QCoro::Task<void> servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply);
+    QCoro::Task<void> serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply);
+    FaultSubject subjectOf(const HttpRequest& request) const;
+    void acceptWebSockets();
+
+    ServerOptions m_options;
+    ServerState m_state;
+    WebLoginRelay m_relay;
+    FaultRules m_faults;
+    RequestLog m_log;
+    Router m_public;
+    Router m_admin;
+    SignInRoutes m_signIn{m_state, m_relay};
+    AccountRoutes m_account{m_state};
+    KeyRoutes m_keys{m_state};
+    AccountAdminRoutes m_accountAdmin{m_state};
+    HarnessRoutes m_harness{m_state, m_faults, m_log, m_relay};
+    HttpListener m_listener;
+    std::unique_ptr<HttpListener> m_adminListener;
+    quint16 m_port = 0;
+    std::optional<quint16> m_adminPort;
+};
+
+}  // namespace sorvantik::server

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "server/http/http_request.h"
+#include "server/http/http_response.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace sorvantik::server {
+
+// Routes by method and path. A pattern is a path whose segments "{}" take any one segment; the
+// taken segments reach the handler in order. Each group of endpoints installs its own routes.
+class Router
+{
+public:
+    using Handler = std::function<QCoro::Task<HttpResponse>(HttpRequest, QStringList)>;
+
+    void add(const QString& method, const QString& pattern, Handler handler);
+
+    // Unknown paths answer 404 "not_found", a known path with another method 405; a handler's
+    // HttpFailure becomes its answer, any other fault 500 "internal_error".
+    QCoro::Task<HttpResponse> dispatch(HttpRequest request) const;
+
+private:
+    struct Route
+    {
+        QString method;
+        QStringList segments;
+        Handler handler;
+    };
+    static bool matches(const Route& route, const QStringList& segments, QStringList& params);
+
+    std::vector<Route> m_routes;
+};
+
+// A route handler that calls a member of a route group (which outlives its router).
+template<typename Owner>
+Router::Handler bound(Owner* owner, QCoro::Task<HttpResponse> (Owner::*member)(HttpRequest, QStringList))
+{
+    return [owner, member](HttpRequest request, QStringList params) {
+        return (owner->*member)(std::move(request), std::move(params));
+    };
+}
+
+}  // namespace sorvantik::server

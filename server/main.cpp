@@ -1,0 +1,166 @@
+// sorvantik-server: the account server on 127.0.0.1. Prints {"port":…,"admin_port":…} as its
+// first line; `add-account <e-mail>` adds an account whose password comes from stdin.
+#include "packages/core/app_error.h"
+#include "packages/crypto/secure_random.h"
+#include "server/auth/account_setup.h"
+#include "server/core/private_file.h"
+#include "server/core/server_app.h"
+#include "server/http/http_failure.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+
+using namespace sorvantik;
+using namespace sorvantik::server;
+
+namespace {
+
+const QString kLocalEmail = QStringLiteral("lehrkraft@sorvantik.local");
+
+struct Command
+{
+    ServerOptions options;
+    QString addAccount;  // the e-mail of `add-account`, else empty
+    bool onboarded = false;
+    bool ensureLocalAccount = false;
+};
+
+Command parse(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sorvantik-Kontoserver"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("add-account"),
+                                 QStringLiteral("add-account <E-Mail>: legt ein Konto an, Passwort von stdin"));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Adresse (Standard 127.0.0.1)"),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: frei gewählt)"),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("Admin-Listener für Tests einschalten"));
+    const QCommandLineOption adminPort(QStringLiteral("admin-port"), QStringLiteral("Port des Admin-Listeners"),
+                                       QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Datenordner"), QStringLiteral("dir"),
+                                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                         + QStringLiteral("/sorvantik-server"));
+    const QCommandLineOption terms(QStringLiteral("terms-version"), QStringLiteral("Stand der Nutzungsbedingungen"),
+                                   QStringLiteral("date"));
+    const QCommandLineOption privacy(QStringLiteral("privacy-version"),
+                                     QStringLiteral("Stand der Datenschutzerklärung"), QStringLiteral("date"));
+    const QCommandLineOption impressum(QStringLiteral("impressum-version"), QStringLiteral("Stand des Impressums"),
+                                       QStringLiteral("date"));
+    const QCommandLineOption onboarded(QStringLiteral("onboarded"),
+                                       QStringLiteral("add-account: Konto gilt als eingerichtet"));
+    const QCommandLineOption ensureLocal(
+        QStringLiteral("ensure-local-account"),
+        QStringLiteral("Ohne Konten: ein lokales Konto anlegen (Passwort in local-account.txt im Datenordner)"));
+    parser.addOptions({listen, port, admin, adminPort, dataDir, terms, privacy, impressum, onboarded, ensureLocal});
+    parser.process(app);
+
+    Command command;
+    command.options.address = QHostAddress(parser.value(listen));
+    command.options.port = parser.value(port).toUShort();
+    command.options.admin = parser.isSet(admin);
+    command.options.adminPort = parser.value(adminPort).toUShort();
+    command.options.dataDir = parser.value(dataDir);
+    command.options.config.legal.terms = parser.value(terms);
+    command.options.config.legal.privacy = parser.value(privacy);
+    command.options.config.legal.impressum = parser.value(impressum);
+    command.onboarded = parser.isSet(onboarded);
+    command.ensureLocalAccount = parser.isSet(ensureLocal);
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        if (positional.size() != 2 || positional[0] != QLatin1String("add-account")) {
+            parser.showHelp(2);
+        }
+        command.addAccount = positional[1];
+    }
+    return command;
+}
+
+QCoro::Task<void> addAccount(ServerApp& server, QString email, QString password, bool onboarded)
+{
+    auto deriving = accountWithPassword(std::move(email), std::move(password));
+    NewAccount account = co_await deriving;
+    account.onboarded = onboarded;
+    createAccount(server.state(), account);
+}
+
+// The first start of the run command: one account so a new user can sign in at once. Until the
+// onboarding wizard exists it counts as onboarded.
+QCoro::Task<void> ensureLocalAccount(ServerApp& server, const QString& dataDir)
+{
+    if (!server.state().accounts.isEmpty()) {
+        co_return;
+    }
+    const QString password = QString::fromLatin1(
+        secureRandomBytes(18).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString file = QDir(dataDir).filePath(QStringLiteral("local-account.txt"));
+    writePrivateFile(file, (QStringLiteral("E-Mail: ") + kLocalEmail + QStringLiteral("\nPasswort: ") + password
+                            + QLatin1Char('\n'))
+                               .toUtf8());
+    auto adding = addAccount(server, kLocalEmail, password, true);
+    co_await adding;
+    QTextStream(stderr) << "Lokales Konto angelegt – E-Mail: " << kLocalEmail << ", Passwort: " << password
+                        << " (gespeichert in " << file << ")" << Qt::endl;
+}
+
+QCoro::Task<void> run(ServerApp& server, Command command)
+{
+    int code = 0;
+    try {
+        if (!command.addAccount.isEmpty()) {
+            std::string password;
+            std::getline(std::cin, password);
+            if (password.empty()) {
+                throw StateError(QStringLiteral("Kein Passwort auf stdin"));
+            }
+            auto adding = addAccount(server, command.addAccount, QString::fromStdString(password), command.onboarded);
+            co_await adding;
+            QTextStream(stdout) << "Konto angelegt: " << command.addAccount.trimmed().toLower() << Qt::endl;
+            QCoreApplication::exit(0);
+            co_return;
+        }
+        if (command.ensureLocalAccount) {
+            auto ensuring = ensureLocalAccount(server, command.options.dataDir);
+            co_await ensuring;
+        }
+        server.start();
+        const nlohmann::ordered_json ports = {
+            {"port", server.port()},
+            {"admin_port", server.adminPort() ? nlohmann::ordered_json(*server.adminPort()) : nlohmann::ordered_json()}};
+        std::cout << ports.dump() << std::endl;
+        co_return;
+    } catch (const HttpFailure& failure) {
+        QTextStream(stderr) << "sorvantik-server: " << failure.response().body << Qt::endl;
+        code = 1;
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "sorvantik-server: " << error.what() << Qt::endl;
+        code = 1;
+    }
+    QCoreApplication::exit(code);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-server"));
+    const Command command = parse(app);
+    try {
+        ServerApp server(command.options);
+        // Started from the loop, so its exit() always reaches a running loop.
+        QTimer::singleShot(0, &app, [&] { run(server, command); });
+        return app.exec();
+    } catch (const std::exception& error) {
+        QTextStream(stderr) << "sorvantik-server: " << error.what() << Qt::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,151 @@
+#include "server/store/server_store.h"
+
+#include "packages/core/app_error.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace sorvantik::server {
+
+namespace {
+
+// Times are milliseconds since 1970 (BIGINT); flags are 0 or 1.
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, salt TEXT, auth_verifier TEXT,"
+    " encrypted_dek_password TEXT, encrypted_dek_recovery TEXT, recovery_verifier TEXT,"
+    " recovery_verified INTEGER NOT NULL DEFAULT 0, onboarded INTEGER NOT NULL DEFAULT 0,"
+    " encryption_check TEXT, accepted_terms TEXT, accepted_privacy TEXT, deletion_scheduled_for TEXT,"
+    " disabled INTEGER NOT NULL DEFAULT 0, created_ms BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sessions ("
+    " id TEXT PRIMARY KEY, account_id TEXT NOT NULL, client_id TEXT, label TEXT NOT NULL,"
+    " created_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL, revoked_detail TEXT)",
+    "CREATE INDEX IF NOT EXISTS sessions_by_account ON sessions (account_id)",
+    "CREATE TABLE IF NOT EXISTS attempt_failures ("
+    " account_id TEXT NOT NULL, bucket TEXT NOT NULL, at_ms BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS attempt_failures_by_key ON attempt_failures (account_id, bucket, at_ms)",
+    "CREATE TABLE IF NOT EXISTS attempt_locks ("
+    " account_id TEXT NOT NULL, bucket TEXT NOT NULL, until_ms BIGINT NOT NULL,"
+    " PRIMARY KEY (account_id, bucket))",
+    "CREATE TABLE IF NOT EXISTS recovery_tokens ("
+    " token_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
+};
+
+const char* const kTables[] = {"accounts", "sessions", "attempt_failures", "attempt_locks", "recovery_tokens"};
+
+[[noreturn]] void fail(const QSqlError& error)
+{
+    throw StateError(QStringLiteral("Server-Datenbank: ") + error.text());
+}
+
+}  // namespace
+
+ServerStore::ServerStore(const QString& databasePath)
+    : m_connection(QStringLiteral("sorvantik-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(databasePath);
+    if (!db.open()) {
+        fail(db.lastError());
+    }
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        // Readers (the add-account command) do not wait for the running server's writes.
+        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    createSchema();
+}
+
+ServerStore::~ServerStore()
+{
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void ServerStore::createSchema()
+{
+    transaction([&] {
+        for (const char* statement : kSchema) {
+            execute(QString::fromLatin1(statement));
+        }
+    });
+}
+
+QSqlQuery ServerStore::run(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        fail(query.lastError());
+    }
+    for (const QVariant& value : binds) {
+        query.addBindValue(value);
+    }
+    if (!query.exec()) {
+        fail(query.lastError());
+    }
+    return query;
+}
+
+std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery query = run(sql, binds);
+    std::vector<Row> rows;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        Row row;
+        for (int i = 0; i < record.count(); ++i) {
+            row.insert(record.fieldName(i), record.value(i));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<ServerStore::Row> ServerStore::selectOne(const QString& sql, const QVariantList& binds) const
+{
+    auto rows = select(sql, binds);
+    return rows.empty() ? std::nullopt : std::optional<Row>(std::move(rows.front()));
+}
+
+int ServerStore::execute(const QString& sql, const QVariantList& binds)
+{
+    return run(sql, binds).numRowsAffected();
+}
+
+void ServerStore::clear()
+{
+    transaction([&] {
+        for (const char* table : kTables) {
+            execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        }
+    });
+}
+
+QVariant ServerStore::text(const std::optional<QString>& value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
+}
+
+void ServerStore::begin()
+{
+    if (!QSqlDatabase::database(m_connection, false).transaction()) {
+        fail(QSqlDatabase::database(m_connection, false).lastError());
+    }
+}
+
+void ServerStore::commit()
+{
+    if (!QSqlDatabase::database(m_connection, false).commit()) {
+        fail(QSqlDatabase::database(m_connection, false).lastError());
+    }
+}
+
+void ServerStore::rollback()
+{
+    QSqlDatabase::database(m_connection, false).rollback();
+}
+
+}  // namespace sorvantik::server

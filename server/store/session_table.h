@@ -1,0 +1,45 @@
+#pragma once
+
+#include "server/store/server_store.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace sorvantik::server {
+
+// One signed-in session. A revoked session keeps the detail that later requests receive.
+struct Session
+{
+    QString id;
+    QString accountId;
+    std::optional<QString> clientId;
+    QString label;
+    qint64 createdMs = 0;
+    qint64 expiresMs = 0;
+    std::optional<QString> revokedDetail;
+
+    static Session fromRow(const ServerStore::Row& row);
+};
+
+class SessionTable
+{
+public:
+    explicit SessionTable(ServerStore& store);
+
+    void insert(const Session& session);
+    std::optional<Session> byId(const QString& id) const;
+    std::vector<Session> ofAccount(const QString& accountId) const;
+
+    // Each revokes only sessions not revoked yet, so the first detail stays.
+    void revoke(const QString& sessionId, const QString& detail);
+    void revokeAll(const QString& accountId, const QString& detail, const std::optional<QString>& except = {});
+    void revokeDevice(const QString& accountId, const QString& clientId, const QString& detail);
+    void expire(const QString& sessionId, qint64 nowMs);
+
+private:
+    ServerStore& m_store;
+};
+
+}  // namespace sorvantik::server
