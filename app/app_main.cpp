@@ -4,6 +4,9 @@
 #include "app/core/observability/error_reporting_client.h"
 #include "app/core/observability/reporting_setup.h"
 #include "app/core/platform/platform_engine.h"
+#include "app/core/database/connection/native.h"
+#include "app/root/root_container.h"
+#include "app/root/root_shutdown.h"
 #include "app/root/startup_sequence.h"
 #include "packages/observability/app_observability.h"
 
@@ -17,6 +20,11 @@ QCoro::Task<void> appMain(Engine& engine)
     auto* client = new ErrorReportingClient(errorReportingOptions(kReportingEnvironment), QCoreApplication::instance());
     AppObservability::setReporter(std::make_shared<ClientErrorReporter>(client));
     installPlatformEngine(engine);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        if (hasRootContainer()) {
+            shutDownRoot(rootContainer(), openConnection());
+        }
+    });
 
     const Engine host = engine;
     auto run = client->run([host] { return bootAndRun(productionStartup(host)); });

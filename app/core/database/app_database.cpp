@@ -81,9 +81,10 @@ void AppDatabase::checkOwnScope(const DbScope& scope) const
 QCoro::Task<void> AppDatabase::ensureOpen()
 {
     if (!m_connection->isOpen()) {
-        // The opening (and every waiter on it) may outlive this object.
+        // The opening (and every waiter on it) may outlive this object; the connection stays with it.
         const QPointer<AppDatabase> alive(this);
-        auto opening = m_connection->ensureOpen([alive](DbConnection&, quint64 openingScope) {
+        const auto connection = m_connection;
+        auto opening = connection->ensureOpen([alive](DbConnection&, quint64 openingScope) {
             if (!alive) {
                 throwDatabaseGone();
             }

@@ -43,9 +43,7 @@ using ScopedTask = std::invoke_result_t<Action&, DbScope&>;
 //     });
 //
 // A nested call without the scope would wait behind the running write (statements) or queue behind
-// it (writes) and never run. GCC 12 destroys some temporaries made inside a co_await expression
-// twice (aggregates, lambdas with copied captures, class values chosen by ?:): capture by reference
-// there, or name the value first.
+// it (writes) and never run (docs/ARCHITECTURE.md, "Async rules").
 class AppDatabase : public QObject, public DatabaseResource, public SqlExecutor
 {
     Q_OBJECT
@@ -223,7 +221,6 @@ auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<A
 {
     const int depth = scope.m_depth;
     const QString savepoint = QStringLiteral("sorvantik_sp%1").arg(depth);
-    // Statement texts are named locals: GCC 12 destroys the temporaries of a ?: inside co_await twice.
     const QString begin = depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + savepoint;
     co_await scope.control(begin);
     ++scope.m_depth;

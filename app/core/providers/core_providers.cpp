@@ -6,6 +6,7 @@
 #include "app/core/security/key_management_service.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
+#include "packages/observability/fire_in_session.h"
 
 #include <QQuickView>
 
@@ -13,8 +14,8 @@ namespace sorvantik {
 
 namespace {
 
-// Not awaited by the provider's end; the task keeps the database until it is closed.
-QCoro::Task<void> closeInBackground(std::shared_ptr<AppDatabase> database)
+// The task keeps the database until it is closed.
+QCoro::Task<void> closeDatabase(std::shared_ptr<AppDatabase> database)
 {
     try {
         co_await database->close();
@@ -44,7 +45,7 @@ const Provider<std::shared_ptr<AppDatabase>> tableAccessProvider = rootShared<st
                                                       [health](AppDatabase* db) { delete db; });
         ref.onDispose([database] {
             AppLogger::debug(QStringLiteral("Datenbank-Provider wird entsorgt – schließe Verbindung"), LogArea::db);
-            closeInBackground(database);
+            detach(closeDatabase(database), LogArea::db, QStringLiteral("Datenbank schließen"));
         });
         return database;
     });

@@ -79,8 +79,7 @@ inline QString quoteIdentifier(const QString& name)
 // Which entry point a statement came through; the interceptors decide by it.
 enum class StatementKind { select, insert, update, remove, custom };
 
-// One statement with its parameters. Not an aggregate on purpose: GCC 12 destroys the members of an
-// aggregate made inside a co_await expression twice.
+// One statement with its parameters. Not an aggregate on purpose (docs/ARCHITECTURE.md, "Async rules").
 struct SqlStatement
 {
     SqlStatement() = default;

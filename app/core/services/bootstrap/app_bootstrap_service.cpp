@@ -23,17 +23,6 @@ QCoro::Task<void> holding(std::shared_ptr<Owner> owner, QCoro::Task<void> work)
     co_await std::move(work);
 }
 
-// Work started without anyone to await it or a label to log it under: a failure is left to the
-// last-chance handler rather than lost.
-QCoro::Task<void> unawaited(QCoro::Task<void> work)
-{
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        handleUncaughtError(std::current_exception());
-    }
-}
-
 }  // namespace
 
 AppBootstrapService::AppBootstrapService(Ref& ref, std::shared_ptr<SessionLife> life)
@@ -210,8 +199,16 @@ QCoro::Task<BootOutcome> AppBootstrapService::bootSteps()
     }
 
     release(weekSync(), LogArea::webuntis, QStringLiteral("Wochen-Stundenplan-Abgleich beim Boot"));
-    m_holidayCoverage = reachableContainer().listen(holidayCoverageWatcherProvider,
-                                                    [](const std::monostate*, const std::monostate&) {});
+    // A watcher that cannot even be built is logged like the watcher's own failures.
+    m_holidayCoverage = reachableContainer().listen(
+        holidayCoverageWatcherProvider, [](const std::monostate*, const std::monostate&) {},
+        [weak = weak_from_this()](std::exception_ptr error) {
+            if (const auto self = weak.lock()) {
+                self->reportUnlessEnded(QStringLiteral("Ferien-Abdeckung fehlgeschlagen"), LogArea::holidays,
+                                        std::move(error));
+            }
+        },
+        true);
     co_return BootOutcome::ready;
 }
 
@@ -360,7 +357,7 @@ QCoro::Task<void> AppBootstrapService::resumeSteps()
     const auto connectivity = reachableContainer().read(syncConnectivityProvider);
     const auto orchestrator = reachableContainer().read(syncServiceProvider);
     connectivity->connect(*token);
-    unawaited(holding(orchestrator, orchestrator->performSync()));
+    release(holding(orchestrator, orchestrator->performSync()), LogArea::sync, QStringLiteral("Sync beim Resume"));
     release(weekSync(), LogArea::webuntis, QStringLiteral("Wochen-Stundenplan-Abgleich beim Resume"));
 
     const auto access = reachableContainer().read(accessEnforcementProvider);
