@@ -1,6 +1,7 @@
 #include "app/root/root_shutdown.h"
 
 #include "app/core/database/connection/db_connection.h"
+#include "app/core/providers/core_providers.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -37,8 +38,10 @@ QCoro::Task<void> closeConnection(std::shared_ptr<DbConnection> connection, std:
 
 }  // namespace
 
-void shutDownRoot(Container& root, const std::shared_ptr<DbConnection>& connection, int timeoutMs)
+void shutDownRoot(Container& root, int timeoutMs)
 {
+    const std::shared_ptr<DbConnection> connection =
+        root.exists(databaseConnectionProvider) ? root.read(databaseConnectionProvider)->current() : nullptr;
     root.dispose();
     if (!connection) {
         return;

@@ -40,8 +40,8 @@ QCoro::Task<bool> readonlyFlag(const SqlExecutor& executor)
 
 }  // namespace
 
-AppDatabase::AppDatabase(DatabaseHealth& health)
-    : AppDatabase(openConnection(), &health, nullptr)
+AppDatabase::AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealth& health)
+    : AppDatabase(std::move(connection), &health, nullptr)
 {
 }
 

@@ -52,8 +52,8 @@ public:
     static constexpr int schemaVersion = 17;
     static constexpr qint64 applicationId = 0x5356544B;  // "SVTK"
 
-    // The main database on the shared connection; opens at its first statement.
-    explicit AppDatabase(DatabaseHealth& health);
+    // The main database on the shared connection (of the ConnectionSlot); opens at its first statement.
+    AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealth& health);
     // A database object on a new connection to another file (backup and restore): armed at once, with
     // a health of its own that nobody listens to. The caller closes it.
     static std::unique_ptr<AppDatabase> detached(const QString& path);

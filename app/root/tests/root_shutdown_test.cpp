@@ -1,6 +1,7 @@
 #include "app/root/root_shutdown.h"
 
 #include "app/core/database/connection/db_connection.h"
+#include "app/core/providers/core_providers.h"
 #include "packages/injection/provider.h"
 #include "tests/support/wait_for.h"
 
@@ -17,24 +18,19 @@ QCoro::Task<void> createTable(std::shared_ptr<DbConnection> connection)
     co_await created;
 }
 
-TEST(RootShutdownTest, DisposesTheRootAndClosesTheConnectionBeforeItReturns)
+TEST(RootShutdownTest, DisposesTheRootAndClosesTheSharedConnectionBeforeItReturns)
 {
     QTemporaryDir folder;
-    auto connection = DbConnection::forFile(folder.filePath(QStringLiteral("quit.sqlite")));
+    const QString path = folder.filePath(QStringLiteral("quit.sqlite"));
+    auto slot = std::make_shared<ConnectionSlot>([path] { return path; });
+    Container root({databaseConnectionProvider.overrideWithValue(slot)});
+    const auto connection = root.read(databaseConnectionProvider)->connection();
     test::waitFor(connection->ensureOpen({}));
-    bool disposed = false;
-    const Provider<int> owner(QStringLiteral("owner"), [&](Ref& ref) {
-        ref.onDispose([&] { disposed = true; });
-        return 1;
-    });
-    Container root;
-    root.read(owner);
     // Still queued when the main loop has stopped.
     auto writing = createTable(connection);
 
-    shutDownRoot(root, connection);
+    shutDownRoot(root);
 
-    EXPECT_TRUE(disposed);
     EXPECT_TRUE(root.isDisposed());
     EXPECT_EQ(connection->state(), DbConnection::State::closed);
     // What was queued ran before the close.
