@@ -64,7 +64,18 @@ std::unique_ptr<AppDatabase> AppDatabase::detached(const QString& path)
     return database;
 }
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase()
+{
+    // A write still running when its database goes can no longer end its transaction; the worker does
+    // it, or every later statement on the shared connection would wait behind it.
+    for (const quint64 scope : std::as_const(m_runningScopes)) {
+        m_connection->post(std::make_shared<CallJob>(scope, [](SqliteSession& session) {
+            if (session.inTransaction()) {
+                session.execute(SqlStatement(StatementKind::custom, QStringLiteral("ROLLBACK")), false);
+            }
+        }));
+    }
+}
 
 quint64 AppDatabase::newScope() const
 {
@@ -120,6 +131,7 @@ QCoro::Task<StatementResult> AppDatabase::runStatement(SqlStatement statement, q
     for (const auto& interceptor : interceptors) {
         interceptor->beforeStatement(statement);
     }
+    statement.mustOnlyRead = m_seal.isSealed();
     std::exception_ptr error;
     try {
         co_return co_await connection->run(std::move(statement), scope, wantReadTables);

@@ -127,6 +127,8 @@ protected:
                 std::unique_ptr<DatabaseHealth> ownHealth);
 
 private:
+    friend class DbScope;
+
     template<typename Action>
     auto runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>;
     template<typename Action>
@@ -146,6 +148,8 @@ private:
     DbWriteQueue m_queue;
     std::vector<std::shared_ptr<StatementInterceptor>> m_interceptors;
     std::vector<std::weak_ptr<QueryWatch>> m_watches;
+    // Scopes of the writes running now.
+    QSet<quint64> m_runningScopes;
     StreamController<QSet<QString>> m_tableUpdates;
     bool m_opened = false;
 };

@@ -2,13 +2,13 @@
 
 namespace sorvantik {
 
-void DatabaseHealth::markFault()
+void DatabaseHealth::markFault(LocalDbFault fault)
 {
-    if (m_fault == LocalDbFault::schemaMismatch) {
+    if (m_fault == fault) {
         return;
     }
-    m_fault = LocalDbFault::schemaMismatch;
-    emit faultChanged();
+    m_fault = fault;
+    Q_EMIT faultChanged();
 }
 
 void DatabaseHealth::resetForNewInstance()
@@ -17,7 +17,7 @@ void DatabaseHealth::resetForNewInstance()
         return;
     }
     m_fault.reset();
-    emit faultChanged();
+    Q_EMIT faultChanged();
 }
 
 }  // namespace sorvantik

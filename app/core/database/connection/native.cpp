@@ -5,6 +5,7 @@
 #include "packages/core/app_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -63,6 +64,8 @@ QString documentsFolder()
     if (!QDir().mkpath(folder)) {
         throw StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."));
     }
+    // The folder holds the teacher's data: nobody else may list or open it.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
 

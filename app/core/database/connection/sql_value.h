@@ -93,6 +93,9 @@ struct SqlStatement
     StatementKind kind = StatementKind::custom;
     QString sql;
     QList<SqlValue> args;
+    // Set while the write seal is closed: the worker refuses the statement unless SQLite, having
+    // prepared it, says it only reads.
+    bool mustOnlyRead = false;
 };
 
 // The column names of one result, shared by all of its rows.

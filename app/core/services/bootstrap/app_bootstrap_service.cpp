@@ -121,9 +121,13 @@ BootOutcome AppBootstrapService::outcomeOfFailure(std::exception_ptr error)
 {
     if (alive()) {
         Container* c = container();
-        if (c && c->read(localDatabaseHealthProvider)->fault() == LocalDbFault::schemaMismatch) {
-            AppLogger::error(QStringLiteral("Lokale DB von anderem Schema-Stand – Boot gestoppt"), LogArea::bootstrap,
-                             error);
+        const std::optional<LocalDbFault> fault = c ? c->read(localDatabaseHealthProvider)->fault() : std::nullopt;
+        // A damaged file stops at the same wall: its way out is the reset as well.
+        if (fault) {
+            AppLogger::error(*fault == LocalDbFault::damaged
+                                 ? QStringLiteral("Lokale DB beschädigt – Boot gestoppt")
+                                 : QStringLiteral("Lokale DB von anderem Schema-Stand – Boot gestoppt"),
+                             LogArea::bootstrap, error);
             return BootOutcome::wall;
         }
     }
