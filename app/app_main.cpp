@@ -3,7 +3,8 @@
 #include "app/core/observability/client_error_reporter.h"
 #include "app/core/observability/error_reporting_client.h"
 #include "app/core/observability/reporting_setup.h"
-#include "app/core/platform/platform_engine.h"
+#include "app/root/root_container.h"
+#include "app/root/root_shutdown.h"
 #include "app/root/startup_sequence.h"
 #include "packages/observability/app_observability.h"
 
@@ -16,7 +17,11 @@ QCoro::Task<void> appMain(Engine& engine)
     // The client lives as long as the application.
     auto* client = new ErrorReportingClient(errorReportingOptions(kReportingEnvironment), QCoreApplication::instance());
     AppObservability::setReporter(std::make_shared<ClientErrorReporter>(client));
-    installPlatformEngine(engine);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        if (hasRootContainer()) {
+            shutDownRoot(rootContainer());
+        }
+    });
 
     const Engine host = engine;
     auto run = client->run([host] { return bootAndRun(productionStartup(host)); });

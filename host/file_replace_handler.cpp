@@ -114,8 +114,7 @@ QCoro::Task<MethodResult> FileReplaceHandler::handle(QString method, QVariantMap
     }
     const QString sourcePath = source.toString();
     const QString targetPath = target.toString();
-    // The file work runs on a worker; co_await resumes on the calling (main) thread. The future
-    // is a named local: GCC 12 destroys temporaries inside a co_await expression twice.
+    // The file work runs on a worker; co_await resumes on the calling (main) thread.
     auto work = QtConcurrent::run([=] { return replaceItem(targetPath, sourcePath); });
     const std::optional<QString> failure = co_await work;
     if (failure) {

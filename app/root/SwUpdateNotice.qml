@@ -28,17 +28,16 @@ Item {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 8
                 Label {
-                    // Material icon names have no font here; a plain glyph stands for the update icon.
-                    text: "\u2B07"
+                    text: noticeModel.iconGlyph
                     color: palette.highlightedText
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: "Eine neue Version ist verfügbar."
+                    text: noticeModel.text
                     color: palette.highlightedText
                 }
                 Button {
-                    text: "Neu laden"
+                    text: noticeModel.reloadLabel
                     flat: true
                     onClicked: noticeModel.reload()
                 }

@@ -1,6 +1,7 @@
 #include "app/root/startup_sequence.h"
 
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/platform_providers.h"
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
 #include "app/core/services/holiday_data_license.h"
@@ -8,6 +9,7 @@
 #include "app/root/root_container.h"
 #include "app/root/root_view.h"
 #include "packages/core/app_error.h"
+#include "packages/observability/fire_in_session.h"
 #include "packages/settings/settings_problem_log.h"
 #include "sorvantik/build_info.h"
 
@@ -44,7 +46,7 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     wireSettingsProblemLog();
     environment.printLine(buildLine());
 
-    auto readVersion = initAppVersion();
+    auto readVersion = initAppVersion(environment.engine.plugins ? environment.engine.plugins->versionInfo : nullptr);
     co_await readVersion;
     registerHolidayDataLicense();
     registerFontLicenses();
@@ -52,11 +54,12 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     auto openStore = environment.openKeyValueStore();
     const std::shared_ptr<KeyValueStore> store = co_await openStore;
     auto prefs = std::make_shared<AppPrefs>(store);
-    Container& root = environment.keepRootContainer(
-        std::make_unique<Container>(std::vector<Override>{appPrefsProvider.overrideWithValue(prefs)}));
+    Container& root = environment.keepRootContainer(std::make_unique<Container>(std::vector<Override>{
+        appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine)}));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
-    root.notifier(screenProtectionSettingsProvider)->applyNow();
+    detach(root.notifier(screenProtectionSettingsProvider)->applyNow(), LogArea::screenProtection,
+           QStringLiteral("Bildschirmschutz anwenden"));
 
     if (environment.recoverAtStart) {
         auto recovery = environment.recoverAtStart(root);
@@ -68,6 +71,7 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
 StartupEnvironment productionStartup(const Engine& engine)
 {
     StartupEnvironment environment;
+    environment.engine = engine;
     environment.printLine = [](const QString& line) {
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);

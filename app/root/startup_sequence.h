@@ -16,6 +16,9 @@ namespace sorvantik {
 // parts (productionStartup); tests hand in their own.
 struct StartupEnvironment
 {
+    // The host's window, channels and plug-ins: the version plug-in is read at start, and the root
+    // container gets the engine as its platformEngineProvider.
+    Engine engine;
     // The build line goes to the standard output in every build kind.
     std::function<void(const QString& line)> printLine;
     std::function<QCoro::Task<std::shared_ptr<KeyValueStore>>()> openKeyValueStore;
@@ -32,7 +35,8 @@ struct StartupEnvironment
 QString buildLine();
 
 // The start-up sequence: settings problem log, build line, app version, licence notice,
-// preferences, root container with its one override, screen protection (not awaited),
+// preferences, root container with its overrides (preferences, platform engine), screen protection
+// (not awaited),
 // recovery (awaited), root view. It catches nothing: a failure ends it before the root view.
 QCoro::Task<void> bootAndRun(StartupEnvironment environment);
 

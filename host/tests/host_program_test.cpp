@@ -5,6 +5,7 @@
 #include "tests/support/wait_for.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QRegularExpression>
 
@@ -55,4 +56,33 @@ TEST(HostProgramTest, StartsOffscreenAndPrintsTheBuildLine)
 
     process.terminate();
     EXPECT_TRUE(process.waitForFinished(10000));
+}
+
+TEST(HostProgramTest, ASecondStartSaysTheAppIsRunningAndEndsWithoutTouchingTheFirst)
+{
+    const QString binary = QStringLiteral(SORVANTIK_HOST_BINARY);
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(binary, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains('\n') && first.waitForReadyRead(10000)) {
+        out += first.readAllStandardOutput();
+    }
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(binary, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("Sorvantik läuft bereits.")));
+    EXPECT_FALSE(first.waitForFinished(500));
+
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(10000));
 }

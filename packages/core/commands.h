@@ -93,7 +93,6 @@ private:
         }
         const KeyHold hold(keys, key);
         try {
-            // Named task: GCC 12 mishandles temporaries inside co_await expressions.
             auto running = action();
             if constexpr (std::is_void_v<T>) {
                 co_await running;

@@ -13,7 +13,6 @@ SerialQueue::SerialQueue()
 QCoro::Task<void> SerialQueue::waitFor(std::shared_ptr<detail::QueueTurn> turn)
 {
     if (!turn->isOpen()) {
-        // A named awaiter: GCC 12 may destroy a temporary inside a co_await expression twice.
         auto opened = qCoro(turn.get(), &detail::QueueTurn::opened);
         co_await opened;
     }

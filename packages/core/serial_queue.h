@@ -52,7 +52,6 @@ public:
         std::exception_ptr failure;
         std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
         try {
-            // Named task: GCC 12 mishandles temporaries inside co_await expressions.
             auto task = action();
             if constexpr (std::is_void_v<T>) {
                 co_await task;

@@ -34,7 +34,6 @@ QCoro::Task<void> handOver(std::shared_ptr<ErrorReporter> reporter, std::excepti
                            LogArea area, std::optional<Diagnostic> diagnostic)
 {
     try {
-        // Named task: GCC 12 mishandles temporaries inside co_await expressions.
         auto report = reporter->reportError(std::move(error), std::move(stack), area, std::move(diagnostic));
         co_await report;
     } catch (...) {

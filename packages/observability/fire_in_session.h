@@ -29,4 +29,12 @@ void fireInSession(QCoro::Task<T> work, LogArea area, std::function<bool()> isAl
     }
 }
 
+// Starts work that nobody awaits and that is not tied to a session. A task that is simply dropped
+// runs on, but its failure vanishes; this one logs it as an error "<label> fehlgeschlagen".
+template<typename T>
+void detach(QCoro::Task<T> work, LogArea area, QString label)
+{
+    fireInSession(std::move(work), area, [] { return true; }, std::move(label));
+}
+
 }  // namespace sorvantik

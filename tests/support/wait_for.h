@@ -5,11 +5,46 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 
 namespace sorvantik::test {
+
+namespace detail {
+
+// What the waiting coroutine fills in. Shared with it: after a time-out the task may still finish
+// later, and it must then find its state, not the stack of a waitFor that has returned.
+template<typename T>
+struct WaitState
+{
+    QEventLoop* loop = nullptr;
+    bool done = false;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+};
+
+// Parameters, not lambda captures: they live in the coroutine frame for as long as it runs.
+template<typename T>
+QCoro::Task<void> settleInto(QCoro::Task<T> task, std::shared_ptr<WaitState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+        } else {
+            state->value.emplace(co_await task);
+        }
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    if (state->loop) {
+        state->loop->quit();
+    }
+}
+
+}  // namespace detail
 
 // Call it qualified (test::waitFor): unqualified, ADL also finds QCoro::waitFor.
 // Runs the event loop until the task is done and returns its value (or rethrows its error).
@@ -17,26 +52,11 @@ namespace sorvantik::test {
 template<typename T>
 T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-            } else {
-                value.emplace(co_await std::move(task));
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
+    const auto state = std::make_shared<detail::WaitState<T>>();
+    auto running = detail::settleInto(std::move(task), state);
     // A task that finished eagerly never needs the loop (quitting before exec would be lost).
-    if (!done) {
+    if (!state->done) {
+        QEventLoop loop;
         bool timedOut = false;
         QTimer timer;
         timer.setSingleShot(true);
@@ -45,16 +65,18 @@ T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
             loop.quit();
         });
         timer.start(timeoutMs);
+        state->loop = &loop;
         loop.exec();
-        if (timedOut && !done) {
+        state->loop = nullptr;
+        if (timedOut && !state->done) {
             throw std::runtime_error("waitFor: task did not finish in time");
         }
     }
-    if (error) {
-        std::rethrow_exception(error);
+    if (state->error) {
+        std::rethrow_exception(state->error);
     }
     if constexpr (!std::is_void_v<T>) {
-        return std::move(*value);
+        return std::move(*state->value);
     }
 }
 

@@ -40,8 +40,8 @@ QCoro::Task<bool> readonlyFlag(const SqlExecutor& executor)
 
 }  // namespace
 
-AppDatabase::AppDatabase(DatabaseHealth& health)
-    : AppDatabase(openConnection(), &health, nullptr)
+AppDatabase::AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealth& health)
+    : AppDatabase(std::move(connection), &health, nullptr)
 {
 }
 
@@ -64,7 +64,18 @@ std::unique_ptr<AppDatabase> AppDatabase::detached(const QString& path)
     return database;
 }
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase()
+{
+    // A write still running when its database goes can no longer end its transaction; the worker does
+    // it, or every later statement on the shared connection would wait behind it.
+    for (const quint64 scope : std::as_const(m_runningScopes)) {
+        m_connection->post(std::make_shared<CallJob>(scope, [](SqliteSession& session) {
+            if (session.inTransaction()) {
+                session.execute(SqlStatement(StatementKind::custom, QStringLiteral("ROLLBACK")), false);
+            }
+        }));
+    }
+}
 
 quint64 AppDatabase::newScope() const
 {
@@ -81,9 +92,10 @@ void AppDatabase::checkOwnScope(const DbScope& scope) const
 QCoro::Task<void> AppDatabase::ensureOpen()
 {
     if (!m_connection->isOpen()) {
-        // The opening (and every waiter on it) may outlive this object.
+        // The opening (and every waiter on it) may outlive this object; the connection stays with it.
         const QPointer<AppDatabase> alive(this);
-        auto opening = m_connection->ensureOpen([alive](DbConnection&, quint64 openingScope) {
+        const auto connection = m_connection;
+        auto opening = connection->ensureOpen([alive](DbConnection&, quint64 openingScope) {
             if (!alive) {
                 throwDatabaseGone();
             }
@@ -119,6 +131,7 @@ QCoro::Task<StatementResult> AppDatabase::runStatement(SqlStatement statement, q
     for (const auto& interceptor : interceptors) {
         interceptor->beforeStatement(statement);
     }
+    statement.mustOnlyRead = m_seal.isSealed();
     std::exception_ptr error;
     try {
         co_return co_await connection->run(std::move(statement), scope, wantReadTables);

@@ -43,9 +43,7 @@ using ScopedTask = std::invoke_result_t<Action&, DbScope&>;
 //     });
 //
 // A nested call without the scope would wait behind the running write (statements) or queue behind
-// it (writes) and never run. GCC 12 destroys some temporaries made inside a co_await expression
-// twice (aggregates, lambdas with copied captures, class values chosen by ?:): capture by reference
-// there, or name the value first.
+// it (writes) and never run (docs/ARCHITECTURE.md, "Async rules").
 class AppDatabase : public QObject, public DatabaseResource, public SqlExecutor
 {
     Q_OBJECT
@@ -54,8 +52,8 @@ public:
     static constexpr int schemaVersion = 17;
     static constexpr qint64 applicationId = 0x5356544B;  // "SVTK"
 
-    // The main database on the shared connection; opens at its first statement.
-    explicit AppDatabase(DatabaseHealth& health);
+    // The main database on the shared connection (of the ConnectionSlot); opens at its first statement.
+    AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealth& health);
     // A database object on a new connection to another file (backup and restore): armed at once, with
     // a health of its own that nobody listens to. The caller closes it.
     static std::unique_ptr<AppDatabase> detached(const QString& path);
@@ -129,6 +127,8 @@ protected:
                 std::unique_ptr<DatabaseHealth> ownHealth);
 
 private:
+    friend class DbScope;
+
     template<typename Action>
     auto runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>;
     template<typename Action>
@@ -148,6 +148,8 @@ private:
     DbWriteQueue m_queue;
     std::vector<std::shared_ptr<StatementInterceptor>> m_interceptors;
     std::vector<std::weak_ptr<QueryWatch>> m_watches;
+    // Scopes of the writes running now.
+    QSet<quint64> m_runningScopes;
     StreamController<QSet<QString>> m_tableUpdates;
     bool m_opened = false;
 };
@@ -223,7 +225,6 @@ auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<A
 {
     const int depth = scope.m_depth;
     const QString savepoint = QStringLiteral("sorvantik_sp%1").arg(depth);
-    // Statement texts are named locals: GCC 12 destroys the temporaries of a ?: inside co_await twice.
     const QString begin = depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + savepoint;
     co_await scope.control(begin);
     ++scope.m_depth;

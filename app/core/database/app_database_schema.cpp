@@ -1,6 +1,11 @@
 #include "app/core/database/app_database_schema.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/db_connection.h"
+#include "app/core/database/connection/sqlite_exception.h"
+#include "app/core/database/database_file_errors.h"
+
+#include <sqlite3.h>
 #include "app/core/database/readonly_guard_triggers.h"
 #include "app/core/database/schema_wall_error.h"
 #include "app/core/database/sync_triggers.h"
@@ -116,11 +121,52 @@ QCoro::Task<void> discardInterruptedCreation(const DbScope& scope)
     }
 }
 
+enum class FileVerdict { ours, foreign, damaged };
+
+// Reads only: nothing is written to a file before it proved to be ours and whole.
+QCoro::Task<FileVerdict> judgeFile(const DbScope& scope)
+{
+    std::exception_ptr failure;
+    try {
+        const SqlRows id = co_await scope.select(QStringLiteral("PRAGMA application_id"));
+        const qint64 applicationId = id.first().integer(QStringLiteral("application_id"));
+        const SqlRows version = co_await scope.select(QStringLiteral("PRAGMA user_version"));
+        const qint64 stored = version.first().integer(QStringLiteral("user_version"));
+        // Another program's mark on a file that a schema step would touch (create, upgrade, the wall's
+        // reset); at our own version only the opening steps run, and they change no table.
+        if (applicationId != 0 && applicationId != AppDatabase::applicationId && stored != AppDatabase::schemaVersion) {
+            co_return FileVerdict::foreign;
+        }
+        const SqlRows check = co_await scope.select(QStringLiteral("PRAGMA quick_check"));
+        if (check.size() != 1 || check.first().text(QStringLiteral("quick_check")) != QLatin1String("ok")) {
+            co_return FileVerdict::damaged;
+        }
+        co_return FileVerdict::ours;
+    } catch (const SqliteException& error) {
+        const int code = error.primaryCode();
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
+            throw;
+        }
+    }
+    co_return FileVerdict::damaged;
+}
+
 }  // namespace
 
 QCoro::Task<void> AppDatabaseSchema::migration(AppDatabase& database, DbScope& scope)
 {
     const QPointer<AppDatabase> alive(&database);
+    const QString file = database.connection().path();
+    const FileVerdict verdict = co_await judgeFile(scope);
+    if (verdict == FileVerdict::foreign) {
+        throw ForeignDatabaseError(file);
+    }
+    if (verdict == FileVerdict::damaged) {
+        if (alive) {
+            alive->health().markFault(LocalDbFault::damaged);
+        }
+        throw DatabaseDamagedError(file);
+    }
     const SqlRows version = co_await scope.select(QStringLiteral("PRAGMA user_version"));
     const qint64 stored = version.first().integer(QStringLiteral("user_version"));
     try {

@@ -2,12 +2,12 @@
 
 namespace sorvantik {
 
-void DatabaseHealth::markFault()
+void DatabaseHealth::markFault(LocalDbFault fault)
 {
-    if (m_fault == LocalDbFault::schemaMismatch) {
+    if (m_fault == fault) {
         return;
     }
-    m_fault = LocalDbFault::schemaMismatch;
+    m_fault = fault;
     Q_EMIT faultChanged();
 }
 

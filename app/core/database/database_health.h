@@ -6,7 +6,9 @@
 
 namespace sorvantik {
 
-enum class LocalDbFault { schemaMismatch };
+// schemaMismatch: a schema version this app cannot upgrade from; damaged: the file failed its
+// integrity check at opening.
+enum class LocalDbFault { schemaMismatch, damaged };
 
 // Tells the app that the local database cannot be used. Listeners (the boot chain, the router's
 // redirects, the wipe) are notified only when the fault changes.
@@ -19,7 +21,7 @@ public:
 
     std::optional<LocalDbFault> fault() const { return m_fault; }
 
-    void markFault();
+    void markFault(LocalDbFault fault = LocalDbFault::schemaMismatch);
     // Called before a new main database object is made.
     void resetForNewInstance();
 

@@ -10,16 +10,18 @@ namespace sorvantik {
 class DbScope final : public SqlExecutor
 {
 public:
+    DbScope(const DbScope&) = delete;
+    DbScope& operator=(const DbScope&) = delete;
+
     // Open transactions and savepoints of this write.
     int transactionDepth() const { return m_depth; }
 
 private:
     friend class AppDatabase;
 
-    DbScope(AppDatabase& database, quint64 scope, Route route)
-        : SqlExecutor(database, scope, route)
-    {
-    }
+    // The database knows its running writes: it ends their transactions when it goes first.
+    DbScope(AppDatabase& database, quint64 scope, Route route);
+    ~DbScope();
 
     int m_depth = 0;
     // runWithoutOutbox calls of this write that are running.

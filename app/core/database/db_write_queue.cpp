@@ -14,6 +14,7 @@ DbWriteQueue::Turn::~Turn()
     // The queue stays busy: the turn passes straight to the next waiter.
     const auto next = m_state->waiting.front();
     m_state->waiting.pop_front();
+    ++m_state->passed;
     postResume(next);
 }
 

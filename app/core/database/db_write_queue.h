@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/database/connection/async_latch.h"
+#include "app/core/database/stuck_wait_watch.h"
 
 #include <QCoroTask>
 
@@ -20,6 +21,9 @@ class DbWriteQueue
     {
         bool busy = false;
         std::deque<std::coroutine_handle<>> waiting;
+        // Waiters queued and let through so far, for telling whether one is still waiting.
+        quint64 queued = 0;
+        quint64 passed = 0;
     };
 
 public:
@@ -55,7 +59,17 @@ public:
             m_state->busy = true;
             return true;
         }
-        void await_suspend(std::coroutine_handle<> handle) { m_state->waiting.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            m_state->waiting.push_back(handle);
+            const quint64 ticket = m_state->queued++;
+            StuckWaitWatch::watch(
+                [state = std::weak_ptr<State>(m_state), ticket] {
+                    const auto alive = state.lock();
+                    return !alive || alive->passed > ticket;
+                },
+                QStringLiteral("Ein Schreibvorgang"));
+        }
         Turn await_resume() { return Turn(m_state); }
 
     private:

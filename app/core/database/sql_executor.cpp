@@ -16,6 +16,11 @@ SqlExecutor::SqlExecutor(AppDatabase& database, quint64 scope, Route route)
 {
 }
 
+AppDatabase* SqlExecutor::aliveDatabase() const
+{
+    return m_database.data();
+}
+
 AppDatabase& SqlExecutor::database() const
 {
     if (!m_database) {

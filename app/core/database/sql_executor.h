@@ -84,6 +84,8 @@ protected:
 
     // Transaction control: passes no interceptor.
     QCoro::Task<void> control(QString sql) const;
+    // Null once the database object is gone.
+    AppDatabase* aliveDatabase() const;
 
 private:
     QPointer<AppDatabase> m_database;

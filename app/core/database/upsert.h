@@ -53,7 +53,6 @@ SqlStatement upsertStatement(const typename Table::Row& row)
 template<typename Table>
 QCoro::Task<qint64> upsertRow(const SqlExecutor& executor, typename Table::Row row)
 {
-    // Named locals: GCC 12 destroys temporaries inside a co_await expression twice.
     SqlStatement statement = upsertStatement<Table>(row);
     auto running = executor.run(std::move(statement));
     const auto result = co_await running;

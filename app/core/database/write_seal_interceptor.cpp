@@ -34,8 +34,24 @@ void WriteSealInterceptor::check(const QStringList& tables)
         m_reported.clear();
         return;
     }
-    const QString text = tables.join(QLatin1Char(','));
-    const DatabaseSealedException refusal(text);
+    const DatabaseSealedException refusal(tables.join(QLatin1Char(',')));
+    report(tables, refusal);
+    throw refusal;
+}
+
+std::exception_ptr WriteSealInterceptor::translateError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseSealedException& refusal) {
+        report(refusal.table().split(QLatin1Char(',')), refusal);
+    } catch (...) {
+    }
+    return error;
+}
+
+void WriteSealInterceptor::report(const QStringList& tables, const DatabaseSealedException& refusal)
+{
     bool anyNew = false;
     for (const QString& table : tables) {
         if (!m_reported.contains(table)) {
@@ -45,9 +61,8 @@ void WriteSealInterceptor::check(const QStringList& tables)
     }
     if (anyNew) {
         AppLogger::error(QStringLiteral("Schreibversuch auf stillgelegte Datenbank"), LogArea::db,
-                         std::make_exception_ptr(refusal), StackTrace::current(), Diagnostic::seal(text));
+                         std::make_exception_ptr(refusal), StackTrace::current(), Diagnostic::seal(refusal.table()));
     }
-    throw refusal;
 }
 
 }  // namespace sorvantik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/database/database_sealed_exception.h"
 #include "app/core/database/statement_interceptor.h"
 #include "app/core/database/write_seal.h"
 
@@ -20,9 +21,12 @@ public:
 
     void beforeStatement(const SqlStatement& statement) override;
     void beforeBatch(const QList<SqlStatement>& statements) override;
+    // The worker's own refusal of a statement that writes while sealed is logged like ours.
+    std::exception_ptr translateError(std::exception_ptr error) override;
 
 private:
     void check(const QStringList& tables);
+    void report(const QStringList& tables, const DatabaseSealedException& refusal);
 
     const WriteSeal& m_seal;
     QSet<QString> m_reported;

@@ -38,7 +38,6 @@ QCoro::Task<void> ClientErrorReporter::reportError(std::exception_ptr error, Sta
         }
         scope.context = std::make_pair(diagnostic->name, std::move(values));
     }
-    // A named task: GCC 12 destroys temporaries inside co_await twice.
     auto capture = m_client->captureException(std::move(error), std::move(stackTrace), std::move(scope));
     co_await std::move(capture);
 }

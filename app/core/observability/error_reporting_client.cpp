@@ -101,7 +101,6 @@ QCoro::Task<void> ErrorReportingClient::run(std::function<QCoro::Task<void>()> a
     sendPending();
     std::exception_ptr escaped;
     try {
-        // A named task: GCC 12 destroys temporaries inside co_await twice.
         auto app = appRunner();
         co_await std::move(app);
     } catch (...) {

@@ -44,7 +44,6 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
 
     bool stored = false;
     try {
-        // A named task: GCC 12 destroys temporaries inside co_await twice.
         auto answer = m_store->set(key, value);
         stored = co_await std::move(answer);
     } catch (...) {

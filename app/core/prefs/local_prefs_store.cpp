@@ -46,7 +46,6 @@ LocalPrefsStore::LocalPrefsStore(std::shared_ptr<AppDatabase> database)
 
 QCoro::Task<std::optional<QString>> LocalPrefsStore::get(const QString& key)
 {
-    // Named tasks: GCC 12 destroys temporaries inside co_await twice.
     auto query = selectRows<db::LocalPrefsTable>(*m_database, keyMatches, {key});
     const QList<db::LocalPref> rows = co_await std::move(query);
     std::optional<QString> value;

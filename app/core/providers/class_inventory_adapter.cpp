@@ -3,7 +3,7 @@
 namespace sorvantik {
 
 // Each operation keeps its own reference to the repository (the adapter may be rebuilt while a
-// call runs), and awaits named tasks: GCC 12 destroys temporaries inside co_await twice.
+// call runs).
 
 Stream<QSet<QString>> ClassInventoryAdapter::watchYearsWithClasses()
 {

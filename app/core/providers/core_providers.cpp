@@ -1,11 +1,13 @@
 #include "app/core/providers/core_providers.h"
 
-#include "app/core/platform/platform_engine.h"
+#include "app/core/providers/platform_providers.h"
+#include "app/core/database/connection/db_connection.h"
 #include "app/core/prefs/local_prefs_store.h"
 #include "app/core/providers/unimplemented_error.h"
 #include "app/core/security/key_management_service.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
+#include "packages/observability/fire_in_session.h"
 
 #include <QQuickView>
 
@@ -13,8 +15,8 @@ namespace sorvantik {
 
 namespace {
 
-// Not awaited by the provider's end; the task keeps the database until it is closed.
-QCoro::Task<void> closeInBackground(std::shared_ptr<AppDatabase> database)
+// The task keeps the database until it is closed.
+QCoro::Task<void> closeDatabase(std::shared_ptr<AppDatabase> database)
 {
     try {
         co_await database->close();
@@ -24,11 +26,27 @@ QCoro::Task<void> closeInBackground(std::shared_ptr<AppDatabase> database)
     }
 }
 
+QCoro::Task<void> closeConnection(std::shared_ptr<DbConnection> connection)
+{
+    co_await connection->close();
+}
+
 }  // namespace
 
 const Provider<std::shared_ptr<AppPrefs>> appPrefsProvider(
     QStringLiteral("appPrefsProvider"), [](Ref&) -> std::shared_ptr<AppPrefs> {
         throw UnimplementedError(QStringLiteral("appPrefsProvider must be overridden in main"));
+    });
+
+const Provider<std::shared_ptr<ConnectionSlot>> databaseConnectionProvider =
+    rootShared<std::shared_ptr<ConnectionSlot>>(QStringLiteral("databaseConnectionProvider"), [](Ref& ref) {
+        auto slot = std::make_shared<ConnectionSlot>();
+        ref.onDispose([slot] {
+            if (auto connection = slot->current()) {
+                detach(closeConnection(connection), LogArea::db, QStringLiteral("Datenbankverbindung schließen"));
+            }
+        });
+        return slot;
     });
 
 const Provider<std::shared_ptr<DatabaseHealth>> localDatabaseHealthProvider =
@@ -40,11 +58,11 @@ const Provider<std::shared_ptr<AppDatabase>> tableAccessProvider = rootShared<st
         const auto health = ref.read(localDatabaseHealthProvider);
         health->resetForNewInstance();
         // The database keeps a reference to the health; the health is kept alive with it.
-        auto database = std::shared_ptr<AppDatabase>(new AppDatabase(*health),
+        auto database = std::shared_ptr<AppDatabase>(new AppDatabase(ref.watch(databaseConnectionProvider)->connection(), *health),
                                                       [health](AppDatabase* db) { delete db; });
         ref.onDispose([database] {
             AppLogger::debug(QStringLiteral("Datenbank-Provider wird entsorgt – schließe Verbindung"), LogArea::db);
-            closeInBackground(database);
+            detach(closeDatabase(database), LogArea::db, QStringLiteral("Datenbank schließen"));
         });
         return database;
     });
@@ -65,8 +83,8 @@ const Provider<std::shared_ptr<IKeyManagementService>> keyManagementServiceProvi
         });
 
 const Provider<std::shared_ptr<SecureStorageService>> secureStorageProvider =
-    rootShared<std::shared_ptr<SecureStorageService>>(QStringLiteral("secureStorageProvider"), [](Ref&) {
-        return std::make_shared<SecureStorageService>(platformEngine().plugins->secureStore);
+    rootShared<std::shared_ptr<SecureStorageService>>(QStringLiteral("secureStorageProvider"), [](Ref& ref) {
+        return std::make_shared<SecureStorageService>(ref.watch(platformEngineProvider).plugins->secureStore);
     });
 
 const Provider<QString> dekProvider(QStringLiteral("dekProvider"), [](Ref&) -> QString {
@@ -89,8 +107,8 @@ const Provider<QString> clientIdProvider(QStringLiteral("clientIdProvider"), [](
 });
 
 const Provider<std::shared_ptr<AppLifecycle>> appLifecycleProvider = rootShared<std::shared_ptr<AppLifecycle>>(
-    QStringLiteral("appLifecycleProvider"), [](Ref&) -> std::shared_ptr<AppLifecycle> {
-        return std::make_shared<WindowAppLifecycle>(*platformEngine().window);
+    QStringLiteral("appLifecycleProvider"), [](Ref& ref) -> std::shared_ptr<AppLifecycle> {
+        return std::make_shared<WindowAppLifecycle>(*ref.watch(platformEngineProvider).window);
     });
 
 }  // namespace sorvantik

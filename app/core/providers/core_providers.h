@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/database_health.h"
 #include "app/core/platform/app_lifecycle.h"
 #include "app/core/prefs/app_prefs.h"
@@ -19,6 +20,9 @@ namespace sorvantik {
 // Elsewhere: UnimplementedError "appPrefsProvider must be overridden in main".
 extern const Provider<std::shared_ptr<AppPrefs>> appPrefsProvider;
 
+// Root-shared: the connection that main database objects share (a closed one is replaced); its end
+// closes the connection.
+extern const Provider<std::shared_ptr<ConnectionSlot>> databaseConnectionProvider;
 // Root-shared: the database's fault signal, and the main database bound to it. Rebuilding the
 // database clears a recorded fault first; its end closes the connection.
 extern const Provider<std::shared_ptr<DatabaseHealth>> localDatabaseHealthProvider;

@@ -1,7 +1,7 @@
 #include "app/core/providers/platform_providers.h"
 
-#include "app/core/platform/platform_engine.h"
 #include "app/core/platform/platform_file_delivery.h"
+#include "app/core/providers/unimplemented_error.h"
 #include "packages/injection/provider_kinds.h"
 
 namespace sorvantik {
@@ -22,6 +22,10 @@ struct DeliveryWithScreens
 
 }  // namespace
 
+const Provider<Engine> platformEngineProvider(QStringLiteral("platformEngineProvider"), [](Ref&) -> Engine {
+    throw UnimplementedError(QStringLiteral("platformEngineProvider must be overridden in main"));
+});
+
 const Provider<std::shared_ptr<SystemScreens>> systemScreensProvider =
     rootShared<std::shared_ptr<SystemScreens>>(QStringLiteral("systemScreensProvider"),
                                                [](Ref&) { return std::make_shared<SystemScreens>(); });
@@ -35,7 +39,7 @@ const Provider<std::shared_ptr<SecureStorageDurability>> secureStorageDurability
 
 const Provider<std::shared_ptr<FileDelivery>> fileDeliveryProvider = rootShared<std::shared_ptr<FileDelivery>>(
     QStringLiteral("fileDeliveryProvider"), [](Ref& ref) -> std::shared_ptr<FileDelivery> {
-        auto holder = std::make_shared<DeliveryWithScreens>(ref.watch(systemScreensProvider), platformEngine());
+        auto holder = std::make_shared<DeliveryWithScreens>(ref.watch(systemScreensProvider), ref.watch(platformEngineProvider));
         return std::shared_ptr<FileDelivery>(holder, &holder->delivery);
     });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/platform/engine.h"
 #include "app/core/platform/file_delivery.h"
 #include "app/core/platform/secure_storage_durability.h"
 #include "app/core/platform/system_screens.h"
@@ -9,6 +10,9 @@
 
 namespace sorvantik {
 
+// The host's window, QML engine, method channels and plug-ins; only the root container's override
+// (made by the entry point) builds it. Elsewhere: UnimplementedError.
+extern const Provider<Engine> platformEngineProvider;
 // Root-shared: the counter of open system screens. It stays in the root container; the session
 // container does not receive it.
 extern const Provider<std::shared_ptr<SystemScreens>> systemScreensProvider;

@@ -2,8 +2,6 @@
 
 namespace sorvantik {
 
-// Tasks are awaited as named locals: GCC 12 destroys temporaries inside co_await twice.
-
 QCoro::Task<int> RetentionPurgeAdapter::countLessonsInRange(DaySpan span)
 {
     const auto lessons = m_lessons;

@@ -2,7 +2,11 @@
 
 #include "app/core/observability/last_chance.h"
 
+#include <QLoggingCategory>
+
 namespace sorvantik {
+
+Q_LOGGING_CATEGORY(viewModelCategory, "sorvantik.viewmodel")
 
 ViewModel::ViewModel(QObject* parent)
     : QObject(parent)
@@ -25,7 +29,13 @@ void ViewModel::componentComplete()
     if (m_scopeSetExplicitly) {
         return;
     }
-    if (ProviderScope* found = ProviderScope::of(parent()); found != m_scope) {
+    ProviderScope* found = ProviderScope::of(parent());
+    if (found == nullptr) {
+        // A screen without a scope would show nothing and never say why; the test main fails on this.
+        qCCritical(viewModelCategory, "%s ohne ProviderScope: er beobachtet keine Provider",
+                   metaObject()->className());
+    }
+    if (found != m_scope) {
         m_scope = found;
         follow();
         Q_EMIT scopeChanged();

@@ -9,6 +9,7 @@
 #include "app/core/network/timeout_exception.h"
 #include "app/core/network/unauthorized_exception.h"
 #include "app/core/result/error_wrappers.h"
+#include "packages/core/app_error.h"
 #include "packages/core/readonly_mode_exception.h"
 #include "packages/crypto/decrypt_failure.h"
 
@@ -55,6 +56,18 @@ std::optional<QString> describeException(const std::exception& error)
         return QStringLiteral("Keine Verbindung – deine Daten auf diesem Gerät bleiben erhalten.");
     }
     return std::nullopt;
+}
+
+// The app's own faults carry the German sentence for the teacher.
+std::optional<QString> ownMessage(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const AppError*>(&error);
+    const bool german = dynamic_cast<const StateError*>(&error) != nullptr
+        || dynamic_cast<const ArgumentError*>(&error) != nullptr || dynamic_cast<const FormatException*>(&error) != nullptr;
+    if (own == nullptr || !german || own->message().isEmpty()) {
+        return std::nullopt;
+    }
+    return own->message();
 }
 
 std::optional<QString> thrownText(const std::exception_ptr& error)
@@ -107,6 +120,9 @@ QString describeError(const std::exception_ptr& error) noexcept
             }
         } catch (const std::exception& exception) {
             if (auto text = describeException(exception)) {
+                return *text;
+            }
+            if (auto text = ownMessage(exception)) {
                 return *text;
             }
         } catch (...) {

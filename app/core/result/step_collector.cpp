@@ -9,7 +9,6 @@ QCoro::Task<void> StepCollector::run(QString stepName, std::function<QCoro::Task
 {
     std::exception_ptr error;
     try {
-        // A named task: GCC 12 destroys temporaries inside co_await twice.
         auto step = action();
         co_await std::move(step);
     } catch (...) {

@@ -1,7 +1,5 @@
 #include "app/core/services/app_version.h"
 
-#include "app/core/platform/platform_engine.h"
-
 namespace sorvantik {
 
 namespace {
@@ -14,10 +12,9 @@ std::optional<QString>& storedVersion()
 
 }  // namespace
 
-QCoro::Task<void> initAppVersion()
+QCoro::Task<void> initAppVersion(std::shared_ptr<VersionInfo> info)
 {
     try {
-        const auto& info = platformEngine().plugins->versionInfo;
         if (info) {
             const QString version = info->read().version.trimmed();
             if (!version.isEmpty()) {

@@ -64,7 +64,6 @@ QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings()
     // The call holds what it needs: the repository may go away while the database answers.
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
-    // A named task: GCC 12 destroys temporaries inside co_await twice.
     auto query = selectRows<db::AppSettingsTable>(*database);
     const QList<db::AppSetting> rows = co_await std::move(query);
     QList<AppSettingEntity> settings;

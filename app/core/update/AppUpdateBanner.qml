@@ -22,8 +22,7 @@ Rectangle {
         spacing: 12
 
         Label {
-            // Material icon names have no font here; a plain glyph stands for them.
-            text: bannerModel.icon === "sync_problem" ? "\u26A0" : "\u2B07"
+            text: bannerModel.iconGlyph
             color: bannerModel.foreground
         }
         Label {
@@ -34,7 +33,7 @@ Rectangle {
             wrapMode: Text.WordWrap
         }
         Button {
-            text: "Herunterladen"
+            text: bannerModel.downloadLabel
             palette.button: bannerModel.foreground
             palette.buttonText: bannerModel.background
             onClicked: bannerModel.download()
@@ -44,7 +43,7 @@ Rectangle {
             text: "\u2715"
             palette.buttonText: bannerModel.foreground
             ToolTip.visible: hovered
-            ToolTip.text: "Ausblenden"
+            ToolTip.text: bannerModel.dismissLabel
             onClicked: bannerModel.dismiss()
         }
     }

@@ -1,5 +1,6 @@
 #include "app/core/update/app_update_banner_model.h"
 
+#include "app/core/providers/platform_providers.h"
 #include "app/core/update/update_providers.h"
 #include "packages/observability/app_logger.h"
 
@@ -47,6 +48,11 @@ AppUpdateBannerModel::AppUpdateBannerModel(QObject* parent)
             Q_EMIT changed();
         }
     });
+}
+
+QString AppUpdateBannerModel::iconGlyph() const
+{
+    return icon() == QLatin1String("sync_problem") ? QStringLiteral("\u26A0") : QStringLiteral("\u2B07");
 }
 
 QString AppUpdateBannerModel::text() const
@@ -103,7 +109,19 @@ std::optional<QString> AppUpdateBannerModel::dismissibleVersion() const
 
 void AppUpdateBannerModel::download()
 {
-    launch(openUpdateTarget(), QStringLiteral("Update-Ziel konnte nicht geöffnet werden"));
+    const QString failed = QStringLiteral("Update-Ziel konnte nicht geöffnet werden");
+    Container* current = container();
+    if (current == nullptr || current->isDisposed()) {
+        return;
+    }
+    std::shared_ptr<UrlLauncher> launcher;
+    try {
+        launcher = current->read(platformEngineProvider).plugins->urlLauncher;
+    } catch (...) {
+        AppLogger::warn(failed, LogArea::update, std::current_exception());
+        return;
+    }
+    launch(openUpdateTarget(std::move(launcher)), failed);
 }
 
 void AppUpdateBannerModel::dismiss()

@@ -19,6 +19,9 @@ class AppUpdateBannerModel : public ViewModel
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString tone READ tone NOTIFY changed)
     Q_PROPERTY(QString icon READ icon NOTIFY changed)
+    Q_PROPERTY(QString iconGlyph READ iconGlyph NOTIFY changed)
+    Q_PROPERTY(QString downloadLabel READ downloadLabel CONSTANT)
+    Q_PROPERTY(QString dismissLabel READ dismissLabel CONSTANT)
     Q_PROPERTY(bool closable READ closable NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QColor foreground READ foreground NOTIFY changed)
@@ -32,6 +35,10 @@ public:
     QString tone() const;
     // "system_update" or "sync_problem".
     QString icon() const;
+    // What stands for the icon where its font is missing: a warning sign or a down arrow.
+    QString iconGlyph() const;
+    QString downloadLabel() const { return QStringLiteral("Herunterladen"); }
+    QString dismissLabel() const { return QStringLiteral("Ausblenden"); }
     bool closable() const { return dismissibleVersion().has_value(); }
     QColor background() const;
     QColor foreground() const;

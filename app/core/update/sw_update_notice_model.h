@@ -23,6 +23,9 @@ class SwUpdateNoticeModel : public QObject
     QML_NAMED_ELEMENT(SwUpdateNoticeModel)
     Q_PROPERTY(bool bannerShown READ bannerShown NOTIFY bannerShownChanged)
     Q_PROPERTY(bool sessionOpen READ sessionOpen WRITE setSessionOpen NOTIFY sessionOpenChanged)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString reloadLabel READ reloadLabel CONSTANT)
+    Q_PROPERTY(QString iconGlyph READ iconGlyph CONSTANT)
 
 public:
     static constexpr int kSessionEndDelayMs = 500;
@@ -32,6 +35,10 @@ public:
 
     bool bannerShown() const { return m_bannerShown; }
     bool sessionOpen() const { return m_sessionOpen; }
+    QString text() const { return QStringLiteral("Eine neue Version ist verfügbar."); }
+    QString reloadLabel() const { return QStringLiteral("Neu laden"); }
+    // The update icon where its font is missing.
+    QString iconGlyph() const { return QStringLiteral("\u2B07"); }
     void setSessionOpen(bool open);
 
     // What reloading means on this platform: nothing on the desktop.

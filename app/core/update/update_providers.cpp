@@ -1,7 +1,6 @@
 #include "app/core/update/update_providers.h"
 
 #include "app/core/platform/external_link.h"
-#include "app/core/platform/platform_engine.h"
 #include "app/core/platform/website_links.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/sync_providers.h"
@@ -46,9 +45,8 @@ bool appUpdateBannerVisible(Ref& ref)
     return !std::holds_alternative<AppUpdateNone>(ref.watch(appUpdateNoticeProvider));
 }
 
-QCoro::Task<void> openUpdateTarget()
+QCoro::Task<void> openUpdateTarget(std::shared_ptr<UrlLauncher> launcher)
 {
-    const auto& launcher = platformEngine().plugins->urlLauncher;
     if (!launcher) {
         co_return;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/core/platform/url_launcher.h"
 #include "app/core/update/app_update_notice.h"
 #include "packages/injection/notifier_provider.h"
 #include "packages/injection/provider.h"
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace sorvantik {
@@ -27,7 +29,7 @@ extern const Provider<AppUpdateNotice> appUpdateNoticeProvider;
 
 bool appUpdateBannerVisible(Ref& ref);
 
-// Opens the download page in the browser.
-QCoro::Task<void> openUpdateTarget();
+// Opens the download page in the browser through the platform's launcher (nothing without one).
+QCoro::Task<void> openUpdateTarget(std::shared_ptr<UrlLauncher> launcher);
 
 }  // namespace sorvantik

@@ -3,8 +3,9 @@
 #include "app/root/root_container.h"
 
 #include "app/core/platform/license_registry.h"
-#include "app/core/platform/platform_engine.h"
+#include "app/core/platform/platform_plugins.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/platform_providers.h"
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
 #include "packages/observability/tests/recording_reporter.h"
@@ -50,9 +51,8 @@ struct Startup
     StartupEnvironment environment()
     {
         plugins.versionInfo = std::make_shared<SilentVersionInfo>(journal);
-        installPlatformEngine(Engine{nullptr, nullptr, nullptr, &plugins});
-
         StartupEnvironment env;
+        env.engine = Engine{nullptr, nullptr, nullptr, &plugins};
         env.printLine = [this](const QString& line) { journal.append(line); };
         env.openKeyValueStore = [this] { return open(); };
         env.keepRootContainer = [this](std::unique_ptr<Container> container) -> Container& {
@@ -105,9 +105,10 @@ TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
     EXPECT_EQ(appVersion(), std::nullopt);
     EXPECT_EQ(LicenseRegistry::entries().size(), licences + 3);  // holiday data, Roboto, Material Icons
 
-    // The one override: the preferences over the platform store.
+    // The overrides: the preferences over the platform store, and the host's engine.
     Container& root = *startup.root;
     EXPECT_EQ(root.read(appPrefsProvider)->read(PrefKeys::screenshotsBlocked), true);
+    EXPECT_EQ(root.read(platformEngineProvider).plugins, &startup.plugins);
     // The stored choices went to the screen-protection adapter, which sends and logs nothing.
     EXPECT_EQ(root.read(screenProtectionSettingsProvider), (ScreenProtectionSettings{false, true}));
 

@@ -21,8 +21,6 @@ QCoro::Task<SemesterShiftReport> SemesterShiftPreviewService::preview(QString la
     const auto gradeRepository = m_grades;
     const auto assessmentRepository = m_assessments;
 
-    // Every awaited task and its result are named locals: GCC 12 may destroy a temporary inside
-    // a co_await expression twice.
     SemesterShiftReport report;
     auto classesRead = classes->getClasses();
     const QList<SchoolClassEntity> allClasses = co_await std::move(classesRead);

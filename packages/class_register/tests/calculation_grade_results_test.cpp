@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-// The grade calculation as the Parts' examples state it. All arithmetic is exact: 2.4 is 2.4.
+// The grade calculation on worked cases: weighted averages, overrides and rounding. All arithmetic is exact:
+// 2.4 is 2.4.
 namespace sorvantik {
 namespace {
 

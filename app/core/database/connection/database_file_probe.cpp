@@ -56,7 +56,6 @@ DatabaseFileProbe probe(const QString& path)
 QCoro::Task<DatabaseFileProbe> probeDatabaseFile(QString path)
 {
     // QtConcurrent would hand our errors over as QUnhandledException; carry them across instead.
-    // A named future: GCC 12 destroys temporaries inside a co_await expression twice.
     auto work = QtConcurrent::run([path]() -> std::pair<DatabaseFileProbe, std::exception_ptr> {
         try {
             return {probe(path), nullptr};

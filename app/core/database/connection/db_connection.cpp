@@ -12,20 +12,6 @@ namespace {
 
 constexpr quint64 kOpeningScope = 1;
 
-const QEvent::Type kJobDone = QEvent::Type(QEvent::registerEventType());
-const QEvent::Type kWorkerClosed = QEvent::Type(QEvent::registerEventType());
-
-class JobDoneEvent final : public QEvent
-{
-public:
-    explicit JobDoneEvent(std::shared_ptr<DbJob> job)
-        : QEvent(kJobDone)
-        , job(std::move(job))
-    {
-    }
-    std::shared_ptr<DbJob> job;
-};
-
 // Connections that are closing, by absolute file path; a new opening of the same file waits for them.
 QHash<QString, QList<AsyncLatch>>& closingConnections()
 {
@@ -65,34 +51,35 @@ std::shared_ptr<DbConnection> DbConnection::forFile(const QString& path)
 
 DbConnection::~DbConnection()
 {
-    // Joins the worker before the QObject part goes; events it still posts are dropped with this object.
-    m_worker.reset();
+    if (m_worker) {
+        m_worker->abandon();
+        m_worker.reset();
+    }
 }
 
 void DbConnection::startWorker()
 {
+    // Results travel through the application object, not this one: a caller resumes even when the
+    // connection is gone by the time its job is done.
+    const std::weak_ptr<DbConnection> weak = weak_from_this();
     m_worker = std::make_unique<DbWorker>(
-        [this](std::shared_ptr<DbJob> job) { QCoreApplication::postEvent(this, new JobDoneEvent(std::move(job))); },
-        [this] { QCoreApplication::postEvent(this, new QEvent(kWorkerClosed)); });
-}
-
-bool DbConnection::event(QEvent* event)
-{
-    if (event->type() == kJobDone) {
-        auto job = std::move(static_cast<JobDoneEvent*>(event)->job);
-        if (!job->committedTables.isEmpty()) {
-            Q_EMIT tablesCommitted(job->committedTables);
-        }
-        if (job->waiter) {
-            job->waiter.resume();
-        }
-        return true;
-    }
-    if (event->type() == kWorkerClosed) {
-        m_closed.finish();
-        return true;
-    }
-    return QObject::event(event);
+        [weak](std::shared_ptr<DbJob> job) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, job = std::move(job)] {
+                    if (const auto connection = weak.lock(); connection && !job->committedTables.isEmpty()) {
+                        Q_EMIT connection->tablesCommitted(job->committedTables);
+                    }
+                    if (job->waiter) {
+                        job->waiter.resume();
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        [closed = m_closed] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [closed]() mutable { closed.finish(); }, Qt::QueuedConnection);
+        });
 }
 
 bool DbConnection::post(std::shared_ptr<DbJob> job)
@@ -124,7 +111,7 @@ template<typename Job>
 DbJobAwaiter<Job> DbConnection::submit(std::shared_ptr<Job> job)
 {
     auto refused = refusal(job->scope());
-    return DbJobAwaiter<Job>(this, std::move(job), std::move(refused));
+    return DbJobAwaiter<Job>(weak_from_this(), std::move(job), std::move(refused));
 }
 
 DbJobAwaiter<StatementJob> DbConnection::run(SqlStatement statement, quint64 scope, bool wantReadTables)
@@ -144,6 +131,8 @@ DbJobAwaiter<CallJob> DbConnection::call(std::function<void(SqliteSession&)> cal
 
 QCoro::Task<void> DbConnection::ensureOpen(OpeningSteps steps)
 {
+    // The opening goes on even when every owner lets go while it waits.
+    const auto self = shared_from_this();
     switch (m_state) {
     case State::open:
         co_return;
@@ -167,7 +156,6 @@ QCoro::Task<void> DbConnection::ensureOpen(OpeningSteps steps)
         if (!m_worker) {
             startWorker();
         }
-        // Named, not a temporary: GCC 12 destroys captures of a lambda made inside co_await twice.
         const QString path = m_path;
         auto openFile = call([path](SqliteSession& session) { session.open(path); }, kOpeningScope);
         co_await openFile;
@@ -191,6 +179,7 @@ QCoro::Task<void> DbConnection::ensureOpen(OpeningSteps steps)
 
 QCoro::Task<void> DbConnection::close()
 {
+    const auto self = shared_from_this();
     if (m_state == State::closed) {
         co_return;
     }

@@ -3,10 +3,10 @@
 #include "app/core/database/connection/async_latch.h"
 #include "app/core/database/connection/db_worker.h"
 #include "app/core/database/connection/sql_value.h"
+#include "app/core/database/stuck_wait_watch.h"
 #include "packages/core/app_error.h"
 
 #include <QCoroTask>
-#include <QEvent>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -19,11 +19,15 @@ namespace sorvantik {
 class DbConnection;
 
 // Awaits one job on the connection's worker; yields what the job produced or rethrows its error.
+// It shares the job (result and waiter) with the worker, not the connection: the result comes back
+// through the application object, so a connection destroyed while the job is in flight still resumes
+// its caller (with the closed error when the job never ran). Holding the connection instead would keep
+// it, and every caller queued behind an abandoned transaction, alive and waiting for ever.
 template<typename Job>
 class DbJobAwaiter
 {
 public:
-    DbJobAwaiter(DbConnection* connection, std::shared_ptr<Job> job, std::exception_ptr refused)
+    DbJobAwaiter(std::weak_ptr<DbConnection> connection, std::shared_ptr<Job> job, std::exception_ptr refused)
         : m_connection(connection)
         , m_job(std::move(job))
         , m_refused(std::move(refused))
@@ -43,7 +47,7 @@ public:
     }
 
 private:
-    DbConnection* m_connection;
+    std::weak_ptr<DbConnection> m_connection;
     std::shared_ptr<Job> m_job;
     std::exception_ptr m_refused;
 };
@@ -98,7 +102,7 @@ private:
 
 // One connection to one database file: a worker thread that owns the SQLite handle, and the opening
 // that runs once, before any other statement. Lives on the main thread; statements are awaited there.
-class DbConnection : public QObject
+class DbConnection : public QObject, public std::enable_shared_from_this<DbConnection>
 {
     Q_OBJECT
 
@@ -113,6 +117,7 @@ public:
     // Starts the worker for the path at once; the file is opened by the first statement.
     static std::shared_ptr<DbConnection> forFile(const QString& path);
 
+    // Jobs still queued fail with the closed error; the one running finishes. Every caller resumes.
     ~DbConnection() override;
 
     State state() const { return m_state; }
@@ -143,9 +148,6 @@ Q_SIGNALS:
     // Tables written by a committed transaction or by a statement outside one.
     void tablesCommitted(const QSet<QString>& tables);
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     explicit DbConnection(std::function<QString()> pathSource);
 
@@ -167,7 +169,11 @@ template<typename Job>
 bool DbJobAwaiter<Job>::await_suspend(std::coroutine_handle<> handle)
 {
     m_job->waiter = handle;
-    if (!m_connection->post(m_job)) {
+    if constexpr (StuckWaitWatch::enabled) {
+        m_job->origin = StackTrace::current();
+    }
+    const auto connection = m_connection.lock();
+    if (!connection || !connection->post(m_job)) {
         m_refused = std::make_exception_ptr(StateError(QStringLiteral("Die Datenbankverbindung ist geschlossen.")));
         return false;
     }

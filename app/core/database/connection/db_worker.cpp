@@ -1,6 +1,10 @@
 #include "app/core/database/connection/db_worker.h"
 
+#include "app/core/database/stuck_wait_watch.h"
 #include "packages/core/app_error.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace sorvantik {
 
@@ -24,6 +28,7 @@ bool DbWorker::post(std::shared_ptr<DbJob> job)
         if (m_closing) {
             return false;
         }
+        job->m_queuedAt = std::chrono::steady_clock::now();
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
@@ -35,6 +40,16 @@ void DbWorker::requestClose()
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
+    }
+    m_wake.notify_one();
+}
+
+void DbWorker::abandon()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+        m_abandoned = true;
     }
     m_wake.notify_one();
 }
@@ -58,6 +73,22 @@ std::shared_ptr<DbJob> DbWorker::takeRunnable()
     return nullptr;
 }
 
+void DbWorker::reportStuckJobs()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& job : m_jobs) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - job->m_queuedAt);
+        if (!job->m_reportedStuck && waited >= StuckWaitWatch::delay()) {
+            job->m_reportedStuck = true;
+            // Logged on the main thread, like everything the app logs.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [waited, origin = job->origin] { StuckWaitWatch::report(QStringLiteral("Ein Datenbankbefehl"), waited, origin); },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
 void DbWorker::loop()
 {
     for (;;) {
@@ -65,10 +96,17 @@ void DbWorker::loop()
         std::deque<std::shared_ptr<DbJob>> abandoned;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] {
-                job = takeRunnable();
+            const auto ready = [&] {
+                job = m_abandoned ? nullptr : takeRunnable();
                 return job || m_closing;
-            });
+            };
+            if constexpr (StuckWaitWatch::enabled) {
+                while (!m_wake.wait_for(lock, StuckWaitWatch::delay(), ready)) {
+                    reportStuckJobs();
+                }
+            } else {
+                m_wake.wait(lock, ready);
+            }
             if (!job) {
                 abandoned.swap(m_jobs);
             }

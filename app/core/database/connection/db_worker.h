@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/core/database/connection/sqlite_session.h"
+#include "packages/core/stack_trace.h"
 
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -36,9 +38,14 @@ public:
     QSet<QString> committedTables;
     // The coroutine that waits for the job; resumed on the thread that owns the connection.
     std::coroutine_handle<> waiter;
+    // Debug builds: where the job was sent from, told when it waits too long behind a running write.
+    StackTrace origin;
 
 private:
+    friend class DbWorker;
     quint64 m_scope;
+    std::chrono::steady_clock::time_point m_queuedAt;
+    bool m_reportedStuck = false;
 };
 
 // The thread that owns one SQLite handle and runs the jobs of its connection one at a time.
@@ -58,11 +65,15 @@ public:
     bool post(std::shared_ptr<DbJob> job);
     // Runs what can still run, fails the rest, closes the handle and ends the thread.
     void requestClose();
+    // Runs nothing more: the job running finishes, every queued one fails; then as requestClose.
+    void abandon();
     void join();
 
 private:
     void loop();
     std::shared_ptr<DbJob> takeRunnable();
+    // Called while waiting with the lock held: every queued job is then blocked by the open write.
+    void reportStuckJobs();
 
     JobDone m_jobDone;
     Closed m_closed;
@@ -71,6 +82,7 @@ private:
     std::deque<std::shared_ptr<DbJob>> m_jobs;
     quint64 m_openScope = 0;
     bool m_closing = false;
+    bool m_abandoned = false;
     SqliteSession m_session;
     std::thread m_thread;
 };

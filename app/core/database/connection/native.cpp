@@ -1,9 +1,11 @@
 #include "app/core/database/connection/native.h"
 
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/db_connection.h"
 #include "packages/core/app_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -13,12 +15,6 @@
 namespace sorvantik {
 
 namespace {
-
-std::shared_ptr<DbConnection>& sharedSlot()
-{
-    static std::shared_ptr<DbConnection> slot;
-    return slot;
-}
 
 // The nine base names that belong to the database, compared case-sensitively.
 bool isDatabaseFile(const QString& baseName)
@@ -68,6 +64,8 @@ QString documentsFolder()
     if (!QDir().mkpath(folder)) {
         throw StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."));
     }
+    // The folder holds the teacher's data: nobody else may list or open it.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
 
@@ -76,23 +74,9 @@ QString databaseFilePath()
     return QDir(documentsFolder()).filePath(databaseFileName());
 }
 
-std::shared_ptr<DbConnection> openConnection()
-{
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = DbConnection::lazy(&databaseFilePath);
-    }
-    return slot;
-}
-
 std::shared_ptr<DbConnection> openDatabaseFile(const QString& path)
 {
     return DbConnection::forFile(path);
-}
-
-void forgetSharedConnection()
-{
-    sharedSlot().reset();
 }
 
 QCoro::Task<bool> localDatabaseExists()
@@ -100,17 +84,17 @@ QCoro::Task<bool> localDatabaseExists()
     co_return QFileInfo(databaseFilePath()).isFile();
 }
 
-QCoro::Task<void> deleteLocalDatabase()
+QCoro::Task<void> deleteLocalDatabase(std::shared_ptr<ConnectionSlot> slot)
 {
     const QString folder = documentsFolder();
     // Close first: the old worker would otherwise go on writing into the deleted file, and a new
     // connection could open the path while it still does.
-    if (const auto connection = sharedSlot()) {
+    if (const auto connection = slot->current()) {
         co_await connection->close();
     }
     deleteDatabaseFilesIn(folder);
     assertDatabaseRemoved(folder);
-    sharedSlot().reset();
+    slot->forget();
 }
 
 QCoro::Task<bool> discardRestoreLeftovers()

@@ -8,6 +8,7 @@
 
 namespace sorvantik {
 
+class ConnectionSlot;
 class DbConnection;
 
 // "sorvantik_v2.sqlite"
@@ -17,19 +18,14 @@ QString documentsFolder();
 // The database file in the data folder.
 QString databaseFilePath();
 
-// The shared lazy connection to the database file: the same object until the slot is emptied
-// (by deleteLocalDatabase or forgetSharedConnection). Creating it opens nothing.
-std::shared_ptr<DbConnection> openConnection();
 // A new connection of its own to the file at `path`; its worker starts at once, the file opens at the
 // first statement.
 std::shared_ptr<DbConnection> openDatabaseFile(const QString& path);
-// Empties the shared slot without closing anything (the restore closed the database itself).
-void forgetSharedConnection();
 
 QCoro::Task<bool> localDatabaseExists();
-// Closes the shared connection (and waits for the close), deletes the database file and its side
+// Closes the slot's connection (and waits for the close), deletes the database file and its side
 // files, checks that none is left and empties the slot.
-QCoro::Task<void> deleteLocalDatabase();
+QCoro::Task<void> deleteLocalDatabase(std::shared_ptr<ConnectionSlot> slot);
 // Deletes the restore's side files; yields whether the incoming file existed.
 QCoro::Task<bool> discardRestoreLeftovers();
 

@@ -79,8 +79,7 @@ inline QString quoteIdentifier(const QString& name)
 // Which entry point a statement came through; the interceptors decide by it.
 enum class StatementKind { select, insert, update, remove, custom };
 
-// One statement with its parameters. Not an aggregate on purpose: GCC 12 destroys the members of an
-// aggregate made inside a co_await expression twice.
+// One statement with its parameters. Not an aggregate on purpose (docs/ARCHITECTURE.md, "Async rules").
 struct SqlStatement
 {
     SqlStatement() = default;
@@ -94,6 +93,9 @@ struct SqlStatement
     StatementKind kind = StatementKind::custom;
     QString sql;
     QList<SqlValue> args;
+    // Set while the write seal is closed: the worker refuses the statement unless SQLite, having
+    // prepared it, says it only reads.
+    bool mustOnlyRead = false;
 };
 
 // The column names of one result, shared by all of its rows.

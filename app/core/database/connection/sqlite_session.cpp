@@ -1,9 +1,16 @@
 #include "app/core/database/connection/sqlite_session.h"
 
 #include "app/core/database/connection/sqlite_exception.h"
+#include "app/core/database/database_sealed_exception.h"
+#include "app/core/database/statement_head.h"
 #include "packages/core/app_error.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <utility>
@@ -14,6 +21,7 @@ namespace {
 
 // Prepared statements kept per connection; beyond this the cache starts afresh.
 constexpr int kStatementCacheLimit = 256;
+constexpr int kBusyTimeoutMs = 5000;
 
 bool isInternalTable(const char* table)
 {
@@ -55,6 +63,17 @@ int onAuthorize(void* context, int action, const char* first, const char*, const
         break;
     }
     return SQLITE_OK;
+}
+
+// A new database file is readable by its owner only; SQLite gives its journal and WAL files the same
+// mode. An existing file is left as it is.
+void createPrivately(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
 }
 
 bool isBlank(const char* from, const char* to)
@@ -128,6 +147,7 @@ SqliteSession::~SqliteSession()
 
 void SqliteSession::open(const QString& path)
 {
+    createPrivately(path);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -139,6 +159,8 @@ void SqliteSession::open(const QString& path)
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 1);
+    // Another process (a backup tool, a second start before the instance lock) may hold the file briefly.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_update_hook(m_db, &onUpdate, this);
     sqlite3_rollback_hook(m_db, &onRollback, this);
     sqlite3_set_authorizer(m_db, &onAuthorize, this);
@@ -217,6 +239,10 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
     Prepared scratch;
     bool moreFollows = false;
     Prepared* prepared = prepare(statement, sql, scratch, moreFollows);
+    if (statement.mustOnlyRead && (moreFollows || (prepared->statement && !sqlite3_stmt_readonly(prepared->statement)))) {
+        sqlite3_finalize(scratch.statement);
+        throw DatabaseSealedException(tableOfStatement(statement.sql));
+    }
     if (!moreFollows) {
         if (prepared->statement) {
             runPrepared(*prepared, statement, &result);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/native.h"
 #include "tests/support/wait_for.h"
@@ -73,7 +74,6 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         m_previousHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-        forgetSharedConnection();
     }
 
     void TearDown() override
@@ -82,10 +82,10 @@ protected:
             sorvantik::test::waitFor(database->close());
         }
         m_databases.clear();
-        if (auto shared = openConnection()) {
+        if (auto shared = m_slot->current()) {
             sorvantik::test::waitFor(shared->close());
         }
-        forgetSharedConnection();
+        m_slot->forget();
         qputenv("XDG_DATA_HOME", m_previousHome);
     }
 
@@ -96,7 +96,7 @@ protected:
     // The main database, armed like in a running session.
     AppDatabase& mainDatabase(bool armed = true)
     {
-        auto database = std::make_unique<AppDatabase>(m_health);
+        auto database = std::make_unique<AppDatabase>(m_slot->connection(), m_health);
         if (armed) {
             database->armWrites();
         }
@@ -110,7 +110,12 @@ protected:
         return *m_databases.back();
     }
 
+    // The shared connection of the main database objects, as the root container holds it.
+    std::shared_ptr<DbConnection> openConnection() { return m_slot->connection(); }
+    void forgetSharedConnection() { m_slot->forget(); }
+
     DatabaseHealth m_health;
+    std::shared_ptr<ConnectionSlot> m_slot = std::make_shared<ConnectionSlot>();
 
 private:
     QTemporaryDir m_home;

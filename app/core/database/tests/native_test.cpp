@@ -38,7 +38,7 @@ TEST_F(NativeTest, DeletionRemovesTheNineFilesAndLeavesEverythingElseAlone)
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("sorvantik_v2.sqlite-shm.d")));
     EXPECT_EQ(remainingDatabaseFiles(folder()).size(), 9);
 
-    test::waitFor(deleteLocalDatabase());
+    test::waitFor(deleteLocalDatabase(m_slot));
 
     for (const QString& name : kAllNine) {
         EXPECT_FALSE(QFileInfo(pathIn(name)).isFile()) << name.toStdString();
@@ -53,7 +53,7 @@ TEST_F(NativeTest, DeletionRemovesTheNineFilesAndLeavesEverythingElseAlone)
 TEST_F(NativeTest, FolderNamedLikeADatabaseFileIsNeitherDeletedNorReported)
 {
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("sorvantik_v2.sqlite-wal")));
-    test::waitFor(deleteLocalDatabase());
+    test::waitFor(deleteLocalDatabase(m_slot));
     EXPECT_TRUE(QFileInfo(pathIn(QStringLiteral("sorvantik_v2.sqlite-wal"))).isDir());
     EXPECT_TRUE(remainingDatabaseFiles(folder()).isEmpty());
 }
@@ -62,7 +62,7 @@ TEST_F(NativeTest, DeletionEmptiesTheSlotAndTheNextConnectionIsANewOne)
 {
     const auto before = openConnection();
     EXPECT_EQ(openConnection(), before);
-    test::waitFor(deleteLocalDatabase());
+    test::waitFor(deleteLocalDatabase(m_slot));
     EXPECT_NE(openConnection(), before);
 }
 
@@ -74,7 +74,7 @@ TEST_F(NativeTest, DeletionClosesTheOpenConnectionBeforeTheFilesGo)
         "capture_counter) VALUES ('m1', 'students', 's1', 'INSERT', '*', 1, 0)")));
     const auto oldConnection = openConnection();
 
-    test::waitFor(deleteLocalDatabase());
+    test::waitFor(deleteLocalDatabase(m_slot));
 
     EXPECT_EQ(oldConnection->state(), DbConnection::State::closed);
     EXPECT_FALSE(test::waitFor(localDatabaseExists()));

@@ -34,7 +34,6 @@ public:
 
     Stream<QList<SchoolClassEntity>> watchClasses() override { return changes.stream(); }
     Stream<SchoolClassEntity> watchClass(QString) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
-    // A copy: GCC 12 moves from a member named in co_return.
     QCoro::Task<QList<SchoolClassEntity>> getClasses() override { co_return QList<SchoolClassEntity>(classes); }
     QCoro::Task<SchoolClassEntity> getClass(QString classId) override
     {

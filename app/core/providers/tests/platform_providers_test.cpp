@@ -1,4 +1,3 @@
-#include "app/core/platform/platform_engine.h"
 #include "app/core/providers/platform_providers.h"
 #include "packages/injection/container.h"
 
@@ -10,9 +9,7 @@ TEST(PlatformProvidersTest, OneOfEachPerRootContainer)
 {
     PlatformPlugins plugins;
     MethodChannelRegistry channels;
-    installPlatformEngine(Engine{nullptr, nullptr, &channels, &plugins});
-
-    Container root;
+    Container root({platformEngineProvider.overrideWithValue(Engine{nullptr, nullptr, &channels, &plugins})});
     const auto delivery = root.read(fileDeliveryProvider);
     ASSERT_NE(delivery, nullptr);
     EXPECT_EQ(root.read(fileDeliveryProvider), delivery);

@@ -2,6 +2,8 @@
 
 #include "tests/support/qml_view.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -48,6 +50,35 @@ TEST(ViewModelBridgeTest, AScreenFollowsTheProvidersOfItsScopesContainer)
     EXPECT_EQ(shownText(view), QStringLiteral("Hallo, Frau Berg!"));
     root.notifier(test::nameProvider)->rename(QStringLiteral("niemand"));
     EXPECT_EQ(shownText(view), QStringLiteral("Hallo, Frau Berg!"));
+}
+
+QStringList seenCriticals;
+QtMessageHandler previousHandler = nullptr;
+
+void recordCritical(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg) {
+        seenCriticals.append(QString::fromUtf8(context.category) + QStringLiteral(": ") + message);
+        return;
+    }
+    previousHandler(type, context, message);
+}
+
+TEST(ViewModelBridgeTest, AViewModelWithoutAProviderScopeSaysSoLoudly)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport SorvantikProvidersTest\nItem { GreetingViewModel {} }", QUrl());
+    seenCriticals.clear();
+    previousHandler = qInstallMessageHandler(recordCritical);
+    std::unique_ptr<QObject> page(component.create());
+    qInstallMessageHandler(previousHandler);
+
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    ASSERT_EQ(seenCriticals.size(), 1);
+    EXPECT_TRUE(seenCriticals.first().startsWith(QStringLiteral("sorvantik.viewmodel: ")));
+    EXPECT_TRUE(seenCriticals.first().contains(QStringLiteral("GreetingViewModel ohne ProviderScope")));
 }
 
 }  // namespace

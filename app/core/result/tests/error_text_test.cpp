@@ -1,3 +1,5 @@
+#include "app/core/database/database_file_errors.h"
+#include "app/core/database/schema_wall_error.h"
 #include "app/core/network/api_exception.h"
 #include "app/core/network/consent_version_mismatch_exception.h"
 #include "app/core/network/http_client_exception.h"
@@ -97,7 +99,15 @@ TEST(DescribeErrorTest, TableOfKinds)
         {"thrown text", std::make_exception_ptr(QStringLiteral("Bitte zuerst speichern.")),
          QStringLiteral("Bitte zuerst speichern.")},
         {"thrown std::string", std::make_exception_ptr(std::string("Text")), QStringLiteral("Text")},
-        {"other AppError", std::make_exception_ptr(StateError(QStringLiteral("intern"))), kUnexpected},
+        // The app's own faults carry the sentence for the teacher.
+        {"own state error", std::make_exception_ptr(StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."))),
+         QStringLiteral("Der Datenordner der App kann nicht angelegt werden.")},
+        {"schema wall", std::make_exception_ptr(SchemaWallError(17, 16)), SchemaWallError(17, 16).message()},
+        {"foreign file", std::make_exception_ptr(ForeignDatabaseError(QStringLiteral("/daten/sorvantik_v2.sqlite"))),
+         ForeignDatabaseError(QStringLiteral("/daten/sorvantik_v2.sqlite")).message()},
+        {"argument", std::make_exception_ptr(ArgumentError(QStringLiteral("Die Note fehlt."), QStringLiteral("value"))),
+         QStringLiteral("Die Note fehlt.")},
+        {"other AppError", std::make_exception_ptr(AppError(QStringLiteral("intern"))), kUnexpected},
         {"not an exception at all", std::make_exception_ptr(42), kUnexpected},
         {"nothing", nullptr, kUnexpected},
     };

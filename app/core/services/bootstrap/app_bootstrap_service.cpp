@@ -24,17 +24,6 @@ QCoro::Task<void> holding([[maybe_unused]] std::shared_ptr<Owner> owner, QCoro::
     co_await std::move(work);
 }
 
-// Work started without anyone to await it or a label to log it under: a failure is left to the
-// last-chance handler rather than lost.
-QCoro::Task<void> unawaited(QCoro::Task<void> work)
-{
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        handleUncaughtError(std::current_exception());
-    }
-}
-
 }  // namespace
 
 AppBootstrapService::AppBootstrapService(Ref& ref, std::shared_ptr<SessionLife> life)
@@ -133,9 +122,13 @@ BootOutcome AppBootstrapService::outcomeOfFailure(std::exception_ptr error)
 {
     if (alive()) {
         Container* c = container();
-        if (c && c->read(localDatabaseHealthProvider)->fault() == LocalDbFault::schemaMismatch) {
-            AppLogger::error(QStringLiteral("Lokale DB von anderem Schema-Stand – Boot gestoppt"), LogArea::bootstrap,
-                             error);
+        const std::optional<LocalDbFault> fault = c ? c->read(localDatabaseHealthProvider)->fault() : std::nullopt;
+        // A damaged file stops at the same wall: its way out is the reset as well.
+        if (fault) {
+            AppLogger::error(*fault == LocalDbFault::damaged
+                                 ? QStringLiteral("Lokale DB beschädigt – Boot gestoppt")
+                                 : QStringLiteral("Lokale DB von anderem Schema-Stand – Boot gestoppt"),
+                             LogArea::bootstrap, error);
             return BootOutcome::wall;
         }
     }
@@ -211,8 +204,16 @@ QCoro::Task<BootOutcome> AppBootstrapService::bootSteps()
     }
 
     release(weekSync(), LogArea::webuntis, QStringLiteral("Wochen-Stundenplan-Abgleich beim Boot"));
-    m_holidayCoverage = reachableContainer().listen(holidayCoverageWatcherProvider,
-                                                    [](const std::monostate*, const std::monostate&) {});
+    // A watcher that cannot even be built is logged like the watcher's own failures.
+    m_holidayCoverage = reachableContainer().listen(
+        holidayCoverageWatcherProvider, [](const std::monostate*, const std::monostate&) {},
+        [weak = weak_from_this()](std::exception_ptr error) {
+            if (const auto self = weak.lock()) {
+                self->reportUnlessEnded(QStringLiteral("Ferien-Abdeckung fehlgeschlagen"), LogArea::holidays,
+                                        std::move(error));
+            }
+        },
+        true);
     co_return BootOutcome::ready;
 }
 
@@ -361,7 +362,7 @@ QCoro::Task<void> AppBootstrapService::resumeSteps()
     const auto connectivity = reachableContainer().read(syncConnectivityProvider);
     const auto orchestrator = reachableContainer().read(syncServiceProvider);
     connectivity->connect(*token);
-    unawaited(holding(orchestrator, orchestrator->performSync()));
+    release(holding(orchestrator, orchestrator->performSync()), LogArea::sync, QStringLiteral("Sync beim Resume"));
     release(weekSync(), LogArea::webuntis, QStringLiteral("Wochen-Stundenplan-Abgleich beim Resume"));
 
     const auto access = reachableContainer().read(accessEnforcementProvider);

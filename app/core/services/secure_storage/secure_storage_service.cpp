@@ -10,8 +10,6 @@
 
 namespace sorvantik {
 
-// Every awaited task is named first: GCC 12 destroys temporaries inside co_await twice.
-
 const QString SecureStorageService::kItemGroup = QStringLiteral("sorvantik");
 const QString SecureStorageService::kDeviceMarkGroup = QStringLiteral("sorvantik_device_mark");
 

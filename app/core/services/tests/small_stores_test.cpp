@@ -1,5 +1,4 @@
 #include "app/core/platform/license_registry.h"
-#include "app/core/platform/platform_engine.h"
 #include "app/core/services/app_version.h"
 #include "app/core/services/holiday_data_license.h"
 #include "app/core/services/onboarding_store.h"
@@ -52,20 +51,14 @@ TEST(OnboardingStoreTest, FlagIsFalseUntilSetAndGoneAfterClear)
 // One test, because the version is process-wide and set once.
 TEST(AppVersionTest, FailuresLeaveTheVersionAsItWas)
 {
-    PlatformPlugins plugins;
-    installPlatformEngine(Engine{nullptr, nullptr, nullptr, &plugins});
-
-    test::waitFor(initAppVersion());  // no plug-in: unknown
+    test::waitFor(initAppVersion(nullptr));  // no plug-in: unknown
     EXPECT_EQ(appVersion(), std::nullopt);
-    plugins.versionInfo = std::make_shared<FixedVersionInfo>(QString(), true);
-    test::waitFor(initAppVersion());
+    test::waitFor(initAppVersion(std::make_shared<FixedVersionInfo>(QString(), true)));
     EXPECT_EQ(appVersion(), std::nullopt);
 
-    plugins.versionInfo = std::make_shared<FixedVersionInfo>(QStringLiteral("1.4.2"));
-    test::waitFor(initAppVersion());
+    test::waitFor(initAppVersion(std::make_shared<FixedVersionInfo>(QStringLiteral("1.4.2"))));
     EXPECT_EQ(appVersion(), QStringLiteral("1.4.2"));
-    plugins.versionInfo = std::make_shared<FixedVersionInfo>(QString(), true);
-    test::waitFor(initAppVersion());
+    test::waitFor(initAppVersion(std::make_shared<FixedVersionInfo>(QString(), true)));
     EXPECT_EQ(appVersion(), QStringLiteral("1.4.2"));
 }
 

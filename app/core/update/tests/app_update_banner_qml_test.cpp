@@ -10,7 +10,17 @@ TEST(AppUpdateBannerQmlTest, LoadsAndStaysHiddenWithoutANotice)
 {
     qml_register_types_Sorvantik_Update();
     qml_register_types_Sorvantik_Providers();
-    sorvantik::test::QmlView view;
-    ASSERT_TRUE(view.load(QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Update/AppUpdateBanner.qml"))));
-    EXPECT_FALSE(view.root()->property("visible").toBool());
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // As on its page: inside a provider scope (without a container yet).
+    QQmlComponent component(&engine);
+    component.setData("import Sorvantik.Providers\nimport Sorvantik.Update\n"
+                      "ProviderScope { property alias banner: bar; AppUpdateBanner { id: bar } }",
+                      QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    auto* banner = page->property("banner").value<QObject*>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->property("visible").toBool());
 }

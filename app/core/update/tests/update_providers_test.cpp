@@ -1,4 +1,4 @@
-#include "app/core/platform/platform_engine.h"
+#include "app/core/platform/platform_plugins.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/providers/sync_providers.h"
@@ -32,8 +32,7 @@ struct UpdateFixture
     UpdateFixture()
     {
         plugins.versionInfo = std::make_shared<FixedVersion>();
-        installPlatformEngine(Engine{nullptr, nullptr, nullptr, &plugins});
-        test::waitFor(initAppVersion());
+        test::waitFor(initAppVersion(plugins.versionInfo));
         prefs = std::make_shared<AppPrefs>(store);
         container = std::make_unique<Container>(std::vector<Override>{appPrefsProvider.overrideWithValue(prefs)});
     }

@@ -58,6 +58,8 @@ protected:
     std::shared_ptr<test::InMemoryKeyValueStore> kv = std::make_shared<test::InMemoryKeyValueStore>();
     std::optional<quint32> syncedColor;
     int classesAfterSync = -1;  // what a blocking restore brings; -1: unchanged
+    bool syncFails = false;
+    bool holidayWatcherFails = false;
     bool syncRunsUntilDisposed = false;
     LogCapture capture;
     std::unique_ptr<Container> session;
@@ -80,6 +82,9 @@ protected:
             classInventoryProvider.overrideWithValue(classes),
             syncOrchestratorFactoryProvider.overrideWithValue([this](Ref&, SyncEngineCallbacks) {
                 auto orchestrator = std::make_shared<test::FakeOrchestrator>(journal, [this] {
+                    if (syncFails) {
+                        throw StateError(QStringLiteral("Server antwortet nicht"));
+                    }
                     if (classesAfterSync >= 0) {
                         classes->classes = classesAfterSync;
                     }
@@ -94,6 +99,9 @@ protected:
             webUntisSyncPortProvider.overrideWithValue(webUntis),
             holidayCoverageWatcherProvider.overrideWith([this](Ref& ref) {
                 journal->append(QStringLiteral("holidays.watch"));
+                if (holidayWatcherFails) {
+                    throw StateError(QStringLiteral("Ferienquelle fehlt"));
+                }
                 ref.onDispose([this] { journal->append(QStringLiteral("holidays.end")); });
                 return std::monostate{};
             }),
@@ -282,6 +290,23 @@ TEST_F(BootTest, EveryReturnToTheForegroundResumes)
     lifecycle.set(AppLifecycleState::inactive);
     lifecycle.set(AppLifecycleState::resumed);
     ASSERT_TRUE(test::waitUntil([&] { return journalOf("ws.connect").size() == 2; }));
+}
+
+TEST_F(BootTest, FailedBackgroundWorkIsLoggedUnderItsLabelAndNotAsUncaught)
+{
+    storeToken();
+    classes->classes = 2;
+    syncFails = true;
+    holidayWatcherFails = true;
+    service()->start();
+    ASSERT_TRUE(test::waitUntil([&] { return logged("E [sync] Hintergrund-Start-Sync fehlgeschlagen"); }));
+    EXPECT_TRUE(logged("E [holidays] Ferien-Abdeckung fehlgeschlagen"));
+
+    service()->resume();
+    ASSERT_TRUE(test::waitUntil([&] { return logged("E [sync] Sync beim Resume fehlgeschlagen"); }));
+    for (const QString& line : LogCapture::lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("Unbehandelt"))) << line.toStdString();
+    }
 }
 
 TEST_F(BootTest, ResumeWithoutATokenOnlyLogsItsFirstLine)
