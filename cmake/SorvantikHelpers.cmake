@@ -54,4 +54,9 @@ if(SORVANTIK_BUILD_TESTS)
   add_library(sorvantik_test_main STATIC "${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp")
   target_include_directories(sorvantik_test_main PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(sorvantik_test_main PUBLIC Qt6::Widgets QCoro6::Core GTest::gtest)
+  if(SORVANTIK_SANITIZE)
+    # Leaks that third-party libraries keep for their lifetime are listed there, each by library.
+    target_compile_definitions(sorvantik_test_main PRIVATE
+      SORVANTIK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+  endif()
 endif()
