@@ -9,10 +9,18 @@ void secureWipe(QByteArray& bytes)
     if (bytes.isEmpty()) {
         return;
     }
-    if (bytes.isDetached()) {
-        OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (bytes.data_ptr().isMutable()) {
+        // Writing through constData is what keeps a shared buffer from being detached first.
+        OPENSSL_cleanse(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
     } else {
         bytes.fill('\0');
+    }
+}
+
+void secureWipeIfSole(QByteArray& bytes)
+{
+    if (bytes.isDetached()) {
+        secureWipe(bytes);
     }
 }
 
