@@ -167,6 +167,11 @@ if(SORVANTIK_BUILD_TESTS)
   # The App is declared later (app/); its theme and style live inside it.
   target_link_libraries(sorvantik_test_view PUBLIC sorvantik_test_support sorvantik_app
                                                    Qt6::Quick Qt6::QuickControls2 Qt6::Test GTest::gtest)
+  if(SORVANTIK_SANITIZE)
+    # Leaks that third-party libraries keep for their lifetime are listed there, each by library.
+    target_compile_definitions(sorvantik_test_main PRIVATE
+      SORVANTIK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+  endif()
 endif()
 
 # A test binary that starts the account server program on loopback: it is told where the

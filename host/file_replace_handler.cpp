@@ -1,14 +1,20 @@
 #include "host/file_replace_handler.h"
 
+#include "app/core/platform/file_replace_target.h"
+
 #include <QCoroFuture>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvantik {
@@ -20,14 +26,28 @@ QString posixError(int code)
     return QStringLiteral("POSIX %1").arg(code);
 }
 
-// Copies source to staged, flushing it to disk; answers errno or 0.
+const QByteArray kStagingPrefix = QByteArrayLiteral(".sorvantik-replace-");
+constexpr qsizetype kStagingSuffixLength = 6;  // mkdtemp's XXXXXX
+
+// The staging folders of replaces running in this process: a sweep leaves them alone.
+QMutex stagingMutex;
+QSet<QByteArray> runningStagings;
+
+// Copies source to staged, flushing it to disk; answers errno or 0. Only a regular file is
+// copied: a folder, a pipe or a device is refused before a byte is read (a pipe is opened
+// without waiting for a writer).
 int copyFile(const QByteArray& source, const QByteArray& staged)
 {
-    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
         return errno;
     }
-    const int out = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    struct stat sourceInfo{};
+    if (::fstat(in, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
+        ::close(in);
+        return EINVAL;
+    }
+    const int out = ::open(staged.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -72,16 +92,62 @@ int copyFile(const QByteArray& source, const QByteArray& staged)
     return err;
 }
 
+// A staging folder a killed replace left in the target's folder: ours by name and owner, a
+// real folder (not a link), and holding nothing but plain files.
+void sweepLeftoverStagings(const QByteArray& folder)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(kStagingPrefix) || name.size() != kStagingPrefix.size() + kStagingSuffixLength) {
+            continue;
+        }
+        const QByteArray path = folder + '/' + name;
+        struct stat info{};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+            continue;
+        }
+        {
+            const QMutexLocker lock(&stagingMutex);
+            if (runningStagings.contains(path)) {
+                continue;
+            }
+        }
+        if (DIR* staging = ::opendir(path.constData())) {
+            while (const dirent* item = ::readdir(staging)) {
+                const QByteArray itemPath = path + '/' + item->d_name;
+                struct stat itemInfo{};
+                if (::lstat(itemPath.constData(), &itemInfo) == 0 && S_ISREG(itemInfo.st_mode)) {
+                    ::unlink(itemPath.constData());
+                }
+            }
+            ::closedir(staging);
+        }
+        ::rmdir(path.constData());  // fails, and keeps the folder, when something else is inside
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 std::optional<QString> FileReplaceHandler::replaceItem(const QString& target, const QString& source)
 {
-    const QFileInfo targetInfo(target);
-    const QByteArray stagingTemplate =
-        QFile::encodeName(QDir(targetInfo.absolutePath()).filePath(QStringLiteral(".sorvantik-replace-XXXXXX")));
-    QByteArray stagingDir = stagingTemplate;
+    // A link is kept; the file it points to is what gets replaced.
+    const QFileInfo targetInfo(resolveReplaceTarget(target));
+    const QByteArray finalTarget = QFile::encodeName(targetInfo.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
+    sweepLeftoverStagings(folder);
+
+    QByteArray stagingDir = folder + '/' + kStagingPrefix + QByteArray(kStagingSuffixLength, 'X');
     if (::mkdtemp(stagingDir.data()) == nullptr) {
         return posixError(errno);
+    }
+    {
+        const QMutexLocker lock(&stagingMutex);
+        runningStagings.insert(stagingDir);
     }
     const QByteArray staged =
         stagingDir + '/' + QFile::encodeName(targetInfo.fileName().isEmpty() ? QStringLiteral("item")
@@ -90,14 +156,20 @@ std::optional<QString> FileReplaceHandler::replaceItem(const QString& target, co
     std::optional<QString> failure;
     if (const int err = copyFile(QFile::encodeName(source), staged); err != 0) {
         failure = posixError(err);
-    } else if (::rename(staged.constData(), QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0) {
+    } else if (const int kept = adoptTargetMode(QFile::decodeName(staged), targetInfo.absoluteFilePath()); kept != 0) {
+        failure = posixError(kept);
+    } else if (::rename(staged.constData(), finalTarget.constData()) != 0) {
         // rename(2) swaps an existing target atomically, or moves into place when there is none.
         failure = posixError(errno);
+    } else if (const int synced = syncParentFolder(targetInfo.absoluteFilePath()); synced != 0) {
+        failure = posixError(synced);
     }
 
     // The staging folder goes in every case; a failure here is not the caller's problem.
     ::unlink(staged.constData());
     ::rmdir(stagingDir.constData());
+    const QMutexLocker lock(&stagingMutex);
+    runningStagings.remove(stagingDir);
     return failure;
 }
 

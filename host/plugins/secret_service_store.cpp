@@ -4,6 +4,7 @@
 #include "host/plugins/secret_service_store.h"
 
 #include "packages/core/app_error.h"
+#include "packages/crypto/secret_bytes.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -109,14 +110,14 @@ QCoro::Task<void> SecretServiceStore::write(QString key, QString value, SecureIt
 {
     const QByteArray k = key.toUtf8();
     const QByteArray g = groupOf(attributes).toUtf8();
-    QByteArray v = value.toUtf8();
-    auto work = QtConcurrent::run([k, g, v]() mutable -> Outcome {
+    // The one buffer of the secret moves into the worker and is wiped there, not a copy of it.
+    auto work = QtConcurrent::run([k, g, secret = SecretBytes::fromUtf8(value)]() mutable -> Outcome {
         GError* error = nullptr;
         const QByteArray label = "Sorvantik " + k;
         const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                       v.constData(), nullptr, &error, "key", k.constData(),
-                                                       "group", g.constData(), nullptr);
-        v.fill('\0');
+                                                       secret.bytes().constData(), nullptr, &error, "key",
+                                                       k.constData(), "group", g.constData(), nullptr);
+        secret.close();
         if (!ok || error != nullptr) {
             return {std::nullopt, describe(error, "schreiben")};
         }

@@ -93,7 +93,7 @@ DataEncryptionService::DataEncryptionService(QByteArray key)
     // A buffer of our own, so that wiping it never zeroes the caller's copy of the key.
     : m_key(key.constData(), key.size())
 {
-    secureWipe(key);
+    secureWipeIfSole(key);
     if (m_key.size() != AesGcm::kKeyLength) {
         secureWipe(m_key);
         throw CryptoError(QStringLiteral("DEK must be exactly 32 bytes for AES-256"));
@@ -112,9 +112,9 @@ DataEncryptionService DataEncryptionService::fromBase64(const QString& text)
     return DataEncryptionService(std::move(key));
 }
 
-SecretBytes DataEncryptionService::rawKey() const
+SharedSecretBytes DataEncryptionService::rawKey() const
 {
-    return SecretBytes(m_key);
+    return SharedSecretBytes(m_key);
 }
 
 DataEncryptionService::~DataEncryptionService()

@@ -59,7 +59,7 @@ public:
     QString encryptEnvelopeString() const;
 
     // A copy of the key for a background worker, which builds its own service from it.
-    SecretBytes rawKey() const;
+    SharedSecretBytes rawKey() const;
 
     // HMAC-SHA256 of the input text under the id key, as 64 lowercase hex digits.
     QString deterministicId(const RecordIdInput& input) const;

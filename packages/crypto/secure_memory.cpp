@@ -9,20 +9,28 @@ void secureWipe(QByteArray& bytes)
     if (bytes.isEmpty()) {
         return;
     }
-    if (bytes.isDetached()) {
-        OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+    if (bytes.data_ptr().isMutable()) {
+        // Writing through constData is what keeps a shared buffer from being detached first.
+        OPENSSL_cleanse(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
     } else {
         bytes.fill('\0');
     }
 }
 
-SecretBytes::SecretBytes(QByteArray bytes)
+SharedSecretBytes::SharedSecretBytes(QByteArray bytes)
     : m_bytes(new QByteArray(bytes.constData(), bytes.size()), [](QByteArray* owned) {
         secureWipe(*owned);
         delete owned;
     })
 {
     secureWipe(bytes);
+}
+
+void secureWipeIfSole(QByteArray& bytes)
+{
+    if (bytes.isDetached()) {
+        secureWipe(bytes);
+    }
 }
 
 }  // namespace sorvantik

@@ -7,22 +7,28 @@
 namespace sorvantik {
 
 // Overwrites key material with zeroes in a way the compiler cannot drop; the array keeps its
-// size. A buffer that is implicitly shared with other arrays is left to them: this array gets a
-// zeroed buffer of its own, and the last owner wipes the shared one.
+// size. The caller's own buffer is wiped, also when other arrays share it (they hold the same
+// secret and see the zeroes too): wiping a detached copy would leave the secret in memory.
+// Bytes the array does not own (raw or static data, which may be read-only) are let go of: the
+// array gets a zeroed buffer of its own.
 void secureWipe(QByteArray& bytes);
 
 // Key bytes handed on (to a background worker, say): copies share one buffer, which is wiped
 // when the last copy ends, on every path.
-class SecretBytes
+class SharedSecretBytes
 {
 public:
     // Takes a buffer of its own; the argument is wiped.
-    explicit SecretBytes(QByteArray bytes);
+    explicit SharedSecretBytes(QByteArray bytes);
 
     const QByteArray& bytes() const { return *m_bytes; }
 
 private:
     std::shared_ptr<QByteArray> m_bytes;
 };
+
+// Wipes the bytes when this array is their only holder; a buffer shared with the caller's array
+// is the caller's to wipe. For by-value parameters that a callee has copied what it needs from.
+void secureWipeIfSole(QByteArray& bytes);
 
 }  // namespace sorvantik

@@ -6,9 +6,22 @@ namespace sorvantik {
 
 namespace {
 
-bool isAlphabet(char c)
+// The six bits a character of the standard alphabet stands for; -1 for any other character.
+int sextet(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '+') {
+        return 62;
+    }
+    return c == '/' ? 63 : -1;
 }
 
 [[noreturn]] void refuse(qsizetype length)
@@ -21,6 +34,9 @@ bool isAlphabet(char c)
 QByteArray decodeBase64Strict(QByteArrayView text)
 {
     const qsizetype n = text.size();
+    if (n == 0) {
+        throw FormatException(QStringLiteral("Kein gültiges Base64 (leer)"));
+    }
     if (n % 4 != 0) {
         refuse(n);
     }
@@ -29,9 +45,14 @@ QByteArray decodeBase64Strict(QByteArrayView text)
         ++padding;
     }
     for (qsizetype i = 0; i < n - padding; ++i) {
-        if (!isAlphabet(text[i])) {
+        if (sextet(text[i]) < 0) {
             refuse(n);
         }
+    }
+    // Only one text stands for given bytes: the bits that padding leaves over must be zero.
+    const int spareBits = padding == 2 ? 0x0f : padding == 1 ? 0x03 : 0;
+    if ((sextet(text[n - 1 - padding]) & spareBits) != 0) {
+        refuse(n);
     }
     const auto decoded = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {

@@ -21,6 +21,14 @@ void failOnWiringBreach(QtMsgType type, const QMessageLogContext& context, const
 
 }  // namespace
 
+#ifdef SORVANTIK_LSAN_SUPPRESSIONS
+// Read by LeakSanitizer at start, before main; LSAN_OPTIONS from the environment still applies.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" SORVANTIK_LSAN_SUPPRESSIONS;
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

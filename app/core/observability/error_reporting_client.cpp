@@ -143,8 +143,23 @@ void ErrorReportingClient::sendPending()
         }
         const QByteArray body = file.readAll();
         file.close();
-        // Scrubbed before it was written; sent once, whatever the answer.
-        post(body, [path] { QFile::remove(path); });
+        // A file on disk may have been changed or written by an older release: it passes the hook
+        // before sending again. What cannot be read or is dropped there goes unsent.
+        std::optional<ErrorEvent> event;
+        try {
+            event = ErrorEvent::parse(body.toStdString());
+            if (m_options.beforeSend) {
+                event = m_options.beforeSend(*event, EventHint{});
+            }
+        } catch (...) {
+            event.reset();
+        }
+        if (!event) {
+            QFile::remove(path);
+            continue;
+        }
+        // Sent once, whatever the answer.
+        post(QByteArray::fromStdString(event->dump()), [path] { QFile::remove(path); });
     }
 }
 

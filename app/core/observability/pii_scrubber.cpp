@@ -3,6 +3,7 @@
 #include "sorvantik/error_reporting_config.h"
 
 #include <QRegularExpression>
+#include <QStringView>
 #include <QString>
 
 #include <array>
@@ -60,22 +61,63 @@ bool listed(const List& list, std::string_view name)
     return false;
 }
 
+// The closing quote written after "[redacted]" for each opening one.
+QChar closingQuote(QChar opening)
+{
+    switch (opening.unicode()) {
+    case u'\u201E':  // „…“
+        return QChar(u'\u201C');
+    case u'\u201C':  // “…”
+        return QChar(u'\u201D');
+    case u'\u201A':  // ‚…‘
+        return QChar(u'\u2018');
+    case u'\u2018':  // ‘…’
+        return QChar(u'\u2019');
+    default:  // "…" and '…'
+        return opening;
+    }
+}
+
+// Quoted text in one pass from left to right, so the closing quote of one pair never opens the
+// next; a quote without its partner stays.
+QString maskQuoted(const QString& text)
+{
+    static const QRegularExpression quoted(QStringLiteral(
+        "\u201E[^\u201C\u201D\"]*[\u201C\u201D\"]|\u201C[^\u201D\"]*\u201D|\"[^\"]*\"|"
+        "\u201A[^\u2018\u2019']*[\u2018\u2019']|\u2018[^\u2019']*\u2019|'[^']*'"));
+    QString result;
+    qsizetype done = 0;
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QChar opening = text.at(match.capturedStart());
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += opening + QStringLiteral("[redacted]") + closingQuote(opening);
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
+
+// The user part of an address first (it would else read as an e-mail address), then e-mail
+// addresses in any script, also with "@" written as "%40", then quoted text.
 std::string scrubStr(const std::string& text)
 {
-    static const QRegularExpression email(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}"));
-    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+    static const QRegularExpression userInfo(QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.-]*://)[^\\s/?#@]*@"));
+    static const QRegularExpression email(
+        QStringLiteral("[\\p{L}\\p{M}\\p{N}._%+-]+(?:@|%40)[\\p{L}\\p{M}\\p{N}.-]+\\.\\p{L}{2,}"));
     QString scrubbed = QString::fromStdString(text);
+    scrubbed.replace(userInfo, QStringLiteral("\\1[redacted]@"));
     scrubbed.replace(email, QStringLiteral("[email]"));
-    scrubbed.replace(quoted, QStringLiteral("'[redacted]'"));
-    return scrubbed.toStdString();
+    return maskQuoted(scrubbed).toStdString();
 }
 
 Json scrubDeep(const Json& value)
 {
     if (value.is_object()) {
         Json result = Json::object();
+        // Keys of free-form maps are text of their own: "a@b.de": true would else leave as it is.
         for (const auto& [key, item] : value.items()) {
-            result[key] = scrubDeep(item);
+            result[scrubStr(key)] = scrubDeep(item);
         }
         return result;
     }
@@ -223,7 +265,7 @@ Json scrubContexts(const Json& contexts)
             Json device = Json::object();
             for (const auto& [key, item] : value.items()) {
                 if (key != "name") {
-                    device[key] = scrubDeep(item);
+                    device[scrubStr(key)] = scrubDeep(item);
                 }
             }
             result[name] = std::move(device);

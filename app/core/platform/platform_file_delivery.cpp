@@ -1,5 +1,6 @@
 #include "app/core/platform/platform_file_delivery.h"
 
+#include "app/core/platform/file_replace_target.h"
 #include "packages/observability/app_logger.h"
 
 #include <QDir>
@@ -90,6 +91,16 @@ void copyInPlace(const QString& source, const QString& target)
     }
 }
 
+// A delivery names a file, never a path: it is joined to the staging folder and must stay in it.
+void checkPlainFileName(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+        fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
+        fileName.contains(QChar(u'\0'))) {
+        throw ArgumentError(QStringLiteral("Ungültiger Dateiname (nur ein Name ohne Ordner)"), QStringLiteral("fileName"));
+    }
+}
+
 }  // namespace
 
 QString toString(DeliveryResult result)
@@ -173,10 +184,11 @@ QCoro::Task<DeliveryResult> PlatformFileDelivery::save(QString fileName, WriteCa
 {
     std::function<QCoro::Task<DeliveryResult>()> flow = [this, fileName, write,
                                                           reportWriteFailure]() -> QCoro::Task<DeliveryResult> {
-        sweepLegacyFiles();
         const QString folder = deliveryFolder();
         const QString staged = QDir(folder).filePath(fileName);
         try {
+            checkPlainFileName(fileName);
+            sweepLegacyFiles();
             // A staging folder that cannot be made fails like the write itself.
             freshFolder(folder);
             auto writing = write(staged);
@@ -216,10 +228,18 @@ QCoro::Task<DeliveryResult> PlatformFileDelivery::save(QString fileName, WriteCa
     co_return co_await queued;
 }
 
-QCoro::Task<void> PlatformFileDelivery::replaceTarget(QString source, QString target)
+QCoro::Task<void> PlatformFileDelivery::replaceTarget(QString source, QString chosen)
 {
+    // A link keeps pointing at its file, and a private file stays private.
+    const QString target = resolveReplaceTarget(chosen);
+    if (const int err = adoptTargetMode(source, target); err != 0) {
+        throw FileSystemException(QStringLiteral("Rechte der Zieldatei"), err);
+    }
     const int renameError = m_rename(source, target);
     if (renameError == 0) {
+        if (const int err = syncParentFolder(target); err != 0) {
+            throw FileSystemException(QStringLiteral("Ordner der Zieldatei sichern"), err);
+        }
         co_return;
     }
     AppLogger::warn(QStringLiteral("Speichern: Umbenennen ging nicht (errno %1), das System ersetzt").arg(renameError),

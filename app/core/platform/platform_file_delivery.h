@@ -51,7 +51,7 @@ protected:
 
 private:
     QCoro::Task<DeliveryResult> save(QString fileName, WriteCallback write, bool reportWriteFailure);
-    QCoro::Task<void> replaceTarget(QString source, QString target);
+    QCoro::Task<void> replaceTarget(QString source, QString chosen);
     void sweepLegacyFiles() const;
     bool legacyFilesRemain() const;
 

@@ -3,6 +3,7 @@
 #include "app/core/security/bip39_word_list.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/hkdf_sha256.h"
+#include "packages/crypto/secret_bytes.h"
 #include "packages/crypto/secure_memory.h"
 #include "packages/crypto/secure_random.h"
 #include "packages/crypto/strict_base64.h"
@@ -40,15 +41,14 @@ struct DerivationInput
 std::vector<QByteArray> derive(const DerivationInput& input)
 {
     const QString text = input.normalise ? input.secret.normalized(QString::NormalizationForm_C) : input.secret;
-    QByteArray secret = text.toUtf8();
+    // Held, not plain arrays: a salt that does not decode or an Argon2 run that fails still wipes them.
+    const SecretBytes secret = SecretBytes::fromUtf8(text);
     const QByteArray salt = input.saltBase64 ? decodeBase64Strict(input.saltBase64->toUtf8()) : input.rawSalt;
-    QByteArray master = argon2id(secret, salt, input.params);
-    secureWipe(secret);
+    const SecretBytes master(argon2id(secret.view(), salt, input.params));
     std::vector<QByteArray> keys;
     for (const QByteArray& label : input.labels) {
-        keys.push_back(hkdfSha256(master, {}, label, kKeyLength));
+        keys.push_back(hkdfSha256(master.view(), {}, label, kKeyLength));
     }
-    secureWipe(master);
     return keys;
 }
 

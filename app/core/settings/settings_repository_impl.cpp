@@ -42,9 +42,9 @@ std::optional<QString> tryDecryptValue(const DataEncryptionService& encryption, 
                             + contextText,
                         LogArea::crypto);
     } else if (const auto* foreign = std::get_if<DecryptForeignKey>(&outcome)) {
-        AppLogger::warn(row + QStringLiteral("FREMDES Schlüsselmaterial (") + foreign->keyId
-                            + QStringLiteral(") – kein Zeilenproblem, sondern ein Schlüsselproblem dieses Geräts. ")
-                            + contextText,
+        // An unknown key id is also what one damaged header byte gives: no blame on the device's key.
+        AppLogger::warn(row + QStringLiteral("unbekannter Schlüssel oder beschädigter Text (") + foreign->keyId
+                            + QStringLiteral(") – ") + contextText,
                         LogArea::crypto);
     }
     return std::nullopt;

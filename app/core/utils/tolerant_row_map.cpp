@@ -70,9 +70,9 @@ void RowSkipTally::skipped(const QString& rowId, std::exception_ptr error)
 void RowSkipTally::finish() const
 {
     if (!m_foreignKeyIds.isEmpty()) {
-        AppLogger::warn(m_label + QStringLiteral(": Zeilen mit FREMDEM Schlüsselmaterial übersprungen (")
-                            + m_foreignKeyIds.join(QStringLiteral(", "))
-                            + QStringLiteral("). Das ist kein Zeilen-, sondern ein Schlüsselproblem dieses Geräts."),
+        // An unknown key id is also what one damaged header byte gives: no blame on the device's key.
+        AppLogger::warn(m_label + QStringLiteral(": Zeilen übersprungen – unbekannter Schlüssel oder beschädigter Text (")
+                            + m_foreignKeyIds.join(QStringLiteral(", ")) + QStringLiteral(")"),
                         LogArea::crypto);
     }
     if (!m_newerVersions.isEmpty()) {

@@ -142,6 +142,12 @@ TEST_F(DataEncryptionServiceTest, OrderOfChecks)
     const QByteArray nonce(12, 'n');
     const QByteArray keyIdBytes = QByteArray::fromHex(service.keyId().toLatin1());
     const QString valid = service.encryptField(QStringLiteral("x"), kName);
+    // The same bytes written with a set spare bit before the padding (17 bytes end in one "=").
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QString respelled = valid;
+    ASSERT_TRUE(respelled.endsWith(QLatin1String("=")) && !respelled.endsWith(QLatin1String("==")));
+    const qsizetype last = respelled.size() - 2;
+    respelled[last] = alphabet[alphabet.indexOf(respelled[last]) | 1];
     struct Case
     {
         QString text;
@@ -156,11 +162,14 @@ TEST_F(DataEncryptionServiceTest, OrderOfChecks)
         {QStringLiteral("%1:%2:%3").arg(QStringLiteral("AQ"), QStringLiteral("AAAA"), QStringLiteral("AAAA")),
          DecryptCorrupt{}},
         {assemble(QByteArray(1, '\x01'), nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
-        {assemble({}, nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kopf-Länge 0, erwartet 9")}},
-        {assemble(QByteArray(1, '\x02'), nonce, {}), DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
-        {assemble('\x02' + keyIdBytes, nonce, {}), DecryptUnsupportedFormat{2}},
-        {assemble('\x00' + QByteArray(8, '\0'), nonce, {}), DecryptUnsupportedFormat{0}},
-        {assemble('\x01' + QByteArray(8, '\x7f'), nonce, {}), DecryptForeignKey{QStringLiteral("7f7f7f7f7f7f7f7f")}},
+        // An empty part is no Base64 of anything: the text is corrupt before its header is read.
+        {assemble({}, nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kein gültiges Base64 (leer)")}},
+        {assemble('\x01' + keyIdBytes, nonce, {}), DecryptCorrupt{QStringLiteral("Kein gültiges Base64 (leer)")}},
+        {respelled, DecryptCorrupt{QStringLiteral("Kein gültiges Base64 (Länge 24)")}},
+        {assemble(QByteArray(1, '\x02'), nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
+        {assemble('\x02' + keyIdBytes, nonce, QByteArray(16, 't')), DecryptUnsupportedFormat{2}},
+        {assemble('\x00' + QByteArray(8, '\0'), nonce, QByteArray(16, 't')), DecryptUnsupportedFormat{0}},
+        {assemble('\x01' + QByteArray(8, '\x7f'), nonce, QByteArray(16, 't')), DecryptForeignKey{QStringLiteral("7f7f7f7f7f7f7f7f")}},
         {assemble('\x01' + keyIdBytes, nonce, QByteArray(16, 't')), DecryptCorrupt{}},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/hkdf_sha256.h"
 #include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/secret_bytes.h"
 #include "packages/crypto/secure_memory.h"
 #include "packages/crypto/secure_random.h"
 #include "packages/crypto/sha256.h"
@@ -11,6 +12,8 @@
 #include "packages/crypto/xchacha20_poly1305.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 namespace sorvantik {
 namespace {
@@ -153,7 +156,7 @@ TEST(SecureRandomTest, FreshBytesOfTheAskedLength)
     EXPECT_TRUE(secureRandomBytes(0).isEmpty());
 }
 
-TEST(SecureMemoryTest, WipesItsOwnBufferAndLeavesSharedOnesToTheirOwners)
+TEST(SecureMemoryTest, WipesTheCallersBufferItselfNotADetachedCopy)
 {
     QByteArray key(32, 'k');
     const char* buffer = key.constData();
@@ -161,23 +164,85 @@ TEST(SecureMemoryTest, WipesItsOwnBufferAndLeavesSharedOnesToTheirOwners)
     EXPECT_EQ(key.constData(), buffer);
     EXPECT_EQ(key, QByteArray(32, '\0'));
 
-    QByteArray copy = QByteArray(32, 'k');
-    const QByteArray holder = copy;
-    secureWipe(copy);
-    EXPECT_EQ(copy, QByteArray(32, '\0'));
-    EXPECT_EQ(holder, QByteArray(32, 'k'));
+    // A copy shares the buffer: the secret must not live on in it.
+    QByteArray secret = QByteArray(32, 's');
+    const QByteArray sharer = secret;
+    buffer = secret.constData();
+    secureWipe(secret);
+    EXPECT_EQ(secret.constData(), buffer);
+    EXPECT_EQ(secret, QByteArray(32, '\0'));
+    EXPECT_EQ(sharer, QByteArray(32, '\0'));
 
+    // Static bytes cannot be written: the array lets go of them.
     QByteArray literal = QByteArrayLiteral("static bytes");
     secureWipe(literal);
     EXPECT_EQ(literal, QByteArray(12, '\0'));
+
+    // A parameter copy is wiped only when nobody else holds its buffer.
+    QByteArray callers(8, 'c');
+    QByteArray parameter = callers;
+    secureWipeIfSole(parameter);
+    EXPECT_EQ(callers, QByteArray(8, 'c'));
+    QByteArray sole(8, 'c');
+    secureWipeIfSole(sole);
+    EXPECT_EQ(sole, QByteArray(8, '\0'));
+}
+
+TEST(SecretBytesTest, HoldsOneBufferAndWipesItOnCloseAndWhileUnwinding)
+{
+    static_assert(!std::is_copy_constructible_v<SecretBytes> && !std::is_copy_assignable_v<SecretBytes>);
+
+    // A buffer given up by its only holder is adopted, not copied.
+    QByteArray given(32, 'k');
+    const char* buffer = given.constData();
+    SecretBytes held(std::move(given));
+    EXPECT_EQ(held.bytes().constData(), buffer);
+
+    QByteArray seen = held.bytes();  // shares the buffer, as a caller's short use does
+    SecretBytes moved = std::move(held);
+    EXPECT_TRUE(held.isEmpty());
+    EXPECT_EQ(moved.bytes().constData(), buffer);
+    moved.close();
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_EQ(seen, QByteArray(32, '\0'));
+
+    // A buffer the caller keeps is copied and stays the caller's.
+    const QByteArray kept(16, 'p');
+    {
+        const SecretBytes copy{QByteArray(kept)};
+        EXPECT_NE(copy.bytes().constData(), kept.constData());
+        EXPECT_EQ(copy.bytes(), kept);
+    }
+    EXPECT_EQ(kept, QByteArray(16, 'p'));
+
+    // A step that throws while the secret is held still wipes it.
+    QByteArray duringFailure;
+    EXPECT_THROW(
+        {
+            const SecretBytes secret = SecretBytes::fromUtf8(QStringLiteral("Passwort-ä"));
+            duringFailure = secret.bytes();
+            argon2id(secret.view(), QByteArray(4, 's'), Argon2Params{1, 8, 1, 32});  // salt too short
+        },
+        CryptoError);
+    EXPECT_EQ(duringFailure, QByteArray(11, '\0'));
+
+    // Assigning over a holder wipes what it held before.
+    SecretBytes first{QByteArray(8, 'a')};
+    const QByteArray firstSeen = first.bytes();
+    first = SecretBytes(QByteArray(8, 'b'));
+    EXPECT_EQ(firstSeen, QByteArray(8, '\0'));
+    EXPECT_EQ(first.bytes(), QByteArray(8, 'b'));
 }
 
 TEST(StrictBase64Test, AcceptsOnlyPaddedStandardAlphabet)
 {
     EXPECT_EQ(decodeBase64Strict("AAEC/w=="), hex("000102ff"));
     EXPECT_EQ(decodeBase64Strict("+/+/"), hex("fbffbf"));
-    EXPECT_EQ(decodeBase64Strict(""), QByteArray());
-    for (const char* bad : {"AAEC/w", "AAEC_w==", "AA EC/w==", "AAEC/w=\n", "A===", "AA=A", "=AAA", "AAEC/w=A"}) {
+    EXPECT_EQ(decodeBase64Strict("AAA="), hex("0000"));
+    EXPECT_EQ(decodeBase64Strict("AA=="), hex("00"));
+    // Set spare bits would give a second text for the same bytes; the empty text is no value.
+    for (const char* bad : {"AAEC/w", "AAEC_w==", "AA EC/w==", "AAEC/w=\n", "A===", "AA=A", "=AAA", "AAEC/w=A",
+                            "", "AAEC/x==", "AAEC/4==", "AAB=", "AAF=", "AB==", "AP=="}) {
         EXPECT_THROW(decodeBase64Strict(bad), FormatException) << bad;
     }
 }

@@ -14,6 +14,7 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,13 +168,32 @@ TEST(ErrorReportingClientTest, CausesOfNestedExceptionsAndUncaughtErrors)
     EXPECT_EQ(sent[1]["exception"]["values"][0]["type"], "sorvantik::StateError");
 }
 
-TEST(ErrorReportingClientTest, AReportKeptAtTheEndIsSentAtTheNextStart)
+// A folder of reports kept for the next start, and the receiver they are sent to.
+class PendingReportsTest : public ::testing::Test
 {
+protected:
     QTemporaryDir pending;
     test::LoopbackReceiver receiver;
-    ClientOptions options = errorReportingOptions(kReportingEnvironment);
-    options.endpoint = loopbackEndpoint(receiver.port());
-    options.pendingDirectory = pending.path();
+    ClientOptions options = [this] {
+        ClientOptions o = errorReportingOptions(kReportingEnvironment);
+        o.endpoint = loopbackEndpoint(receiver.port());
+        o.pendingDirectory = pending.path();
+        return o;
+    }();
+
+    // Starts a client as the next start of the app does; waits until the folder is empty.
+    void startNext()
+    {
+        ErrorReportingClient next(options);
+        next.setProxy(QNetworkProxy::NoProxy);
+        test::waitFor(next.run([]() -> QCoro::Task<void> { co_return; }));
+        waitUntil([&] { return QDir(pending.path()).entryList(QDir::Files).isEmpty(); });
+        uninstallLastChance(&next);
+    }
+};
+
+TEST_F(PendingReportsTest, AReportKeptAtTheEndIsSentAtTheNextStart)
+{
     {
         ErrorReportingClient dying(options);
         dying.keepForNextStart(std::make_exception_ptr(StateError(QStringLiteral("geheim@example.org"))));
@@ -181,16 +201,32 @@ TEST(ErrorReportingClientTest, AReportKeptAtTheEndIsSentAtTheNextStart)
     ASSERT_EQ(QDir(pending.path()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(receiver.requests().empty());
 
-    ErrorReportingClient next(options);
-    next.setProxy(QNetworkProxy::NoProxy);
-    test::waitFor(next.run([]() -> QCoro::Task<void> { co_return; }));
-    waitUntil([&] { return QDir(pending.path()).entryList(QDir::Files).isEmpty(); });
-    uninstallLastChance(&next);
-
+    startNext();
     ASSERT_EQ(receiver.requests().size(), 1u);
     const Json body = Json::parse(receiver.requests().front().body.toStdString());
     EXPECT_EQ(body["level"], "fatal");
     EXPECT_EQ(body.dump().find("geheim"), std::string::npos);
+}
+
+TEST_F(PendingReportsTest, AReportOnDiskIsScrubbedAgainBeforeItIsSent)
+{
+    const auto put = [&](const QString& name, const QByteArray& content) {
+        QFile file(QDir(pending.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    // Changed on disk, or left by a release that scrubbed less.
+    put(QStringLiteral("a.json"),
+        R"({"event_id":"a","level":"fatal","message":"geheim","user":{"id":"u1","email":"anna@example.org"},)"
+        R"("exception":{"values":[{"type":"StateError","value":"Schülerin 'Anna'"}]}})");
+    put(QStringLiteral("b.json"), "kein JSON {");
+    put(QStringLiteral("c.json"), R"({"event_id":"c","transaction":"/untis/proxy"})");
+
+    startNext();
+    ASSERT_EQ(receiver.requests().size(), 1u);
+    const Json body = Json::parse(receiver.requests().front().body.toStdString());
+    EXPECT_EQ(body.dump(),
+              R"({"event_id":"a","level":"fatal","user":{"id":"u1"},"exception":{"values":[{"type":"StateError"}]}})");
 }
 
 QCoro::Task<void> failsAtOnce()

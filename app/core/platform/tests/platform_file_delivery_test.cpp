@@ -7,11 +7,13 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace sorvantik;
 
@@ -53,6 +55,12 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
 class FileDeliveryTest : public ::testing::Test
@@ -261,4 +269,49 @@ TEST_F(FileDeliveryTest, LegacyFilesAndLeftFoldersAreDiscarded)
     const auto outcome = test::waitFor(delivery->saveLeftVersion({}));
     ASSERT_TRUE(std::holds_alternative<LeftVersionNotSaved>(outcome));
     EXPECT_TRUE(std::get<LeftVersionNotSaved>(outcome).stillOpen.isEmpty());
+}
+
+TEST_F(FileDeliveryTest, AFileNameThatIsAPathIsRefusedBeforeAnythingIsWritten)
+{
+    auto delivery = make();
+    panels->saveAnswer = targetPath();
+    for (const QString& name : {QStringLiteral("../Noten.xlsx"), QStringLiteral("sub/Noten.xlsx"),
+                                QStringLiteral("/tmp/Noten.xlsx"), QStringLiteral(".."), QStringLiteral("."),
+                                QStringLiteral(""), QStringLiteral("a\\Noten.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        test::LogCapture log;
+        EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", name, "", "")), DeliveryResult::failed);
+        EXPECT_EQ(test::LogCapture::lines(), QStringList{"E [delivery] Auslieferung fehlgeschlagen"});
+
+        bool written = false;
+        FileDelivery::WriteCallback write = [&](QString) -> QCoro::Task<void> {
+            written = true;
+            co_return;
+        };
+        EXPECT_THROW(test::waitFor(delivery->writeAndDeliver({}, name, "", "", write)), ArgumentError);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(tempEntries().isEmpty());
+    }
+    EXPECT_EQ(panels->shown, 0);
+    EXPECT_FALSE(QFile::exists(targetPath()));
+}
+
+TEST_F(FileDeliveryTest, SavingOverAPrivateFileOrALinkKeepsThem)
+{
+    auto delivery = make();
+    panels->saveAnswer = targetPath();
+    writeFile(targetPath(), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(targetPath()).constData(), 0600), 0);
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten_5a.xlsx", "", "")), DeliveryResult::done);
+    EXPECT_EQ(readFile(targetPath()), "new");
+    EXPECT_EQ(modeOf(targetPath()), 0600);
+
+    // The teacher chose a link: the file it points to is replaced, the link stays.
+    const QString link = target.filePath("Verknüpfung.xlsx");
+    ASSERT_TRUE(QFile::link(targetPath(), link));
+    panels->saveAnswer = link;
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "newer", "Noten_5a.xlsx", "", "")), DeliveryResult::done);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(targetPath()), "newer");
+    EXPECT_EQ(modeOf(targetPath()), 0600);
 }

@@ -95,15 +95,14 @@ QCoro::Task<std::optional<QString>> SecureStorageService::read(QString key, Attr
     }
     const bool cached = set == AttributeSet::standard;
     if (cached) {
-        const auto hit = m_cache.constFind(key);
-        if (hit != m_cache.constEnd()) {
-            co_return *hit;
+        if (auto hit = m_cache.find(key)) {
+            co_return std::move(*hit);
         }
     }
     auto reading = store().read(key, attributesOf(set));
     std::optional<QString> value = co_await std::move(reading);
     if (cached) {
-        m_cache.insert(key, value);
+        m_cache.put(key, value);
     }
     co_return value;
 }
@@ -116,7 +115,7 @@ QCoro::Task<void> SecureStorageService::write(QString key, AttributeSet set, QSt
     auto writing = store().write(key, value, attributesOf(set));
     co_await std::move(writing);
     if (set == AttributeSet::standard) {
-        m_cache.insert(key, value);
+        m_cache.put(key, value);
     }
 }
 
@@ -125,7 +124,7 @@ QCoro::Task<void> SecureStorageService::remove(QString key, AttributeSet set)
     auto removing = store().remove(key, attributesOf(set));
     co_await std::move(removing);
     if (set == AttributeSet::standard) {
-        m_cache.insert(key, std::nullopt);
+        m_cache.put(key, std::nullopt);
     }
 }
 
@@ -266,7 +265,7 @@ QCoro::Task<void> SecureStorageService::writeDeviceMark(QString value)
 void SecureStorageService::hideEarlierInstall()
 {
     m_hidden = true;
-    m_cache.clear();
+    m_cache.close();
 }
 
 QCoro::Task<void> SecureStorageService::deleteAll()
@@ -287,7 +286,7 @@ QCoro::Task<void> SecureStorageService::deleteAll()
         auto running = attempt(step, firstFailure);
         co_await std::move(running);
     }
-    m_cache.clear();
+    m_cache.close();
     if (firstFailure) {
         std::rethrow_exception(firstFailure);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/platform/secure_store.h"
+#include "app/core/services/secure_storage/secret_cache.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -79,7 +79,7 @@ private:
 
     std::shared_ptr<SecureStore> m_store;
     // Last known value or known absence, for items of the cached (standard) set.
-    QHash<QString, std::optional<QString>> m_cache;
+    SecretCache m_cache;
     bool m_hidden = false;
 };
 

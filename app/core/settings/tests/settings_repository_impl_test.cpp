@@ -112,6 +112,15 @@ TEST_F(SettingsRepositoryTest, AnEqualValueWritesNothingAndAChangedOneIsCaptured
 TEST_F(SettingsRepositoryTest, UnreadableRowsAreSkippedWithAWarningAndHealedByTheNextSave)
 {
     const DataEncryptionService otherKey(QByteArray(32, '\x09'));
+    // This key's own value with one bit of the key id in its header flipped.
+    QStringList parts =
+        encryption->encryptField(QStringLiteral("de"), FieldCryptoContext{QStringLiteral("language"), valueField})
+            .split(u':');
+    QByteArray header = QByteArray::fromBase64(parts[0].toLatin1());
+    header[1] = static_cast<char>(header[1] ^ 0x01);
+    parts[0] = QString::fromLatin1(header.toBase64());
+    const QString flippedKeyId = parts.join(u':');
+    const QString flippedId = QString::fromLatin1(header.mid(1).toHex());
     struct Case
     {
         QString key;
@@ -125,8 +134,12 @@ TEST_F(SettingsRepositoryTest, UnreadableRowsAreSkippedWithAWarningAndHealedByTh
          QStringLiteral("[crypto] app_settings[\"country\"]: INTEGRITÄTSFEHLER – Zeile übersprungen")},
         {QStringLiteral("region"),
          otherKey.encryptField(QStringLiteral("ZH"), FieldCryptoContext{QStringLiteral("region"), valueField}),
-         QStringLiteral("[crypto] app_settings[\"region\"]: FREMDES Schlüsselmaterial (") + otherKey.keyId()
-             + QStringLiteral(") – kein Zeilenproblem, sondern ein Schlüsselproblem dieses Geräts. Zeile übersprungen")},
+         QStringLiteral("[crypto] app_settings[\"region\"]: unbekannter Schlüssel oder beschädigter Text (")
+             + otherKey.keyId() + QStringLiteral(") – Zeile übersprungen")},
+        // One flipped byte of this key's own id reads the same way: it is no foreign key of this device.
+        {QStringLiteral("language"), flippedKeyId,
+         QStringLiteral("[crypto] app_settings[\"language\"]: unbekannter Schlüssel oder beschädigter Text (")
+             + flippedId + QStringLiteral(") – Zeile übersprungen")},
         {QStringLiteral("timegrid_owned"), QStringLiteral("kein Chiffrat"),
          QStringLiteral("[crypto] app_settings[\"timegrid_owned\"]: Chiffrat-Version 0, diese App kennt 1 – die Daten "
                         "sind in Ordnung, diese App ist zu alt. Zeile übersprungen")},

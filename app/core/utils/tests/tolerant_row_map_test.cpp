@@ -71,9 +71,8 @@ TEST(TolerantRowMapTest, SkipsARowUnderForeignKeyMaterialAndReportsIt)
 
     EXPECT_EQ(entities, (QList<QString>{QStringLiteral("Wert a"), QStringLiteral("Wert c")}));
     EXPECT_EQ(log.warnings(),
-              (QStringList{QStringLiteral("[crypto] students: Zeilen mit FREMDEM Schlüsselmaterial übersprungen "
-                                          "(00ff00ff00ff00ff). Das ist kein Zeilen-, sondern ein Schlüsselproblem "
-                                          "dieses Geräts."),
+              (QStringList{QStringLiteral("[crypto] students: Zeilen übersprungen – unbekannter Schlüssel oder "
+                                          "beschädigter Text (00ff00ff00ff00ff)"),
                            QStringLiteral("[crypto] students: unlesbare Zeile(n) übersprungen (heilen beim nächsten "
                                           "Write)")}));
     EXPECT_TRUE(log.debugs().isEmpty());
@@ -101,9 +100,8 @@ TEST(TolerantRowMapTest, CountsEachKindAndNamesKeysAndVersionsOnce)
                                          QStringLiteral("[crypto] grades: Zeile unlesbar übersprungen (id=8)"),
                                          QStringLiteral("[crypto] grades: Zeile unlesbar übersprungen (id=9)")}));
     EXPECT_EQ(log.warnings(),
-              (QStringList{QStringLiteral("[crypto] grades: Zeilen mit FREMDEM Schlüsselmaterial übersprungen "
-                                          "(aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbb). Das ist kein Zeilen-, sondern ein "
-                                          "Schlüsselproblem dieses Geräts."),
+              (QStringList{QStringLiteral("[crypto] grades: Zeilen übersprungen – unbekannter Schlüssel oder "
+                                          "beschädigter Text (aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbb)"),
                            QStringLiteral("[crypto] grades: Zeilen in einer NEUEREN Chiffrat-Version übersprungen "
                                           "(3, 2, diese App kennt 1). Die Daten sind in Ordnung – diese App ist zu alt."),
                            QStringLiteral("[crypto] grades: unlesbare Zeile(n) übersprungen (heilen beim nächsten "

@@ -16,7 +16,7 @@ namespace sorvantik {
 template<typename Row>
 struct DecodeBatch
 {
-    SecretBytes key;
+    SharedSecretBytes key;
     QList<Row> rows;
 };
 
@@ -26,7 +26,7 @@ struct DecodeBatch
 // the next read. One result per row, in order.
 template<typename Row, typename Entity, typename IdOf>
 QCoro::Task<QList<RowDecode<Entity>>> decodeThroughCache(
-    RowDecryptCache<Row, Entity>& cache, QList<Row> rows, IdOf idOf, std::function<SecretBytes()> key,
+    RowDecryptCache<Row, Entity>& cache, QList<Row> rows, IdOf idOf, std::function<SharedSecretBytes()> key,
     QList<RowDecode<Entity>> (*decode)(DecodeBatch<Row>),
     const std::function<QCoro::Task<QList<RowDecode<Entity>>>(DecodeBatch<Row>)>& runner, qsizetype inlineLimit)
 {
