@@ -1,31 +1,117 @@
-# Every library folder is one static library of all the .cpp files directly inside it;
-# its tests/ folder (if any) is one GoogleTest binary. Adding a file needs no CMake edit.
+# How a folder becomes a target, and how its tests/ folder joins its layer's test program.
 #
 #   sorvantik_add_library(<name> [APP_AREA] [DIRS <dir>...] [LIBS <public deps>...] [PRIVATE_LIBS ...])
-# DIRS lists the source folders (default: the current one; subfolders are not searched).
-# APP_AREA libraries are linked whole into libsorvantik_app.so (their QML types and
-# static registrations must not be dropped by the linker).
+# Builds the .cpp files directly inside each of DIRS (default: the current folder; subfolders are
+# not searched). The kind follows from what the folder is:
+#   - a folder without .cpp files: an INTERFACE library;
+#   - otherwise a STATIC library.
+# An App area (APP_AREA, named sorvantik_app_<area>) is linked whole, once, into
+# libsorvantik_app.so (its QML types and registrations must not be dropped). Whoever names an area
+# in LIBS gets its headers target sorvantik_app_<area>_headers instead (include root and public
+# dependencies, no objects), so no archive is ever linked both whole and plain.
+# A target exposes only its own headers: its include root holds links to the headers of DIRS under
+# their repository paths, so `#include "packages/core/clock.h"` compiles only in targets that link
+# sorvantik_core (directly or through a public dependency).
+#
 #   sorvantik_add_tests(<name> [DIR <dir>] [LIBS <deps>...])
+# Adds the .cpp files of DIR (default: tests/) to the one test program of the layer the folder
+# belongs to: sorvantik_packages_tests, sorvantik_app_tests, sorvantik_host_tests,
+# sorvantik_server_tests. The App's tests link the App library itself instead of its areas.
+
+define_property(GLOBAL PROPERTY SORVANTIK_APP_AREAS
+  BRIEF_DOCS "Area libraries linked into libsorvantik_app.so"
+  FULL_DOCS "Every sorvantik_add_library(... APP_AREA) target, in the order declared.")
+
+# Mirrors the headers of <dirs> under <root>/<path from the repository root>.
+function(_sorvantik_link_headers root)
+  foreach(_dir IN LISTS ARGN)
+    file(GLOB _headers CONFIGURE_DEPENDS "${_dir}/*.h")
+    foreach(_header IN LISTS _headers)
+      file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${_header}")
+      get_filename_component(_folder "${root}/${_relative}" DIRECTORY)
+      file(MAKE_DIRECTORY "${_folder}")
+      file(CREATE_LINK "${_header}" "${root}/${_relative}" SYMBOLIC)
+    endforeach()
+  endforeach()
+endfunction()
+
+# An area's name in a list of dependencies stands for its headers target.
+function(_sorvantik_area_headers out)
+  set(_libs "")
+  foreach(_lib IN LISTS ARGN)
+    if(_lib MATCHES "^sorvantik_app_[a-z0-9_]+$" AND NOT _lib MATCHES "_headers$")
+      set(_lib "${_lib}_headers")
+    endif()
+    list(APPEND _libs "${_lib}")
+  endforeach()
+  set(${out} "${_libs}" PARENT_SCOPE)
+endfunction()
+
 function(sorvantik_add_library name)
   cmake_parse_arguments(A "APP_AREA" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT A_DIRS)
-    set(A_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(A_DIRS ".")
   endif()
-  set(_srcs "")
+  set(_dirs "")
+  set(_sources "")
+  set(_headers "")
   foreach(_dir IN LISTS A_DIRS)
-    if(NOT IS_ABSOLUTE "${_dir}")
-      set(_dir "${CMAKE_CURRENT_SOURCE_DIR}/${_dir}")
-    endif()
-    file(GLOB _dir_srcs CONFIGURE_DEPENDS "${_dir}/*.cpp" "${_dir}/*.h")
-    list(APPEND _srcs ${_dir_srcs})
+    get_filename_component(_dir "${_dir}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND _dirs "${_dir}")
+    file(GLOB _dir_sources CONFIGURE_DEPENDS "${_dir}/*.cpp")
+    file(GLOB _dir_headers CONFIGURE_DEPENDS "${_dir}/*.h")
+    list(APPEND _sources ${_dir_sources})
+    list(APPEND _headers ${_dir_headers})
   endforeach()
-  add_library(${name} STATIC ${_srcs})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+
+  set(_root "${CMAKE_BINARY_DIR}/include/${name}")
+  _sorvantik_link_headers("${_root}" ${_dirs})
+  _sorvantik_area_headers(_public ${A_LIBS})
+  _sorvantik_area_headers(_private ${A_PRIVATE_LIBS})
+
   if(A_APP_AREA)
+    add_library(${name}_headers INTERFACE)
+    target_include_directories(${name}_headers INTERFACE "${_root}")
+    target_link_libraries(${name}_headers INTERFACE ${_public})
+    if(NOT _sources)
+      # Headers only: nothing to link, the headers target is the whole area.
+      set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_HEADER_AREAS ${name})
+      return()
+    endif()
+    add_library(${name} STATIC ${_sources} ${_headers})
+    target_link_libraries(${name} PUBLIC ${name}_headers PRIVATE ${_private})
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_AREAS ${name})
+  elseif(NOT _sources)
+    add_library(${name} INTERFACE ${_headers})
+    target_include_directories(${name} INTERFACE "${_root}")
+    target_link_libraries(${name} INTERFACE ${_public})
+    return()
+  else()
+    add_library(${name} STATIC ${_sources} ${_headers})
+    target_include_directories(${name} PUBLIC "${_root}")
+    target_link_libraries(${name} PUBLIC ${_public} PRIVATE ${_private})
   endif()
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# Consumers outside the App (tests, benchmarks) link the App library for any of its areas.
+function(_sorvantik_app_instead_of_areas out)
+  set(_libs "")
+  foreach(_lib IN LISTS ARGN)
+    if(_lib MATCHES "^sorvantik_app_[a-z0-9_]+$")
+      set(_lib sorvantik_app)
+    endif()
+    list(APPEND _libs ${_lib})
+  endforeach()
+  list(REMOVE_DUPLICATES _libs)
+  set(${out} "${_libs}" PARENT_SCOPE)
+endfunction()
+
+# The layer of the current folder: the first component of its path in the repository.
+function(_sorvantik_layer out)
+  file(RELATIVE_PATH _relative "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "/.*" "" _layer "${_relative}")
+  set(${out} "${_layer}" PARENT_SCOPE)
 endfunction()
 
 function(sorvantik_add_tests name)
@@ -36,22 +122,43 @@ function(sorvantik_add_tests name)
   if(NOT A_DIR)
     set(A_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
-  file(GLOB _srcs CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
-  if(NOT _srcs)
+  file(GLOB _sources CONFIGURE_DEPENDS "${A_DIR}/*.cpp" "${A_DIR}/*.h")
+  if(NOT _sources)
     return()
   endif()
-  add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} sorvantik_test_main GTest::gtest GTest::gmock)
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  # PRE_TEST: discovery runs under ctest's environment, not at build time.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  _sorvantik_layer(_layer)
+  set(_program "sorvantik_${_layer}_tests")
+  if(NOT TARGET ${_program})
+    add_executable(${_program})
+    target_link_libraries(${_program} PRIVATE sorvantik_test_main GTest::gtest GTest::gmock)
+    set_target_properties(${_program} PROPERTIES AUTOMOC ON
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    # PRE_TEST: discovery runs under ctest's environment, not at build time.
+    gtest_discover_tests(${_program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  # The App's areas live inside libsorvantik_app.so: tests link the library.
+  _sorvantik_app_instead_of_areas(_libs ${A_LIBS})
+  target_sources(${_program} PRIVATE ${_sources})
+  target_link_libraries(${_program} PRIVATE ${_libs})
+  # Test helpers are included by their repository paths, like every header; any test program may
+  # use the helpers of another layer's tests (a recording reporter, a failing provider).
+  _sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/sorvantik_tests" "${A_DIR}")
+  target_include_directories(${_program} PRIVATE "${CMAKE_BINARY_DIR}/include/sorvantik_tests")
+  set(SORVANTIK_TEST_PROGRAM "${_program}" PARENT_SCOPE)
 endfunction()
+
+# The shared test helpers (waiting on tasks, in-memory stores, clocks), header-only; the benchmarks
+# use them too.
+add_library(sorvantik_test_support INTERFACE)
+_sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/sorvantik_test_support"
+                        "${PROJECT_SOURCE_DIR}/tests/support")
+target_include_directories(sorvantik_test_support INTERFACE "${CMAKE_BINARY_DIR}/include/sorvantik_test_support")
+target_link_libraries(sorvantik_test_support INTERFACE Qt6::Core QCoro6::Core)
 
 if(SORVANTIK_BUILD_TESTS)
   include(GoogleTest)
   # One shared main: a QApplication (QtCharts and the print dialog need it), offscreen by default.
-  add_library(sorvantik_test_main STATIC "${CMAKE_CURRENT_LIST_DIR}/../tests/support/test_main.cpp")
-  target_include_directories(sorvantik_test_main PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(sorvantik_test_main PUBLIC Qt6::Widgets QCoro6::Core GTest::gtest)
+  add_library(sorvantik_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  target_link_libraries(sorvantik_test_main PUBLIC sorvantik_test_support Qt6::Widgets GTest::gtest)
 endif()

@@ -5,14 +5,23 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 
 "$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=OFF
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/sorvantik-runtime.XXXXXX)}"
+RUNTIME_MADE=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d /tmp/sorvantik-runtime.XXXXXX)"
+  export XDG_RUNTIME_DIR
+  RUNTIME_MADE="$XDG_RUNTIME_DIR"
+fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 SERVER_PID=""
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$RUNTIME_MADE" ]; then rm -rf "$RUNTIME_MADE"; fi
+}
+trap cleanup EXIT
 if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
   "$BUILD_DIR/server/sorvantik-server" --listen 127.0.0.1 &
   SERVER_PID=$!
-  trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true' EXIT
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

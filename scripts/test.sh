@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, checks the layers and the formatting, builds, and runs every test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 
+"$ROOT/scripts/deps.sh"
+"$ROOT/scripts/check_layers.sh" "$ROOT"
+"$ROOT/scripts/check_format.sh" "$ROOT"
 "$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=ON
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/sorvantik-runtime.XXXXXX)}"
+# A private runtime folder for this run (Qt warns without one when running as root).
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d /tmp/sorvantik-runtime.XXXXXX)"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600

@@ -155,7 +155,7 @@ void BM_WatchedQueryRerun(benchmark::State& state)
         for (auto _ : state) {
             const int wanted = deliveries.count + 1;
             // What the connection announces after a commit on the table.
-            emit database.connection().tablesCommitted(touched);
+            Q_EMIT database.connection().tablesCommitted(touched);
             co_await NextDelivery{deliveries, wanted};
         }
     };

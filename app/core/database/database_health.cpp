@@ -8,7 +8,7 @@ void DatabaseHealth::markFault()
         return;
     }
     m_fault = LocalDbFault::schemaMismatch;
-    emit faultChanged();
+    Q_EMIT faultChanged();
 }
 
 void DatabaseHealth::resetForNewInstance()
@@ -17,7 +17,7 @@ void DatabaseHealth::resetForNewInstance()
         return;
     }
     m_fault.reset();
-    emit faultChanged();
+    Q_EMIT faultChanged();
 }
 
 }  // namespace sorvantik

@@ -23,7 +23,7 @@ public:
     // Called before a new main database object is made.
     void resetForNewInstance();
 
-signals:
+Q_SIGNALS:
     void faultChanged();
 
 private:

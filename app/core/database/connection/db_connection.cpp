@@ -81,7 +81,7 @@ bool DbConnection::event(QEvent* event)
     if (event->type() == kJobDone) {
         auto job = std::move(static_cast<JobDoneEvent*>(event)->job);
         if (!job->committedTables.isEmpty()) {
-            emit tablesCommitted(job->committedTables);
+            Q_EMIT tablesCommitted(job->committedTables);
         }
         if (job->waiter) {
             job->waiter.resume();

@@ -139,7 +139,7 @@ public:
 
     bool post(std::shared_ptr<DbJob> job);
 
-signals:
+Q_SIGNALS:
     // Tables written by a committed transaction or by a statement outside one.
     void tablesCommitted(const QSet<QString>& tables);
 

@@ -106,9 +106,9 @@ TEST_F(NativeTest, DiscardingRestoreLeftovers)
     EXPECT_FALSE(test::waitFor(discardRestoreLeftovers()));
     EXPECT_FALSE(exists(QStringLiteral("sorvantik_v2.sqlite.pre-restore")));
 
-    for (const QString& name : {"sorvantik_v2.sqlite.incoming", "sorvantik_v2.sqlite.incoming-wal",
+    for (const char* name : {"sorvantik_v2.sqlite.incoming", "sorvantik_v2.sqlite.incoming-wal",
                                 "sorvantik_v2.sqlite.incoming-shm", "sorvantik_v2.sqlite.incoming-journal"}) {
-        touch(name);
+        touch(QString::fromLatin1(name));
     }
     EXPECT_TRUE(test::waitFor(discardRestoreLeftovers()));
     QStringList remaining = remainingDatabaseFiles(folder());

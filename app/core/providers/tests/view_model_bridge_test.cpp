@@ -1,4 +1,4 @@
-#include "app/core/providers/tests/greeting_view_model.h"
+#include "app/core/providers/tests/qml/greeting_view_model.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

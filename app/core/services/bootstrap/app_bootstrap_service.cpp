@@ -18,7 +18,7 @@ namespace {
 
 // Keeps the object whose member coroutine runs alive until the work ends.
 template<typename Owner>
-QCoro::Task<void> holding(std::shared_ptr<Owner> owner, QCoro::Task<void> work)
+QCoro::Task<void> holding([[maybe_unused]] std::shared_ptr<Owner> owner, QCoro::Task<void> work)
 {
     co_await std::move(work);
 }
