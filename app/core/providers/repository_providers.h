@@ -2,23 +2,29 @@
 
 #include "app/core/providers/i_holiday_repository.h"
 #include "app/core/providers/i_untis_lesson_repository.h"
+#include "packages/class_register/checklists/i_checklist_repository.h"
 #include "packages/class_register/classes/i_class_repository.h"
 #include "packages/class_register/classes/i_settings_repository.h"
 #include "packages/class_register/classes/i_webuntis_mapping_repository.h"
 #include "packages/class_register/students/i_daily_student_status_repository.h"
 #include "packages/class_register/students/i_student_event_repository.h"
 #include "packages/class_register/students/i_student_repository.h"
+#include "packages/class_register/room_elements/i_room_element_repository.h"
 #include "packages/injection/provider.h"
 
 #include <memory>
 
 namespace sorvantik {
 
-// The repositories that the composition root's adapters and the class register are built over. Their
-// implementations belong to the parts that store classes, holidays and lessons; until such a part
-// is in the build its provider stays unbound (reading it fails with a StateError naming it).
+// The repositories and the service that the composition root's adapters are built over. Both class
+// ports are one ClassRepositoryImpl of the session. The holiday and lesson repositories and the
+// preview belong to their own parts; until such a part is in the build its provider stays
+// unbound (reading it fails with a StateError naming it).
 extern const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider;
 extern const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider;
+// Checklists and room elements of the session, over its database and data key.
+extern const Provider<std::shared_ptr<IChecklistRepository>> checklistRepositoryProvider;
+extern const Provider<std::shared_ptr<IRoomElementRepository>> roomElementRepositoryProvider;
 extern const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider;
 extern const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider;
 extern const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/core/database/connection/sql_value.h"
+#include "app/core/database/in_chunks.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace sorvantik {
+
+// "(<column> IN (?, …) OR <column> IN (?, …))" over chunks of the values, each appended to args
+// as a bound parameter. The column is a fixed name of the caller, never outside input. An empty
+// list matches no row.
+inline QString idInList(const QString& column, const QStringList& values, QList<SqlValue>& args)
+{
+    if (values.isEmpty()) {
+        return QStringLiteral("0");
+    }
+    QStringList parts;
+    for (const auto chunk : inChunks(values)) {
+        QStringList marks;
+        for (const QString& value : chunk) {
+            marks.append(QStringLiteral("?"));
+            args.append(value);
+        }
+        parts.append(column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/core/database/tables/web_untis_mappings_table.h"
+#include "packages/class_register/classes/web_untis_mapping_entity.h"
+
+namespace sorvantik {
+
+// WebUntis link rows to records; all columns are in clear.
+class MappingMapper
+{
+public:
+    static WebUntisMappingEntity fromDrift(const db::WebUntisMapping& row)
+    {
+        return WebUntisMappingEntity{row.id, row.classId, int(row.untisClassId), int(row.untisSubjectId), row.isPrimary};
+    }
+};
+
+}  // namespace sorvantik

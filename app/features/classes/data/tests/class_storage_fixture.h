@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/core/database/tests/database_fixture.h"
+#include "app/features/classes/data/checklist_repository_impl.h"
+#include "app/features/classes/data/class_repository_impl.h"
+#include "app/features/classes/data/room_element_repository_impl.h"
+#include "packages/core/grading_system_registry.h"
+#include "packages/crypto/tests/test_key.h"
+
+#include <QFile>
+#include <QUuid>
+
+namespace sorvantik::test {
+
+// The main database with the full schema and foreign keys on, real field encryption under the
+// fixed test key, and the three repositories over it.
+class ClassStorageTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        db = std::shared_ptr<AppDatabase>(&mainDatabase(), [](AppDatabase*) {});
+        classes = std::make_shared<ClassRepositoryImpl>(db, encryption);
+        checklists = std::make_shared<ChecklistRepositoryImpl>(db, encryption);
+        elements = std::make_shared<RoomElementRepositoryImpl>(db, encryption);
+    }
+
+    // Adds a class through the repository and returns it as stored.
+    SchoolClassEntity addClass(const QString& name, const QString& year = QStringLiteral("24/25"),
+                               std::optional<QString> subject = std::nullopt)
+    {
+        const QStringList before = texts(QStringLiteral("SELECT id FROM school_classes"));
+        sorvantik::test::waitFor(classes->addClass(ClassDraft{name, subject, year, QStringLiteral("noten_1_6"),
+                                                              QStringLiteral("fuenf_stufen"), std::nullopt}));
+        for (const QString& id : texts(QStringLiteral("SELECT id FROM school_classes"))) {
+            if (!before.contains(id)) {
+                return sorvantik::test::waitFor(classes->getClass(id));
+            }
+        }
+        ADD_FAILURE() << "no class added";
+        return {};
+    }
+
+    QString addStudent(const QString& classId, const QString& first, const QString& last,
+                       std::optional<XyPos> seat = std::nullopt)
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto field = [&](const char* name) { return FieldCryptoContext{id, FieldId(QString::fromLatin1(name))}; };
+        sorvantik::test::waitFor(db->insert(
+            QStringLiteral("INSERT INTO students (id, class_id, encrypted_first_name, encrypted_last_name, seat, "
+                           "updated_at) VALUES (?, ?, ?, ?, ?, 0)"),
+            sqlArgs(id, classId, encryption->encryptField(first, field("students.encrypted_first_name")),
+                    encryption->encryptField(last, field("students.encrypted_last_name")),
+                    seat ? std::optional<QString>(encryption->encryptField(seat->toWire(), field("students.seat")))
+                         : std::nullopt)));
+        return id;
+    }
+
+    qint64 count(const QString& sql) { return std::get<qint64>(sorvantik::test::waitFor(db->select(sql)).first().at(0)); }
+    QStringList texts(const QString& sql, QList<SqlValue> args = {})
+    {
+        QStringList values;
+        for (const SqlRow& row : sorvantik::test::waitFor(db->select(sql, args))) {
+            const SqlValue& value = row.at(0);
+            values.append(isNull(value)                                ? QStringLiteral("NULL")
+                              : std::holds_alternative<qint64>(value) ? QString::number(std::get<qint64>(value))
+                                                                      : std::get<QString>(value));
+        }
+        return values;
+    }
+    qint64 outboxCount() { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); }
+    void clearOutbox() { sorvantik::test::waitFor(db->remove(QStringLiteral("DELETE FROM sync_mutations_log"))); }
+
+    // The whole database file as bytes, for looking for clear text.
+    QByteArray rawFile()
+    {
+        sorvantik::test::waitFor(db->execute(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+        QByteArray bytes;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+            QFile file(mainPath() + suffix);
+            if (file.open(QIODevice::ReadOnly)) {
+                bytes += file.readAll();
+            }
+        }
+        return bytes;
+    }
+
+    std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<ClassRepositoryImpl> classes;
+    std::shared_ptr<ChecklistRepositoryImpl> checklists;
+    std::shared_ptr<RoomElementRepositoryImpl> elements;
+};
+
+}  // namespace sorvantik::test
