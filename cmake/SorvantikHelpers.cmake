@@ -66,19 +66,24 @@ function(sorvantik_add_library name)
 
   set(_root "${CMAKE_BINARY_DIR}/include/${name}")
   _sorvantik_link_headers("${_root}" ${_dirs})
-  _sorvantik_area_headers(_public ${A_LIBS})
-  _sorvantik_area_headers(_private ${A_PRIVATE_LIBS})
+  _sorvantik_layer(_layer)
+  if(_layer STREQUAL "app")
+    _sorvantik_area_headers(_public ${A_LIBS})
+    _sorvantik_area_headers(_private ${A_PRIVATE_LIBS})
+  else()
+    # Outside the App (the server), an area's code comes from the App library itself.
+    _sorvantik_app_instead_of_areas(_public ${A_LIBS})
+    _sorvantik_app_instead_of_areas(_private ${A_PRIVATE_LIBS})
+  endif()
 
   if(A_APP_AREA)
     add_library(${name}_headers INTERFACE)
     target_include_directories(${name}_headers INTERFACE "${_root}")
     target_link_libraries(${name}_headers INTERFACE ${_public})
-    if(NOT _sources)
-      # Headers only: nothing to link, the headers target is the whole area.
-      set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_HEADER_AREAS ${name})
-      return()
-    endif()
+    # An area without C++ sources may still get them (a QML module's generated ones); the
+    # linker language keeps an area of headers alone an (empty) archive.
     add_library(${name} STATIC ${_sources} ${_headers})
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
     target_link_libraries(${name} PUBLIC ${name}_headers PRIVATE ${_private})
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_AREAS ${name})
   elseif(NOT _sources)

@@ -23,7 +23,8 @@ SharedSecretBytes::SharedSecretBytes(QByteArray bytes)
         delete owned;
     })
 {
-    secureWipe(bytes);
+    // The caller's array may share its buffer with a key still in use (the service's own).
+    secureWipeIfSole(bytes);
 }
 
 void secureWipeIfSole(QByteArray& bytes)

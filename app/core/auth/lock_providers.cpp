@@ -1,7 +1,6 @@
 #include "app/core/auth/lock_providers.h"
 
 #include "app/core/auth/device_lock_store.h"
-#include "app/core/platform/platform_engine.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/platform_providers.h"
 #include "app/core/providers/unbound_service.h"
@@ -22,8 +21,8 @@ public:
 
 const Provider<std::shared_ptr<IBiometricAuthenticator>> biometricAuthenticatorProvider =
     rootShared<std::shared_ptr<IBiometricAuthenticator>>(
-        QStringLiteral("biometricAuthenticatorProvider"), [](Ref&) -> std::shared_ptr<IBiometricAuthenticator> {
-            return std::make_shared<LocalAuthBiometricAuthenticator>(platformEngine().plugins->localAuth);
+        QStringLiteral("biometricAuthenticatorProvider"), [](Ref& ref) -> std::shared_ptr<IBiometricAuthenticator> {
+            return std::make_shared<LocalAuthBiometricAuthenticator>(ref.watch(platformEngineProvider).plugins->localAuth);
         });
 
 const Provider<std::shared_ptr<LocalVaultService>> localVaultServiceProvider =

@@ -34,7 +34,7 @@ QCoro::Task<RecoveryCheckResult> RecoveryGateService::checkWords(QString words)
     }
     auto deriving = m_keys->deriveRecoveryKeys(phrase);
     RecoveryKeys keys = co_await std::move(deriving);
-    secureWipe(keys.encryptionKey);
+    secureWipeIfSole(keys.encryptionKey);
     bool matches = false;
     try {
         auto checking = m_authApi->recoveryCheck(keys.authKey);
@@ -65,7 +65,7 @@ QCoro::Task<RecoveryGateService::PasswordKey> RecoveryGateService::passwordAuthK
     }
     auto deriving = m_keys->deriveLoginKeys(std::move(password), QString::fromStdString((*salts)["salt"].get<std::string>()));
     LoginKeys keys = co_await std::move(deriving);
-    secureWipe(keys.kek);
+    secureWipeIfSole(keys.kek);
     co_return PasswordKey{keys.authKey, QString()};
 }
 
@@ -106,8 +106,8 @@ QCoro::Task<RecoveryRotationResult> RecoveryGateService::confirmRotation(QString
     RecoveryKeys recovery = co_await std::move(derivingRecovery);
     QByteArray dek = QByteArray::fromBase64(m_dek().toLatin1());
     const QString wrapped = m_keys->encryptDEK(dek, recovery.encryptionKey);
-    secureWipe(dek);
-    secureWipe(recovery.encryptionKey);
+    secureWipeIfSole(dek);
+    secureWipeIfSole(recovery.encryptionKey);
     bool rotated = false;
     try {
         auto rotating = m_authApi->recoveryRotate(*key.authKey, wrapped, recovery.authKey);

@@ -7,7 +7,7 @@ namespace sorvantik {
 void KeyWiper::wipeNow()
 {
     for (QByteArray* key : m_keys) {
-        secureWipe(*key);
+        secureWipeIfSole(*key);
     }
     for (QString* text : m_texts) {
         // A text shared with the caller detaches here; the caller's copy is the caller's to drop.

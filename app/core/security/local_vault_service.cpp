@@ -274,11 +274,11 @@ QCoro::Task<LocalVaultService::Sealed> LocalVaultService::seal(const QByteArray&
         effective = hmacSha256(secret, pinKey);
         effective.detach();
         VaultRecord record{salt, secretText, wrap(dek, effective), std::nullopt, 0, std::nullopt};
-        secureWipe(effective);
+        secureWipeIfSole(effective);
         co_return Sealed{std::move(record), std::move(pinKey)};
     } catch (...) {
-        secureWipe(effective);
-        secureWipe(pinKey);
+        secureWipeIfSole(effective);
+        secureWipeIfSole(pinKey);
         throw;
     }
 }
@@ -567,8 +567,8 @@ QCoro::Task<VaultUnlock> LocalVaultService::innerUnlockWithBiometric()
         co_await dropping;
         co_return BiometricNotUsed{};
     }
-    secureWipe(slotKey);
-    secureWipe(effective);
+    secureWipeIfSole(slotKey);
+    secureWipeIfSole(effective);
     auto resetting = afterOpening(*record);
     co_await resetting;
     co_return VaultOpened{UnlockedDek(std::exchange(dek, QByteArray()))};
@@ -634,7 +634,7 @@ QCoro::Task<VaultChange> LocalVaultService::innerChangePin(QString oldPin, QStri
     const std::optional<VaultRecord> previous = co_await readingPrevious;
     auto sealing = seal(dek, newPin);
     Sealed sealed = co_await sealing;
-    secureWipe(dek);
+    secureWipeIfSole(dek);
     KeyWiper keyWiper{&sealed.pinKey};
     VaultRecord record = sealed.record;
     if (!previous || !previous->bio) {

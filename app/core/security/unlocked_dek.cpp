@@ -50,7 +50,7 @@ QString UnlockedDek::base64() const
 
 void UnlockedDek::zero()
 {
-    secureWipe(m_bytes);
+    secureWipeIfSole(m_bytes);
     m_zeroed = true;
 }
 

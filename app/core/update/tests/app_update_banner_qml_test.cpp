@@ -1,4 +1,7 @@
-#include "tests/support/qml_view.h"
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
