@@ -6,7 +6,7 @@
 #include "app/core/database/tables/web_untis_mappings_table.h"
 #include "app/core/database/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
-#include "app/features/classes/data/id_in_list.h"
+#include "app/core/database/id_in_list.h"
 #include "app/features/classes/data/mapping_mapper.h"
 #include "app/features/classes/data/seed_default_room_elements.h"
 #include "packages/observability/app_logger.h"

@@ -4,7 +4,7 @@
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
-#include "app/features/grades/data/id_list.h"
+#include "app/core/database/id_in_list.h"
 #include "packages/crypto/data_encryption_service.h"
 
 namespace sorvantik {

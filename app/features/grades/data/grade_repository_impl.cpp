@@ -5,7 +5,7 @@
 #include "app/core/database/watch_guard.h"
 #include "app/features/grades/data/decoded_watch.h"
 #include "app/features/grades/data/grade_rows.h"
-#include "app/features/grades/data/id_list.h"
+#include "app/core/database/id_in_list.h"
 #include "app/features/grades/data/unreadable_row.h"
 #include "app/features/grades/data/worker_decode.h"
 #include "packages/class_register/students/absence_registry.h"

@@ -1,26 +1,23 @@
 #pragma once
 
-#include "app/core/database/tests/database_fixture.h"
+#include "app/core/database/tests/encrypted_database_fixture.h"
 #include "app/features/classes/data/checklist_repository_impl.h"
 #include "app/features/classes/data/class_repository_impl.h"
 #include "app/features/classes/data/room_element_repository_impl.h"
 #include "packages/core/grading_system_registry.h"
-#include "packages/crypto/tests/test_key.h"
 
-#include <QFile>
 #include <QUuid>
 
 namespace sorvantik::test {
 
 // The main database with the full schema and foreign keys on, real field encryption under the
 // fixed test key, and the three repositories over it.
-class ClassStorageTest : public DatabaseTest
+class ClassStorageTest : public EncryptedDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        DatabaseTest::SetUp();
-        db = std::shared_ptr<AppDatabase>(&mainDatabase(), [](AppDatabase*) {});
+        EncryptedDatabaseTest::SetUp();
         classes = std::make_shared<ClassRepositoryImpl>(db, encryption);
         checklists = std::make_shared<ChecklistRepositoryImpl>(db, encryption);
         elements = std::make_shared<RoomElementRepositoryImpl>(db, encryption);
@@ -57,37 +54,8 @@ protected:
         return id;
     }
 
-    qint64 count(const QString& sql) { return std::get<qint64>(sorvantik::test::waitFor(db->select(sql)).first().at(0)); }
-    QStringList texts(const QString& sql, QList<SqlValue> args = {})
-    {
-        QStringList values;
-        for (const SqlRow& row : sorvantik::test::waitFor(db->select(sql, args))) {
-            const SqlValue& value = row.at(0);
-            values.append(isNull(value)                                ? QStringLiteral("NULL")
-                              : std::holds_alternative<qint64>(value) ? QString::number(std::get<qint64>(value))
-                                                                      : std::get<QString>(value));
-        }
-        return values;
-    }
-    qint64 outboxCount() { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); }
     void clearOutbox() { sorvantik::test::waitFor(db->remove(QStringLiteral("DELETE FROM sync_mutations_log"))); }
 
-    // The whole database file as bytes, for looking for clear text.
-    QByteArray rawFile()
-    {
-        sorvantik::test::waitFor(db->execute(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
-        QByteArray bytes;
-        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-            QFile file(mainPath() + suffix);
-            if (file.open(QIODevice::ReadOnly)) {
-                bytes += file.readAll();
-            }
-        }
-        return bytes;
-    }
-
-    std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
-    std::shared_ptr<AppDatabase> db;
     std::shared_ptr<ClassRepositoryImpl> classes;
     std::shared_ptr<ChecklistRepositoryImpl> checklists;
     std::shared_ptr<RoomElementRepositoryImpl> elements;
