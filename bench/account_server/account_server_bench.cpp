@@ -27,12 +27,3 @@ void BM_AuthorisedStatus(benchmark::State& state)
 BENCHMARK(BM_AuthorisedStatus)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -122,12 +122,3 @@ BENCHMARK(BM_UpdatesInOneTransaction)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.
 
 }  // namespace
 }  // namespace sorvantik
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

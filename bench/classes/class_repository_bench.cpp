@@ -105,14 +105,3 @@ BENCHMARK(BM_Promote8x30)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 }  // namespace sorvantik
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
-    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

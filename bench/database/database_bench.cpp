@@ -220,14 +220,3 @@ BENCHMARK(BM_WatchedQueryRawSqlite)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace sorvantik
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
-    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -184,14 +184,3 @@ BENCHMARK(BM_MutateDayRaw)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sorvantik
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
-    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -37,12 +37,3 @@ BENCHMARK(BM_UnlockWithPin)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 }  // namespace
 }  // namespace sorvantik
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
