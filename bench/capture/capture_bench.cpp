@@ -2,6 +2,7 @@
 // an outbox entry) and off (is_syncing set, as during an import), side by side in one run.
 #include "tests/support/wait_for.h"
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
 
 #include <QCoreApplication>
@@ -29,13 +30,14 @@ struct Setup
 {
     QTemporaryDir home;
     DatabaseHealth health;
+    // The bench's own shared connection, as the root container holds it.
+    ConnectionSlot slot;
     std::unique_ptr<AppDatabase> database;
 
     explicit Setup(bool capture)
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        forgetSharedConnection();
-        database = std::make_unique<AppDatabase>(health);
+        database = std::make_unique<AppDatabase>(slot.connection(), health);
         database->armWrites();
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
             auto added = scope.insert(QStringLiteral(
@@ -54,7 +56,7 @@ struct Setup
     ~Setup()
     {
         sorvantik::test::waitFor(database->close());
-        forgetSharedConnection();
+        slot.forget();
     }
 };
 

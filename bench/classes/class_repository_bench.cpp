@@ -1,13 +1,16 @@
 // The class list of a busy teacher through ClassRepositoryImpl (decrypting five fields per row)
 // next to a raw SELECT of the same rows, and a promotion of 8 classes with 30 pupils each.
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
 #include "app/features/classes/data/class_repository_impl.h"
+#include "packages/core/xy_pos.h"
 #include "packages/crypto/tests/test_key.h"
 #include "tests/support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -19,6 +22,8 @@ struct Setup
 {
     QTemporaryDir home;
     DatabaseHealth health;
+    // The bench's own shared connection, as the root container holds it.
+    ConnectionSlot slot;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
     std::shared_ptr<ClassRepositoryImpl> classes;
@@ -26,8 +31,7 @@ struct Setup
     explicit Setup(int classCount, int pupilsPerClass)
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        forgetSharedConnection();
-        database = std::make_shared<AppDatabase>(health);
+        database = std::make_shared<AppDatabase>(slot.connection(), health);
         database->armWrites();
         classes = std::make_shared<ClassRepositoryImpl>(database, encryption);
         for (int i = 0; i < classCount; ++i) {
@@ -55,7 +59,7 @@ struct Setup
     ~Setup()
     {
         sorvantik::test::waitFor(database->close());
-        forgetSharedConnection();
+        slot.forget();
     }
 };
 

@@ -2,6 +2,7 @@
 // same file doing the same work (prepared once, autocommit, rows read into the same row type).
 #include "tests/support/wait_for.h"
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/native.h"
 #include "app/core/database/tables/sync_mutations_log_table.h"
@@ -38,13 +39,14 @@ struct Setup
 {
     QTemporaryDir home;
     DatabaseHealth health;
+    // The bench's own shared connection, as the root container holds it.
+    ConnectionSlot slot;
     std::unique_ptr<AppDatabase> database;
 
     explicit Setup(int rows)
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        forgetSharedConnection();
-        database = std::make_unique<AppDatabase>(health);
+        database = std::make_unique<AppDatabase>(slot.connection(), health);
         database->armWrites();
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
             for (int i = 0; i < rows; ++i) {
@@ -56,7 +58,7 @@ struct Setup
     ~Setup()
     {
         sorvantik::test::waitFor(database->close());
-        forgetSharedConnection();
+        slot.forget();
     }
     QString path() const { return databaseFilePath(); }
 };

@@ -1,6 +1,7 @@
 // The grade reads of a class (35 students x 40 assessments) cold (every field decrypted) and warm
 // (decode cache), and one daily-entry mutation, each next to raw sqlite3 doing the same SQL work.
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
 #include "app/core/database/tables/assessments_table.h"
 #include "app/core/database/tables/grades_table.h"
@@ -36,14 +37,15 @@ struct Setup
 {
     QTemporaryDir home;
     DatabaseHealth health;
+    // The bench's own shared connection, as the root container holds it.
+    ConnectionSlot slot;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
 
     Setup()
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        forgetSharedConnection();
-        database = std::make_shared<AppDatabase>(health);
+        database = std::make_shared<AppDatabase>(slot.connection(), health);
         database->armWrites();
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
             const QString classId = QStringLiteral("c1");
@@ -82,7 +84,7 @@ struct Setup
     ~Setup()
     {
         sorvantik::test::waitFor(database->close());
-        forgetSharedConnection();
+        slot.forget();
     }
 };
 
