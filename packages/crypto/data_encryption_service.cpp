@@ -112,9 +112,10 @@ DataEncryptionService DataEncryptionService::fromBase64(const QString& text)
     return DataEncryptionService(std::move(key));
 }
 
-SharedSecretBytes DataEncryptionService::rawKey() const
+std::shared_ptr<const SecretBytes> DataEncryptionService::rawKey() const
 {
-    return SharedSecretBytes(m_key);
+    // m_key shares its buffer with the argument, so SecretBytes takes a copy of its own.
+    return std::make_shared<const SecretBytes>(m_key);
 }
 
 DataEncryptionService::~DataEncryptionService()

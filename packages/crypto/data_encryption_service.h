@@ -4,12 +4,13 @@
 #include "packages/crypto/envelope_context.h"
 #include "packages/crypto/field_crypto_context.h"
 #include "packages/crypto/record_id_input.h"
-#include "packages/crypto/secure_memory.h"
+#include "packages/crypto/secret_bytes.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace sorvantik {
@@ -58,8 +59,9 @@ public:
     // The account's encryption check value: a fixed marker sealed with the key-id header.
     QString encryptEnvelopeString() const;
 
-    // A copy of the key for a background worker, which builds its own service from it.
-    SharedSecretBytes rawKey() const;
+    // A copy of the key for a background worker, which builds its own service from it; the copy
+    // is wiped when the last holder lets go.
+    std::shared_ptr<const SecretBytes> rawKey() const;
 
     // HMAC-SHA256 of the input text under the id key, as 64 lowercase hex digits.
     QString deterministicId(const RecordIdInput& input) const;

@@ -17,16 +17,6 @@ void secureWipe(QByteArray& bytes)
     }
 }
 
-SharedSecretBytes::SharedSecretBytes(QByteArray bytes)
-    : m_bytes(new QByteArray(bytes.constData(), bytes.size()), [](QByteArray* owned) {
-        secureWipe(*owned);
-        delete owned;
-    })
-{
-    // The caller's array may share its buffer with a key still in use (the service's own).
-    secureWipeIfSole(bytes);
-}
-
 void secureWipeIfSole(QByteArray& bytes)
 {
     if (bytes.isDetached()) {

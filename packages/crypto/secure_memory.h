@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-#include <memory>
-
 namespace sorvantik {
 
 // Overwrites key material with zeroes in a way the compiler cannot drop; the array keeps its
@@ -12,20 +10,6 @@ namespace sorvantik {
 // Bytes the array does not own (raw or static data, which may be read-only) are let go of: the
 // array gets a zeroed buffer of its own.
 void secureWipe(QByteArray& bytes);
-
-// Key bytes handed on (to a background worker, say): copies share one buffer, which is wiped
-// when the last copy ends, on every path.
-class SharedSecretBytes
-{
-public:
-    // Takes a buffer of its own; the argument is wiped.
-    explicit SharedSecretBytes(QByteArray bytes);
-
-    const QByteArray& bytes() const { return *m_bytes; }
-
-private:
-    std::shared_ptr<QByteArray> m_bytes;
-};
 
 // Wipes the bytes when this array is their only holder; a buffer shared with the caller's array
 // is the caller's to wipe. For by-value parameters that a callee has copied what it needs from.

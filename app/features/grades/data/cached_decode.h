@@ -3,12 +3,13 @@
 #include "app/core/utils/decode_batch.h"
 #include "app/core/utils/row_decrypt_cache.h"
 #include "app/core/utils/tolerant_row_map.h"
-#include "packages/crypto/secure_memory.h"
+#include "packages/crypto/secret_bytes.h"
 
 #include <QCoroTask>
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 namespace sorvantik {
 
@@ -16,7 +17,7 @@ namespace sorvantik {
 template<typename Row>
 struct DecodeBatch
 {
-    SharedSecretBytes key;
+    std::shared_ptr<const SecretBytes> key;
     QList<Row> rows;
 };
 
@@ -26,7 +27,7 @@ struct DecodeBatch
 // the next read. One result per row, in order.
 template<typename Row, typename Entity, typename IdOf>
 QCoro::Task<QList<RowDecode<Entity>>> decodeThroughCache(
-    RowDecryptCache<Row, Entity>& cache, QList<Row> rows, IdOf idOf, std::function<SharedSecretBytes()> key,
+    RowDecryptCache<Row, Entity>& cache, QList<Row> rows, IdOf idOf, std::function<std::shared_ptr<const SecretBytes>()> key,
     QList<RowDecode<Entity>> (*decode)(DecodeBatch<Row>),
     const std::function<QCoro::Task<QList<RowDecode<Entity>>>(DecodeBatch<Row>)>& runner, qsizetype inlineLimit)
 {
@@ -68,7 +69,7 @@ QCoro::Task<QList<RowDecode<Entity>>> decodeThroughCache(
 template<typename Row, typename Entity, typename Service, typename Decode, typename IdOf>
 QList<RowDecode<Entity>> decodeEach(const DecodeBatch<Row>& batch, Decode decode, IdOf idOf)
 {
-    const Service encryption(batch.key.bytes());
+    const Service encryption(batch.key->bytes());
     QList<RowDecode<Entity>> results;
     results.reserve(batch.rows.size());
     for (const Row& row : batch.rows) {
