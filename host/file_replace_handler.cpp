@@ -42,7 +42,9 @@ int copyFile(const QByteArray& source, const QByteArray& staged)
     if (in < 0) {
         return errno;
     }
-    struct stat sourceInfo{};
+    struct stat sourceInfo
+    {
+    };
     if (::fstat(in, &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
         ::close(in);
         return EINVAL;
@@ -106,7 +108,9 @@ void sweepLeftoverStagings(const QByteArray& folder)
             continue;
         }
         const QByteArray path = folder + '/' + name;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
             continue;
         }
@@ -119,7 +123,9 @@ void sweepLeftoverStagings(const QByteArray& folder)
         if (DIR* staging = ::opendir(path.constData())) {
             while (const dirent* item = ::readdir(staging)) {
                 const QByteArray itemPath = path + '/' + item->d_name;
-                struct stat itemInfo{};
+                struct stat itemInfo
+                {
+                };
                 if (::lstat(itemPath.constData(), &itemInfo) == 0 && S_ISREG(itemInfo.st_mode)) {
                     ::unlink(itemPath.constData());
                 }
@@ -150,8 +156,8 @@ std::optional<QString> FileReplaceHandler::replaceItem(const QString& target, co
         runningStagings.insert(stagingDir);
     }
     const QByteArray staged =
-        stagingDir + '/' + QFile::encodeName(targetInfo.fileName().isEmpty() ? QStringLiteral("item")
-                                                                              : targetInfo.fileName());
+        stagingDir + '/'
+        + QFile::encodeName(targetInfo.fileName().isEmpty() ? QStringLiteral("item") : targetInfo.fileName());
 
     std::optional<QString> failure;
     if (const int err = copyFile(QFile::encodeName(source), staged); err != 0) {
@@ -181,8 +187,7 @@ QCoro::Task<MethodResult> FileReplaceHandler::handle(QString method, QVariantMap
     const QVariant source = arguments.value(QStringLiteral("source"));
     const QVariant target = arguments.value(QStringLiteral("target"));
     if (source.typeId() != QMetaType::QString || target.typeId() != QMetaType::QString) {
-        co_return MethodResult::error(QStringLiteral("bad_args"),
-                                      QStringLiteral("source und target werden gebraucht"));
+        co_return MethodResult::error(QStringLiteral("bad_args"), QStringLiteral("source und target werden gebraucht"));
     }
     const QString sourcePath = source.toString();
     const QString targetPath = target.toString();

@@ -6,6 +6,7 @@ BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 
 "$ROOT/scripts/deps.sh"
 "$ROOT/scripts/check_layers.sh" "$ROOT"
+"$ROOT/scripts/check_format.sh" "$ROOT"
 "$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=ON
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # A private runtime folder for this run (Qt warns without one when running as root).

@@ -102,9 +102,9 @@ QCoro::Task<void> ensureLocalAccount(ServerApp& server, const QString& dataDir)
     const QString password = QString::fromLatin1(
         secureRandomBytes(18).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     const QString file = QDir(dataDir).filePath(QStringLiteral("local-account.txt"));
-    writePrivateFile(file, (QStringLiteral("E-Mail: ") + kLocalEmail + QStringLiteral("\nPasswort: ") + password
-                            + QLatin1Char('\n'))
-                               .toUtf8());
+    writePrivateFile(
+        file, (QStringLiteral("E-Mail: ") + kLocalEmail + QStringLiteral("\nPasswort: ") + password + QLatin1Char('\n'))
+                  .toUtf8());
     auto adding = addAccount(server, kLocalEmail, password, true);
     co_await adding;
     QTextStream(stderr) << "Lokales Konto angelegt – E-Mail: " << kLocalEmail << ", Passwort: " << password
@@ -132,9 +132,10 @@ QCoro::Task<void> run(ServerApp& server, Command command)
             co_await ensuring;
         }
         server.start();
-        const nlohmann::ordered_json ports = {
-            {"port", server.port()},
-            {"admin_port", server.adminPort() ? nlohmann::ordered_json(*server.adminPort()) : nlohmann::ordered_json()}};
+        const nlohmann::ordered_json ports = {{"port", server.port()},
+                                              {"admin_port", server.adminPort()
+                                                                 ? nlohmann::ordered_json(*server.adminPort())
+                                                                 : nlohmann::ordered_json()}};
         std::cout << ports.dump() << std::endl;
         co_return;
     } catch (const HttpFailure& failure) {

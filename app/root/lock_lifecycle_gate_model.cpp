@@ -45,8 +45,9 @@ void LockLifecycleGateModel::handleResume()
         return;
     }
     const auto navigator = current.read(navigatorProvider);
-    fireInSession(controller->lock(navigator->currentResumeTarget()), LogArea::auth, [] { return true; },
-                  QStringLiteral("Geräte-Sperre: Sperren"));
+    fireInSession(
+        controller->lock(navigator->currentResumeTarget()), LogArea::auth, [] { return true; },
+        QStringLiteral("Geräte-Sperre: Sperren"));
     navigator->go(QStringLiteral("/lock"));
 }
 

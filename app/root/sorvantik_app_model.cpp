@@ -44,9 +44,12 @@ void SorvantikAppModel::setTheme(Theme* theme)
 bool SorvantikAppModel::dark() const
 {
     switch (m_mode) {
-    case ThemeMode::light: return false;
-    case ThemeMode::dark: return true;
-    case ThemeMode::system: break;
+    case ThemeMode::light:
+        return false;
+    case ThemeMode::dark:
+        return true;
+    case ThemeMode::system:
+        break;
     }
     // The system's choice shows in its window colour.
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
@@ -82,8 +85,8 @@ void SorvantikAppModel::update(bool fade)
         m_themes.emplace(AppTheme::lightTheme(m_accent), AppTheme::darkTheme(m_accent));
     }
     const ThemeData& modeTheme = dark() ? m_themes->second : m_themes->first;
-    ThemeData page = paperGroundTheme(
-        AppTheme::applyDensity(modeTheme, appDensityFor(m_width, m_height), textScaleFactor()));
+    ThemeData page =
+        paperGroundTheme(AppTheme::applyDensity(modeTheme, appDensityFor(m_width, m_height), textScaleFactor()));
     if (page == m_page) {
         return;
     }

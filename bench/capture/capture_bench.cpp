@@ -18,11 +18,10 @@ namespace {
 
 constexpr int kPupils = 500;
 
-const QString kInsertPupil = QStringLiteral(
-    "INSERT INTO students (id, class_id, encrypted_first_name, encrypted_last_name, seat, updated_at) "
-    "VALUES (?, 'c1', 'enc:f', 'enc:l', NULL, 0)");
+const QString kInsertPupil =
+    QStringLiteral("INSERT INTO students (id, class_id, encrypted_first_name, encrypted_last_name, seat, updated_at) "
+                   "VALUES (?, 'c1', 'enc:f', 'enc:l', NULL, 0)");
 const QString kMovePupil = QStringLiteral("UPDATE students SET seat = ? WHERE id = ?");
-
 
 // The main database in a fresh data folder, armed, with one class of kPupils pupils, and capture
 // switched on or off for every later write (without runWithoutOutbox's flag switching per write).
@@ -51,7 +50,8 @@ struct Setup
             }
         };
         sorvantik::test::waitFor(database->runWithoutOutbox(fill));
-        sorvantik::test::waitFor(database->update(QStringLiteral("UPDATE sync_context SET is_syncing = ?"), capture ? 0 : 1));
+        sorvantik::test::waitFor(
+            database->update(QStringLiteral("UPDATE sync_context SET is_syncing = ?"), capture ? 0 : 1));
     }
     ~Setup()
     {
@@ -108,7 +108,8 @@ void BM_UpdatesInOneTransaction(benchmark::State& state)
         for (auto _ : state) {
             auto batch = [&](DbScope& scope) -> QCoro::Task<void> {
                 for (int i = 0; i < kPupils; ++i) {
-                    auto changed = scope.update(kMovePupil, QStringLiteral("enc:%1").arg(++n), QStringLiteral("p%1").arg(i));
+                    auto changed =
+                        scope.update(kMovePupil, QStringLiteral("enc:%1").arg(++n), QStringLiteral("p%1").arg(i));
                     co_await changed;
                 }
             };

@@ -35,22 +35,26 @@ struct Setup
         database->armWrites();
         classes = std::make_shared<ClassRepositoryImpl>(database, encryption);
         for (int i = 0; i < classCount; ++i) {
-            sorvantik::test::waitFor(classes->addClass(ClassDraft{QStringLiteral("Klasse %1").arg(i), QStringLiteral("Mathe"),
-                                                                  QStringLiteral("24/25"), QStringLiteral("noten_1_6"),
-                                                                  QStringLiteral("fuenf_stufen"), 120}));
+            sorvantik::test::waitFor(classes->addClass(
+                ClassDraft{QStringLiteral("Klasse %1").arg(i), QStringLiteral("Mathe"), QStringLiteral("24/25"),
+                           QStringLiteral("noten_1_6"), QStringLiteral("fuenf_stufen"), 120}));
         }
         const auto all = sorvantik::test::waitFor(classes->getClasses());
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
             for (const SchoolClassEntity& schoolClass : all) {
                 for (int p = 0; p < pupilsPerClass; ++p) {
                     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                    auto field = [&](const char* name) { return FieldCryptoContext{id, FieldId(QString::fromLatin1(name))}; };
+                    auto field = [&](const char* name) {
+                        return FieldCryptoContext{id, FieldId(QString::fromLatin1(name))};
+                    };
                     co_await scope.insert(
                         QStringLiteral("INSERT INTO students (id, class_id, encrypted_first_name, encrypted_last_name, "
                                        "seat, updated_at) VALUES (?, ?, ?, ?, ?, 0)"),
-                        sqlArgs(id, schoolClass.id, encryption->encryptField(QStringLiteral("Vorname"), field("students.encrypted_first_name")),
-                                encryption->encryptField(QStringLiteral("Nachname"), field("students.encrypted_last_name")),
-                                encryption->encryptField(XyPos(20, 20).toWire(), field("students.seat"))));
+                        sqlArgs(
+                            id, schoolClass.id,
+                            encryption->encryptField(QStringLiteral("Vorname"), field("students.encrypted_first_name")),
+                            encryption->encryptField(QStringLiteral("Nachname"), field("students.encrypted_last_name")),
+                            encryption->encryptField(XyPos(20, 20).toWire(), field("students.seat"))));
                 }
             }
         };

@@ -33,7 +33,6 @@ const char* const kInsert =
     "capture_counter) VALUES (lower(hex(randomblob(16))), 'students', ?, 'INSERT', '*', ?, 0)";
 const char* const kWatched = "SELECT * FROM sync_mutations_log ORDER BY rowid LIMIT 50";
 
-
 // The main database in a fresh data folder, armed, with `rows` outbox entries.
 struct Setup
 {
@@ -203,8 +202,8 @@ void BM_WatchedQueryRawSqlite(benchmark::State& state)
         QList<SyncMutationsLogData> rows;
         while (sqlite3_step(select) == SQLITE_ROW) {
             const std::optional<qint64> retry = sqlite3_column_type(select, 10) == SQLITE_NULL
-                ? std::nullopt
-                : std::optional<qint64>(sqlite3_column_int64(select, 10));
+                                                    ? std::nullopt
+                                                    : std::optional<qint64>(sqlite3_column_int64(select, 10));
             rows.append(SyncMutationsLogData{
                 text(select, 0), text(select, 1), text(select, 2), text(select, 3), text(select, 4),
                 sqlite3_column_int64(select, 5), sqlite3_column_int64(select, 6), optionalText(select, 7),

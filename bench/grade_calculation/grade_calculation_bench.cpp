@@ -68,8 +68,9 @@ ClassData makeClass(const QString& examId, const QString& participationId)
             grade.date = firstDay.addDays(d * 14 + 1);
             const int pick = s * 7 + d;
             // The continuous percent scale has no options: any value from 40 to 100.
-            grade.value = participationOptions.isEmpty() ? Decimal(40 + pick % 61)
-                                                         : participationOptions[pick % participationOptions.size()].value;
+            grade.value = participationOptions.isEmpty()
+                              ? Decimal(40 + pick % 61)
+                              : participationOptions[pick % participationOptions.size()].value;
             grade.gradingSystemId = participationId;
             grades.append(grade);
         }

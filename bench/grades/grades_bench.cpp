@@ -49,32 +49,53 @@ struct Setup
         database->armWrites();
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
             const QString classId = QStringLiteral("c1");
-            const db::SchoolClass schoolClass{classId,
-                                              encryption->encryptField(QStringLiteral("5a"), context(classId, "school_classes.encrypted_name")),
-                                              std::nullopt, QStringLiteral("24/25"), 50, 50, 50,
-                                              encryption->encryptField(QStringLiteral("noten_1_6"), context(classId, "school_classes.exam_grading_system")),
-                                              encryption->encryptField(QStringLiteral("noten_1_6"), context(classId, "school_classes.participation_system")),
-                                              std::nullopt, std::nullopt, Instant::now()};
+            const db::SchoolClass schoolClass{
+                classId,
+                encryption->encryptField(QStringLiteral("5a"), context(classId, "school_classes.encrypted_name")),
+                std::nullopt,
+                QStringLiteral("24/25"),
+                50,
+                50,
+                50,
+                encryption->encryptField(QStringLiteral("noten_1_6"),
+                                         context(classId, "school_classes.exam_grading_system")),
+                encryption->encryptField(QStringLiteral("noten_1_6"),
+                                         context(classId, "school_classes.participation_system")),
+                std::nullopt,
+                std::nullopt,
+                Instant::now()};
             co_await insertRow<db::SchoolClassesTable>(scope, schoolClass);
             for (int a = 0; a < kAssessments; ++a) {
                 const QString id = QStringLiteral("a%1").arg(a);
-                const db::Assessment row{id, classId,
-                                         encryption->encryptField(QStringLiteral("Test"), context(id, "assessments.encrypted_name")),
-                                         encryption->encryptField(QStringLiteral("written"), context(id, "assessments.type")), 1,
-                                         encryption->encryptField(QStringLiteral("1.0"), context(id, "assessments.weight")),
-                                         CalendarDay::parse(QStringLiteral("2024-09-02")).addDays(a), Instant::now()};
+                const db::Assessment row{
+                    id,
+                    classId,
+                    encryption->encryptField(QStringLiteral("Test"), context(id, "assessments.encrypted_name")),
+                    encryption->encryptField(QStringLiteral("written"), context(id, "assessments.type")),
+                    1,
+                    encryption->encryptField(QStringLiteral("1.0"), context(id, "assessments.weight")),
+                    CalendarDay::parse(QStringLiteral("2024-09-02")).addDays(a),
+                    Instant::now()};
                 co_await insertRow<db::AssessmentsTable>(scope, row);
             }
             for (int s = 0; s < kStudents; ++s) {
                 const QString studentId = QStringLiteral("s%1").arg(s);
-                const db::Student student{studentId, classId, QStringLiteral("x"), QStringLiteral("y"), std::nullopt, Instant::now()};
+                const db::Student student{studentId,           classId,      QStringLiteral("x"),
+                                          QStringLiteral("y"), std::nullopt, Instant::now()};
                 co_await insertRow<db::StudentsTable>(scope, student);
                 for (int a = 0; a < kAssessments; ++a) {
                     const QString assessmentId = QStringLiteral("a%1").arg(a);
-                    const QString id = encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
-                    const db::Grade grade{id, studentId, assessmentId, std::nullopt, QStringLiteral("noten_1_6"),
-                                          encryption->encryptFieldDouble(1.0 + (s + a) % 6, context(id, "grades.encrypted_value")),
-                                          std::nullopt, Instant::now()};
+                    const QString id =
+                        encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
+                    const db::Grade grade{
+                        id,
+                        studentId,
+                        assessmentId,
+                        std::nullopt,
+                        QStringLiteral("noten_1_6"),
+                        encryption->encryptFieldDouble(1.0 + (s + a) % 6, context(id, "grades.encrypted_value")),
+                        std::nullopt,
+                        Instant::now()};
                     co_await insertRow<db::GradesTable>(scope, grade);
                 }
             }
@@ -149,8 +170,9 @@ void BM_MutateDay(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const Decimal value(1 + n++ % 6);
-        sorvantik::test::waitFor(repository.mutate(QStringLiteral("s1"), CalendarDay::parse(QStringLiteral("2024-10-07")),
-                                                   [&](const DailyEntry& entry) { return entry.withParticipation(std::nullopt, value); }));
+        sorvantik::test::waitFor(
+            repository.mutate(QStringLiteral("s1"), CalendarDay::parse(QStringLiteral("2024-10-07")),
+                              [&](const DailyEntry& entry) { return entry.withParticipation(std::nullopt, value); }));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -162,20 +184,23 @@ void BM_MutateDayRaw(benchmark::State& state)
     Setup setup;
     sqlite3* raw = nullptr;
     sqlite3_open(databaseFilePath().toUtf8().constData(), &raw);
-    sqlite3_exec(raw, "INSERT INTO grades (id, student_id, date, grading_system_id, encrypted_value, updated_at) "
-                      "VALUES ('d', 's1', '2024-10-07', 'noten_1_6', 'x', 0)",
+    sqlite3_exec(raw,
+                 "INSERT INTO grades (id, student_id, date, grading_system_id, encrypted_value, updated_at) "
+                 "VALUES ('d', 's1', '2024-10-07', 'noten_1_6', 'x', 0)",
                  nullptr, nullptr, nullptr);
     int n = 0;
     for (auto _ : state) {
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-        for (const char* read : {"SELECT * FROM grades WHERE student_id = 's1' AND date = '2024-10-07' AND assessment_id IS NULL",
-                                 "SELECT * FROM student_events WHERE student_id = 's1' AND date = '2024-10-07'",
-                                 "SELECT * FROM daily_student_statuses WHERE student_id = 's1' AND date = '2024-10-07'"}) {
+        for (const char* read :
+             {"SELECT * FROM grades WHERE student_id = 's1' AND date = '2024-10-07' AND assessment_id IS NULL",
+              "SELECT * FROM student_events WHERE student_id = 's1' AND date = '2024-10-07'",
+              "SELECT * FROM daily_student_statuses WHERE student_id = 's1' AND date = '2024-10-07'"}) {
             sqlite3_exec(raw, read, nullptr, nullptr, nullptr);
         }
-        const QByteArray update = QStringLiteral("UPDATE grades SET encrypted_value = 'v%1', updated_at = %1 WHERE id = 'd'")
-                                      .arg(++n)
-                                      .toUtf8();
+        const QByteArray update =
+            QStringLiteral("UPDATE grades SET encrypted_value = 'v%1', updated_at = %1 WHERE id = 'd'")
+                .arg(++n)
+                .toUtf8();
         sqlite3_exec(raw, update.constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     }

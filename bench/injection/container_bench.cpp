@@ -34,8 +34,8 @@ void rebuildChainOf100(benchmark::State& state)
 {
     NotifierProvider<Source> source(QStringLiteral("source"), [] { return std::make_shared<Source>(); });
     std::vector<std::unique_ptr<Provider<int>>> chain;
-    chain.push_back(std::make_unique<Provider<int>>(QStringLiteral("link"),
-                                                    [&](Ref& ref) { return ref.watch(source) + 1; }));
+    chain.push_back(
+        std::make_unique<Provider<int>>(QStringLiteral("link"), [&](Ref& ref) { return ref.watch(source) + 1; }));
     for (int i = 1; i < 100; ++i) {
         const Provider<int>* previous = chain.back().get();
         chain.push_back(std::make_unique<Provider<int>>(QStringLiteral("link"),

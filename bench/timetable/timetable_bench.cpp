@@ -54,16 +54,18 @@ void runOptions(benchmark::State& state, const DaySpan& validity, Options option
 void optionsOurs(benchmark::State& state, const DaySpan& validity)
 {
     const ScheduleCalculationService service;
-    runOptions(state, validity, [&](const QList<ScheduleEntity>& others, int start, const DaySlots& day,
-                                    const DaySpan& probe) { return service.spanOptions(1, others, 2, start, day, probe); });
+    runOptions(state, validity,
+               [&](const QList<ScheduleEntity>& others, int start, const DaySlots& day, const DaySpan& probe) {
+                   return service.spanOptions(1, others, 2, start, day, probe);
+               });
 }
 
 void optionsDayByDay(benchmark::State& state, const DaySpan& validity)
 {
-    runOptions(state, validity, [](const QList<ScheduleEntity>& others, int start, const DaySlots& day,
-                                   const DaySpan& probe) {
-        return test::spanOptionsDayByDay(1, others, 2, start, day, probe);
-    });
+    runOptions(state, validity,
+               [](const QList<ScheduleEntity>& others, int start, const DaySlots& day, const DaySpan& probe) {
+                   return test::spanOptionsDayByDay(1, others, 2, start, day, probe);
+               });
 }
 
 void BM_SpanOptions_SchoolYear(benchmark::State& state)

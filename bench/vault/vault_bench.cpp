@@ -24,7 +24,8 @@ void BM_UnlockWithPin(benchmark::State& state)
         std::make_shared<test::FakeBiometrics>(), std::make_shared<PlatformSecureStorageDurability>(), nullptr,
         std::make_shared<SystemClock>());
     const QString pin = QStringLiteral("482913");
-    test::waitFor(vault->enroll(QByteArray(32, 'k'), pin, [] { return true; }, false));
+    test::waitFor(vault->enroll(
+        QByteArray(32, 'k'), pin, [] { return true; }, false));
     for (auto _ : state) {
         VaultUnlock outcome = test::waitFor(vault->unlockWithPin(pin));
         if (!std::holds_alternative<VaultOpened>(outcome)) {

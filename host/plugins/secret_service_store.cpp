@@ -17,15 +17,21 @@ namespace {
 
 const SecretSchema* schema()
 {
-    static const SecretSchema s = {
-        "org.sorvantik.Sorvantik",
-        SECRET_SCHEMA_NONE,
-        {
-            {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"group", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema s = {"org.sorvantik.Sorvantik",
+                                   SECRET_SCHEMA_NONE,
+                                   {
+                                       {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"group", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                   },
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
     return &s;
 }
 
@@ -54,10 +60,10 @@ QString describe(GError* error, const char* what)
 Outcome leftOver(const QByteArray& key, const QByteArray& group, const char* what)
 {
     GError* error = nullptr;
-    GList* found = key.isNull()
-        ? secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &error, "group", group.constData(), nullptr)
-        : secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &error, "key", key.constData(), "group",
-                                      group.constData(), nullptr);
+    GList* found = key.isNull() ? secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &error, "group",
+                                                              group.constData(), nullptr)
+                                : secret_password_search_sync(schema(), SECRET_SEARCH_NONE, nullptr, &error, "key",
+                                                              key.constData(), "group", group.constData(), nullptr);
     const bool holds = found != nullptr;
     g_list_free_full(found, g_object_unref);
     if (error != nullptr) {
@@ -90,8 +96,8 @@ QCoro::Task<std::optional<QString>> SecretServiceStore::read(QString key, Secure
     const QByteArray g = groupOf(attributes).toUtf8();
     auto work = QtConcurrent::run([k, g]() -> Outcome {
         GError* error = nullptr;
-        gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(),
-                                                   "group", g.constData(), nullptr);
+        gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(), "group",
+                                                   g.constData(), nullptr);
         if (error != nullptr) {
             return {std::nullopt, describe(error, "lesen")};
         }
@@ -133,8 +139,7 @@ QCoro::Task<void> SecretServiceStore::remove(QString key, SecureItemAttributes a
     const QByteArray g = groupOf(attributes).toUtf8();
     auto work = QtConcurrent::run([k, g]() -> Outcome {
         GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), "group", g.constData(),
-                                   nullptr);
+        secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), "group", g.constData(), nullptr);
         if (error != nullptr) {
             return {std::nullopt, describe(error, "löschen")};
         }

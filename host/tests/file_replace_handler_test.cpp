@@ -26,7 +26,9 @@ void writeFile(const QString& path, const QByteArray& content)
 
 int modeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
@@ -50,8 +52,8 @@ protected:
     // Only the named files remain: no staging folder is left behind.
     QStringList entries() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 };
 
@@ -76,8 +78,7 @@ TEST_F(FileReplaceTest, BadArgumentsAreRefused)
 
 TEST_F(FileReplaceTest, OtherMethodsAreNotImplemented)
 {
-    EXPECT_EQ(call("move", {{"source", path("a")}, {"target", path("b")}}).kind(),
-              MethodResult::Kind::notImplemented);
+    EXPECT_EQ(call("move", {{"source", path("a")}, {"target", path("b")}}).kind(), MethodResult::Kind::notImplemented);
 }
 
 TEST_F(FileReplaceTest, ReplacesAnExistingTargetAndKeepsTheSource)

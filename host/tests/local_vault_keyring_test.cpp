@@ -51,8 +51,8 @@ TEST_F(LocalVaultKeyringTest, EnrolUnlockChangePinAndDisable)
 {
     const QByteArray dek(32, '\x5a');
     awaited(storage->saveDek(QString::fromLatin1(dek.toBase64())));
-    ASSERT_TRUE(std::holds_alternative<VaultChanged>(
-        awaited(vault.enroll(dek, QStringLiteral("135790"), [] { return true; }, false))));
+    ASSERT_TRUE(std::holds_alternative<VaultChanged>(awaited(vault.enroll(
+        dek, QStringLiteral("135790"), [] { return true; }, false))));
     EXPECT_EQ(awaited(storage->getDek()), std::nullopt);
     EXPECT_EQ(openedKey(awaited(vault.unlockWithPin(QStringLiteral("135790")))), dek);
 

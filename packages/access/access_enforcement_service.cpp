@@ -85,11 +85,13 @@ AccessState buildAccessState(AccessStatusStore::ReadCache readCache, AccessStatu
     return AccessState{store, store};
 }
 
-std::shared_ptr<IAccessEnforcement> buildAccessEnforcement(
-    std::shared_ptr<AccessStateHandle> store, std::shared_ptr<SessionLife> life,
-    AccessEnforcementService::ReadLastUser readLastUser, AccessEnforcementService::WriteLastUser writeLastUser,
-    AccessEnforcementService::FetchStatus fetchStatus, AccessEnforcementService::SendConsent sendConsent,
-    AccessStatusStore::Warn warn)
+std::shared_ptr<IAccessEnforcement> buildAccessEnforcement(std::shared_ptr<AccessStateHandle> store,
+                                                           std::shared_ptr<SessionLife> life,
+                                                           AccessEnforcementService::ReadLastUser readLastUser,
+                                                           AccessEnforcementService::WriteLastUser writeLastUser,
+                                                           AccessEnforcementService::FetchStatus fetchStatus,
+                                                           AccessEnforcementService::SendConsent sendConsent,
+                                                           AccessStatusStore::Warn warn)
 {
     return std::make_shared<AccessEnforcementService>(std::move(store), std::move(life), std::move(readLastUser),
                                                       std::move(writeLastUser), std::move(fetchStatus),

@@ -15,8 +15,8 @@ public:
     using ReadLastUser = std::function<std::optional<QString>()>;
     using WriteLastUser = std::function<QCoro::Task<void>(QString)>;
     using FetchStatus = std::function<QCoro::Task<AccessFetchResult>()>;
-    using SendConsent =
-        std::function<QCoro::Task<nlohmann::ordered_json>(std::optional<QString> terms, std::optional<QString> privacy)>;
+    using SendConsent = std::function<QCoro::Task<nlohmann::ordered_json>(std::optional<QString> terms,
+                                                                          std::optional<QString> privacy)>;
 
     // `life` is absent in the root container: that instance only loads the cache and resets.
     AccessEnforcementService(std::shared_ptr<AccessStateHandle> store, std::shared_ptr<SessionLife> life,
@@ -27,7 +27,8 @@ public:
     QCoro::Task<bool> applyServerStatus(AccessStatusRef status, std::optional<QString> email) override;
     QCoro::Task<void> loadFromCache() override;
     QCoro::Task<void> resetForAccountSwitch() override;
-    QCoro::Task<void> acceptConsent(std::optional<QString> privacyVersion, std::optional<QString> termsVersion) override;
+    QCoro::Task<void> acceptConsent(std::optional<QString> privacyVersion,
+                                    std::optional<QString> termsVersion) override;
 
 private:
     bool alive() const { return m_life && m_life->alive(); }
@@ -45,10 +46,12 @@ private:
 AccessState buildAccessState(AccessStatusStore::ReadCache readCache, AccessStatusStore::WriteCache writeCache,
                              AccessStatusStore::Database database, AccessStatusStore::Warn warn);
 
-std::shared_ptr<IAccessEnforcement> buildAccessEnforcement(
-    std::shared_ptr<AccessStateHandle> store, std::shared_ptr<SessionLife> life,
-    AccessEnforcementService::ReadLastUser readLastUser, AccessEnforcementService::WriteLastUser writeLastUser,
-    AccessEnforcementService::FetchStatus fetchStatus, AccessEnforcementService::SendConsent sendConsent,
-    AccessStatusStore::Warn warn);
+std::shared_ptr<IAccessEnforcement> buildAccessEnforcement(std::shared_ptr<AccessStateHandle> store,
+                                                           std::shared_ptr<SessionLife> life,
+                                                           AccessEnforcementService::ReadLastUser readLastUser,
+                                                           AccessEnforcementService::WriteLastUser writeLastUser,
+                                                           AccessEnforcementService::FetchStatus fetchStatus,
+                                                           AccessEnforcementService::SendConsent sendConsent,
+                                                           AccessStatusStore::Warn warn);
 
 }  // namespace sorvantik

@@ -13,8 +13,8 @@ namespace sorvantik {
 
 KlassenbuchCapability buildKlassenbuchCapability(const KlassenbuchRepositories& repositories)
 {
-    auto classService = std::make_shared<ClassService>(repositories.classes, repositories.settings,
-                                                       repositories.grades, repositories.webUntisMappings);
+    auto classService = std::make_shared<ClassService>(repositories.classes, repositories.settings, repositories.grades,
+                                                       repositories.webUntisMappings);
     auto gradeService = std::make_shared<GradeService>(repositories.grades);
     auto assessmentService = std::make_shared<AssessmentService>(repositories.assessments);
     auto overrideService = std::make_shared<GradeOverrideService>(repositories.gradeOverrides);
@@ -30,8 +30,8 @@ KlassenbuchCapability buildKlassenbuchCapability(const KlassenbuchRepositories& 
         .gradeOverrideCommands = std::make_shared<GradeOverrideCommands>(overrideService),
         .gradeOverrideQueries = overrideService,
         .gradeQueries = gradeService,
-        .semesterShiftPreview = std::make_shared<SemesterShiftPreviewService>(
-            repositories.classes, repositories.grades, repositories.assessments),
+        .semesterShiftPreview = std::make_shared<SemesterShiftPreviewService>(repositories.classes, repositories.grades,
+                                                                              repositories.assessments),
         .studentCommands = std::make_shared<StudentCommands>(studentService),
         .studentEventQueries = std::make_shared<StudentEventService>(repositories.studentEvents),
         .studentQueries = studentService,

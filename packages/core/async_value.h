@@ -91,11 +91,9 @@ public:
         return onData(*m_value);
     }
 
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b)
-        requires std::equality_comparable<T>
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) requires std::equality_comparable<T>
     {
-        return a.m_kind == b.m_kind && a.m_value == b.m_value && a.m_error == b.m_error
-            && a.m_stack == b.m_stack;
+        return a.m_kind == b.m_kind && a.m_value == b.m_value && a.m_error == b.m_error && a.m_stack == b.m_stack;
     }
 
 private:

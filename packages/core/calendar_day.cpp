@@ -94,8 +94,8 @@ QString CalendarDay::toIso() const
     const auto date = civil::civilFromDays(m_days);
     const QString year = QString::number(std::llabs(date.year)).rightJustified(4, u'0');
     return (date.year < 0 ? QStringLiteral("-") : QString()) + year + u'-'
-        + QString::number(date.month).rightJustified(2, u'0') + u'-'
-        + QString::number(date.day).rightJustified(2, u'0');
+           + QString::number(date.month).rightJustified(2, u'0') + u'-'
+           + QString::number(date.day).rightJustified(2, u'0');
 }
 
 }  // namespace sorvantik

@@ -9,7 +9,8 @@ namespace sorvantik {
 ClockTime ClockTime::fromMinutes(int minutes)
 {
     if (minutes < 0 || minutes > 1439) {
-        throw ArgumentError(QStringLiteral("Keine ClockTime: ") + QString::number(minutes) + QStringLiteral(" Minuten"));
+        throw ArgumentError(QStringLiteral("Keine ClockTime: ") + QString::number(minutes)
+                            + QStringLiteral(" Minuten"));
     }
     return ClockTime(minutes);
 }

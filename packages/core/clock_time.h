@@ -26,7 +26,10 @@ public:
     int minute() const noexcept { return m_minutes % 60; }
     int toHhmm() const noexcept { return hour() * 100 + minute(); }
     QString toString() const;
-    int compareTo(ClockTime other) const noexcept { return (m_minutes > other.m_minutes) - (m_minutes < other.m_minutes); }
+    int compareTo(ClockTime other) const noexcept
+    {
+        return (m_minutes > other.m_minutes) - (m_minutes < other.m_minutes);
+    }
 
     friend auto operator<=>(const ClockTime&, const ClockTime&) = default;
 

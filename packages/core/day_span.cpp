@@ -11,7 +11,8 @@ DaySpan::DaySpan(CalendarDay start, CalendarDay end)
     , m_end(end)
 {
     if (start > end) {
-        throw ArgumentError(QStringLiteral("Keine Tagesspanne: ") + start.toIso() + QStringLiteral(" > ") + end.toIso());
+        throw ArgumentError(QStringLiteral("Keine Tagesspanne: ") + start.toIso() + QStringLiteral(" > ")
+                            + end.toIso());
     }
 }
 

@@ -14,8 +14,8 @@
 
 namespace sorvantik {
 
-using Rational = boost::multiprecision::number<boost::multiprecision::cpp_rational_backend,
-                                               boost::multiprecision::et_off>;
+using Rational =
+    boost::multiprecision::number<boost::multiprecision::cpp_rational_backend, boost::multiprecision::et_off>;
 
 static_assert(sizeof(Rational) <= 64 && alignof(Rational) <= 16, "Decimal's storage is too small for cpp_rational");
 

@@ -19,8 +19,7 @@ class Decimal
 public:
     Decimal();
     template<std::integral T>
-        requires(!std::same_as<T, bool>)
-    Decimal(T value)
+    requires(!std::same_as<T, bool>) Decimal(T value)
         : Decimal()
     {
         if constexpr (std::is_signed_v<T>) {

@@ -28,9 +28,12 @@ std::optional<GradeOverrideKind> tryFromWire<GradeOverrideKind>(const QString& t
 QString label(GradeOverrideKind kind)
 {
     switch (kind) {
-    case GradeOverrideKind::oral: return QStringLiteral("Mündliche Endnote");
-    case GradeOverrideKind::participation: return QStringLiteral("Mitarbeitsnote");
-    case GradeOverrideKind::total: return QStringLiteral("Gesamtnote");
+    case GradeOverrideKind::oral:
+        return QStringLiteral("Mündliche Endnote");
+    case GradeOverrideKind::participation:
+        return QStringLiteral("Mitarbeitsnote");
+    case GradeOverrideKind::total:
+        return QStringLiteral("Gesamtnote");
     }
     return {};
 }

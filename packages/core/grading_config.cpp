@@ -14,8 +14,8 @@ QString idOf(const GradingSystemPtr& system)
 bool operator==(const GradingConfig& a, const GradingConfig& b)
 {
     return idOf(a.examSystem) == idOf(b.examSystem) && idOf(a.participationSystem) == idOf(b.participationSystem)
-        && a.semester1OralSplit == b.semester1OralSplit && a.semester2OralSplit == b.semester2OralSplit
-        && a.semesterSplit == b.semesterSplit;
+           && a.semester1OralSplit == b.semester1OralSplit && a.semester2OralSplit == b.semester2OralSplit
+           && a.semesterSplit == b.semesterSplit;
 }
 
 size_t qHash(const GradingConfig& config, size_t seed) noexcept

@@ -39,36 +39,48 @@ QList<GradingSystemPtr> buildAll()
         std::make_shared<NumericGradingSystem>(
             GradingSystemInfo{QStringLiteral("noten_tendenz"), QStringLiteral("Noten mit Tendenz (+/–)"),
                               QStringLiteral("Deutschland – 1–6 mit +/– (z.\u00A0B. 2+ = 1,7)."), de},
-            NumericScale{.minValue = 1, .maxValue = 6, .bestValue = 1, .worstValue = 6,
-                         .explicitOptions = tendencyOptions(6)}),
+            NumericScale{
+                .minValue = 1, .maxValue = 6, .bestValue = 1, .worstValue = 6, .explicitOptions = tendencyOptions(6)}),
         std::make_shared<NumericGradingSystem>(
             GradingSystemInfo{QStringLiteral("noten_at_1_5"), QStringLiteral("Noten (1–5, 1 = beste)"),
                               QStringLiteral("Österreich – 1 (Sehr gut) … 5 (Nicht genügend), nur ganze Noten."), at},
             NumericScale{.minValue = 1, .maxValue = 5, .bestValue = 1, .worstValue = 5}),
         std::make_shared<NumericGradingSystem>(
             GradingSystemInfo{QStringLiteral("noten_at_1_5_tendenz"), QStringLiteral("Noten mit Tendenz (+/–)"),
-                              QStringLiteral("Österreich – 1–5 mit +/– (informell, nicht für Schularbeit/Zeugnis)."), at},
-            NumericScale{.minValue = 1, .maxValue = 5, .bestValue = 1, .worstValue = 5,
-                         .explicitOptions = tendencyOptions(5)}),
+                              QStringLiteral("Österreich – 1–5 mit +/– (informell, nicht für Schularbeit/Zeugnis)."),
+                              at},
+            NumericScale{
+                .minValue = 1, .maxValue = 5, .bestValue = 1, .worstValue = 5, .explicitOptions = tendencyOptions(5)}),
         std::make_shared<NumericGradingSystem>(
             GradingSystemInfo{QStringLiteral("noten_ch_1_6"), QStringLiteral("Noten (1–6, 6 = beste)"),
-                              QStringLiteral("Schweiz – 6 = beste, 1 = schlechteste; Halbnoten (4.5, 5.5) üblich."), ch},
+                              QStringLiteral("Schweiz – 6 = beste, 1 = schlechteste; Halbnoten (4.5, 5.5) üblich."),
+                              ch},
             NumericScale{.minValue = 1, .maxValue = 6, .step = half, .bestValue = 6, .worstValue = 1}),
         std::make_shared<NumericGradingSystem>(
-            GradingSystemInfo{QStringLiteral("noten_ch_1_6_viertel"),
-                              QStringLiteral("Noten (1–6, Viertelschritte, 6 = beste)"),
-                              QStringLiteral("Schweiz – 6 = beste; Viertelnoten (4.25, 4.75) für einzelne Prüfungen."), ch},
+            GradingSystemInfo{
+                QStringLiteral("noten_ch_1_6_viertel"), QStringLiteral("Noten (1–6, Viertelschritte, 6 = beste)"),
+                QStringLiteral("Schweiz – 6 = beste; Viertelnoten (4.25, 4.75) für einzelne Prüfungen."), ch},
             NumericScale{.minValue = 1, .maxValue = 6, .step = quarter, .bestValue = 6, .worstValue = 1}),
         std::make_shared<KmkPointsGradingSystem>(
             GradingSystemInfo{QStringLiteral("punkte_0_15"), QStringLiteral("Punkte (0–15)"),
                               QStringLiteral("Oberstufe – 15 Punkte = beste, 0 = schlechteste."), std::nullopt},
-            NumericScale{.minValue = 0, .maxValue = 15, .unit = QStringLiteral("P."), .bestValue = 15,
-                         .worstValue = 0, .showsDecimals = false}),
+            NumericScale{.minValue = 0,
+                         .maxValue = 15,
+                         .unit = QStringLiteral("P."),
+                         .bestValue = 15,
+                         .worstValue = 0,
+                         .showsDecimals = false}),
         std::make_shared<NumericGradingSystem>(
             GradingSystemInfo{QStringLiteral("percent"), QStringLiteral("Prozente (0–100 %)"),
                               QStringLiteral("Prozent – 100 % = beste, 0 % = schlechteste."), std::nullopt},
-            NumericScale{.minValue = 0, .maxValue = 100, .unit = QStringLiteral("%"), .bestValue = 100,
-                         .worstValue = 0, .continuous = true, .defaultValue = Decimal(80), .showsDecimals = false}),
+            NumericScale{.minValue = 0,
+                         .maxValue = 100,
+                         .unit = QStringLiteral("%"),
+                         .bestValue = 100,
+                         .worstValue = 0,
+                         .continuous = true,
+                         .defaultValue = Decimal(80),
+                         .showsDecimals = false}),
         std::make_shared<SymbolGradingSystem>(
             GradingSystemInfo{QStringLiteral("fuenf_stufen"), QStringLiteral("++, +, o, -, --"),
                               QStringLiteral("Symbol-Bewertung (5 Stufen) für Mitarbeit; ++ = beste."), std::nullopt,
@@ -162,8 +174,7 @@ QList<GradingSystemPtr> GradingSystemRegistry::examSystemsFor(const QString& cou
     return availableIn(examSystems(), country);
 }
 
-QList<GradingSystemPtr> GradingSystemRegistry::participationOptionsFor(const QString& country,
-                                                                       const QString& currentId)
+QList<GradingSystemPtr> GradingSystemRegistry::participationOptionsFor(const QString& country, const QString& currentId)
 {
     return withCurrent(allSystemsFor(country), currentId);
 }

@@ -28,10 +28,10 @@ int64_t localToEpochMicros(int64_t wallMicros)
     const int64_t ofDay = wallMicros - days * kMicrosPerDay;
     const int64_t seconds = ofDay / kMicrosPerSecond;
     const int64_t micros = ofDay % kMicrosPerSecond;
-    const QDateTime local(CalendarDay::fromEpochDays(days).toDate(),
-                          QTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                                static_cast<int>(seconds % 60)),
-                          Qt::LocalTime);
+    const QDateTime local(
+        CalendarDay::fromEpochDays(days).toDate(),
+        QTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)),
+        Qt::LocalTime);
     return local.toMSecsSinceEpoch() * 1000 + micros;
 }
 
@@ -83,7 +83,7 @@ std::optional<Instant> Instant::tryParseIso(const QString& text)
     const int64_t fractionMicros = fraction.isEmpty() ? 0 : fraction.leftJustified(6, u'0').toLongLong();
 
     const int64_t wall = civil::daysFromCarried(number(1), number(2), number(3)) * kMicrosPerDay
-        + ((number(4) * 60 + number(5)) * 60 + number(6)) * kMicrosPerSecond + fractionMicros;
+                         + ((number(4) * 60 + number(5)) * 60 + number(6)) * kMicrosPerSecond + fractionMicros;
     if (match.captured(8).isEmpty()) {
         return Instant(localToEpochMicros(wall));
     }
@@ -134,7 +134,7 @@ QString Instant::toIso() const
     const int64_t seconds = ofDay / kMicrosPerSecond;
     const int64_t micros = ofDay % kMicrosPerSecond;
     QString text = CalendarDay::fromEpochDays(days).toIso() + u'T' + pad(seconds / 3600, 2) + u':'
-        + pad(seconds / 60 % 60, 2) + u':' + pad(seconds % 60, 2) + u'.' + pad(micros / 1000, 3);
+                   + pad(seconds / 60 % 60, 2) + u':' + pad(seconds % 60, 2) + u'.' + pad(micros / 1000, 3);
     if (micros % 1000 != 0) {
         text += pad(micros % 1000, 3);
     }

@@ -22,10 +22,14 @@ QString format(NameFormat nameFormat, const QString& firstName, const QString& l
 QString toString(NameFormat nameFormat)
 {
     switch (nameFormat) {
-    case NameFormat::firstLast: return QStringLiteral("NameFormat.firstLast");
-    case NameFormat::lastFirst: return QStringLiteral("NameFormat.lastFirst");
-    case NameFormat::firstOnly: return QStringLiteral("NameFormat.firstOnly");
-    case NameFormat::lastOnly: return QStringLiteral("NameFormat.lastOnly");
+    case NameFormat::firstLast:
+        return QStringLiteral("NameFormat.firstLast");
+    case NameFormat::lastFirst:
+        return QStringLiteral("NameFormat.lastFirst");
+    case NameFormat::firstOnly:
+        return QStringLiteral("NameFormat.firstOnly");
+    case NameFormat::lastOnly:
+        return QStringLiteral("NameFormat.lastOnly");
     }
     return {};
 }

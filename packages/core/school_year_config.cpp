@@ -54,7 +54,7 @@ bool SchoolYearConfig::fitsLabel(const QString& label) const
 {
     const std::optional<SchoolYearLabel> parsed = SchoolYearLabel::tryParse(label);
     return parsed && inLabelYear(span.start(), parsed->startYear) && inLabelYear(span.end(), parsed->endYear)
-        && span.start() < span.end();
+           && span.start() < span.end();
 }
 
 int SchoolYearConfig::semesterOf(CalendarDay day) const
@@ -70,9 +70,12 @@ CalendarDay SchoolYearConfig::semesterEnd(CalendarDay day) const
 DaySpan SchoolYearConfig::semesterWindow(int semester) const
 {
     switch (semester) {
-    case 1: return DaySpan(span.start(), firstHalfEnd);
-    case 2: return DaySpan(firstHalfEnd.next(), span.end());
-    default: return span;
+    case 1:
+        return DaySpan(span.start(), firstHalfEnd);
+    case 2:
+        return DaySpan(firstHalfEnd.next(), span.end());
+    default:
+        return span;
     }
 }
 
@@ -93,9 +96,7 @@ SchoolYearConfig SchoolYearConfig::fromWire(const QString& text)
     } catch (const nlohmann::json::exception&) {  // also a number too large for a real
         throw FormatException(QStringLiteral("SchoolYearConfig: kein JSON"), text);
     }
-    const auto member = [&](const char* name) {
-        return QString::fromStdString(json[name].get<std::string>());
-    };
+    const auto member = [&](const char* name) { return QString::fromStdString(json[name].get<std::string>()); };
     if (!json.is_object() || !json.contains("start") || !json.contains("end") || !json.contains("hj1End")
         || !json["start"].is_string() || !json["end"].is_string() || !json["hj1End"].is_string()) {
         throw FormatException(QStringLiteral("SchoolYearConfig: unlesbares Inneres"), text);

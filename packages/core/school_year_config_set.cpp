@@ -99,8 +99,7 @@ CalendarDay SchoolYearConfigSet::beginOf(int startYear) const
 
 SchoolYearScope SchoolYearConfigSet::scopeOf(int startYear) const
 {
-    return SchoolYearScope{SchoolYearLabel::labelFromStartYear(startYear), beginOf(startYear),
-                           beginOf(startYear + 1)};
+    return SchoolYearScope{SchoolYearLabel::labelFromStartYear(startYear), beginOf(startYear), beginOf(startYear + 1)};
 }
 
 const SchoolYearConfig* SchoolYearConfigSet::stored(int startYear) const
@@ -116,7 +115,8 @@ size_t qHash(const SchoolYearConfigSet& set, size_t seed) noexcept
     for (auto it = set.configs().cbegin(); it != set.configs().cend(); ++it) {
         entries += qHashMulti(0, it.key(), it.value());
     }
-    return qHashMulti(seed, set.country(), entries, qHashRangeCommutative(set.rejected().begin(), set.rejected().end()));
+    return qHashMulti(seed, set.country(), entries,
+                      qHashRangeCommutative(set.rejected().begin(), set.rejected().end()));
 }
 
 }  // namespace sorvantik

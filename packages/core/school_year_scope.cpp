@@ -5,7 +5,7 @@ namespace sorvantik {
 QString SchoolYearScope::toString() const
 {
     return QStringLiteral("SchoolYearScope(") + label + QStringLiteral(", ") + dayText(from) + QStringLiteral(" … ")
-        + dayText(until) + u')';
+           + dayText(until) + u')';
 }
 
 QString SchoolYearScope::dayText(CalendarDay day)

@@ -18,8 +18,8 @@ constexpr int kMaxFrames = 64;
 QString demangled(const char* symbol)
 {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(symbol, nullptr, nullptr, &status),
+                                                     &std::free);
     return status == 0 && name ? QString::fromUtf8(name.get()) : QString::fromUtf8(symbol);
 }
 
@@ -48,8 +48,7 @@ QStringList StackTrace::frames() const
             lines.append(hex);
             continue;
         }
-        const QString module = info.dli_fname ? QFileInfo(QString::fromUtf8(info.dli_fname)).fileName()
-                                              : QString();
+        const QString module = info.dli_fname ? QFileInfo(QString::fromUtf8(info.dli_fname)).fileName() : QString();
         const QString function = info.dli_sname ? demangled(info.dli_sname) : hex;
         lines.append(module.isEmpty() ? function : function + QStringLiteral(" (") + module + u')');
     }

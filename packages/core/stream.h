@@ -164,8 +164,7 @@ public:
 
     static Stream create(Producer producer);
 
-    [[nodiscard]] Subscription listen(DataHandler onData, ErrorHandler onError = {},
-                                      DoneHandler onDone = {}) const
+    [[nodiscard]] Subscription listen(DataHandler onData, ErrorHandler onError = {}, DoneHandler onDone = {}) const
     {
         auto listener = std::make_shared<detail::StreamListener<T>>();
         listener->onData = std::move(onData);
@@ -185,8 +184,7 @@ public:
         return Stream<U>::create([source, f](StreamSink<U> sink) -> std::function<void()> {
             auto subscription = std::make_shared<Subscription>(source.listen(
                 [sink, f](const T& value) { sink.add(f(value)); },
-                [sink](std::exception_ptr error) { sink.addError(std::move(error)); },
-                [sink] { sink.close(); }));
+                [sink](std::exception_ptr error) { sink.addError(std::move(error)); }, [sink] { sink.close(); }));
             return [subscription] { subscription->cancel(); };
         });
     }
@@ -294,8 +292,7 @@ private:
 
     void remove(const ListenerPtr<T>& listener)
     {
-        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
-                          m_listeners.end());
+        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
     }
 
     bool m_replayLast;

@@ -5,14 +5,20 @@ namespace sorvantik {
 const Terminology& Terminology::forCountry(const QString& country)
 {
     static const Terminology germany{
-        QStringLiteral("Klausur"),           QStringLiteral("Klausuren"),      QStringLiteral("Halbjahr"),
-        QStringLiteral("Halbjahre"),         QStringLiteral("HJ"),             QStringLiteral("Halbjahreswechsel"),
-        QStringLiteral("Halbjahresende"),    QStringLiteral("Halbjahres-Stichtag"),
+        QStringLiteral("Klausur"),
+        QStringLiteral("Klausuren"),
+        QStringLiteral("Halbjahr"),
+        QStringLiteral("Halbjahre"),
+        QStringLiteral("HJ"),
+        QStringLiteral("Halbjahreswechsel"),
+        QStringLiteral("Halbjahresende"),
+        QStringLiteral("Halbjahres-Stichtag"),
     };
     static const Terminology austria{
-        QStringLiteral("Schularbeit"),       QStringLiteral("Schularbeiten"),  QStringLiteral("Semester"),
-        QStringLiteral("Semester"),          QStringLiteral("Sem."),           QStringLiteral("Semesterwechsel"),
-        QStringLiteral("Semesterende"),      QStringLiteral("Semester-Stichtag"),
+        QStringLiteral("Schularbeit"),  QStringLiteral("Schularbeiten"),
+        QStringLiteral("Semester"),     QStringLiteral("Semester"),
+        QStringLiteral("Sem."),         QStringLiteral("Semesterwechsel"),
+        QStringLiteral("Semesterende"), QStringLiteral("Semester-Stichtag"),
     };
     // Swiss schools say "Prüfung" but count semesters like Austria.
     static const Terminology switzerland = [] {

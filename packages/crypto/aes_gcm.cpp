@@ -40,8 +40,7 @@ Ctx start(QByteArrayView key, QByteArrayView nonce, bool encrypt)
 {
     Ctx ctx(EVP_CIPHER_CTX_new());
     if (!ctx
-        || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce), encrypt ? 1 : 0)
-            != 1) {
+        || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce), encrypt ? 1 : 0) != 1) {
         throw CryptoError(QStringLiteral("AES-256-GCM: Start fehlgeschlagen"));
     }
     return ctx;
@@ -52,7 +51,7 @@ void feed(EVP_CIPHER_CTX* ctx, QByteArrayView associatedData, QByteArrayView inp
     int written = 0;
     if (!associatedData.isEmpty()
         && EVP_CipherUpdate(ctx, nullptr, &written, bytes(associatedData), static_cast<int>(associatedData.size()))
-            != 1) {
+               != 1) {
         throw CryptoError(QStringLiteral("AES-256-GCM: Zusatzdaten abgelehnt"));
     }
     if (!input.isEmpty()
@@ -78,8 +77,7 @@ QByteArray AesGcm::seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView
     return out;
 }
 
-QByteArray AesGcm::open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed,
-                        QByteArrayView associatedData)
+QByteArray AesGcm::open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed, QByteArrayView associatedData)
 {
     checkLengths(key, nonce);
     if (sealed.size() < kTagLength) {

@@ -21,8 +21,8 @@ uint32_t length(QByteArrayView view)
 
 }  // namespace
 
-QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Params& params,
-                    QByteArrayView secretKey, QByteArrayView associatedData)
+QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Params& params, QByteArrayView secretKey,
+                    QByteArrayView associatedData)
 {
     if (params.outputLength < ARGON2_MIN_OUTLEN || params.outputLength > 1024) {
         throw CryptoError(QStringLiteral("Argon2id: Ausgabelänge %1 ungültig").arg(params.outputLength));
@@ -52,7 +52,8 @@ QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Pa
     const int result = argon2_ctx(&context, Argon2_id);
     if (result != ARGON2_OK) {
         out.fill('\0');
-        throw CryptoError(QStringLiteral("Argon2id fehlgeschlagen: %1").arg(QString::fromUtf8(argon2_error_message(result))));
+        throw CryptoError(
+            QStringLiteral("Argon2id fehlgeschlagen: %1").arg(QString::fromUtf8(argon2_error_message(result))));
     }
     return out;
 }

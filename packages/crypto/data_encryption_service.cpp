@@ -204,8 +204,8 @@ QString DataEncryptionService::encryptEnvelope(const QByteArray& bytes, Envelope
 QByteArray DataEncryptionService::decryptEnvelope(const QString& cipherText, EnvelopeContext context) const
 {
     const bool keyIdCarried = withKeyId(context);
-    Opened opened = open(cipherText, aadLabel(context), keyIdCarried, m_key,
-                         keyIdCarried ? &acceptedKeyIds() : nullptr);
+    Opened opened =
+        open(cipherText, aadLabel(context), keyIdCarried, m_key, keyIdCarried ? &acceptedKeyIds() : nullptr);
     if (auto* bytes = std::get_if<QByteArray>(&opened)) {
         return std::move(*bytes);
     }

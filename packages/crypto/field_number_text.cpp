@@ -26,8 +26,8 @@ struct Shortest
 Shortest shortest(double magnitude)
 {
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::scientific);
     const std::string text(buffer.data(), result.ptr);
     const auto e = text.find('e');
     Shortest s;

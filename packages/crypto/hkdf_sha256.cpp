@@ -32,7 +32,8 @@ OSSL_PARAM octets(const char* name, QByteArrayView bytes)
 QByteArray hkdfSha256(QByteArrayView inputKey, QByteArrayView salt, QByteArrayView info, int length)
 {
     if (length < 1 || length > kMaxLength) {
-        throw CryptoError(QStringLiteral("HKDF-SHA256: Ausgabelänge %1 außerhalb 1 bis %2").arg(length).arg(kMaxLength));
+        throw CryptoError(
+            QStringLiteral("HKDF-SHA256: Ausgabelänge %1 außerhalb 1 bis %2").arg(length).arg(kMaxLength));
     }
     const std::unique_ptr<EVP_KDF, KdfDeleter> kdf(EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_HKDF, nullptr));
     const std::unique_ptr<EVP_KDF_CTX, KdfDeleter> ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);

@@ -13,9 +13,8 @@ QByteArray hmacSha256(QByteArrayView key, QByteArrayView data)
     const auto* keyBytes = key.isEmpty() ? &kEmpty : reinterpret_cast<const unsigned char*>(key.data());
     QByteArray mac(32, Qt::Uninitialized);
     unsigned int length = 0;
-    if (HMAC(EVP_sha256(), keyBytes, static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(data.data()), static_cast<size_t>(data.size()),
-             reinterpret_cast<unsigned char*>(mac.data()), &length)
+    if (HMAC(EVP_sha256(), keyBytes, static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+             static_cast<size_t>(data.size()), reinterpret_cast<unsigned char*>(mac.data()), &length)
             == nullptr
         || length != 32) {
         throw CryptoError(QStringLiteral("HMAC-SHA256 fehlgeschlagen"));

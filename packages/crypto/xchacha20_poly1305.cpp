@@ -50,11 +50,10 @@ QByteArray XChaCha20Poly1305::open(QByteArrayView key, QByteArrayView nonce, QBy
     }
     QByteArray out(sealed.size() - kTagLength, Qt::Uninitialized);
     unsigned long long written = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(out.data()), &written, nullptr,
-                                                   in(sealed), static_cast<unsigned long long>(sealed.size()),
-                                                   in(associatedData),
-                                                   static_cast<unsigned long long>(associatedData.size()), in(nonce),
-                                                   in(key))
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char*>(out.data()), &written, nullptr, in(sealed),
+            static_cast<unsigned long long>(sealed.size()), in(associatedData),
+            static_cast<unsigned long long>(associatedData.size()), in(nonce), in(key))
         != 0) {
         throw CryptoError(QStringLiteral("XChaCha20-Poly1305: Authentifizierung fehlgeschlagen"));
     }

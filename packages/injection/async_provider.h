@@ -24,10 +24,7 @@ public:
     {
     }
 
-    std::unique_ptr<ProviderElement> createElement() const override
-    {
-        return std::make_unique<Element>(m_build);
-    }
+    std::unique_ptr<ProviderElement> createElement() const override { return std::make_unique<Element>(m_build); }
 
     Override overrideWithValue(Value value) const
     {
@@ -49,9 +46,7 @@ public:
     template<typename Arg>
     static Build bindArgument(FamilyBuild<Arg> build, Arg argument)
     {
-        return [build = std::move(build), argument = std::move(argument)](Ref& ref) {
-            return build(ref, argument);
-        };
+        return [build = std::move(build), argument = std::move(argument)](Ref& ref) { return build(ref, argument); };
     }
 
 private:

@@ -68,9 +68,8 @@ void Container::dispose()
     }
     // Watchers finish their builds after what they watch, so the reverse order ends every
     // provider before the ones it depends on.
-    std::sort(order.begin(), order.end(), [](const ProviderElement* a, const ProviderElement* b) {
-        return a->m_buildOrder > b->m_buildOrder;
-    });
+    std::sort(order.begin(), order.end(),
+              [](const ProviderElement* a, const ProviderElement* b) { return a->m_buildOrder > b->m_buildOrder; });
     for (ProviderElement* element : order) {
         element->m_disposed = true;
         endBuild(*element);
@@ -90,9 +89,8 @@ ProviderElement& Container::element(const ProviderBase& provider, ProviderElemen
     ProviderElement* element = find(provider);
     if (element == nullptr) {
         const auto override = m_overrideByProvider.find(&provider);
-        std::unique_ptr<ProviderElement> created = override != m_overrideByProvider.end()
-            ? override->second->createElement()
-            : provider.createElement();
+        std::unique_ptr<ProviderElement> created =
+            override != m_overrideByProvider.end() ? override->second->createElement() : provider.createElement();
         created->m_container = this;
         created->m_provider = &provider;
         element = created.get();
@@ -117,8 +115,7 @@ ProviderElement* Container::find(const ProviderBase& provider) const
 void Container::ensureBuilt(ProviderElement& element)
 {
     if (element.m_building) {
-        throw StateError(element.provider().name()
-                         + QStringLiteral(" hängt beim Aufbau von sich selbst ab (Zyklus)"));
+        throw StateError(element.provider().name() + QStringLiteral(" hängt beim Aufbau von sich selbst ab (Zyklus)"));
     }
     if (!element.m_dirty) {
         return;
@@ -201,7 +198,7 @@ void Container::queueCall(std::function<void()> call)
 bool Container::isUnused(const ProviderElement& element)
 {
     return element.provider().lifetime() == Lifetime::autoDispose && element.m_dependents.empty()
-        && !element.hasListeners();
+           && !element.hasListeners();
 }
 
 void Container::considerDisposal(ProviderElement& element)

@@ -146,8 +146,8 @@ template<typename P>
 typename P::Value Ref::watch(const P& provider)
 {
     if (!m_element->m_building) {
-        throw StateError(QStringLiteral("watch ist nur während des Aufbaus eines Providers erlaubt (")
-                         + provider.name() + u')');
+        throw StateError(QStringLiteral("watch ist nur während des Aufbaus eines Providers erlaubt (") + provider.name()
+                         + u')');
     }
     return m_element->m_container->typedElement(provider, m_element).get();
 }

@@ -25,10 +25,7 @@ public:
     {
     }
 
-    std::unique_ptr<ProviderElement> createElement() const override
-    {
-        return std::make_unique<Element>(m_create);
-    }
+    std::unique_ptr<ProviderElement> createElement() const override { return std::make_unique<Element>(m_create); }
 
     // Another notifier (a fake, or one made with other arguments) in the overriding container.
     Override overrideWith(Create create) const

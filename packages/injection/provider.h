@@ -45,9 +45,7 @@ public:
     template<typename Arg>
     static Build bindArgument(std::function<T(Ref&, const Arg&)> build, Arg argument)
     {
-        return [build = std::move(build), argument = std::move(argument)](Ref& ref) {
-            return build(ref, argument);
-        };
+        return [build = std::move(build), argument = std::move(argument)](Ref& ref) { return build(ref, argument); };
     }
     template<typename Arg>
     using FamilyBuild = std::function<T(Ref&, const Arg&)>;

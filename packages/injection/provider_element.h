@@ -51,9 +51,9 @@ private:
     const ProviderBase* m_provider = nullptr;
     Ref m_ref{*this};
 
-    std::vector<ProviderElement*> m_dependencies;     // watched by the last build
+    std::vector<ProviderElement*> m_dependencies;      // watched by the last build
     std::vector<ProviderElement*> m_nextDependencies;  // watched by the running build
-    std::vector<ProviderElement*> m_dependents;       // builds that watch this one
+    std::vector<ProviderElement*> m_dependents;        // builds that watch this one
     std::vector<std::function<void()>> m_disposeActions;
     std::shared_ptr<const void> m_buildLife;
 

@@ -18,9 +18,15 @@ void writeLine(LineLevel level, LogArea area, const QString& message)
         const QByteArray line = logLine(area, message).toUtf8();
         QMessageLogger logger;
         switch (level) {
-        case LineLevel::debug: logger.debug("%s", line.constData()); break;
-        case LineLevel::warning: logger.warning("%s", line.constData()); break;
-        case LineLevel::error: logger.critical("%s", line.constData()); break;
+        case LineLevel::debug:
+            logger.debug("%s", line.constData());
+            break;
+        case LineLevel::warning:
+            logger.warning("%s", line.constData());
+            break;
+        case LineLevel::error:
+            logger.critical("%s", line.constData());
+            break;
         }
     } else {
         Q_UNUSED(level)
@@ -74,8 +80,7 @@ void BasicAppLogger<build>::error(const QString& message, LogArea area, std::exc
             stack = StackTrace::current(1);
         }
         // Not awaited: the reporter may still be sending earlier reports.
-        handOver(AppObservability::reporterHandle(), std::move(error), std::move(*stack), area,
-                 std::move(diagnostic));
+        handOver(AppObservability::reporterHandle(), std::move(error), std::move(*stack), area, std::move(diagnostic));
     } catch (...) {
     }
 }

@@ -2,8 +2,7 @@
 
 namespace sorvantik {
 
-QCoro::Task<void> ConsoleErrorReporter::reportError(std::exception_ptr, StackTrace, LogArea,
-                                                    std::optional<Diagnostic>)
+QCoro::Task<void> ConsoleErrorReporter::reportError(std::exception_ptr, StackTrace, LogArea, std::optional<Diagnostic>)
 {
     co_return;
 }

@@ -34,7 +34,8 @@ void fireInSession(QCoro::Task<T> work, LogArea area, std::function<bool()> isAl
 template<typename T>
 void detach(QCoro::Task<T> work, LogArea area, QString label)
 {
-    fireInSession(std::move(work), area, [] { return true; }, std::move(label));
+    fireInSession(
+        std::move(work), area, [] { return true; }, std::move(label));
 }
 
 }  // namespace sorvantik

@@ -12,7 +12,7 @@ QCoro::Task<bool> RetentionSnooze::isSnoozed(CalendarDay today)
     auto read = m_store->get(QString::fromLatin1(kKey));
     const std::optional<QString> stored = co_await read;
     const std::optional<CalendarDay> until = stored ? CalendarDay::tryParse(*stored) : std::nullopt;
-    co_return until && today < *until;
+    co_return until&& today < *until;
 }
 
 }  // namespace sorvantik

@@ -54,9 +54,7 @@ QString encodeRowRefs(const QList<RecordRef>& records)
 QList<RecordRef> decodeRowRefs(const QString& text)
 {
     const Json list = Json::parse(text.toStdString(), nullptr, false);
-    const auto unreadable = [&] {
-        return FormatException(QStringLiteral("Unlesbare Liste fehlender Eltern"), text);
-    };
+    const auto unreadable = [&] { return FormatException(QStringLiteral("Unlesbare Liste fehlender Eltern"), text); };
     if (list.is_discarded() || !list.is_array()) {
         throw unreadable();
     }
@@ -65,8 +63,8 @@ QList<RecordRef> decodeRowRefs(const QString& text)
         if (!pair.is_array() || pair.size() < 2 || !pair[0].is_string() || !pair[1].is_string()) {
             throw unreadable();
         }
-        records.append({QString::fromStdString(pair[1].get<std::string>()),
-                        QString::fromStdString(pair[0].get<std::string>())});
+        records.append(
+            {QString::fromStdString(pair[1].get<std::string>()), QString::fromStdString(pair[0].get<std::string>())});
     }
     return records;
 }

@@ -135,8 +135,8 @@ QCoro::Task<void> recordDebts(SyncDebts& debts, SyncImportScope& scope, QList<Im
     const QList<ImportDebt> arisen = co_await recording;
     for (const ImportDebt& debt : arisen) {
         const DeviceCounterEvent event = std::holds_alternative<ParentsMissing>(debt.cause)
-            ? DeviceCounterEvent::aroseParentsMissing
-            : DeviceCounterEvent::aroseNotRepresentable;
+                                             ? DeviceCounterEvent::aroseParentsMissing
+                                             : DeviceCounterEvent::aroseNotRepresentable;
         tally[{event, debt.record.table}] += 1;
     }
     UnrepresentablePairs reported = known;
@@ -151,7 +151,8 @@ QCoro::Task<void> recordDebts(SyncDebts& debts, SyncImportScope& scope, QList<Im
                          Diagnostic::syncImport(debt.record.table, kind));
     }
     if (!arisen.isEmpty()) {
-        AppLogger::debug(QString::number(arisen.size()) + QStringLiteral(" Zeile(n) geschuldet, sie werden nach ID nachgeholt."),
+        AppLogger::debug(QString::number(arisen.size())
+                             + QStringLiteral(" Zeile(n) geschuldet, sie werden nach ID nachgeholt."),
                          LogArea::sync);
     }
 }
@@ -166,7 +167,8 @@ std::optional<IdsByTable> acknowledgedIn(const SyncRecordJson& response)
         return std::nullopt;
     }
     const auto wrongType = [] {
-        return FormatException(QStringLiteral("Sync-Antwort: \u201Erefetched\u201C ist keine Liste von Kennungen je Tabelle."));
+        return FormatException(
+            QStringLiteral("Sync-Antwort: \u201Erefetched\u201C ist keine Liste von Kennungen je Tabelle."));
     };
     if (!member->is_object()) {
         throw wrongType();

@@ -24,7 +24,8 @@ QList<Tier2Field> texts(const QStringList& columns)
 }
 
 SyncTable table(const QString& name, QList<Reference> references, QList<QStringList> mergeGroups,
-                QList<Tier2Field> tier2Fields, const QStringList& encrypted, const QString& primaryKey = QStringLiteral("id"))
+                QList<Tier2Field> tier2Fields, const QStringList& encrypted,
+                const QString& primaryKey = QStringLiteral("id"))
 {
     return SyncTable{name,
                      primaryKey,
@@ -88,15 +89,16 @@ const QList<SyncTable>& syncContract()
                 QStringLiteral("encrypted_class_name"), QStringLiteral("encrypted_subject_name"),
                 QStringLiteral("encrypted_room_name")}},
               texts({QStringLiteral("date")}),
-              {QStringLiteral("encrypted_time_span"), QStringLiteral("encrypted_ls_type"), QStringLiteral("encrypted_role"),
-               QStringLiteral("encrypted_info_text"), QStringLiteral("encrypted_subst_text"),
-               QStringLiteral("encrypted_class_name"), QStringLiteral("encrypted_subject_name"),
-               QStringLiteral("encrypted_room_name")}),
+              {QStringLiteral("encrypted_time_span"), QStringLiteral("encrypted_ls_type"),
+               QStringLiteral("encrypted_role"), QStringLiteral("encrypted_info_text"),
+               QStringLiteral("encrypted_subst_text"), QStringLiteral("encrypted_class_name"),
+               QStringLiteral("encrypted_subject_name"), QStringLiteral("encrypted_room_name")}),
         table(QStringLiteral("student_events"), {{QStringLiteral("student_id"), QStringLiteral("students")}}, {},
               texts({QStringLiteral("date"), QStringLiteral("event_type")}), {}),
-        table(QStringLiteral("timegrid_units"), {}, {{QStringLiteral("start_time"), QStringLiteral("end_time")}}, {}, {}),
-        table(QStringLiteral("web_untis_mappings"), {{QStringLiteral("class_id"), QStringLiteral("school_classes")}}, {},
-              {}, {}),
+        table(QStringLiteral("timegrid_units"), {}, {{QStringLiteral("start_time"), QStringLiteral("end_time")}}, {},
+              {}),
+        table(QStringLiteral("web_untis_mappings"), {{QStringLiteral("class_id"), QStringLiteral("school_classes")}},
+              {}, {}, {}),
         table(QStringLiteral("daily_student_statuses"), {{QStringLiteral("student_id"), QStringLiteral("students")}},
               {{QStringLiteral("encrypted_absence_type"), QStringLiteral("encrypted_late_minutes")}},
               texts({QStringLiteral("date")}),
@@ -107,8 +109,8 @@ const QList<SyncTable>& syncContract()
 
 const SyncTable* SyncTableByName::find(const QString& name) const
 {
-    const auto it = std::find_if(m_tables.cbegin(), m_tables.cend(),
-                                 [&](const SyncTable& table) { return table.name == name; });
+    const auto it =
+        std::find_if(m_tables.cbegin(), m_tables.cend(), [&](const SyncTable& table) { return table.name == name; });
     return it == m_tables.cend() ? nullptr : &*it;
 }
 

@@ -28,7 +28,8 @@ public:
 
     virtual bool knowsTable(const QString& table) const = 0;
     virtual QCoro::Task<std::optional<SyncRecordJson>> rowAsJson(SyncImportScope* scope, QString table, QString id) = 0;
-    virtual QCoro::Task<QList<SyncRecordJson>> rowsAsJson(SyncImportScope* scope, QString table, QList<QString> ids) = 0;
+    virtual QCoro::Task<QList<SyncRecordJson>> rowsAsJson(SyncImportScope* scope, QString table,
+                                                          QList<QString> ids) = 0;
     // The keys of the rows whose text column holds one of the values; with the key column itself it
     // tells which ids exist.
     virtual QCoro::Task<QList<QString>> idsWhere(SyncImportScope* scope, QString table, QString column,

@@ -27,7 +27,8 @@ QList<SyncTable> topologicalOrder(const QList<SyncTable>& contract)
     // A reference to itself or to a table outside the contract never holds a table back.
     const auto ready = [&](const SyncTable& table) {
         return std::all_of(table.references.cbegin(), table.references.cend(), [&](const Reference& reference) {
-            return reference.table == table.name || !known.contains(reference.table) || placed.contains(reference.table);
+            return reference.table == table.name || !known.contains(reference.table)
+                   || placed.contains(reference.table);
         });
     };
     while (!remaining.isEmpty()) {

@@ -23,7 +23,7 @@ struct Tick
     QString toString() const
     {
         return QStringLiteral("Tick(") + QString::number(wallUs) + QStringLiteral(", ") + QString::number(counter)
-            + QLatin1Char(')');
+               + QLatin1Char(')');
     }
 
     friend auto operator<=>(const Tick&, const Tick&) = default;

@@ -51,8 +51,8 @@ int DayPeriods::full() const
 QString DayPeriods::toString() const
 {
     return QStringLiteral("DayPeriods(selectable: ") + QString::number(m_selectable)
-        + QStringLiteral(", occupiedThrough: ") + QString::number(m_occupiedThrough)
-        + QStringLiteral(", drawableThrough: ") + QString::number(m_drawableThrough) + u')';
+           + QStringLiteral(", occupiedThrough: ") + QString::number(m_occupiedThrough)
+           + QStringLiteral(", drawableThrough: ") + QString::number(m_drawableThrough) + u')';
 }
 
 size_t qHash(const DayPeriods& periods, size_t seed) noexcept

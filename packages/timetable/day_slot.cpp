@@ -22,13 +22,13 @@ QString nameOf(SlotOrigin origin)
 QString LessonSlot::toString() const
 {
     return QStringLiteral("LessonSlot(") + QString::number(period) + QStringLiteral(". ") + start.toString() + u'–'
-        + end.toString() + QStringLiteral(", ") + nameOf(origin) + u')';
+           + end.toString() + QStringLiteral(", ") + nameOf(origin) + u')';
 }
 
 QString BreakSlot::toString() const
 {
     return QStringLiteral("BreakSlot(nach ") + QString::number(period) + QStringLiteral(". ") + start.toString() + u'–'
-        + end.toString() + u')';
+           + end.toString() + u')';
 }
 
 size_t qHash(const LessonSlot& slot, size_t seed) noexcept

@@ -6,10 +6,10 @@ QString toString(const DaySlotRef& ref)
 {
     if (const auto* span = std::get_if<LessonSpanRef>(&ref)) {
         return QStringLiteral("LessonSpanRef(") + QString::number(span->first) + QStringLiteral(".+")
-            + QString::number(span->count) + u')';
+               + QString::number(span->count) + u')';
     }
     return QStringLiteral("BreakAfterRef(nach ") + QString::number(std::get<BreakAfterRef>(ref).period)
-        + QStringLiteral(".)");
+           + QStringLiteral(".)");
 }
 
 }  // namespace sorvantik

@@ -193,7 +193,7 @@ std::optional<std::pair<int, int>> DaySlots::spanUpTo(int count) const
 QString DaySlots::toString() const
 {
     return QStringLiteral("DaySlots(") + QString::number(m_lessons.size()) + QStringLiteral(" Stunden, ")
-        + QString::number(m_breaks.size()) + QStringLiteral(" Pausen)");
+           + QString::number(m_breaks.size()) + QStringLiteral(" Pausen)");
 }
 
 size_t qHash(const DaySlots& daySlots, size_t seed) noexcept

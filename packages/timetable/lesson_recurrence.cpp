@@ -7,9 +7,12 @@ namespace sorvantik {
 QString toString(RecurrenceEnd end)
 {
     switch (end) {
-    case RecurrenceEnd::semesterEnd: return QStringLiteral("RecurrenceEnd.semesterEnd");
-    case RecurrenceEnd::schoolYearEnd: return QStringLiteral("RecurrenceEnd.schoolYearEnd");
-    case RecurrenceEnd::customDate: return QStringLiteral("RecurrenceEnd.customDate");
+    case RecurrenceEnd::semesterEnd:
+        return QStringLiteral("RecurrenceEnd.semesterEnd");
+    case RecurrenceEnd::schoolYearEnd:
+        return QStringLiteral("RecurrenceEnd.schoolYearEnd");
+    case RecurrenceEnd::customDate:
+        return QStringLiteral("RecurrenceEnd.customDate");
     }
     return {};
 }
@@ -28,8 +31,12 @@ ResolvedRecurrence ScheduleRecurrence::resolve(CalendarDay start, const SchoolYe
         }
         last = *endDate;
         break;
-    case RecurrenceEnd::schoolYearEnd: last = year.config.span.end(); break;
-    case RecurrenceEnd::semesterEnd: last = year.semesterEnd(start); break;
+    case RecurrenceEnd::schoolYearEnd:
+        last = year.config.span.end();
+        break;
+    case RecurrenceEnd::semesterEnd:
+        last = year.semesterEnd(start);
+        break;
     }
     return ResolvedRecurrence{DaySpan(start, std::max(start, last)), *intervalWeeks, false};
 }

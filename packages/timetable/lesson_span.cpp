@@ -15,16 +15,19 @@ std::optional<LessonSpan> LessonSpan::tryOf(int first, int count)
 QString LessonSpan::labelFor(int count)
 {
     switch (count) {
-    case 1: return QStringLiteral("Einzelstunde");
-    case 2: return QStringLiteral("Doppelstunde");
-    default: return QString::number(count) + QStringLiteral(" Stunden");
+    case 1:
+        return QStringLiteral("Einzelstunde");
+    case 2:
+        return QStringLiteral("Doppelstunde");
+    default:
+        return QString::number(count) + QStringLiteral(" Stunden");
     }
 }
 
 QString LessonSpan::toString() const
 {
     return QStringLiteral("LessonSpan(") + QString::number(m_first) + QStringLiteral(".+") + QString::number(m_count)
-        + u')';
+           + u')';
 }
 
 size_t qHash(const LessonSpan& span, size_t seed) noexcept

@@ -77,7 +77,7 @@ QString LessonSpanOptions::toString() const
         texts.append(each.toString());
     }
     return QStringLiteral("LessonSpanOptions(") + QString::number(startPeriod) + QStringLiteral(".: [")
-        + texts.join(QStringLiteral(", ")) + QStringLiteral("])");
+           + texts.join(QStringLiteral(", ")) + QStringLiteral("])");
 }
 
 size_t qHash(const LessonSpanOption& option, size_t seed) noexcept

@@ -8,9 +8,8 @@ namespace {
 
 bool qualifies(const ScheduleEntity& first, const ScheduleEntity& second)
 {
-    return first.id != second.id && first.hasSameSeriesShapeAs(second)
-        && second.period == first.period + first.duration
-        && LessonSpan::tryOf(first.period, first.duration + second.duration).has_value();
+    return first.id != second.id && first.hasSameSeriesShapeAs(second) && second.period == first.period + first.duration
+           && LessonSpan::tryOf(first.period, first.duration + second.duration).has_value();
 }
 
 }  // namespace
@@ -25,8 +24,7 @@ std::optional<MergePair> MergePair::withNext(const ScheduleEntity& schedule, con
     return std::nullopt;
 }
 
-std::optional<MergePair> MergePair::withPrevious(const ScheduleEntity& schedule,
-                                                 const QList<ScheduleEntity>& schedules)
+std::optional<MergePair> MergePair::withPrevious(const ScheduleEntity& schedule, const QList<ScheduleEntity>& schedules)
 {
     for (const ScheduleEntity& other : schedules) {
         if (qualifies(other, schedule)) {

@@ -15,7 +15,7 @@ bool ScheduleEntity::occursOn(CalendarDay day) const
 bool ScheduleEntity::hasSameSeriesShapeAs(const ScheduleEntity& other) const
 {
     return classId == other.classId && dayOfWeek == other.dayOfWeek && intervalWeeks == other.intervalWeeks
-        && validity == other.validity && isManualOverride == other.isManualOverride;
+           && validity == other.validity && isManualOverride == other.isManualOverride;
 }
 
 size_t qHash(const ScheduleEntity& schedule, size_t seed) noexcept

@@ -29,8 +29,7 @@ public:
     // the row before, none when there is nothing to compare with. The WebUntis import checks its
     // rows with this too.
     static std::optional<TimegridRowFault> checkRow(int period, std::optional<ClockTime> start,
-                                                    std::optional<ClockTime> end,
-                                                    std::optional<ClockTime> previousEnd);
+                                                    std::optional<ClockTime> end, std::optional<ClockTime> previousEnd);
     // Row i (from 1) is period i. After a faulty row the next row is not checked for overlap.
     static TimegridValidation validated(const QList<TimegridDraftRow>& rows);
     // The built-in grid: 45-minute periods from 07:30 with 10-minute breaks. Throws StateError for

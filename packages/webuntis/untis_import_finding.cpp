@@ -9,7 +9,7 @@ struct FindingText
     QString operator()(const UntisOffGridLesson& f) const
     {
         return QStringLiteral("UntisOffGridLesson(") + f.day.toIso() + u' ' + f.span.label() + QStringLiteral(", ")
-            + f.lessonType.value_or(QStringLiteral("?")) + u')';
+               + f.lessonType.value_or(QStringLiteral("?")) + u')';
     }
     QString operator()(const UntisIncompleteRow& f) const
     {
@@ -18,12 +18,12 @@ struct FindingText
     QString operator()(const UntisTimegridUnitSkipped& f) const
     {
         return QStringLiteral("UntisTimegridUnitSkipped(Tag ") + QString::number(f.day) + QStringLiteral(", ")
-            + QString::number(f.period) + QStringLiteral(".: ") + toString(f.fault) + u')';
+               + QString::number(f.period) + QStringLiteral(".: ") + toString(f.fault) + u')';
     }
     QString operator()(const UntisTimegridDuplicatePeriod& f) const
     {
         return QStringLiteral("UntisTimegridDuplicatePeriod(Tag ") + QString::number(f.day) + QStringLiteral(", ")
-            + QString::number(f.period) + QStringLiteral(".)");
+               + QString::number(f.period) + QStringLiteral(".)");
     }
     QString operator()(const UntisTimegridDayRenumbered& f) const
     {

@@ -22,7 +22,7 @@ QString UntisPlacement::toString() const
 {
     if (const auto* slot = std::get_if<PlacedInSlot>(&place)) {
         return QStringLiteral("PlacedInSlot(") + QString::number(slot->period) + QStringLiteral(".+")
-            + QString::number(slot->count) + u')';
+               + QString::number(slot->count) + u')';
     }
     return QStringLiteral("PlacedOffGrid");
 }

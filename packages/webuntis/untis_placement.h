@@ -31,8 +31,7 @@ struct UntisPlacement
     std::variant<PlacedInSlot, PlacedOffGrid> place;
 
     // A "bs" lesson (supervision) belongs on a break, every other lesson on a run of periods.
-    static UntisPlacement of(const ClockSpan& span, const std::optional<QString>& lessonType,
-                             const DaySlots& daySlots);
+    static UntisPlacement of(const ClockSpan& span, const std::optional<QString>& lessonType, const DaySlots& daySlots);
 
     bool isOffGrid() const { return std::holds_alternative<PlacedOffGrid>(place); }
     // "PlacedInSlot(3.+2)", "PlacedOffGrid"

@@ -126,12 +126,13 @@ public:
             subjects.empty() ? std::nullopt : UntisJson::idNumber(subjects.front(), "id");
 
         UntisLessonEntity lesson;
-        lesson.isCancelled = code == u"cancelled" || stat == u"CANCEL" || stat == u"FREE"
+        lesson.isCancelled =
+            code == u"cancelled" || stat == u"CANCEL" || stat == u"FREE"
             || (!teachers.empty() && std::all_of(teachers.begin(), teachers.end(), [](const Json& teacher) {
                    return UntisJson::idText(teacher, "id") == QStringLiteral("0");
                }));
         lesson.isEvent = lsType == QStringLiteral("bu") || lsType == QStringLiteral("sb")
-            || lsType == QStringLiteral("bs") || lsType == QStringLiteral("oh");
+                         || lsType == QStringLiteral("bs") || lsType == QStringLiteral("oh");
         if (!lesson.isCancelled) {
             lesson.isExam = stat == u"EXAM" || lsType == QStringLiteral("ex");
             lesson.isChanged = code == u"irregular" || stat == u"SUBST" || stat == u"SHIFT";
@@ -164,7 +165,8 @@ public:
         const std::optional<ClockSpan> span =
             ClockSpan::tryOf(UntisJson::clockTime(startTime, true), UntisJson::clockTime(endTime, true));
         if (!day || !span) {
-            out.findings.append(UntisIncompleteRow{periodId ? std::optional(QString::number(*periodId)) : std::nullopt});
+            out.findings.append(
+                UntisIncompleteRow{periodId ? std::optional(QString::number(*periodId)) : std::nullopt});
             return;
         }
         if (UntisPlacement::of(*span, lsType, m_daySlots).isOffGrid()) {
@@ -176,9 +178,9 @@ public:
             participations.append(UntisTeacherParticipation{UntisJson::idText(teacher, "id").value_or(QString()),
                                                             UntisJson::idText(teacher, "orgid")});
         }
-        lesson.id = m_encryption.deterministicId(RecordIdInput::untisLesson(
-            day->toIso(), span->start().toString(), span->end().toString(), classId.value_or(0), subjectId.value_or(0),
-            periodId));
+        lesson.id = m_encryption.deterministicId(RecordIdInput::untisLesson(day->toIso(), span->start().toString(),
+                                                                            span->end().toString(), classId.value_or(0),
+                                                                            subjectId.value_or(0), periodId));
         lesson.role =
             LessonRoleResolver::resolve(lesson.isCancelled, lesson.isSubstitution, m_personId, participations);
         lesson.date = *day;

@@ -49,7 +49,8 @@ void AccountAdminRoutes::install(Router& router)
                bound(this, &AccountAdminRoutes::revoke));
     router.add(QStringLiteral("POST"), QStringLiteral("/admin/sessions/{}/expire"),
                bound(this, &AccountAdminRoutes::expire));
-    router.add(QStringLiteral("POST"), QStringLiteral("/admin/accounts/{}/lock"), bound(this, &AccountAdminRoutes::lock));
+    router.add(QStringLiteral("POST"), QStringLiteral("/admin/accounts/{}/lock"),
+               bound(this, &AccountAdminRoutes::lock));
 }
 
 Account AccountAdminRoutes::existing(const QString& id) const
@@ -75,9 +76,9 @@ QCoro::Task<HttpResponse> AccountAdminRoutes::create(HttpRequest request, QStrin
     }
     if (body.contains("keys")) {
         const Json& keys = body["keys"];
-        account.keys = AccountKeys{requiredText(keys, "encrypted_dek_password"),
-                                   requiredText(keys, "encrypted_dek_recovery"),
-                                   requiredText(keys, "recovery_auth_key")};
+        account.keys =
+            AccountKeys{requiredText(keys, "encrypted_dek_password"), requiredText(keys, "encrypted_dek_recovery"),
+                        requiredText(keys, "recovery_auth_key")};
     }
     account.onboarded = body.contains("onboarded") && flag(body["onboarded"]);
     co_return HttpResponse::json(200, {{"id", createAccount(m_state, account).toStdString()}});
@@ -100,18 +101,19 @@ QCoro::Task<HttpResponse> AccountAdminRoutes::show(HttpRequest, QStringList para
         const auto seconds = m_state.limiter.lockedFor(account.id, bucket);
         locks[bucketName(bucket).toStdString()] = seconds ? Json(*seconds) : Json();
     }
-    co_return HttpResponse::json(200, {{"id", account.id.toStdString()},
-                                       {"email", account.email.toStdString()},
-                                       {"onboarded", account.onboarded},
-                                       {"recovery_verified", account.recoveryVerified},
-                                       {"disabled", account.disabled},
-                                       {"has_keys", account.encryptedDekPassword.has_value()},
-                                       {"encryption_check", textOrNull(account.encryptionCheck)},
-                                       {"deletion_scheduled_for", textOrNull(account.deletionScheduledFor)},
-                                       {"accepted_versions", {{"terms", textOrNull(account.acceptedTerms)},
-                                                              {"privacy", textOrNull(account.acceptedPrivacy)}}},
-                                       {"sessions", sessions},
-                                       {"locks", locks}});
+    co_return HttpResponse::json(
+        200, {{"id", account.id.toStdString()},
+              {"email", account.email.toStdString()},
+              {"onboarded", account.onboarded},
+              {"recovery_verified", account.recoveryVerified},
+              {"disabled", account.disabled},
+              {"has_keys", account.encryptedDekPassword.has_value()},
+              {"encryption_check", textOrNull(account.encryptionCheck)},
+              {"deletion_scheduled_for", textOrNull(account.deletionScheduledFor)},
+              {"accepted_versions",
+               {{"terms", textOrNull(account.acceptedTerms)}, {"privacy", textOrNull(account.acceptedPrivacy)}}},
+              {"sessions", sessions},
+              {"locks", locks}});
 }
 
 QCoro::Task<HttpResponse> AccountAdminRoutes::patch(HttpRequest request, QStringList params)

@@ -14,7 +14,7 @@ nlohmann::ordered_json textOrNull(const std::optional<QString>& value)
 bool consentRequired(const Account& account, const LegalVersions& legal)
 {
     return account.acceptedTerms.value_or(QString()) != legal.terms
-        || (legal.privacyRequiresConsent && account.acceptedPrivacy.value_or(QString()) != legal.privacy);
+           || (legal.privacyRequiresConsent && account.acceptedPrivacy.value_or(QString()) != legal.privacy);
 }
 
 nlohmann::ordered_json statusObject(const Account& account, const LegalVersions& legal)

@@ -42,9 +42,9 @@ std::optional<qint64> AttemptLimiter::lockedFor(const QString& accountId, Attemp
 {
     const qint64 now = m_clock.now().epochMillis();
     qint64 until = 0;
-    if (const auto lock = m_store.selectOne(
-            QStringLiteral("SELECT until_ms FROM attempt_locks WHERE account_id = ? AND bucket = ?"),
-            {accountId, bucketName(bucket)})) {
+    if (const auto lock =
+            m_store.selectOne(QStringLiteral("SELECT until_ms FROM attempt_locks WHERE account_id = ? AND bucket = ?"),
+                              {accountId, bucketName(bucket)})) {
         until = lock->value(QStringLiteral("until_ms")).toLongLong();
     }
     const qint64 windowMs = m_config.attemptWindowSeconds * 1000;

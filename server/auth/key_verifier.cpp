@@ -23,7 +23,7 @@ QString makeVerifier(const QString& authKey)
 {
     const QByteArray salt = secureRandomBytes(16);
     return QStringLiteral("v1$") + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
-        + QString::fromLatin1(sha256(salt + authKey.toUtf8()).toBase64());
+           + QString::fromLatin1(sha256(salt + authKey.toUtf8()).toBase64());
 }
 
 bool verifierMatches(const std::optional<QString>& verifier, const QString& authKey)

@@ -97,8 +97,8 @@ QCoro::Task<HttpResponse> SignInRoutes::spawn(HttpRequest request, QStringList)
     const Caller caller = authenticate(m_state, request);
     const auto body = request.jsonObject();
     const QString label = body.contains("label") && body["label"].is_string()
-        ? QString::fromStdString(body["label"].get<std::string>())
-        : QStringLiteral("Web");
+                              ? QString::fromStdString(body["label"].get<std::string>())
+                              : QStringLiteral("Web");
     const QString token = m_state.openSession(caller.account.id, std::nullopt, label);
     co_return HttpResponse::json(200, {{"access_token", token.toStdString()}});
 }

@@ -34,12 +34,10 @@ TokenCodec::TokenCodec(QByteArray secret)
 QString TokenCodec::issue(const TokenClaims& claims) const
 {
     const nlohmann::ordered_json header = {{"alg", "HS256"}, {"typ", "JWT"}};
-    const nlohmann::ordered_json payload = {{"sub", claims.sub.toStdString()},
-                                            {"sid", claims.sid.toStdString()},
-                                            {"iat", claims.iat},
-                                            {"exp", claims.exp}};
-    const QByteArray signingInput = encode(QByteArray::fromStdString(header.dump())) + '.'
-        + encode(QByteArray::fromStdString(payload.dump()));
+    const nlohmann::ordered_json payload = {
+        {"sub", claims.sub.toStdString()}, {"sid", claims.sid.toStdString()}, {"iat", claims.iat}, {"exp", claims.exp}};
+    const QByteArray signingInput =
+        encode(QByteArray::fromStdString(header.dump())) + '.' + encode(QByteArray::fromStdString(payload.dump()));
     return QString::fromLatin1(signingInput + '.' + encode(hmacSha256(m_secret, signingInput)));
 }
 
@@ -59,16 +57,16 @@ std::optional<TokenClaims> TokenCodec::read(const QString& token) const
     if (!payloadBytes) {
         return std::nullopt;
     }
-    const auto payload = nlohmann::ordered_json::parse(payloadBytes->constBegin(), payloadBytes->constEnd(),
-                                                       nullptr, false);
+    const auto payload =
+        nlohmann::ordered_json::parse(payloadBytes->constBegin(), payloadBytes->constEnd(), nullptr, false);
     if (!payload.is_object() || !payload.value("sub", nlohmann::ordered_json()).is_string()
         || !payload.value("sid", nlohmann::ordered_json()).is_string()
         || !payload.value("exp", nlohmann::ordered_json()).is_number_integer()) {
         return std::nullopt;
     }
     return TokenClaims{QString::fromStdString(payload["sub"].get<std::string>()),
-                       QString::fromStdString(payload["sid"].get<std::string>()),
-                       payload.value("iat", qint64(0)), payload["exp"].get<qint64>()};
+                       QString::fromStdString(payload["sid"].get<std::string>()), payload.value("iat", qint64(0)),
+                       payload["exp"].get<qint64>()};
 }
 
 }  // namespace sorvantik::server

@@ -32,9 +32,10 @@ ServerApp::ServerApp(ServerOptions options)
     if (m_options.admin) {
         m_accountAdmin.install(m_admin);
         m_harness.install(m_admin);
-        m_adminListener = std::make_unique<HttpListener>([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
-            serveAdmin(std::move(request), std::move(reply));
-        });
+        m_adminListener =
+            std::make_unique<HttpListener>([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
+                serveAdmin(std::move(request), std::move(reply));
+            });
     }
 }
 

@@ -15,8 +15,7 @@ ServerState::ServerState(const QString& databasePath, QByteArray secret, ServerC
 {
 }
 
-QString ServerState::openSession(const QString& accountId, const std::optional<QString>& clientId,
-                                 const QString& label)
+QString ServerState::openSession(const QString& accountId, const std::optional<QString>& clientId, const QString& label)
 {
     const Instant now = clock.now();
     Session session;

@@ -121,7 +121,7 @@ bool FaultRules::matches(const Json& match, const FaultSubject& subject)
         return false;
     }
     return textMatches(match, "method", subject.method) && textMatches(match, "path", subject.path)
-        && textMatches(match, "account", subject.account) && textMatches(match, "client_id", subject.clientId);
+           && textMatches(match, "account", subject.account) && textMatches(match, "client_id", subject.clientId);
 }
 
 std::optional<FaultAction> FaultRules::take(const FaultSubject& subject)

@@ -10,10 +10,14 @@ using Json = nlohmann::ordered_json;
 
 const QSet<QString>& secretKeys()
 {
-    static const QSet<QString> keys{QStringLiteral("password"),          QStringLiteral("auth_hash"),
-                                    QStringLiteral("old_auth_hash"),     QStringLiteral("recovery_auth_key"),
-                                    QStringLiteral("recovery_token"),    QStringLiteral("encrypted_payload"),
-                                    QStringLiteral("encrypted_dek_password"), QStringLiteral("encrypted_dek_recovery")};
+    static const QSet<QString> keys{QStringLiteral("password"),
+                                    QStringLiteral("auth_hash"),
+                                    QStringLiteral("old_auth_hash"),
+                                    QStringLiteral("recovery_auth_key"),
+                                    QStringLiteral("recovery_token"),
+                                    QStringLiteral("encrypted_payload"),
+                                    QStringLiteral("encrypted_dek_password"),
+                                    QStringLiteral("encrypted_dek_recovery")};
     return keys;
 }
 

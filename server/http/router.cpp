@@ -56,8 +56,8 @@ QCoro::Task<HttpResponse> Router::dispatch(HttpRequest request) const
             co_return HttpResponse::error(500, QStringLiteral("internal_error"));
         }
     }
-    co_return HttpResponse::error(pathKnown ? 405 : 404, pathKnown ? QStringLiteral("method_not_allowed")
-                                                                   : QStringLiteral("not_found"));
+    co_return HttpResponse::error(pathKnown ? 405 : 404,
+                                  pathKnown ? QStringLiteral("method_not_allowed") : QStringLiteral("not_found"));
 }
 
 }  // namespace sorvantik::server

@@ -39,9 +39,8 @@ std::optional<Session> SessionTable::byId(const QString& id) const
 std::vector<Session> SessionTable::ofAccount(const QString& accountId) const
 {
     std::vector<Session> sessions;
-    for (const auto& row :
-         m_store.select(QStringLiteral("SELECT * FROM sessions WHERE account_id = ? ORDER BY created_ms, id"),
-                        {accountId})) {
+    for (const auto& row : m_store.select(
+             QStringLiteral("SELECT * FROM sessions WHERE account_id = ? ORDER BY created_ms, id"), {accountId})) {
         sessions.push_back(Session::fromRow(row));
     }
     return sessions;
@@ -49,14 +48,14 @@ std::vector<Session> SessionTable::ofAccount(const QString& accountId) const
 
 void SessionTable::revoke(const QString& sessionId, const QString& detail)
 {
-    m_store.execute(
-        QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE id = ? AND revoked_detail IS NULL"),
-        {detail, sessionId});
+    m_store.execute(QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE id = ? AND revoked_detail IS NULL"),
+                    {detail, sessionId});
 }
 
 void SessionTable::revokeAll(const QString& accountId, const QString& detail, const std::optional<QString>& except)
 {
-    const QString sql = QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE account_id = ? AND revoked_detail IS NULL");
+    const QString sql =
+        QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE account_id = ? AND revoked_detail IS NULL");
     if (except) {
         m_store.execute(sql + QStringLiteral(" AND id <> ?"), {detail, accountId, *except});
     } else {

@@ -15,9 +15,9 @@ TEST_F(AccountRulesTest, TheStatusCarriesAllEightKeysAndFollowsTheFlags)
     addAccount();
     const QString access = token();
     const Json before = statusOf(access);
-    const std::vector<std::string> keys = {"has_completed_onboarding", "recovery_verified", "encryption_check",
-                                           "access", "consent_required", "privacy_notice",
-                                           "deletion_scheduled_for", "email"};
+    const std::vector<std::string> keys = {
+        "has_completed_onboarding", "recovery_verified", "encryption_check",       "access",
+        "consent_required",         "privacy_notice",    "deletion_scheduled_for", "email"};
     std::vector<std::string> got;
     for (const auto& [key, value] : before.items()) {
         got.push_back(key);
@@ -88,8 +88,9 @@ TEST_F(AccountRulesTest, FiveWrongChecksLockTheBucketForTheRestOfTheWindow)
     EXPECT_EQ(locked.status, 429);
     EXPECT_EQ(locked.header("Retry-After"), "900");
     // The password check shares the bucket.
-    EXPECT_EQ(call("POST", QStringLiteral("/auth/reauth/check"), access, {{"auth_hash", kAuthKey.toStdString()}}).status,
-              429);
+    EXPECT_EQ(
+        call("POST", QStringLiteral("/auth/reauth/check"), access, {{"auth_hash", kAuthKey.toStdString()}}).status,
+        429);
 
     server().adminOk("POST", QStringLiteral("/admin/clock"), {{"offset_ms", 15 * 60 * 1000}});
     EXPECT_EQ(call("POST", QStringLiteral("/auth/recovery/check"), access, right).status, 204);
@@ -114,8 +115,8 @@ TEST_F(AccountRulesTest, RecoveryHandsOutOneSingleUseTokenAndEndsEverySession)
     const auto verify = [](const QString& key) {
         return sorvantik::test::httpRequest(
             "POST", server().url(QStringLiteral("/auth/recovery/verify")),
-            QByteArray::fromStdString(Json({{"email", " LehrKraft@Schule.de "}, {"recovery_auth_key", key.toStdString()}})
-                                          .dump()));
+            QByteArray::fromStdString(
+                Json({{"email", " LehrKraft@Schule.de "}, {"recovery_auth_key", key.toStdString()}}).dump()));
     };
     EXPECT_EQ(verify(QStringLiteral("ZmFsc2No")).status, 401);
     const HttpResult verified = verify(kRecoveryKey);
@@ -143,15 +144,16 @@ TEST_F(AccountRulesTest, KeysAreSetUpOnceAndTheWordsChangeOnlyWithThePassword)
 {
     addAccount(kEmail, false);
     const QString access = token();
-    const Json keys = {{"encrypted_dek_password", "p"}, {"encrypted_dek_recovery", "r"},
+    const Json keys = {{"encrypted_dek_password", "p"},
+                       {"encrypted_dek_recovery", "r"},
                        {"recovery_auth_key", kRecoveryKey.toStdString()}};
     EXPECT_EQ(call("POST", QStringLiteral("/auth/crypto-bootstrap"), access, keys).status, 204);
     EXPECT_EQ(call("POST", QStringLiteral("/auth/crypto-bootstrap"), access, keys).status, 409);
     EXPECT_FALSE(statusOf(access)["recovery_verified"].get<bool>());
 
     const QString newKey = QStringLiteral("bmV1ZS13b2VydGVy");
-    const Json rotateWrong = {{"encrypted_dek_recovery", "r2"}, {"recovery_auth_key", newKey.toStdString()},
-                              {"auth_hash", "ZmFsc2No"}};
+    const Json rotateWrong = {
+        {"encrypted_dek_recovery", "r2"}, {"recovery_auth_key", newKey.toStdString()}, {"auth_hash", "ZmFsc2No"}};
     EXPECT_EQ(call("POST", QStringLiteral("/auth/recovery/rotate"), access, rotateWrong).status, 422);
     EXPECT_EQ(call("POST", QStringLiteral("/auth/recovery/check"), access,
                    {{"recovery_auth_key", kRecoveryKey.toStdString()}})
@@ -165,9 +167,10 @@ TEST_F(AccountRulesTest, KeysAreSetUpOnceAndTheWordsChangeOnlyWithThePassword)
                    {{"recovery_auth_key", kRecoveryKey.toStdString()}})
                   .status,
               422);
-    EXPECT_EQ(call("POST", QStringLiteral("/auth/recovery/check"), access, {{"recovery_auth_key", newKey.toStdString()}})
-                  .status,
-              204);
+    EXPECT_EQ(
+        call("POST", QStringLiteral("/auth/recovery/check"), access, {{"recovery_auth_key", newKey.toStdString()}})
+            .status,
+        204);
 }
 
 }  // namespace

@@ -27,9 +27,8 @@ TEST_F(RelayAndFaultsTest, TheRelayHandsOneFrameToTheWaitingReceiver)
     QStringList frames;
     QObject::connect(&receiver, &QWebSocket::textMessageReceived, [&](const QString& text) { frames.append(text); });
     receiver.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/auth/web-login/ws/%2").arg(server().port()).arg(sid)));
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] {
-        return server().adminOk("GET", QStringLiteral("/admin/weblogin"))["sids"].size() == 1;
-    }));
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return server().adminOk("GET", QStringLiteral("/admin/weblogin"))["sids"].size() == 1; }));
 
     const HttpResult sent = call("POST", QStringLiteral("/auth/web-login/submit/") + sid, access, kSealed);
     EXPECT_EQ(sent.status, 200);
@@ -50,7 +49,8 @@ TEST_F(RelayAndFaultsTest, AReceiverWithABadSidIsClosedAsAPolicyViolation)
 {
     QWebSocket receiver;
     receiver.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/auth/web-login/ws/kein-uuid").arg(server().port())));
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return receiver.closeCode() == QWebSocketProtocol::CloseCodePolicyViolated; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return receiver.closeCode() == QWebSocketProtocol::CloseCodePolicyViolated; }));
 }
 
 TEST_F(RelayAndFaultsTest, FaultRulesAnswerInsteadDropOrPatchTheRealAnswer)
@@ -63,7 +63,8 @@ TEST_F(RelayAndFaultsTest, FaultRulesAnswerInsteadDropOrPatchTheRealAnswer)
     EXPECT_EQ(canned.body, "kein json");
     EXPECT_EQ(call("GET", QStringLiteral("/auth/status"), access).status, 200) << "times defaults to 1";
 
-    server().fault({{"path", "/auth/status"}}, {{"patch_response", {{"remove", {"access"}}, {"set", {{"email", ""}}}}}});
+    server().fault({{"path", "/auth/status"}},
+                   {{"patch_response", {{"remove", {"access"}}, {"set", {{"email", ""}}}}}});
     const Json patched = call("GET", QStringLiteral("/auth/status"), access).json();
     EXPECT_FALSE(patched.contains("access"));
     EXPECT_EQ(patched["email"], "");

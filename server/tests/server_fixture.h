@@ -29,7 +29,8 @@ public:
     // An account with keys, signed in by nobody yet; gives its id.
     QString addAccount(const QString& email = kEmail, bool withKeys = true) const
     {
-        Json body = {{"email", email.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}};
+        Json body = {
+            {"email", email.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}};
         if (withKeys) {
             body["keys"] = {{"encrypted_dek_password", "dek-unter-passwort"},
                             {"encrypted_dek_recovery", "dek-unter-woertern"},
@@ -45,9 +46,9 @@ public:
             return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
         };
         const QByteArray form = field("username", email) + '&' + field("password", authKey) + '&'
-            + field("client_id", clientId) + '&' + field("device_label", QStringLiteral("Linux (App)"));
-        return sorvantik::test::httpRequest("POST", server().url(QStringLiteral("/auth/login")),
-                                            form,
+                                + field("client_id", clientId) + '&'
+                                + field("device_label", QStringLiteral("Linux (App)"));
+        return sorvantik::test::httpRequest("POST", server().url(QStringLiteral("/auth/login")), form,
                                             {{"Content-Type", "application/x-www-form-urlencoded"}});
     }
 

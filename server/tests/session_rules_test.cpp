@@ -68,8 +68,11 @@ TEST_F(SessionRulesTest, EachRevocationGivesItsDetailToTheSessionsItEnds)
         {"change-password",
          [](const QString& mine, const QString&) {
              EXPECT_EQ(call("POST", QStringLiteral("/auth/change-password"), mine,
-                            {{"old_auth_hash", kAuthKey.toStdString()}, {"salt", kSalt.toStdString()},
-                             {"auth_hash", "bmV1"}, {"encrypted_dek_password", "neu"}, {"keep_session", true}})
+                            {{"old_auth_hash", kAuthKey.toStdString()},
+                             {"salt", kSalt.toStdString()},
+                             {"auth_hash", "bmV1"},
+                             {"encrypted_dek_password", "neu"},
+                             {"keep_session", true}})
                            .status,
                        204);
          },
@@ -110,8 +113,11 @@ TEST_F(SessionRulesTest, ChangePasswordTellsAWrongOldPasswordFromABadToken)
 {
     addAccount();
     const QString access = token();
-    const Json body = {{"old_auth_hash", "ZmFsc2No"}, {"salt", kSalt.toStdString()}, {"auth_hash", "bmV1"},
-                       {"encrypted_dek_password", "neu"}, {"keep_session", true}};
+    const Json body = {{"old_auth_hash", "ZmFsc2No"},
+                       {"salt", kSalt.toStdString()},
+                       {"auth_hash", "bmV1"},
+                       {"encrypted_dek_password", "neu"},
+                       {"keep_session", true}};
     EXPECT_EQ(call("POST", QStringLiteral("/auth/change-password"), access, body).status, 401);
     EXPECT_EQ(call("POST", QStringLiteral("/auth/change-password"), QString(), body).status, 403);
     EXPECT_EQ(call("POST", QStringLiteral("/auth/change-password"), QStringLiteral("x.y.z"), body).status, 403);

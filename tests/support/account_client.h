@@ -19,8 +19,8 @@ inline const QString kTeacherPassword = QStringLiteral("Kreide und Tafel 7");
 // recording sign-in port, short deadlines, and accounts made with the cheap key derivation.
 struct AccountClient
 {
-    explicit AccountClient(const AccountServer& server, ApiTimeouts timeouts = {std::chrono::milliseconds(3000),
-                                                                                std::chrono::milliseconds(1000)})
+    explicit AccountClient(const AccountServer& server,
+                           ApiTimeouts timeouts = {std::chrono::milliseconds(3000), std::chrono::milliseconds(1000)})
         : server(server)
         , client(std::make_shared<ApiClient>(storage, port, nullptr, server.baseUrl(), timeouts))
     {
@@ -46,8 +46,9 @@ struct AccountClient
         const auto salt = server.url(QStringLiteral("/auth/salts?email=") + QUrl::toPercentEncoding(email));
         const QString saltText = QString::fromStdString(httpRequest("GET", salt).json()["salt"]);
         const LoginKeys login = test::waitFor(kms.deriveLoginKeys(password, saltText));
-        const QByteArray form = "username=" + QUrl::toPercentEncoding(email) + "&password="
-            + QUrl::toPercentEncoding(login.authKey) + "&client_id=" + QUrl::toPercentEncoding(clientId);
+        const QByteArray form = "username=" + QUrl::toPercentEncoding(email)
+                                + "&password=" + QUrl::toPercentEncoding(login.authKey)
+                                + "&client_id=" + QUrl::toPercentEncoding(clientId);
         const auto answer = httpRequest("POST", server.url(QStringLiteral("/auth/login")), form,
                                         {{"Content-Type", "application/x-www-form-urlencoded"}});
         const QString token = QString::fromStdString(answer.json()["access_token"]);

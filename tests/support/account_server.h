@@ -126,8 +126,8 @@ public:
     {
         const HttpResult result = admin(method, path, body);
         if (result.status != 200) {
-            throw std::runtime_error("admin " + path.toStdString() + " answered " + std::to_string(result.status)
-                                     + ": " + result.body.toStdString());
+            throw std::runtime_error("admin " + path.toStdString() + " answered " + std::to_string(result.status) + ": "
+                                     + result.body.toStdString());
         }
         return result.json();
     }
@@ -135,7 +135,8 @@ public:
     // A fault rule on the public listener; gives its id.
     int fault(const nlohmann::ordered_json& match, const nlohmann::ordered_json& action) const
     {
-        return adminOk("POST", QStringLiteral("/admin/faults"), {{"match", match}, {"action", action}})["id"].get<int>();
+        return adminOk("POST", QStringLiteral("/admin/faults"), {{"match", match}, {"action", action}})["id"]
+            .get<int>();
     }
 
 private:

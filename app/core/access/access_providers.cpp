@@ -80,8 +80,9 @@ public:
     }
 };
 
-const NotifierProvider<AccessStatusMirror> accessStatusMirrorProvider(
-    QStringLiteral("accessStatusMirrorProvider"), [] { return std::make_shared<AccessStatusMirror>(); });
+const NotifierProvider<AccessStatusMirror> accessStatusMirrorProvider(QStringLiteral("accessStatusMirrorProvider"), [] {
+    return std::make_shared<AccessStatusMirror>();
+});
 
 }  // namespace
 
@@ -94,11 +95,13 @@ const Provider<AccessState> accessStateProvider =
                                 [root](bool readonly) { return setDatabaseReadonly(root, readonly); }, warnAccess);
     });
 
-const Provider<std::shared_ptr<IAccessQueries>> accessQueriesProvider(
-    QStringLiteral("accessQueriesProvider"), [](Ref& ref) { return ref.watch(accessStateProvider).queries; });
+const Provider<std::shared_ptr<IAccessQueries>> accessQueriesProvider(QStringLiteral("accessQueriesProvider"),
+                                                                      [](Ref& ref) {
+                                                                          return ref.watch(accessStateProvider).queries;
+                                                                      });
 
-const Provider<std::shared_ptr<IAccessEnforcement>> accessEnforcementProvider(
-    QStringLiteral("accessEnforcementProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<IAccessEnforcement>>
+    accessEnforcementProvider(QStringLiteral("accessEnforcementProvider"), [](Ref& ref) {
         const std::shared_ptr<AppPrefs> prefs = ref.read(appPrefsProvider);
         const auto userApi = ref.read(userApiProvider);
         const auto consentApi = ref.read(consentApiProvider);

@@ -16,7 +16,8 @@ struct DeviceLockState
 
     bool isLocked() const noexcept { return enabled && !unlocked; }
 
-    DeviceLockState copyWith(std::optional<bool> newEnabled = std::nullopt, std::optional<bool> newUnlocked = std::nullopt,
+    DeviceLockState copyWith(std::optional<bool> newEnabled = std::nullopt,
+                             std::optional<bool> newUnlocked = std::nullopt,
                              FieldPatch<Instant> newBackgroundedAt = {}) const
     {
         DeviceLockState copy = *this;

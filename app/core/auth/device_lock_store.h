@@ -22,10 +22,7 @@ public:
     // Every entry into the locked state raises the generation.
     void setValue(DeviceLockState value);
     void addListener(WatchableValue<DeviceLockState>::Listener listener) { m_value.addListener(std::move(listener)); }
-    void removeListener(const WatchableValue<DeviceLockState>::Listener& listener)
-    {
-        m_value.removeListener(listener);
-    }
+    void removeListener(const WatchableValue<DeviceLockState>::Listener& listener) { m_value.removeListener(listener); }
 
     // At the first build of a controller without a boot: the vault's lock flag decides.
     void ensureInit(const LocalVaultService& vault);

@@ -20,10 +20,11 @@ public:
 }  // namespace
 
 const Provider<std::shared_ptr<IBiometricAuthenticator>> biometricAuthenticatorProvider =
-    rootShared<std::shared_ptr<IBiometricAuthenticator>>(
-        QStringLiteral("biometricAuthenticatorProvider"), [](Ref& ref) -> std::shared_ptr<IBiometricAuthenticator> {
-            return std::make_shared<LocalAuthBiometricAuthenticator>(ref.watch(platformEngineProvider).plugins->localAuth);
-        });
+    rootShared<std::shared_ptr<IBiometricAuthenticator>>(QStringLiteral("biometricAuthenticatorProvider"),
+                                                         [](Ref& ref) -> std::shared_ptr<IBiometricAuthenticator> {
+                                                             return std::make_shared<LocalAuthBiometricAuthenticator>(
+                                                                 ref.watch(platformEngineProvider).plugins->localAuth);
+                                                         });
 
 const Provider<std::shared_ptr<LocalVaultService>> localVaultServiceProvider =
     rootShared<std::shared_ptr<LocalVaultService>>(QStringLiteral("localVaultServiceProvider"), [](Ref& ref) {
@@ -33,8 +34,9 @@ const Provider<std::shared_ptr<LocalVaultService>> localVaultServiceProvider =
             std::make_shared<StoreFollowsLockFlag>(), ref.watch(clockProvider));
     });
 
-const NotifierProvider<DeviceLockController> deviceLockControllerProvider(
-    QStringLiteral("deviceLockControllerProvider"), [] { return std::make_shared<DeviceLockController>(); });
+const NotifierProvider<DeviceLockController>
+    deviceLockControllerProvider(QStringLiteral("deviceLockControllerProvider"),
+                                 [] { return std::make_shared<DeviceLockController>(); });
 
 const Provider<std::shared_ptr<ISessionCloser>> sessionCloserProvider =
     unboundProvider<std::shared_ptr<ISessionCloser>>(QStringLiteral("sessionCloserProvider"));

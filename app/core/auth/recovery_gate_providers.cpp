@@ -5,12 +5,13 @@
 
 namespace sorvantik {
 
-const Provider<std::shared_ptr<RecoveryVerifiedStore>> recoveryVerifiedStoreProvider(
-    QStringLiteral("recoveryVerifiedStoreProvider"),
-    [](Ref& ref) { return std::make_shared<RecoveryVerifiedStore>(ref.watch(appPrefsProvider)); });
+const Provider<std::shared_ptr<RecoveryVerifiedStore>>
+    recoveryVerifiedStoreProvider(QStringLiteral("recoveryVerifiedStoreProvider"), [](Ref& ref) {
+        return std::make_shared<RecoveryVerifiedStore>(ref.watch(appPrefsProvider));
+    });
 
-const Provider<std::shared_ptr<RecoveryGateService>> recoveryGateServiceProvider(
-    QStringLiteral("recoveryGateServiceProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<RecoveryGateService>>
+    recoveryGateServiceProvider(QStringLiteral("recoveryGateServiceProvider"), [](Ref& ref) {
         Container* container = &ref.container();
         return std::make_shared<RecoveryGateService>(
             ref.watch(authApiProvider), ref.watch(keyManagementServiceProvider), ref.watch(appPrefsProvider),

@@ -56,14 +56,16 @@ QCoro::Task<RecoveryGateService::PasswordKey> RecoveryGateService::passwordAuthK
 {
     const QString email = m_prefs->read(PrefKeys::lastLoggedInUser).value_or(QString());
     if (email.isEmpty()) {
-        co_return PasswordKey{std::nullopt, QStringLiteral("Konto-E-Mail unbekannt – bitte einmal ab- und wieder anmelden.")};
+        co_return PasswordKey{std::nullopt,
+                              QStringLiteral("Konto-E-Mail unbekannt – bitte einmal ab- und wieder anmelden.")};
     }
     auto fetching = m_authApi->getSalts(email);
     const std::optional<nlohmann::ordered_json> salts = co_await std::move(fetching);
     if (!salts || !salts->contains("salt") || !(*salts)["salt"].is_string()) {
         co_return PasswordKey{std::nullopt, QStringLiteral("Server nicht erreichbar – bitte erneut.")};
     }
-    auto deriving = m_keys->deriveLoginKeys(std::move(password), QString::fromStdString((*salts)["salt"].get<std::string>()));
+    auto deriving =
+        m_keys->deriveLoginKeys(std::move(password), QString::fromStdString((*salts)["salt"].get<std::string>()));
     LoginKeys keys = co_await std::move(deriving);
     secureWipeIfSole(keys.kek);
     co_return PasswordKey{keys.authKey, QString()};
@@ -113,8 +115,9 @@ QCoro::Task<RecoveryRotationResult> RecoveryGateService::confirmRotation(QString
         auto rotating = m_authApi->recoveryRotate(*key.authKey, wrapped, recovery.authKey);
         rotated = co_await std::move(rotating);
     } catch (const RecoveryLockedException& locked) {
-        co_return RotationFailed{recoveryLockText(locked.retryAfter())
-                                 + QStringLiteral(" Die neuen Wörter gelten noch nicht, die bisherigen bleiben gültig.")};
+        co_return RotationFailed{
+            recoveryLockText(locked.retryAfter())
+            + QStringLiteral(" Die neuen Wörter gelten noch nicht, die bisherigen bleiben gültig.")};
     } catch (const ApiException& failure) {
         co_return RotationFailed{failure.message()};
     }

@@ -85,7 +85,8 @@ quint64 AppDatabase::newScope() const
 void AppDatabase::checkOwnScope(const DbScope& scope) const
 {
     if (&scope.database() != this) {
-        throw ArgumentError(QStringLiteral("Der Schreibvorgang gehört zu einer anderen Datenbank."), QStringLiteral("scope"));
+        throw ArgumentError(QStringLiteral("Der Schreibvorgang gehört zu einer anderen Datenbank."),
+                            QStringLiteral("scope"));
     }
 }
 

@@ -40,8 +40,8 @@ QCoro::Task<QList<ViolationCount>> foreignKeyViolations(const DbScope& scope)
     const SqlRows rows = co_await scope.select(QStringLiteral("PRAGMA foreign_key_check"));
     QList<ViolationCount> counts;
     for (const SqlRow& row : rows) {
-        const QString key = row.text(QStringLiteral("table")) + QStringLiteral(" (") + row.text(QStringLiteral("parent"))
-            + QLatin1Char(')');
+        const QString key = row.text(QStringLiteral("table")) + QStringLiteral(" (")
+                            + row.text(QStringLiteral("parent")) + QLatin1Char(')');
         auto it = std::find_if(counts.begin(), counts.end(), [&](const ViolationCount& c) { return c.key == key; });
         if (it == counts.end()) {
             counts.append({key, 1});
@@ -111,12 +111,14 @@ QCoro::Task<void> discardInterruptedCreation(const DbScope& scope)
     }
     for (const SqlRow& entity : entities) {
         if (entity.text(QStringLiteral("type")) == QLatin1String("view")) {
-            co_await scope.execute(QStringLiteral("DROP VIEW IF EXISTS ") + quoteIdentifier(entity.text(QStringLiteral("name"))));
+            co_await scope.execute(QStringLiteral("DROP VIEW IF EXISTS ")
+                                   + quoteIdentifier(entity.text(QStringLiteral("name"))));
         }
     }
     for (const SqlRow& entity : entities) {
         if (entity.text(QStringLiteral("type")) == QLatin1String("table")) {
-            co_await scope.execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(entity.text(QStringLiteral("name"))));
+            co_await scope.execute(QStringLiteral("DROP TABLE IF EXISTS ")
+                                   + quoteIdentifier(entity.text(QStringLiteral("name"))));
         }
     }
 }
@@ -194,10 +196,11 @@ QCoro::Task<void> AppDatabaseSchema::onCreate(AppDatabase&, DbScope& scope)
     for (const SchemaEntity& entity : allSchemaEntities()) {
         co_await scope.execute(entity.createStatement);
     }
-    co_await scope.execute(QStringLiteral("ALTER TABLE sync_context ADD COLUMN is_readonly INTEGER NOT NULL DEFAULT 0"));
+    co_await scope.execute(
+        QStringLiteral("ALTER TABLE sync_context ADD COLUMN is_readonly INTEGER NOT NULL DEFAULT 0"));
     co_await scope.insert(QStringLiteral("INSERT INTO sync_context (is_syncing) VALUES (0)"));
-    co_await scope.insert(QStringLiteral(
-        "INSERT INTO sync_hlc (id, wall_us, counter, offset_us, seen_wall_us, seen_counter) VALUES (1, 0, 0, 0, 0, 0)"));
+    co_await scope.insert(QStringLiteral("INSERT INTO sync_hlc (id, wall_us, counter, offset_us, seen_wall_us, "
+                                         "seen_counter) VALUES (1, 0, 0, 0, 0, 0)"));
     co_await createSyncTriggers(scope);
     co_await createReadonlyGuardTriggers(scope);
     co_await createIndexes(scope);

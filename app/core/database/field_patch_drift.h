@@ -11,7 +11,8 @@ namespace sorvantik {
 // A field patch as the value of a nullable column: set gives the encoded value, clear gives NULL,
 // keep leaves the column out of the update.
 template<typename T, typename Encode>
-auto toColumn(const FieldPatch<T>& patch, Encode encode) -> Value<std::optional<std::invoke_result_t<Encode&, const T&>>>
+auto toColumn(const FieldPatch<T>& patch, Encode encode)
+    -> Value<std::optional<std::invoke_result_t<Encode&, const T&>>>
 {
     using Stored = std::invoke_result_t<Encode&, const T&>;
     if (patch.isSet()) {

@@ -11,7 +11,8 @@ QStringList readonlyGuardTriggerStatements(const QString& table)
     QStringList statements;
     for (const QString operation : {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
         statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_") + table + QStringLiteral("_readonly_")
-                          + operation.toLower() + QStringLiteral(" BEFORE ") + operation + QStringLiteral(" ON ") + table
+                          + operation.toLower() + QStringLiteral(" BEFORE ") + operation + QStringLiteral(" ON ")
+                          + table
                           + QStringLiteral(" FOR EACH ROW WHEN (SELECT is_readonly FROM sync_context LIMIT 1) = 1"
                                            " AND (SELECT is_syncing FROM sync_context LIMIT 1) = 0"
                                            " BEGIN SELECT RAISE(ABORT, '")

@@ -41,35 +41,20 @@ public:
     QCoro::Task<StatementResult> run(SqlStatement statement) const;
 
     template<typename... A>
-        requires(sizeof...(A) > 0)
-    QCoro::Task<SqlRows> select(QString sql, const A&... args) const
-    {
-        return select(std::move(sql), sqlArgs(args...));
-    }
+    requires(sizeof...(A) > 0) QCoro::Task<SqlRows> select(QString sql, const A&... args)
+    const { return select(std::move(sql), sqlArgs(args...)); }
     template<typename... A>
-        requires(sizeof...(A) > 0)
-    QCoro::Task<qint64> insert(QString sql, const A&... args) const
-    {
-        return insert(std::move(sql), sqlArgs(args...));
-    }
+    requires(sizeof...(A) > 0) QCoro::Task<qint64> insert(QString sql, const A&... args)
+    const { return insert(std::move(sql), sqlArgs(args...)); }
     template<typename... A>
-        requires(sizeof...(A) > 0)
-    QCoro::Task<qint64> update(QString sql, const A&... args) const
-    {
-        return update(std::move(sql), sqlArgs(args...));
-    }
+    requires(sizeof...(A) > 0) QCoro::Task<qint64> update(QString sql, const A&... args)
+    const { return update(std::move(sql), sqlArgs(args...)); }
     template<typename... A>
-        requires(sizeof...(A) > 0)
-    QCoro::Task<qint64> remove(QString sql, const A&... args) const
-    {
-        return remove(std::move(sql), sqlArgs(args...));
-    }
+    requires(sizeof...(A) > 0) QCoro::Task<qint64> remove(QString sql, const A&... args)
+    const { return remove(std::move(sql), sqlArgs(args...)); }
     template<typename... A>
-        requires(sizeof...(A) > 0)
-    QCoro::Task<void> execute(QString sql, const A&... args) const
-    {
-        return execute(std::move(sql), sqlArgs(args...));
-    }
+    requires(sizeof...(A) > 0) QCoro::Task<void> execute(QString sql, const A&... args)
+    const { return execute(std::move(sql), sqlArgs(args...)); }
 
     // Throws a StateError once the database object is gone: a write or watch may resume after it.
     AppDatabase& database() const;

@@ -96,14 +96,15 @@ std::optional<StatementHead> statementHead(const QString& sql)
 QString tableOfStatement(const QString& sql)
 {
     static const QRegularExpression tableHead(
-        QStringLiteral(R"re((?:INSERT(?:\s+OR\s+\w+)?\s+INTO|REPLACE\s+INTO|UPDATE(?:\s+OR\s+\w+)?|DELETE\s+FROM)\s+"?([A-Za-z_][A-Za-z0-9_]*)"?)re"),
+        QStringLiteral(
+            R"re((?:INSERT(?:\s+OR\s+\w+)?\s+INTO|REPLACE\s+INTO|UPDATE(?:\s+OR\s+\w+)?|DELETE\s+FROM)\s+"?([A-Za-z_][A-Za-z0-9_]*)"?)re"),
         QRegularExpression::CaseInsensitiveOption);
     const auto head = statementHead(sql);
     if (!head) {
         return QStringLiteral("custom");
     }
-    const auto match =
-        tableHead.match(sql, head->position, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    const auto match = tableHead.match(sql, head->position, QRegularExpression::NormalMatch,
+                                       QRegularExpression::AnchorAtOffsetMatchOption);
     return match.hasMatch() ? match.captured(1) : QStringLiteral("custom");
 }
 
@@ -114,7 +115,7 @@ bool writesThroughSelect(const QString& sql)
         return false;
     }
     return head->keyword == QLatin1String("INSERT") || head->keyword == QLatin1String("UPDATE")
-        || head->keyword == QLatin1String("DELETE") || head->keyword == QLatin1String("REPLACE");
+           || head->keyword == QLatin1String("DELETE") || head->keyword == QLatin1String("REPLACE");
 }
 
 }  // namespace sorvantik

@@ -43,10 +43,10 @@ using WebUntisMappingSync = SyncRecord<db::WebUntisMappingsTable>;
 using DailyStudentStatusSync = SyncRecord<db::DailyStudentStatusesTable>;
 
 // The declarations of the synchronised tables in contract order.
-using SyncedTableTypes =
-    std::tuple<db::SchoolClassesTable, db::StudentsTable, db::GradesTable, db::GradeOverridesTable, db::SchedulesTable,
-               db::HolidaysTable, db::SchoolYearsTable, db::RoomElementsTable, db::ChecklistsTable,
-               db::ChecklistStatesTable, db::AppSettingsTable, db::AssessmentsTable, db::UntisLessonsTable,
-               db::StudentEventsTable, db::TimegridUnitsTable, db::WebUntisMappingsTable, db::DailyStudentStatusesTable>;
+using SyncedTableTypes = std::tuple<db::SchoolClassesTable, db::StudentsTable, db::GradesTable, db::GradeOverridesTable,
+                                    db::SchedulesTable, db::HolidaysTable, db::SchoolYearsTable, db::RoomElementsTable,
+                                    db::ChecklistsTable, db::ChecklistStatesTable, db::AppSettingsTable,
+                                    db::AssessmentsTable, db::UntisLessonsTable, db::StudentEventsTable,
+                                    db::TimegridUnitsTable, db::WebUntisMappingsTable, db::DailyStudentStatusesTable>;
 
 }  // namespace sorvantik

@@ -81,8 +81,7 @@ T readMember(const SyncRecordJson& record, const QString& table, const QString& 
 }
 
 template<typename T>
-    requires IsOptional<T>::value
-T readMember(const SyncRecordJson& record, const QString& table, const QString& name)
+requires IsOptional<T>::value T readMember(const SyncRecordJson& record, const QString& table, const QString& name)
 {
     const SyncRecordJson* member = presentMember(record, name);
     if (!member) {

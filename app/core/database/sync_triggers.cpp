@@ -17,8 +17,9 @@ QString trigger(const QString& name, const QString& event, const QString& table,
                 const QStringList& body)
 {
     return QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + name + QLatin1Char(' ') + event + QStringLiteral(" ON ")
-        + table + QStringLiteral(" FOR EACH ROW") + (condition.isEmpty() ? QString() : QStringLiteral(" WHEN ") + condition)
-        + QStringLiteral(" BEGIN ") + body.join(QStringLiteral("; ")) + QStringLiteral("; END");
+           + table + QStringLiteral(" FOR EACH ROW")
+           + (condition.isEmpty() ? QString() : QStringLiteral(" WHEN ") + condition) + QStringLiteral(" BEGIN ")
+           + body.join(QStringLiteral("; ")) + QStringLiteral("; END");
 }
 
 }  // namespace
@@ -27,22 +28,24 @@ QString captureTick()
 {
     // Milliseconds since the epoch from SQLite's clock (fixed for the whole statement), as microseconds,
     // corrected by what synchronisation learned of the server's time.
-    const QString now = QStringLiteral(
-        "((CAST(ROUND((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER) * 1000) + offset_us)");
+    const QString now =
+        QStringLiteral("((CAST(ROUND((julianday('now') - 2440587.5) * 86400000.0) AS INTEGER) * 1000) + offset_us)");
     return QStringLiteral("UPDATE sync_hlc SET wall_us = CASE WHEN ") + now + QStringLiteral(" > wall_us THEN ") + now
-        + QStringLiteral(" WHEN counter >= 9999 THEN wall_us + 1 ELSE wall_us END, counter = CASE WHEN ") + now
-        + QStringLiteral(" > wall_us THEN 0 WHEN counter >= 9999 THEN 0 ELSE counter + 1 END WHERE id = 1");
+           + QStringLiteral(" WHEN counter >= 9999 THEN wall_us + 1 ELSE wall_us END, counter = CASE WHEN ") + now
+           + QStringLiteral(" > wall_us THEN 0 WHEN counter >= 9999 THEN 0 ELSE counter + 1 END WHERE id = 1");
 }
 
 QString captureLogInsert(const QString& changedFields, const QString& operation, const QString& recordKey,
                          const QString& quotedTable)
 {
     const QString wall = QStringLiteral("(CASE WHEN (SELECT 1 FROM sync_hlc WHERE id = 1) IS NULL THEN RAISE(ABORT, '")
-        + QLatin1String(kClockMissingMarker) + QStringLiteral("') ELSE (SELECT wall_us FROM sync_hlc WHERE id = 1) END)");
+                         + QLatin1String(kClockMissingMarker)
+                         + QStringLiteral("') ELSE (SELECT wall_us FROM sync_hlc WHERE id = 1) END)");
     return QStringLiteral("INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, "
                           "capture_wall_us, capture_counter) VALUES (lower(hex(randomblob(16))), ")
-        + quotedTable + QStringLiteral(", ") + recordKey + QStringLiteral(", '") + operation + QStringLiteral("', ")
-        + changedFields + QStringLiteral(", ") + wall + QStringLiteral(", (SELECT counter FROM sync_hlc WHERE id = 1))");
+           + quotedTable + QStringLiteral(", ") + recordKey + QStringLiteral(", '") + operation + QStringLiteral("', ")
+           + changedFields + QStringLiteral(", ") + wall
+           + QStringLiteral(", (SELECT counter FROM sync_hlc WHERE id = 1))");
 }
 
 QString changedFieldsExpression(const QStringList& columns, const QString& keyColumn)
@@ -71,20 +74,21 @@ QStringList captureTriggerStatements(const CapturedTable& table)
     const QString allFields = QStringLiteral("'*'");
     const QString changed = changedFieldsExpression(table.columns, table.keyColumn);
     return {
-        trigger(QStringLiteral("tr_") + t + QStringLiteral("_after_insert"), QStringLiteral("AFTER INSERT"), t, captureOn,
-                {captureTick(), captureLogInsert(allFields, QStringLiteral("INSERT"), newKey, quotedTable)}),
+        trigger(QStringLiteral("tr_") + t + QStringLiteral("_after_insert"), QStringLiteral("AFTER INSERT"), t,
+                captureOn, {captureTick(), captureLogInsert(allFields, QStringLiteral("INSERT"), newKey, quotedTable)}),
         trigger(QStringLiteral("tr_") + t + QStringLiteral("_after_update"), QStringLiteral("AFTER UPDATE"), t,
                 captureOn + QStringLiteral(" AND (") + changed + QStringLiteral(") != '[]'"),
                 {captureTick(), captureLogInsert(changed, QStringLiteral("UPDATE"), newKey, quotedTable)}),
-        trigger(QStringLiteral("tr_") + t + QStringLiteral("_after_delete"), QStringLiteral("AFTER DELETE"), t, captureOn,
-                {captureTick(), captureLogInsert(allFields, QStringLiteral("DELETE"), oldKey, quotedTable)}),
+        trigger(QStringLiteral("tr_") + t + QStringLiteral("_after_delete"), QStringLiteral("AFTER DELETE"), t,
+                captureOn, {captureTick(), captureLogInsert(allFields, QStringLiteral("DELETE"), oldKey, quotedTable)}),
     };
 }
 
 QString clockRowGuardStatement()
 {
-    return trigger(QStringLiteral("tr_sync_hlc_pin"), QStringLiteral("BEFORE DELETE"), QStringLiteral("sync_hlc"), {},
-                   {QStringLiteral("SELECT RAISE(ABORT, '") + QLatin1String(kClockPinnedMarker) + QStringLiteral("')")});
+    return trigger(
+        QStringLiteral("tr_sync_hlc_pin"), QStringLiteral("BEFORE DELETE"), QStringLiteral("sync_hlc"), {},
+        {QStringLiteral("SELECT RAISE(ABORT, '") + QLatin1String(kClockPinnedMarker) + QStringLiteral("')")});
 }
 
 QList<CapturedTable> capturedTables()

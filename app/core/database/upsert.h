@@ -42,7 +42,8 @@ SqlStatement upsertStatement(const typename Table::Row& row)
             assignments.append(quoteIdentifier(name) + QStringLiteral(" = \"excluded\".") + quoteIdentifier(name));
         }
     }
-    const QString conflict = QStringLiteral("ON CONFLICT (") + keyColumns.join(QStringLiteral(", "))
+    const QString conflict =
+        QStringLiteral("ON CONFLICT (") + keyColumns.join(QStringLiteral(", "))
         + (assignments.isEmpty() ? QStringLiteral(") DO NOTHING")
                                  : QStringLiteral(") DO UPDATE SET ") + assignments.join(QStringLiteral(", ")));
     return insertStatement<Table>(values, conflict);

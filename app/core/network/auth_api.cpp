@@ -71,7 +71,8 @@ QCoro::Task<void> AuthApi::logout()
         if (!auth) {
             co_return;
         }
-        auto sending = m_client->post(QStringLiteral("/auth/logout"), auth->headers(), {}, m_client->timeouts().signOut);
+        auto sending =
+            m_client->post(QStringLiteral("/auth/logout"), auth->headers(), {}, m_client->timeouts().signOut);
         co_await std::move(sending);
     } catch (const std::exception&) {
         AppLogger::warn(QStringLiteral("Server-Logout nicht erreichbar (Token läuft regulär ab)"), LogArea::api,
@@ -98,8 +99,8 @@ QCoro::Task<bool> AuthApi::recoveryReset(QString recoveryToken, QString salt, QS
                        {"salt", utf8(salt)},
                        {"auth_hash", utf8(authHash)},
                        {"encrypted_dek_password", utf8(encryptedDekPassword)}};
-    auto sending = m_client->post(QStringLiteral("/auth/recovery/reset"), {{"Content-Type", "application/json"}},
-                                  jsonBytes(body));
+    auto sending =
+        m_client->post(QStringLiteral("/auth/recovery/reset"), {{"Content-Type", "application/json"}}, jsonBytes(body));
     const ApiResponse response = co_await std::move(sending);
     co_return response.statusCode == 204;
 }
@@ -122,9 +123,8 @@ QCoro::Task<bool> AuthApi::check(QString path, Json body, QString noToken, QStri
         break;
     }
     case 429:
-        throw RecoveryLockedException(parseRetryAfter(response.headers.contains("retry-after")
-                                                          ? std::optional(response.header("retry-after"))
-                                                          : std::nullopt));
+        throw RecoveryLockedException(parseRetryAfter(
+            response.headers.contains("retry-after") ? std::optional(response.header("retry-after")) : std::nullopt));
     default:
         break;
     }
@@ -212,8 +212,8 @@ QCoro::Task<QString> AuthApi::spawnWebSession()
 {
     auto authorizing = m_client->authorize(QStringLiteral("Kein Token gefunden"), true);
     const Authorized auth = co_await std::move(authorizing);
-    auto sending = m_client->post(QStringLiteral("/auth/sessions/spawn"), auth.headers(true),
-                                  jsonBytes({{"label", "Web"}}));
+    auto sending =
+        m_client->post(QStringLiteral("/auth/sessions/spawn"), auth.headers(true), jsonBytes({{"label", "Web"}}));
     const ApiResponse response = co_await std::move(sending);
     if (response.statusCode == 200) {
         const Json body = responseObject(response);

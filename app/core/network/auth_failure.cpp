@@ -28,7 +28,8 @@ AuthFailureCode authFailureCodeFromResponseBody(const QByteArray& body)
 
 std::optional<QString> detailOf(const ApiResponse& response)
 {
-    const auto json = nlohmann::ordered_json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, false);
+    const auto json =
+        nlohmann::ordered_json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, false);
     if (!json.is_object() || !json.contains("detail") || !json["detail"].is_string()) {
         return std::nullopt;
     }

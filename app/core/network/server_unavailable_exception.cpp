@@ -11,8 +11,8 @@ ServerUnavailableException::ServerUnavailableException(int statusCode)
 QString ServerUnavailableException::sentenceFor(int statusCode)
 {
     return statusCode < 500
-        ? QStringLiteral("Die Anfrage ist fehlgeschlagen. Bitte in einem Moment erneut versuchen.")
-        : QStringLiteral("Der Server ist gerade nicht erreichbar. Bitte in einem Moment erneut versuchen.");
+               ? QStringLiteral("Die Anfrage ist fehlgeschlagen. Bitte in einem Moment erneut versuchen.")
+               : QStringLiteral("Der Server ist gerade nicht erreichbar. Bitte in einem Moment erneut versuchen.");
 }
 
 }  // namespace sorvantik

@@ -50,18 +50,17 @@ QCoro::Task<void> UserApi::postExpectingNoContent(QString path, QByteArray body,
 
 QCoro::Task<void> UserApi::completeOnboarding()
 {
-    auto posting = postExpectingNoContent(QStringLiteral("/auth/complete-onboarding"), {},
-                                          QStringLiteral("complete-onboarding"),
-                                          QStringLiteral("Onboarding-Abschluss fehlgeschlagen"));
+    auto posting =
+        postExpectingNoContent(QStringLiteral("/auth/complete-onboarding"), {}, QStringLiteral("complete-onboarding"),
+                               QStringLiteral("Onboarding-Abschluss fehlgeschlagen"));
     co_await std::move(posting);
 }
 
 QCoro::Task<void> UserApi::setEncryptionCheck(QString value)
 {
-    auto posting = postExpectingNoContent(QStringLiteral("/auth/encryption-check"),
-                                          jsonBytes({{"encryption_check", value.toStdString()}}),
-                                          QStringLiteral("encryption-check"),
-                                          QStringLiteral("Canary-Anlage fehlgeschlagen"));
+    auto posting = postExpectingNoContent(
+        QStringLiteral("/auth/encryption-check"), jsonBytes({{"encryption_check", value.toStdString()}}),
+        QStringLiteral("encryption-check"), QStringLiteral("Canary-Anlage fehlgeschlagen"));
     co_await std::move(posting);
 }
 

@@ -9,14 +9,19 @@ namespace {
 nlohmann::ordered_json plainValue(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Bool:
+        return value.toBool();
     case QMetaType::Int:
-    case QMetaType::LongLong: return value.toLongLong();
+    case QMetaType::LongLong:
+        return value.toLongLong();
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return value.toULongLong();
+    case QMetaType::ULongLong:
+        return value.toULongLong();
     case QMetaType::Double:
-    case QMetaType::Float: return value.toDouble();
-    default: return value.toString().toStdString();
+    case QMetaType::Float:
+        return value.toDouble();
+    default:
+        return value.toString().toStdString();
     }
 }
 

@@ -28,8 +28,8 @@ EventScope uncaughtScope()
 ErrorReportingClient::ErrorReportingClient(ClientOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_endpoint(ReportingEndpoint::parse(m_options.endpoint,
-                                          QStringLiteral("sorvantik.reporting/") + QString::fromUtf8(buildinfo::kVersion)))
+    , m_endpoint(ReportingEndpoint::parse(m_options.endpoint, QStringLiteral("sorvantik.reporting/")
+                                                                  + QString::fromUtf8(buildinfo::kVersion)))
 {
 }
 
@@ -85,8 +85,9 @@ void ErrorReportingClient::keepForNextStart(std::exception_ptr error) noexcept
         if (!event || !QDir().mkpath(m_options.pendingDirectory)) {
             return;
         }
-        QSaveFile file(QDir(m_options.pendingDirectory)
-                           .filePath(QString::fromStdString(event->value("event_id", "event")) + QStringLiteral(".json")));
+        QSaveFile file(
+            QDir(m_options.pendingDirectory)
+                .filePath(QString::fromStdString(event->value("event_id", "event")) + QStringLiteral(".json")));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray::fromStdString(event->dump()));
             file.commit();

@@ -29,8 +29,7 @@ constexpr int kMaxChain = 16;
 std::string demangled(const char* name)
 {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                      &std::free);
+    std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
     return status == 0 && text ? std::string(text.get()) : std::string(name);
 }
 
@@ -55,14 +54,17 @@ std::pair<std::string, std::string> describeThrown(const std::exception_ptr& err
 Json defaultContexts()
 {
     return Json{
-        {"os", {{"name", "Linux"}, {"version", QSysInfo::productVersion().toStdString()},
-                {"kernel_version", QSysInfo::kernelVersion().toStdString()}}},
-        {"device", {{"arch", QSysInfo::currentCpuArchitecture().toStdString()},
-                    {"name", QSysInfo::machineHostName().toStdString()}}},
+        {"os",
+         {{"name", "Linux"},
+          {"version", QSysInfo::productVersion().toStdString()},
+          {"kernel_version", QSysInfo::kernelVersion().toStdString()}}},
+        {"device",
+         {{"arch", QSysInfo::currentCpuArchitecture().toStdString()},
+          {"name", QSysInfo::machineHostName().toStdString()}}},
         {"app", {{"app_name", "Sorvantik"}, {"app_version", buildinfo::kVersion}, {"app_build", buildinfo::kBuildId}}},
         {"runtime", {{"name", "C++"}, {"version", __VERSION__}}},
-        {"culture", {{"locale", QLocale().name().toStdString()},
-                     {"timezone", QTimeZone::systemTimeZoneId().toStdString()}}},
+        {"culture",
+         {{"locale", QLocale().name().toStdString()}, {"timezone", QTimeZone::systemTimeZoneId().toStdString()}}},
         {"qt", {{"version", qVersion()}, {"build_abi", QSysInfo::buildAbi().toStdString()}}},
         {"cpp", {{"standard", __cplusplus}}},
     };
@@ -119,9 +121,9 @@ ErrorEvent EventBuilder::build(std::exception_ptr error, std::optional<StackTrac
     for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
         const bool reported = link == std::prev(chain.rend());
         values.push_back(exceptionEntry(link->error, link->stack,
-                                        reported ? (scope.handled ? QStringLiteral("generic")
-                                                                  : QStringLiteral("uncaught"))
-                                                 : QStringLiteral("chained"),
+                                        reported
+                                            ? (scope.handled ? QStringLiteral("generic") : QStringLiteral("uncaught"))
+                                            : QStringLiteral("chained"),
                                         scope.handled));
         hint.exceptions.push_back(link->error);
     }
@@ -150,11 +152,12 @@ ErrorEvent EventBuilder::build(std::exception_ptr error, std::optional<StackTrac
 }
 
 nlohmann::ordered_json EventBuilder::exceptionEntry(const std::exception_ptr& error,
-                                                    const std::optional<StackTrace>& stack,
-                                                    const QString& mechanism, bool handled) const
+                                                    const std::optional<StackTrace>& stack, const QString& mechanism,
+                                                    bool handled) const
 {
     const auto [type, message] = describeThrown(error);
-    Json entry{{"type", type}, {"value", message}, {"mechanism", {{"type", mechanism.toStdString()}, {"handled", handled}}}};
+    Json entry{
+        {"type", type}, {"value", message}, {"mechanism", {{"type", mechanism.toStdString()}, {"handled", handled}}}};
     if (stack && !stack->isEmpty()) {
         entry["stacktrace"] = stacktrace(*stack);
     }

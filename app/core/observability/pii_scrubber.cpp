@@ -17,20 +17,20 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 17> kKeptKeys{
-    "event_id", "timestamp", "start_timestamp", "platform", "level", "logger", "transaction", "release",
-    "environment", "dist", "sdk", "fingerprint", "modules", "exception", "contexts", "tags", "user"};
+    "event_id",    "timestamp", "start_timestamp", "platform", "level", "logger",
+    "transaction", "release",   "environment",     "dist",     "sdk",   "fingerprint",
+    "modules",     "exception", "contexts",        "tags",     "user"};
 
 constexpr std::array<std::string_view, 16> kAllowedTags{
-    "level", "environment", "release", "dist", "transaction", "platform", "runtime", "runtime.name",
-    "os", "os.name", "device", "device.family", "device.model", "browser", "browser.name", "area"};
+    "level", "environment", "release", "dist",          "transaction",  "platform", "runtime",      "runtime.name",
+    "os",    "os.name",     "device",  "device.family", "device.model", "browser",  "browser.name", "area"};
 
 constexpr std::array<std::string_view, 7> kFrameKeys{"filename", "function", "lineno", "colno",
-                                                     "in_app", "package", "module"};
+                                                     "in_app",   "package",  "module"};
 
 // "qt" and "cpp" are the contexts the client fills for the UI toolkit and the language run time.
 constexpr std::array<std::string_view, 12> kAllowedContexts{
-    "os", "device", "app", "runtime", "culture", "untis", "seal", "sync_ws", "sync_import", "sync_push",
-    "qt", "cpp"};
+    "os", "device", "app", "runtime", "culture", "untis", "seal", "sync_ws", "sync_import", "sync_push", "qt", "cpp"};
 
 struct FixedKeys
 {
@@ -82,9 +82,9 @@ QChar closingQuote(QChar opening)
 // next; a quote without its partner stays.
 QString maskQuoted(const QString& text)
 {
-    static const QRegularExpression quoted(QStringLiteral(
-        "\u201E[^\u201C\u201D\"]*[\u201C\u201D\"]|\u201C[^\u201D\"]*\u201D|\"[^\"]*\"|"
-        "\u201A[^\u2018\u2019']*[\u2018\u2019']|\u2018[^\u2019']*\u2019|'[^']*'"));
+    static const QRegularExpression quoted(
+        QStringLiteral("\u201E[^\u201C\u201D\"]*[\u201C\u201D\"]|\u201C[^\u201D\"]*\u201D|\"[^\"]*\"|"
+                       "\u201A[^\u2018\u2019']*[\u2018\u2019']|\u2018[^\u2019']*\u2019|'[^']*'"));
     QString result;
     qsizetype done = 0;
     for (auto it = quoted.globalMatch(text); it.hasNext();) {
@@ -198,8 +198,7 @@ std::optional<Json> scrubStacktrace(const Json& stacktrace)
             for (const auto& [key, value] : frame.items()) {
                 if (listed(kFrameKeys, key)) {
                     kept[key] = scrubDeep(value);
-                } else if (key == "abs_path" && value.is_string()
-                           && value.get<std::string>().starts_with(origin)) {
+                } else if (key == "abs_path" && value.is_string() && value.get<std::string>().starts_with(origin)) {
                     kept[key] = value;
                 }
             }

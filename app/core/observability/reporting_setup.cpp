@@ -68,8 +68,8 @@ ClientOptions errorReportingOptions(const QString& environment)
                              QStringLiteral("sorvantik::ConsoleErrorReporter"),
                              QStringLiteral("void sorvantik::fireInSession<"),
                              QStringLiteral("sorvantik::detail::fireInSession")};
-    options.pendingDirectory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-        + QStringLiteral("/error_reports");
+    options.pendingDirectory =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/error_reports");
     return options;
 }
 

@@ -8,9 +8,12 @@ namespace sorvantik {
 QString toString(AppLifecycleState state)
 {
     switch (state) {
-    case AppLifecycleState::resumed: return QStringLiteral("resumed");
-    case AppLifecycleState::inactive: return QStringLiteral("inactive");
-    case AppLifecycleState::hidden: return QStringLiteral("hidden");
+    case AppLifecycleState::resumed:
+        return QStringLiteral("resumed");
+    case AppLifecycleState::inactive:
+        return QStringLiteral("inactive");
+    case AppLifecycleState::hidden:
+        return QStringLiteral("hidden");
     }
     return {};
 }

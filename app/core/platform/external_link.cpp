@@ -10,7 +10,8 @@ QCoro::Task<bool> openExternal(UrlLauncher& launcher, QUrl address, LogArea area
         auto opening = launcher.openUrl(address);
         co_return co_await opening;
     } catch (...) {
-        AppLogger::warn(name + QStringLiteral(" konnte nicht geöffnet werden (") + address.toString() + QStringLiteral(")"),
+        AppLogger::warn(name + QStringLiteral(" konnte nicht geöffnet werden (") + address.toString()
+                            + QStringLiteral(")"),
                         area, std::current_exception());
         co_return false;
     }

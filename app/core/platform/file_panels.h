@@ -14,8 +14,7 @@ class FilePanels
 public:
     virtual ~FilePanels() = default;
     virtual QCoro::Task<std::optional<QString>> showSavePanel(QString suggestedName) = 0;
-    virtual QCoro::Task<std::optional<QString>> showOpenPanel(QString groupLabel,
-                                                              QStringList extensions) = 0;
+    virtual QCoro::Task<std::optional<QString>> showOpenPanel(QString groupLabel, QStringList extensions) = 0;
 };
 
 }  // namespace sorvantik

@@ -24,7 +24,9 @@ QString resolveReplaceTarget(const QString& target)
     QString path = QFileInfo(target).absoluteFilePath();
     for (int i = 0; i < kMaxLinks; ++i) {
         const QByteArray encoded = QFile::encodeName(path);
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return path;
         }
@@ -42,7 +44,9 @@ QString resolveReplaceTarget(const QString& target)
 
 int adoptTargetMode(const QString& staged, const QString& target)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(target).constData(), &info) != 0) {
         return errno == ENOENT ? 0 : errno;
     }

@@ -71,8 +71,7 @@ QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariantMap ar
     if (!handler) {
         throw MissingPluginException(
             MissingPluginException::Reason::channelNotServed,
-            QStringLiteral("Keine Implementierung für Methode %1 auf Kanal %2 gefunden")
-                .arg(method, channel));
+            QStringLiteral("Keine Implementierung für Methode %1 auf Kanal %2 gefunden").arg(method, channel));
     }
     auto call = (*handler)(method, arguments);
     const MethodResult result = co_await call;

@@ -63,8 +63,7 @@ private:
     Reason m_reason;
 };
 
-using MethodHandler =
-    std::function<QCoro::Task<MethodResult>(const QString& method, const QVariantMap& arguments)>;
+using MethodHandler = std::function<QCoro::Task<MethodResult>(const QString& method, const QVariantMap& arguments)>;
 
 // The host registers one handler per channel name; the App calls through MethodChannel.
 class MethodChannelRegistry

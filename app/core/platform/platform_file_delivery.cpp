@@ -94,10 +94,11 @@ void copyInPlace(const QString& source, const QString& target)
 // A delivery names a file, never a path: it is joined to the staging folder and must stay in it.
 void checkPlainFileName(const QString& fileName)
 {
-    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
-        fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
-        fileName.contains(QChar(u'\0'))) {
-        throw ArgumentError(QStringLiteral("Ungültiger Dateiname (nur ein Name ohne Ordner)"), QStringLiteral("fileName"));
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")
+        || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName.contains(QChar(u'\0'))) {
+        throw ArgumentError(QStringLiteral("Ungültiger Dateiname (nur ein Name ohne Ordner)"),
+                            QStringLiteral("fileName"));
     }
 }
 
@@ -145,8 +146,7 @@ QString PlatformFileDelivery::defaultTemporaryFolder()
 
 int PlatformFileDelivery::posixRename(const QString& source, const QString& target)
 {
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0 ? 0
-                                                                                                           : errno;
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0 ? 0 : errno;
 }
 
 QString PlatformFileDelivery::deliveryFolder() const
@@ -159,8 +159,8 @@ QString PlatformFileDelivery::pickFolder() const
     return QDir(m_temporaryFolder).filePath(QString::fromLatin1(kPickFolder));
 }
 
-QCoro::Task<DeliveryResult> PlatformFileDelivery::deliverBytes(ShareAnchor, QByteArray bytes, QString fileName,
-                                                               QString, QString)
+QCoro::Task<DeliveryResult> PlatformFileDelivery::deliverBytes(ShareAnchor, QByteArray bytes, QString fileName, QString,
+                                                               QString)
 {
     WriteCallback write = [bytes](QString path) -> QCoro::Task<void> {
         QFile file(path);
@@ -183,7 +183,7 @@ QCoro::Task<DeliveryResult> PlatformFileDelivery::writeAndDeliver(ShareAnchor, Q
 QCoro::Task<DeliveryResult> PlatformFileDelivery::save(QString fileName, WriteCallback write, bool reportWriteFailure)
 {
     std::function<QCoro::Task<DeliveryResult>()> flow = [this, fileName, write,
-                                                          reportWriteFailure]() -> QCoro::Task<DeliveryResult> {
+                                                         reportWriteFailure]() -> QCoro::Task<DeliveryResult> {
         const QString folder = deliveryFolder();
         const QString staged = QDir(folder).filePath(fileName);
         try {
@@ -245,8 +245,8 @@ QCoro::Task<void> PlatformFileDelivery::replaceTarget(QString source, QString ch
     AppLogger::warn(QStringLiteral("Speichern: Umbenennen ging nicht (errno %1), das System ersetzt").arg(renameError),
                     LogArea::delivery);
     try {
-        auto call = m_replaceChannel.invokeMethod(QStringLiteral("replace"),
-                                                  {{QStringLiteral("source"), source}, {QStringLiteral("target"), target}});
+        auto call = m_replaceChannel.invokeMethod(
+            QStringLiteral("replace"), {{QStringLiteral("source"), source}, {QStringLiteral("target"), target}});
         const QVariant answer = co_await call;
         if (answer.typeId() == QMetaType::QString && answer.toString() == QLatin1String("replaced")) {
             co_return;
@@ -254,17 +254,16 @@ QCoro::Task<void> PlatformFileDelivery::replaceTarget(QString source, QString ch
         AppLogger::warn(QStringLiteral("Speichern: Unbekannte Antwort beim Ersetzen, die App kopiert"),
                         LogArea::delivery);
     } catch (const PlatformException& e) {
-        AppLogger::warn(QStringLiteral("Speichern: Das System ersetzte nicht (%1: %2), die App kopiert")
-                            .arg(e.code(), e.message()),
-                        LogArea::delivery);
+        AppLogger::warn(
+            QStringLiteral("Speichern: Das System ersetzte nicht (%1: %2), die App kopiert").arg(e.code(), e.message()),
+            LogArea::delivery);
     } catch (const MissingPluginException&) {
         AppLogger::warn(QStringLiteral("Speichern: Kein Kanal zum Ersetzen, die App kopiert"), LogArea::delivery);
     }
     copyInPlace(source, target);
 }
 
-QCoro::Task<bool> PlatformFileDelivery::pickFile(QStringList extensions, QString label, QStringList,
-                                                 PickAction action)
+QCoro::Task<bool> PlatformFileDelivery::pickFile(QStringList extensions, QString label, QStringList, PickAction action)
 {
     std::function<QCoro::Task<bool>()> flow = [this, extensions, label, action]() -> QCoro::Task<bool> {
         std::function<QCoro::Task<std::optional<QString>>()> panel = [this, label, extensions] {
@@ -345,8 +344,7 @@ QCoro::Task<LeftVersionOutcome> PlatformFileDelivery::saveLeftVersion(LeftSave)
 
 void PlatformFileDelivery::sweepLegacyFiles() const
 {
-    const QFileInfoList files =
-        QDir(m_temporaryFolder).entryInfoList({kLegacyPattern}, kLegacyFilter);
+    const QFileInfoList files = QDir(m_temporaryFolder).entryInfoList({kLegacyPattern}, kLegacyFilter);
     for (const QFileInfo& file : files) {
         if (!QFile::remove(file.absoluteFilePath())) {
             AppLogger::debug(QStringLiteral("Alte Ausliefer-Datei blieb liegen"), LogArea::delivery);

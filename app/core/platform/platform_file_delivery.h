@@ -31,8 +31,8 @@ public:
     static QString defaultTemporaryFolder();
     static int posixRename(const QString& source, const QString& target);
 
-    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor anchor, QByteArray bytes, QString fileName,
-                                             QString mediaType, QString subject) override;
+    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor anchor, QByteArray bytes, QString fileName, QString mediaType,
+                                             QString subject) override;
     QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor anchor, QString fileName, QString mediaType,
                                                 QString subject, WriteCallback write) override;
     QCoro::Task<void> discardDeliveries() override;

@@ -36,7 +36,8 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
     const int type = value.typeId();
     if (type != QMetaType::QString && type != QMetaType::Bool && type != QMetaType::LongLong) {
         throw ArgumentError(
-            QStringLiteral("Kein Prefs-Werttyp – erlaubt sind String, bool, int. Neuen Typ in AppPrefs.write ergänzen."),
+            QStringLiteral(
+                "Kein Prefs-Werttyp – erlaubt sind String, bool, int. Neuen Typ in AppPrefs.write ergänzen."),
             QStringLiteral("value"));
     }
     m_values.insert(key, value);

@@ -56,11 +56,25 @@ inline constexpr PrefKey<bool> screenshotsBlocked{{"screenshots_blocked", PrefSc
 
 // Every key of the system, in its fixed order.
 inline constexpr std::array<PrefKeyInfo, 19> all{
-    syncClientId.info,       lastLoggedInUser.info,     lastLoggedInUserId.info, appThemeMode.info,
-    dismissedUpdateNoticeVersion.info, teardownPending.info, staleDeliveries.info,
-    earlierInstallPending.info, deviceMarkArmed.info, lastLocalSyncAt.info, accessStatusV1.info,
-    onboardingCompleted.info, recoveryVerified.info,   themeColor.info,         lockEnabled.info,
-    lockBiometricEnabled.info, lockGraceSeconds.info,  recentsHidden.info,      screenshotsBlocked.info,
+    syncClientId.info,
+    lastLoggedInUser.info,
+    lastLoggedInUserId.info,
+    appThemeMode.info,
+    dismissedUpdateNoticeVersion.info,
+    teardownPending.info,
+    staleDeliveries.info,
+    earlierInstallPending.info,
+    deviceMarkArmed.info,
+    lastLocalSyncAt.info,
+    accessStatusV1.info,
+    onboardingCompleted.info,
+    recoveryVerified.info,
+    themeColor.info,
+    lockEnabled.info,
+    lockBiometricEnabled.info,
+    lockGraceSeconds.info,
+    recentsHidden.info,
+    screenshotsBlocked.info,
 };
 }  // namespace PrefKeys
 

@@ -12,16 +12,18 @@ namespace sorvantik {
 
 namespace {
 
-const Provider<std::shared_ptr<ClassLinkInventoryAdapter>> classLinkInventoryAdapterProvider(
-    QStringLiteral("classLinkInventoryAdapterProvider"),
-    [](Ref& ref) { return std::make_shared<ClassLinkInventoryAdapter>(ref.watch(webUntisMappingRepositoryProvider)); });
+const Provider<std::shared_ptr<ClassLinkInventoryAdapter>>
+    classLinkInventoryAdapterProvider(QStringLiteral("classLinkInventoryAdapterProvider"), [](Ref& ref) {
+        return std::make_shared<ClassLinkInventoryAdapter>(ref.watch(webUntisMappingRepositoryProvider));
+    });
 
-const Provider<std::shared_ptr<ClassInventoryAdapter>> classInventoryAdapterProvider(
-    QStringLiteral("classInventoryAdapterProvider"),
-    [](Ref& ref) { return std::make_shared<ClassInventoryAdapter>(ref.watch(classRepositoryProvider)); });
+const Provider<std::shared_ptr<ClassInventoryAdapter>>
+    classInventoryAdapterProvider(QStringLiteral("classInventoryAdapterProvider"), [](Ref& ref) {
+        return std::make_shared<ClassInventoryAdapter>(ref.watch(classRepositoryProvider));
+    });
 
-const Provider<std::shared_ptr<RetentionPurgeAdapter>> retentionAdapterProvider(
-    QStringLiteral("retentionAdapterProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<RetentionPurgeAdapter>>
+    retentionAdapterProvider(QStringLiteral("retentionAdapterProvider"), [](Ref& ref) {
         return std::make_shared<RetentionPurgeAdapter>(ref.watch(classRepositoryProvider),
                                                        ref.watch(untisLessonRepositoryProvider));
     });

@@ -33,8 +33,8 @@ QCoro::Task<void> closeConnection(std::shared_ptr<DbConnection> connection)
 
 }  // namespace
 
-const Provider<std::shared_ptr<AppPrefs>> appPrefsProvider(
-    QStringLiteral("appPrefsProvider"), [](Ref&) -> std::shared_ptr<AppPrefs> {
+const Provider<std::shared_ptr<AppPrefs>>
+    appPrefsProvider(QStringLiteral("appPrefsProvider"), [](Ref&) -> std::shared_ptr<AppPrefs> {
         throw UnimplementedError(QStringLiteral("appPrefsProvider must be overridden in main"));
     });
 
@@ -53,13 +53,14 @@ const Provider<std::shared_ptr<DatabaseHealth>> localDatabaseHealthProvider =
     rootShared<std::shared_ptr<DatabaseHealth>>(QStringLiteral("localDatabaseHealthProvider"),
                                                 [](Ref&) { return std::make_shared<DatabaseHealth>(); });
 
-const Provider<std::shared_ptr<AppDatabase>> tableAccessProvider = rootShared<std::shared_ptr<AppDatabase>>(
-    QStringLiteral("tableAccessProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<AppDatabase>> tableAccessProvider =
+    rootShared<std::shared_ptr<AppDatabase>>(QStringLiteral("tableAccessProvider"), [](Ref& ref) {
         const auto health = ref.read(localDatabaseHealthProvider);
         health->resetForNewInstance();
         // The database keeps a reference to the health; the health is kept alive with it.
-        auto database = std::shared_ptr<AppDatabase>(new AppDatabase(ref.watch(databaseConnectionProvider)->connection(), *health),
-                                                      [health](AppDatabase* db) { delete db; });
+        auto database =
+            std::shared_ptr<AppDatabase>(new AppDatabase(ref.watch(databaseConnectionProvider)->connection(), *health),
+                                         [health](AppDatabase* db) { delete db; });
         ref.onDispose([database] {
             AppLogger::debug(QStringLiteral("Datenbank-Provider wird entsorgt – schließe Verbindung"), LogArea::db);
             detach(closeDatabase(database), LogArea::db, QStringLiteral("Datenbank schließen"));
@@ -67,14 +68,16 @@ const Provider<std::shared_ptr<AppDatabase>> tableAccessProvider = rootShared<st
         return database;
     });
 
-const Provider<std::shared_ptr<DatabaseResource>> databaseProvider(
-    QStringLiteral("databaseProvider"),
-    [](Ref& ref) -> std::shared_ptr<DatabaseResource> { return ref.watch(tableAccessProvider); });
+const Provider<std::shared_ptr<DatabaseResource>> databaseProvider(QStringLiteral("databaseProvider"),
+                                                                   [](Ref& ref) -> std::shared_ptr<DatabaseResource> {
+                                                                       return ref.watch(tableAccessProvider);
+                                                                   });
 
-const Provider<std::shared_ptr<ILocalPrefsStore>> localPrefsStoreProvider(
-    QStringLiteral("localPrefsStoreProvider"), [](Ref& ref) -> std::shared_ptr<ILocalPrefsStore> {
-        return std::make_shared<LocalPrefsStore>(ref.watch(tableAccessProvider));
-    });
+const Provider<std::shared_ptr<ILocalPrefsStore>>
+    localPrefsStoreProvider(QStringLiteral("localPrefsStoreProvider"),
+                            [](Ref& ref) -> std::shared_ptr<ILocalPrefsStore> {
+                                return std::make_shared<LocalPrefsStore>(ref.watch(tableAccessProvider));
+                            });
 
 const Provider<std::shared_ptr<IKeyManagementService>> keyManagementServiceProvider =
     rootShared<std::shared_ptr<IKeyManagementService>>(
@@ -93,8 +96,8 @@ const Provider<QString> dekProvider(QStringLiteral("dekProvider"), [](Ref&) -> Q
         "(Session-Scope-Redesign). Krypto lebt ausschließlich in-session."));
 });
 
-const Provider<std::shared_ptr<DataEncryptionService>> dataEncryptionServiceProvider(
-    QStringLiteral("dataEncryptionServiceProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<DataEncryptionService>>
+    dataEncryptionServiceProvider(QStringLiteral("dataEncryptionServiceProvider"), [](Ref& ref) {
         return std::make_shared<DataEncryptionService>(DataEncryptionService::fromBase64(ref.watch(dekProvider)));
     });
 

@@ -28,12 +28,14 @@ const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQueriesPro
 const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider =
     unboundProvider<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
 
-const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider(
-    QStringLiteral("retentionSnoozeProvider"),
-    [](Ref& ref) { return std::make_shared<RetentionSnooze>(ref.watch(localPrefsStoreProvider)); });
+const Provider<std::shared_ptr<RetentionSnooze>>
+    retentionSnoozeProvider(QStringLiteral("retentionSnoozeProvider"), [](Ref& ref) {
+        return std::make_shared<RetentionSnooze>(ref.watch(localPrefsStoreProvider));
+    });
 
-const StreamProvider<QList<SchoolClassUIModel>> classesProvider(
-    QStringLiteral("classesProvider"), unboundService<Stream<QList<SchoolClassUIModel>>>(QStringLiteral("classesProvider")));
+const StreamProvider<QList<SchoolClassUIModel>>
+    classesProvider(QStringLiteral("classesProvider"),
+                    unboundService<Stream<QList<SchoolClassUIModel>>>(QStringLiteral("classesProvider")));
 
 const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider(
     QStringLiteral("studentsForClassProvider"),

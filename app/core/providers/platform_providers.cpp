@@ -26,20 +26,19 @@ const Provider<Engine> platformEngineProvider(QStringLiteral("platformEngineProv
     throw UnimplementedError(QStringLiteral("platformEngineProvider must be overridden in main"));
 });
 
-const Provider<std::shared_ptr<SystemScreens>> systemScreensProvider =
-    rootShared<std::shared_ptr<SystemScreens>>(QStringLiteral("systemScreensProvider"),
-                                               [](Ref&) { return std::make_shared<SystemScreens>(); });
+const Provider<std::shared_ptr<SystemScreens>> systemScreensProvider = rootShared<std::shared_ptr<SystemScreens>>(
+    QStringLiteral("systemScreensProvider"), [](Ref&) { return std::make_shared<SystemScreens>(); });
 
 const Provider<std::shared_ptr<SecureStorageDurability>> secureStorageDurabilityProvider =
-    rootShared<std::shared_ptr<SecureStorageDurability>>(
-        QStringLiteral("secureStorageDurabilityProvider"),
-        [](Ref&) -> std::shared_ptr<SecureStorageDurability> {
-            return std::make_shared<PlatformSecureStorageDurability>();
-        });
+    rootShared<std::shared_ptr<SecureStorageDurability>>(QStringLiteral("secureStorageDurabilityProvider"),
+                                                         [](Ref&) -> std::shared_ptr<SecureStorageDurability> {
+                                                             return std::make_shared<PlatformSecureStorageDurability>();
+                                                         });
 
 const Provider<std::shared_ptr<FileDelivery>> fileDeliveryProvider = rootShared<std::shared_ptr<FileDelivery>>(
     QStringLiteral("fileDeliveryProvider"), [](Ref& ref) -> std::shared_ptr<FileDelivery> {
-        auto holder = std::make_shared<DeliveryWithScreens>(ref.watch(systemScreensProvider), ref.watch(platformEngineProvider));
+        auto holder =
+            std::make_shared<DeliveryWithScreens>(ref.watch(systemScreensProvider), ref.watch(platformEngineProvider));
         return std::shared_ptr<FileDelivery>(holder, &holder->delivery);
     });
 

@@ -12,8 +12,8 @@ namespace sorvantik {
 namespace {
 
 // The one class repository of the session; both class ports hand out this same object.
-const Provider<std::shared_ptr<ClassRepositoryImpl>> classRepositoryImplProvider(
-    QStringLiteral("classRepositoryImplProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<ClassRepositoryImpl>>
+    classRepositoryImplProvider(QStringLiteral("classRepositoryImplProvider"), [](Ref& ref) {
         return std::make_shared<ClassRepositoryImpl>(ref.watch(tableAccessProvider),
                                                      ref.watch(dataEncryptionServiceProvider));
     });
@@ -45,7 +45,8 @@ const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider =
 const Provider<std::shared_ptr<IStudentEventRepository>> studentEventRepositoryProvider =
     unboundProvider<std::shared_ptr<IStudentEventRepository>>(QStringLiteral("studentEventRepositoryProvider"));
 const Provider<std::shared_ptr<IDailyStudentStatusRepository>> dailyStudentStatusRepositoryProvider =
-    unboundProvider<std::shared_ptr<IDailyStudentStatusRepository>>(QStringLiteral("dailyStudentStatusRepositoryProvider"));
+    unboundProvider<std::shared_ptr<IDailyStudentStatusRepository>>(
+        QStringLiteral("dailyStudentStatusRepositoryProvider"));
 
 const Provider<std::shared_ptr<ISettingsRepository>> settingsRepositoryProvider(
     QStringLiteral("settingsRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<ISettingsRepository> {

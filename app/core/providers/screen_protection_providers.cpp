@@ -19,12 +19,12 @@ QCoro::Task<void> ScreenProtectionNotifier::applyNow()
 }
 
 const Provider<std::shared_ptr<ScreenProtection>> screenProtectionProvider =
-    rootShared<std::shared_ptr<ScreenProtection>>(QStringLiteral("screenProtectionProvider"),
-                                                  [](Ref&) -> std::shared_ptr<ScreenProtection> {
-                                                      return std::make_shared<PlatformScreenProtection>();
-                                                  });
+    rootShared<std::shared_ptr<ScreenProtection>>(
+        QStringLiteral("screenProtectionProvider"),
+        [](Ref&) -> std::shared_ptr<ScreenProtection> { return std::make_shared<PlatformScreenProtection>(); });
 
-const NotifierProvider<ScreenProtectionNotifier> screenProtectionSettingsProvider(
-    QStringLiteral("screenProtectionSettingsProvider"), [] { return std::make_shared<ScreenProtectionNotifier>(); });
+const NotifierProvider<ScreenProtectionNotifier>
+    screenProtectionSettingsProvider(QStringLiteral("screenProtectionSettingsProvider"),
+                                     [] { return std::make_shared<ScreenProtectionNotifier>(); });
 
 }  // namespace sorvantik

@@ -45,21 +45,21 @@ std::optional<SyncEnvelopeVersion> ServerEnvelopeVersionNotifier::build(Ref& ref
     return ref.read(syncRelayProvider)->envelopeVersion();
 }
 
-const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider =
-    rootShared<std::shared_ptr<SyncMessageRelay>>(QStringLiteral("syncRelayProvider"),
-                                                  [](Ref&) { return std::make_shared<SyncMessageRelay>(); });
+const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider = rootShared<std::shared_ptr<SyncMessageRelay>>(
+    QStringLiteral("syncRelayProvider"), [](Ref&) { return std::make_shared<SyncMessageRelay>(); });
 
 const NotifierProvider<SyncStatusNotifier> syncStatusProvider(QStringLiteral("syncStatusProvider"),
                                                               [] { return std::make_shared<SyncStatusNotifier>(); });
 
-const NotifierProvider<ServerEnvelopeVersionNotifier> serverEnvelopeVersionProvider(
-    QStringLiteral("serverEnvelopeVersionProvider"), [] { return std::make_shared<ServerEnvelopeVersionNotifier>(); });
+const NotifierProvider<ServerEnvelopeVersionNotifier>
+    serverEnvelopeVersionProvider(QStringLiteral("serverEnvelopeVersionProvider"),
+                                  [] { return std::make_shared<ServerEnvelopeVersionNotifier>(); });
 
 const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider =
     unboundProvider<SyncOrchestratorFactory>(QStringLiteral("syncOrchestratorFactoryProvider"));
 
-const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider(
-    QStringLiteral("syncServiceProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<SyncOrchestrator>>
+    syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Ref& ref) {
         const auto relay = ref.read(syncRelayProvider);
         const auto later = laterOnProvider(ref.token());
         Container* container = &ref.container();
@@ -94,10 +94,11 @@ const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvide
         unboundService<std::shared_ptr<SyncConnectivityManager>>(QStringLiteral("syncConnectivityProvider")));
 
 const Provider<std::shared_ptr<SyncClock>> syncClockProvider = rootShared<std::shared_ptr<SyncClock>>(
-    QStringLiteral("syncClockProvider"), unboundService<std::shared_ptr<SyncClock>>(QStringLiteral("syncClockProvider")));
+    QStringLiteral("syncClockProvider"),
+    unboundService<std::shared_ptr<SyncClock>>(QStringLiteral("syncClockProvider")));
 
-const Provider<std::optional<Instant>> lastLocalSyncAtProvider(
-    QStringLiteral("lastLocalSyncAtProvider"), [](Ref& ref) -> std::optional<Instant> {
+const Provider<std::optional<Instant>>
+    lastLocalSyncAtProvider(QStringLiteral("lastLocalSyncAtProvider"), [](Ref& ref) -> std::optional<Instant> {
         ref.watch(syncStatusProvider);
         const auto prefs = ref.watch(appPrefsProvider);
         try {
@@ -109,4 +110,3 @@ const Provider<std::optional<Instant>> lastLocalSyncAtProvider(
     });
 
 }  // namespace sorvantik
-

@@ -52,8 +52,8 @@ const NotifierProvider<ThemeNotifier> themeServiceProvider(QStringLiteral("theme
 const NotifierProvider<ThemeColorNotifier> themeColorProvider(QStringLiteral("themeColorProvider"),
                                                               [] { return std::make_shared<ThemeColorNotifier>(); });
 
-const Provider<std::shared_ptr<OnboardingStore>> onboardingStoreProvider(
-    QStringLiteral("onboardingStoreProvider"),
-    [](Ref& ref) { return std::make_shared<OnboardingStore>(ref.watch(appPrefsProvider)); });
+const Provider<std::shared_ptr<OnboardingStore>>
+    onboardingStoreProvider(QStringLiteral("onboardingStoreProvider"),
+                            [](Ref& ref) { return std::make_shared<OnboardingStore>(ref.watch(appPrefsProvider)); });
 
 }  // namespace sorvantik

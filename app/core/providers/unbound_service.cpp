@@ -5,7 +5,7 @@ namespace sorvantik {
 QString unboundServiceMessage(const QString& name)
 {
     return name
-        + QStringLiteral(" ist in diesem Build nicht gebunden – sein Dienst kommt mit seinem eigenen Teil der App.");
+           + QStringLiteral(" ist in diesem Build nicht gebunden – sein Dienst kommt mit seinem eigenen Teil der App.");
 }
 
 }  // namespace sorvantik

@@ -32,8 +32,7 @@ void ViewModel::componentComplete()
     ProviderScope* found = ProviderScope::of(parent());
     if (found == nullptr) {
         // A screen without a scope would show nothing and never say why; the test main fails on this.
-        qCCritical(viewModelCategory, "%s ohne ProviderScope: er beobachtet keine Provider",
-                   metaObject()->className());
+        qCCritical(viewModelCategory, "%s ohne ProviderScope: er beobachtet keine Provider", metaObject()->className());
     }
     if (found != m_scope) {
         m_scope = found;
@@ -46,8 +45,8 @@ void ViewModel::follow()
 {
     disconnect(m_containerConnection);
     if (m_scope) {
-        m_containerConnection = connect(m_scope, &ProviderScope::containerChanged, this,
-                                        [this] { runGuarded([this] { subscribe(); }); });
+        m_containerConnection =
+            connect(m_scope, &ProviderScope::containerChanged, this, [this] { runGuarded([this] { subscribe(); }); });
     }
     subscribe();
 }

@@ -46,8 +46,8 @@ protected:
     {
         m_watches.push_back([&provider, onValue](Container& container) {
             return container.listen(
-                provider, [onValue](const typename P::Value*, const typename P::Value& value) { onValue(value); },
-                {}, true);
+                provider, [onValue](const typename P::Value*, const typename P::Value& value) { onValue(value); }, {},
+                true);
         });
         if (Container* current = container()) {
             m_subscriptions.push_back(m_watches.back()(*current));

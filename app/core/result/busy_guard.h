@@ -17,7 +17,8 @@ class BusyGuard
 {
 public:
     BusyGuard(QObject* owner, std::function<void()> changed)
-        : m_owner(owner), m_changed(std::move(changed))
+        : m_owner(owner)
+        , m_changed(std::move(changed))
     {
     }
 
@@ -64,7 +65,8 @@ class SingleDoor
 {
 public:
     SingleDoor(QObject* owner, std::function<void()> changed)
-        : m_owner(owner), m_changed(std::move(changed))
+        : m_owner(owner)
+        , m_changed(std::move(changed))
     {
     }
 

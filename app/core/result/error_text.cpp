@@ -63,7 +63,8 @@ std::optional<QString> ownMessage(const std::exception& error)
 {
     const auto* own = dynamic_cast<const AppError*>(&error);
     const bool german = dynamic_cast<const StateError*>(&error) != nullptr
-        || dynamic_cast<const ArgumentError*>(&error) != nullptr || dynamic_cast<const FormatException*>(&error) != nullptr;
+                        || dynamic_cast<const ArgumentError*>(&error) != nullptr
+                        || dynamic_cast<const FormatException*>(&error) != nullptr;
     if (own == nullptr || !german || own->message().isEmpty()) {
         return std::nullopt;
     }

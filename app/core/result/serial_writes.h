@@ -53,8 +53,7 @@ private:
 
     template<typename T>
     static QCoro::Task<std::optional<T>> run(std::shared_ptr<SerialStep> previous, std::shared_ptr<SerialStep> step,
-                                             std::function<QCoro::Task<T>()> write,
-                                             std::function<bool()> stillWanted)
+                                             std::function<QCoro::Task<T>()> write, std::function<bool()> stillWanted)
     {
         const StepEnd end{step};
         if (previous && !previous->isDone()) {

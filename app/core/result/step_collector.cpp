@@ -16,8 +16,7 @@ QCoro::Task<void> StepCollector::run(QString stepName, std::function<QCoro::Task
     }
     if (error) {
         m_failures.append(stepName + QStringLiteral(": ") + errorToString(error));
-        AppLogger::error(m_label + QStringLiteral(": ") + stepName + QStringLiteral(" fehlgeschlagen"), m_area,
-                         error);
+        AppLogger::error(m_label + QStringLiteral(": ") + stepName + QStringLiteral(" fehlgeschlagen"), m_area, error);
     }
 }
 

@@ -101,7 +101,8 @@ bool Bip39WordList::isValidPhrase(const QString& phrase)
     QByteArray entropy(static_cast<qsizetype>(entropyBits / 8), '\0');
     for (size_t i = 0; i < entropyBits; ++i) {
         if (bits[i]) {
-            entropy[static_cast<qsizetype>(i / 8)] = static_cast<char>(entropy[static_cast<qsizetype>(i / 8)] | (0x80 >> (i % 8)));
+            entropy[static_cast<qsizetype>(i / 8)] =
+                static_cast<char>(entropy[static_cast<qsizetype>(i / 8)] | (0x80 >> (i % 8)));
         }
     }
     std::vector<bool> expected;

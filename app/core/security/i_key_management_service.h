@@ -17,8 +17,8 @@ struct LoginKeys
 // What the recovery words derive: their proof for the server and the key that wraps the data key.
 struct RecoveryKeys
 {
-    QString authKey;          // Base64 of 32 bytes
-    QByteArray encryptionKey; // 32 bytes
+    QString authKey;           // Base64 of 32 bytes
+    QByteArray encryptionKey;  // 32 bytes
 };
 
 // The key hierarchy: derivations (on a background worker), salts, data keys, recovery words and

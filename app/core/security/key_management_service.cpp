@@ -104,11 +104,12 @@ KeyManagementService::KeyManagementService(Argon2Params params)
 
 QCoro::Task<LoginKeys> KeyManagementService::deriveLoginKeys(QString password, QString salt) const
 {
-    DerivationInput input{.secret = std::move(password),
-                          .normalise = true,
-                          .saltBase64 = std::move(salt),
-                          .params = m_params,
-                          .labels = {QByteArrayLiteral("sorvantik:auth-key:v1"), QByteArrayLiteral("sorvantik:kek:v1")}};
+    DerivationInput input{
+        .secret = std::move(password),
+        .normalise = true,
+        .saltBase64 = std::move(salt),
+        .params = m_params,
+        .labels = {QByteArrayLiteral("sorvantik:auth-key:v1"), QByteArrayLiteral("sorvantik:kek:v1")}};
     auto deriving = deriveOnWorker(std::move(input));
     std::vector<QByteArray> keys = co_await std::move(deriving);
     co_return LoginKeys{base64Of(keys[0]), std::move(keys[1])};
@@ -116,11 +117,11 @@ QCoro::Task<LoginKeys> KeyManagementService::deriveLoginKeys(QString password, Q
 
 QCoro::Task<RecoveryKeys> KeyManagementService::deriveRecoveryKeys(QString words) const
 {
-    DerivationInput input{.secret = std::move(words),
-                          .rawSalt = QByteArray(kRecoverySalt),
-                          .params = m_params,
-                          .labels = {QByteArrayLiteral("sorvantik:recovery-auth:v1"),
-                                     QByteArrayLiteral("sorvantik:recovery-enc:v1")}};
+    DerivationInput input{
+        .secret = std::move(words),
+        .rawSalt = QByteArray(kRecoverySalt),
+        .params = m_params,
+        .labels = {QByteArrayLiteral("sorvantik:recovery-auth:v1"), QByteArrayLiteral("sorvantik:recovery-enc:v1")}};
     auto deriving = deriveOnWorker(std::move(input));
     std::vector<QByteArray> keys = co_await std::move(deriving);
     co_return RecoveryKeys{base64Of(keys[0]), std::move(keys[1])};

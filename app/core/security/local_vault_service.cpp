@@ -130,16 +130,16 @@ int LocalVaultService::waitSecondsAfterFailure(int failed)
 QCoro::Task<VaultChange> LocalVaultService::enroll(QByteArray dek, QString pin, StillSignedIn stillSignedIn,
                                                    bool withBiometric)
 {
-    return guarded(QStringLiteral("Einschalten"),
-                   [this, dek = std::move(dek), pin = std::move(pin), stillSignedIn = std::move(stillSignedIn),
-                    withBiometric]() mutable {
-                       return innerEnroll(std::move(dek), std::move(pin), std::move(stillSignedIn), withBiometric);
-                   });
+    return guarded(QStringLiteral("Einschalten"), [this, dek = std::move(dek), pin = std::move(pin),
+                                                   stillSignedIn = std::move(stillSignedIn), withBiometric]() mutable {
+        return innerEnroll(std::move(dek), std::move(pin), std::move(stillSignedIn), withBiometric);
+    });
 }
 
 QCoro::Task<VaultUnlock> LocalVaultService::unlockWithPin(QString pin)
 {
-    return exclusive<VaultUnlock>([this, pin = std::move(pin)]() mutable { return innerUnlockWithPin(std::move(pin)); });
+    return exclusive<VaultUnlock>(
+        [this, pin = std::move(pin)]() mutable { return innerUnlockWithPin(std::move(pin)); });
 }
 
 QCoro::Task<VaultUnlock> LocalVaultService::unlockWithBiometric()
@@ -149,14 +149,16 @@ QCoro::Task<VaultUnlock> LocalVaultService::unlockWithBiometric()
 
 QCoro::Task<VaultChange> LocalVaultService::changePin(QString oldPin, QString newPin)
 {
-    return guarded(QStringLiteral("PIN ändern"), [this, oldPin = std::move(oldPin), newPin = std::move(newPin)]() mutable {
-        return innerChangePin(std::move(oldPin), std::move(newPin));
-    });
+    return guarded(QStringLiteral("PIN ändern"),
+                   [this, oldPin = std::move(oldPin), newPin = std::move(newPin)]() mutable {
+                       return innerChangePin(std::move(oldPin), std::move(newPin));
+                   });
 }
 
 QCoro::Task<VaultChange> LocalVaultService::disable(QString pin)
 {
-    return guarded(QStringLiteral("Ausschalten"), [this, pin = std::move(pin)]() mutable { return innerDisable(std::move(pin)); });
+    return guarded(QStringLiteral("Ausschalten"),
+                   [this, pin = std::move(pin)]() mutable { return innerDisable(std::move(pin)); });
 }
 
 QCoro::Task<VaultChange> LocalVaultService::setBiometric(QString pin, bool on)
@@ -208,7 +210,8 @@ QCoro::Task<VaultChange> LocalVaultService::guarded(QString label, ChangeAction 
             VaultChange change = co_await running;
             co_return change;
         } catch (...) {
-            AppLogger::error(kLogPrefix + label + QStringLiteral(" scheiterte"), LogArea::auth, std::current_exception());
+            AppLogger::error(kLogPrefix + label + QStringLiteral(" scheiterte"), LogArea::auth,
+                             std::current_exception());
         }
         co_return VaultChangeFailed{};
     });
@@ -582,7 +585,8 @@ QCoro::Task<VaultChange> LocalVaultService::innerEnroll(QByteArray dek, QString 
     KeyWiper inputWiper{&dek};
     inputWiper.add(pin);
     if (!stillSignedIn || !stillSignedIn()) {
-        AppLogger::warn(kLogPrefix + QStringLiteral("Einschalten nach dem Ende der Anmeldung verworfen"), LogArea::auth);
+        AppLogger::warn(kLogPrefix + QStringLiteral("Einschalten nach dem Ende der Anmeldung verworfen"),
+                        LogArea::auth);
         co_return VaultChangeFailed{};
     }
     auto sealing = seal(dek, pin);
@@ -687,8 +691,9 @@ QCoro::Task<VaultChange> LocalVaultService::innerDisable(QString pin)
         failure = std::current_exception();
     }
     if (failure) {
-        auto undoing = sideStep(QStringLiteral("Der Klartext-Schlüssel blieb nach einem gescheiterten Ausschalten liegen"),
-                                [this]() { return m_storage->deleteDek(); });
+        auto undoing =
+            sideStep(QStringLiteral("Der Klartext-Schlüssel blieb nach einem gescheiterten Ausschalten liegen"),
+                     [this]() { return m_storage->deleteDek(); });
         co_await undoing;
         std::rethrow_exception(failure);
     }

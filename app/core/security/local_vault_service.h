@@ -82,8 +82,7 @@ private:
     // Inner routines: called on the chain only.
     QCoro::Task<VaultUnlock> innerUnlockWithPin(QString pin);
     QCoro::Task<VaultUnlock> innerUnlockWithBiometric();
-    QCoro::Task<VaultChange> innerEnroll(QByteArray dek, QString pin, StillSignedIn stillSignedIn,
-                                         bool withBiometric);
+    QCoro::Task<VaultChange> innerEnroll(QByteArray dek, QString pin, StillSignedIn stillSignedIn, bool withBiometric);
     QCoro::Task<VaultChange> innerChangePin(QString oldPin, QString newPin);
     QCoro::Task<VaultChange> innerDisable(QString pin);
     QCoro::Task<VaultChange> innerSetBiometric(QString pin, bool on);

@@ -35,7 +35,8 @@ std::optional<QString> tryDecryptValue(const DataEncryptionService& encryption, 
         AppLogger::warn(row + QStringLiteral("INTEGRITÄTSFEHLER – ") + contextText, LogArea::crypto,
                         std::make_exception_ptr(DecryptFailure(outcome)));
     } else if (const auto* newer = std::get_if<DecryptUnsupportedFormat>(&outcome)) {
-        AppLogger::warn(row + QStringLiteral("Chiffrat-Version %1, diese App kennt %2 – die Daten sind in Ordnung, "
+        AppLogger::warn(row
+                            + QStringLiteral("Chiffrat-Version %1, diese App kennt %2 – die Daten sind in Ordnung, "
                                              "diese App ist zu alt. ")
                                   .arg(newer->version)
                                   .arg(kCipherVersion)

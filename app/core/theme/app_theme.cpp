@@ -12,8 +12,8 @@ ColorScheme schemeFor(Argb accent, Brightness brightness)
     ColorScheme s = ColorScheme::fromSeed(accent, brightness);
     s.primary = dark ? AppDesignSystem::accentDark(accent) : AppDesignSystem::accentLight(accent);
     s.onPrimary = 0xFFFFFFFF;
-    s.primaryContainer = dark ? blendOver(withOpacity(s.primary, 0.3), 0xFF24242A)
-                              : blendOver(withOpacity(s.primary, 0.15), 0xFFFFFFFF);
+    s.primaryContainer =
+        dark ? blendOver(withOpacity(s.primary, 0.3), 0xFF24242A) : blendOver(withOpacity(s.primary, 0.15), 0xFFFFFFFF);
     s.onPrimaryContainer = AppDesignSystem::onAccentContainer(accent, brightness);
     s.secondary = s.primary;
     s.onSecondary = 0xFFFFFFFF;

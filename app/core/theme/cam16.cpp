@@ -11,13 +11,11 @@ namespace {
 using Vec = std::array<double, 3>;
 using Mat = std::array<Vec, 3>;
 
-constexpr Mat srgbToXyz{{{0.41233895, 0.35762064, 0.18051042},
-                         {0.2126, 0.7152, 0.0722},
-                         {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat srgbToXyz{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
 // The CAM16 cone response matrix (M16) of Li et al. (2017).
-constexpr Mat xyzToCone{{{0.401288, 0.650173, -0.051461},
-                         {-0.250268, 1.204414, 0.045854},
-                         {-0.002079, 0.048952, 0.953127}}};
+constexpr Mat xyzToCone{
+    {{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
 
 Vec times(const Mat& m, const Vec& v)
 {
@@ -87,8 +85,7 @@ ViewingConditions makeStandard()
     vc.surroundExponent = 0.69;
     vc.chromaticInduction = 1.0;
 
-    const double degree =
-        std::clamp(vc.surroundFactor * (1.0 - (1.0 / 3.6) * std::exp((-la - 42.0) / 92.0)), 0.0, 1.0);
+    const double degree = std::clamp(vc.surroundFactor * (1.0 - (1.0 / 3.6) * std::exp((-la - 42.0) / 92.0)), 0.0, 1.0);
     const Vec whiteCone = times(xyzToCone, white);
     for (int i = 0; i < 3; ++i) {
         vc.discount[i] = degree * (white[1] / whiteCone[i]) + 1.0 - degree;
@@ -162,8 +159,7 @@ Vec Cam16::toXyz(double lightness, double chroma, double hue, const ViewingCondi
     const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * cosH + 108.0 * t * sinH);
     const double a = gamma * cosH;
     const double b = gamma * sinH;
-    const Vec compressed{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
-                         (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
+    const Vec compressed{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                          (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     Vec cone{};
     for (int i = 0; i < 3; ++i) {

@@ -10,16 +10,16 @@ namespace sorvantik {
 struct ViewingConditions
 {
     double adaptingLuminance = 0;
-    double backgroundYRatio = 0;  // n = Yb / Yw
-    double surroundFactor = 0;    // F
-    double surroundExponent = 0;  // c
-    double chromaticInduction = 0;  // Nc
-    double backgroundInduction = 0;  // Nbb = Ncb
-    double lumAdaptation = 0;     // FL
-    double zExponent = 0;         // z
-    double achromaticWhite = 0;   // Aw
+    double backgroundYRatio = 0;       // n = Yb / Yw
+    double surroundFactor = 0;         // F
+    double surroundExponent = 0;       // c
+    double chromaticInduction = 0;     // Nc
+    double backgroundInduction = 0;    // Nbb = Ncb
+    double lumAdaptation = 0;          // FL
+    double zExponent = 0;              // z
+    double achromaticWhite = 0;        // Aw
     std::array<double, 3> discount{};  // D-weighted per-channel gain
-    double chromaScale = 0;       // (1.64 − 0.29^n)^0.73
+    double chromaScale = 0;            // (1.64 − 0.29^n)^0.73
 
     static const ViewingConditions& standard();
 };
@@ -32,8 +32,7 @@ struct Cam16
     double lightness = 0;
 
     // From CIE XYZ (Y of white = 100).
-    static Cam16 fromXyz(const std::array<double, 3>& xyz,
-                         const ViewingConditions& vc = ViewingConditions::standard());
+    static Cam16 fromXyz(const std::array<double, 3>& xyz, const ViewingConditions& vc = ViewingConditions::standard());
     // Back to CIE XYZ from J, C and h; values may leave the sRGB gamut.
     static std::array<double, 3> toXyz(double lightness, double chroma, double hue,
                                        const ViewingConditions& vc = ViewingConditions::standard());
@@ -41,8 +40,8 @@ struct Cam16
 
 namespace color_math {
 
-double linearized(int channel8);            // sRGB 0–255 → linear 0–100
-double delinearized(double linear);         // linear 0–100 → sRGB 0–255 (unrounded)
+double linearized(int channel8);     // sRGB 0–255 → linear 0–100
+double delinearized(double linear);  // linear 0–100 → sRGB 0–255 (unrounded)
 std::array<double, 3> xyzFromLinearRgb(const std::array<double, 3>& linear);
 std::array<double, 3> linearRgbFromXyz(const std::array<double, 3>& xyz);
 double lstarFromY(double y);  // Y 0–100 → L* 0–100

@@ -2,7 +2,6 @@
 
 #include "app/core/theme/argb.h"
 
-
 namespace sorvantik {
 
 enum class Brightness { light, dark };

@@ -10,8 +10,8 @@ EventColorsExtension EventColorsExtension::fromScheme(const ColorScheme& scheme)
     const auto onContainer = [&](Argb c) { return AppDesignSystem::onAccentContainer(c, scheme.brightness); };
     const auto container = [&](Argb c) { return accentContainerMix(scheme, c); };
     return {
-        container(0xFFFF3B30),   onContainer(0xFFFF3B30), container(0xFF007AFF),   onContainer(0xFF007AFF),
-        container(0xFFE8590C),   onContainer(0xFFE8590C), container(0xFF34C759),   onContainer(0xFF34C759),
+        container(0xFFFF3B30),   onContainer(0xFFFF3B30),   container(0xFF007AFF), onContainer(0xFF007AFF),
+        container(0xFFE8590C),   onContainer(0xFFE8590C),   container(0xFF34C759), onContainer(0xFF34C759),
         container(scheme.error), onContainer(scheme.error),
     };
 }

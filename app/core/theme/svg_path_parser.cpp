@@ -134,15 +134,16 @@ QPainterPath parseSvgPath(const QString& data)
                 current.setY(relative ? current.y() + y : y);
                 path.lineTo(current);
             } else if (upper == u'C' || upper == u'S') {
-                const QPointF c1 = upper == u'C' ? point()
-                                                 : (lastCubicControl ? 2 * current - *lastCubicControl : current);
+                const QPointF c1 =
+                    upper == u'C' ? point() : (lastCubicControl ? 2 * current - *lastCubicControl : current);
                 const QPointF c2 = point();
                 const QPointF end = point();
                 path.cubicTo(c1, c2, end);
                 cubicControl = c2;
                 current = end;
             } else if (upper == u'Q' || upper == u'T') {
-                const QPointF c = upper == u'Q' ? point() : (lastQuadControl ? 2 * current - *lastQuadControl : current);
+                const QPointF c =
+                    upper == u'Q' ? point() : (lastQuadControl ? 2 * current - *lastQuadControl : current);
                 const QPointF end = point();
                 path.quadTo(c, end);
                 quadControl = c;

@@ -9,7 +9,8 @@ class TonalPalette
 {
 public:
     TonalPalette(double hue, double chroma)
-        : m_hue(hue), m_chroma(chroma)
+        : m_hue(hue)
+        , m_chroma(chroma)
     {
     }
 

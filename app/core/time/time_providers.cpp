@@ -4,11 +4,13 @@
 
 namespace sorvantik {
 
-const Provider<std::shared_ptr<const Clock>> clockProvider(
-    QStringLiteral("clockProvider"), [](Ref&) -> std::shared_ptr<const Clock> { return std::make_shared<SystemClock>(); });
+const Provider<std::shared_ptr<const Clock>> clockProvider(QStringLiteral("clockProvider"),
+                                                           [](Ref&) -> std::shared_ptr<const Clock> {
+                                                               return std::make_shared<SystemClock>();
+                                                           });
 
-const NotifierProvider<CurrentTimeNotifier> currentTimeProvider(
-    QStringLiteral("currentTimeProvider"), [] { return std::make_shared<CurrentTimeNotifier>(); });
+const NotifierProvider<CurrentTimeNotifier> currentTimeProvider(QStringLiteral("currentTimeProvider"),
+                                                                [] { return std::make_shared<CurrentTimeNotifier>(); });
 
 const Provider<CalendarDay> todayProvider(QStringLiteral("todayProvider"), [](Ref& ref) {
     return CalendarDay::fromDateTime(ref.watch(currentTimeProvider));

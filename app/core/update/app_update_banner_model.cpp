@@ -61,8 +61,8 @@ QString AppUpdateBannerModel::text() const
         return QStringLiteral("Eine neue Version (") + available->version + QStringLiteral(") ist verfügbar.");
     }
     if (const auto* belowMin = std::get_if<AppUpdateBelowMin>(&m_notice)) {
-        return QStringLiteral("Diese Version wird nicht mehr unterstützt. ") + belowMin->minimum +
-               QStringLiteral(" steht bereit.");
+        return QStringLiteral("Diese Version wird nicht mehr unterstützt. ") + belowMin->minimum
+               + QStringLiteral(" steht bereit.");
     }
     if (std::holds_alternative<AppUpdateFormatBlocked>(m_notice)) {
         return QStringLiteral("Der Abgleich pausiert bis zum App-Update. Deine Daten bleiben auf dem Gerät.");

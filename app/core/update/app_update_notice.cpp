@@ -52,10 +52,8 @@ int compareSemver(const QString& a, const QString& b)
     return 0;
 }
 
-AppUpdateNotice deriveAppUpdateNotice(const std::optional<QString>& dismissed,
-                                      const std::optional<QString>& latest,
-                                      const std::optional<QString>& minimum,
-                                      const std::optional<QString>& current)
+AppUpdateNotice deriveAppUpdateNotice(const std::optional<QString>& dismissed, const std::optional<QString>& latest,
+                                      const std::optional<QString>& minimum, const std::optional<QString>& current)
 {
     if (!current) {
         return AppUpdateNone{};

@@ -39,9 +39,7 @@ using AppUpdateNotice = std::variant<AppUpdateNone, AppUpdateAvailable, AppUpdat
 int compareSemver(const QString& a, const QString& b);
 
 // The one notice for these versions; a dismissal hides every notice up to that version.
-AppUpdateNotice deriveAppUpdateNotice(const std::optional<QString>& dismissed,
-                                      const std::optional<QString>& latest,
-                                      const std::optional<QString>& minimum,
-                                      const std::optional<QString>& current);
+AppUpdateNotice deriveAppUpdateNotice(const std::optional<QString>& dismissed, const std::optional<QString>& latest,
+                                      const std::optional<QString>& minimum, const std::optional<QString>& current);
 
 }  // namespace sorvantik

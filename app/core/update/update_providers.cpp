@@ -29,16 +29,16 @@ const NotifierProvider<DismissedUpdateNotifier> dismissedUpdateProvider(QStringL
     return std::make_shared<DismissedUpdateNotifier>();
 });
 
-const Provider<AppUpdateNotice> appUpdateNoticeProvider(QStringLiteral("appUpdateNoticeProvider"),
-                                                        [](Ref& ref) -> AppUpdateNotice {
-    if (ref.watch(syncStatusProvider) == SyncStatus::formatTooOld) {
-        return AppUpdateFormatBlocked{};
-    }
-    const std::optional<SyncEnvelopeVersion> envelope = ref.watch(serverEnvelopeVersionProvider);
-    const std::optional<QString> dismissed = ref.watch(dismissedUpdateProvider);
-    return deriveAppUpdateNotice(dismissed, envelope ? envelope->latestAppVersion : std::nullopt,
-                                 envelope ? envelope->minAppVersion : std::nullopt, appVersion());
-});
+const Provider<AppUpdateNotice>
+    appUpdateNoticeProvider(QStringLiteral("appUpdateNoticeProvider"), [](Ref& ref) -> AppUpdateNotice {
+        if (ref.watch(syncStatusProvider) == SyncStatus::formatTooOld) {
+            return AppUpdateFormatBlocked{};
+        }
+        const std::optional<SyncEnvelopeVersion> envelope = ref.watch(serverEnvelopeVersionProvider);
+        const std::optional<QString> dismissed = ref.watch(dismissedUpdateProvider);
+        return deriveAppUpdateNotice(dismissed, envelope ? envelope->latestAppVersion : std::nullopt,
+                                     envelope ? envelope->minAppVersion : std::nullopt, appVersion());
+    });
 
 bool appUpdateBannerVisible(Ref& ref)
 {

@@ -13,7 +13,7 @@ std::optional<AsyncValue<std::monostate>> joinAsyncGate(const QList<AsyncGate>& 
     for (const AsyncGate& gate : gates) {
         if (gate.hasError) {
             return AsyncValue<std::monostate>::error(gate.error, gate.stackTrace.isEmpty() ? StackTrace::current(1)
-                                                                                            : gate.stackTrace);
+                                                                                           : gate.stackTrace);
         }
     }
     for (const AsyncGate& gate : gates) {

@@ -32,8 +32,8 @@ public:
         QQmlEngine::setObjectOwnership(&model, QQmlEngine::CppOwnership);
         QQuickItem* host = context->window()->contentItem();
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Utils/AppDatePicker.qml")));
-        m_dialog = component.createWithInitialProperties(
-            {{QStringLiteral("picker"), QVariant::fromValue(&model)}, {QStringLiteral("parent"), QVariant::fromValue(host)}});
+        m_dialog = component.createWithInitialProperties({{QStringLiteral("picker"), QVariant::fromValue(&model)},
+                                                          {QStringLiteral("parent"), QVariant::fromValue(host)}});
         if (m_dialog == nullptr) {
             throw StateError(QStringLiteral("Der Datumsdialog ließ sich nicht öffnen: ") + component.errorString());
         }
@@ -78,10 +78,10 @@ auto runPicker(QQuickItem* context, std::unique_ptr<DatePickerModel> model, Read
 QCoro::Task<std::optional<CalendarDay>> showAppDatePicker(QQuickItem* context, CalendarDay initialDate,
                                                           DatePickerOptions options)
 {
-    auto model = std::make_unique<DatePickerModel>(
-        initialDate, options.firstDate.value_or(DatePickerModel::defaultFirstDate()),
-        options.lastDate.value_or(DatePickerModel::defaultLastDate()), options.helpText,
-        std::move(options.selectableDayPredicate));
+    auto model =
+        std::make_unique<DatePickerModel>(initialDate, options.firstDate.value_or(DatePickerModel::defaultFirstDate()),
+                                          options.lastDate.value_or(DatePickerModel::defaultLastDate()),
+                                          options.helpText, std::move(options.selectableDayPredicate));
     return runPicker(context, std::move(model), [](const DatePickerModel& picked) { return picked.pickedDay(); });
 }
 

@@ -7,10 +7,14 @@ namespace sorvantik {
 QString toString(WindowSizeClass sizeClass)
 {
     switch (sizeClass) {
-    case WindowSizeClass::compact: return QStringLiteral("compact");
-    case WindowSizeClass::medium: return QStringLiteral("medium");
-    case WindowSizeClass::expanded: return QStringLiteral("expanded");
-    case WindowSizeClass::large: return QStringLiteral("large");
+    case WindowSizeClass::compact:
+        return QStringLiteral("compact");
+    case WindowSizeClass::medium:
+        return QStringLiteral("medium");
+    case WindowSizeClass::expanded:
+        return QStringLiteral("expanded");
+    case WindowSizeClass::large:
+        return QStringLiteral("large");
     }
     return {};
 }
@@ -18,9 +22,12 @@ QString toString(WindowSizeClass sizeClass)
 QString toString(AppDensity density)
 {
     switch (density) {
-    case AppDensity::compact: return QStringLiteral("compact");
-    case AppDensity::standard: return QStringLiteral("standard");
-    case AppDensity::comfort: return QStringLiteral("comfort");
+    case AppDensity::compact:
+        return QStringLiteral("compact");
+    case AppDensity::standard:
+        return QStringLiteral("standard");
+    case AppDensity::comfort:
+        return QStringLiteral("comfort");
     }
     return {};
 }

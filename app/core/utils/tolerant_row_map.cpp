@@ -71,7 +71,8 @@ void RowSkipTally::finish() const
 {
     if (!m_foreignKeyIds.isEmpty()) {
         // An unknown key id is also what one damaged header byte gives: no blame on the device's key.
-        AppLogger::warn(m_label + QStringLiteral(": Zeilen übersprungen – unbekannter Schlüssel oder beschädigter Text (")
+        AppLogger::warn(m_label
+                            + QStringLiteral(": Zeilen übersprungen – unbekannter Schlüssel oder beschädigter Text (")
                             + m_foreignKeyIds.join(QStringLiteral(", ")) + QStringLiteral(")"),
                         LogArea::crypto);
     }

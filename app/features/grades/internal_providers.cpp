@@ -6,8 +6,8 @@
 namespace sorvantik {
 
 // The checklist and room-element repositories join the capability with their own part of the app.
-const Provider<std::shared_ptr<KlassenbuchCapability>> klassenbuchCapabilityProvider(
-    QStringLiteral("klassenbuchCapabilityProvider"), [](Ref& ref) {
+const Provider<std::shared_ptr<KlassenbuchCapability>>
+    klassenbuchCapabilityProvider(QStringLiteral("klassenbuchCapabilityProvider"), [](Ref& ref) {
         KlassenbuchRepositories repositories;
         repositories.classes = ref.watch(classRepositoryProvider);
         repositories.webUntisMappings = ref.watch(webUntisMappingRepositoryProvider);
@@ -22,8 +22,9 @@ const Provider<std::shared_ptr<KlassenbuchCapability>> klassenbuchCapabilityProv
         return std::make_shared<KlassenbuchCapability>(buildKlassenbuchCapability(repositories));
     });
 
-const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider(
-    QStringLiteral("semesterShiftPreviewServiceProvider"),
-    [](Ref& ref) { return ref.watch(klassenbuchCapabilityProvider)->semesterShiftPreview; });
+const Provider<std::shared_ptr<ISemesterShiftPreview>>
+    semesterShiftPreviewServiceProvider(QStringLiteral("semesterShiftPreviewServiceProvider"), [](Ref& ref) {
+        return ref.watch(klassenbuchCapabilityProvider)->semesterShiftPreview;
+    });
 
 }  // namespace sorvantik

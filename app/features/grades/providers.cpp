@@ -137,8 +137,9 @@ const Family<StreamProvider<QList<AssessmentUIModel>>, QString> assessmentsForCl
         if (!list) {
             return pendingStream<QList<AssessmentUIModel>>();
         }
-        const bool known = std::any_of(list->begin(), list->end(),
-                                       [&](const SchoolClassUIModel& schoolClass) { return schoolClass.id() == classId; });
+        const bool known = std::any_of(list->begin(), list->end(), [&](const SchoolClassUIModel& schoolClass) {
+            return schoolClass.id() == classId;
+        });
         if (!known) {
             return just(QList<AssessmentUIModel>());
         }
@@ -176,8 +177,8 @@ const Family<Provider<AsyncValue<QHash<QString, QList<GradeOverrideEntity>>>>, Q
     Lifetime::autoDispose);
 
 const Family<StreamProvider<WeekCoverage>, CalendarDay> coverageDayProvider(
-    QStringLiteral("coverageDayProvider"), [](Ref& ref, const CalendarDay& day) { return coverageOf(ref, DaySpan(day, day)); },
-    Lifetime::autoDispose);
+    QStringLiteral("coverageDayProvider"),
+    [](Ref& ref, const CalendarDay& day) { return coverageOf(ref, DaySpan(day, day)); }, Lifetime::autoDispose);
 
 const Family<StreamProvider<WeekCoverage>, CalendarDay> coverageWeekProvider(
     QStringLiteral("coverageWeekProvider"),

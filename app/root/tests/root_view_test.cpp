@@ -35,7 +35,6 @@ namespace {
 [[maybe_unused]] const auto linkToastTypes = &qml_register_types_Sorvantik_Toast;
 [[maybe_unused]] const auto linkUtilsTypes = &qml_register_types_Sorvantik_Utils;
 
-
 class RootViewTest : public ::testing::Test
 {
 protected:
@@ -112,7 +111,9 @@ TEST_F(RootViewTest, TheLightThemeLaysPagesOnThePaperGrainAndTheDarkOneDoesNot)
     ASSERT_NE(theme(), nullptr);
     QObject* layer = view.rootObject()->findChild<QObject*>(QStringLiteral("paperGrainLayer"));
     ASSERT_NE(layer, nullptr);
-    const auto grainLayers = [&] { return qobject_cast<PaperGrain*>(layer->property("item").value<QObject*>()) ? 1 : 0; };
+    const auto grainLayers = [&] {
+        return qobject_cast<PaperGrain*>(layer->property("item").value<QObject*>()) ? 1 : 0;
+    };
     EXPECT_EQ(grainLayers(), 1);
     EXPECT_EQ(shown("pageBackground").alpha(), 0);
 

@@ -98,7 +98,8 @@ TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
     const auto licences = LicenseRegistry::entries().size();
 
     auto running = bootAndRun(startup.environment());
-    ASSERT_TRUE(QRegularExpression(QStringLiteral("^sorvantik build=[0-9a-f]{40}$")).match(startup.journal.value(0)).hasMatch())
+    ASSERT_TRUE(
+        QRegularExpression(QStringLiteral("^sorvantik build=[0-9a-f]{40}$")).match(startup.journal.value(0)).hasMatch())
         << startup.journal.value(0).toStdString();
     // The version read fails and start-up goes on without a version.
     EXPECT_EQ(startup.journal.mid(1), (QStringList{"version", "preferences", "root container", "recovery begins"}));

@@ -29,9 +29,8 @@ QCoro::Task<WriteOutcome<>> ChecklistCommands::setHidden(QString checklistId, bo
 QCoro::Task<WriteOutcome<>> ChecklistCommands::toggle(QString checklistId, QString studentId, bool checked)
 {
     const QString key = checklistStateId(checklistId, studentId);
-    return run([service = m_service, checklistId, studentId, checked] {
-        return service->toggle(checklistId, studentId, checked);
-    },
+    return run([service = m_service, checklistId, studentId,
+                checked] { return service->toggle(checklistId, studentId, checked); },
                EntrancyKey(key));
 }
 

@@ -41,9 +41,8 @@ QCoro::Task<WriteOutcome<>> ClassCommands::importClassesWithMappings(QString sch
 
 QCoro::Task<WriteOutcome<>> ClassCommands::linkExternalClass(QString classId, ExternalClassRef ref)
 {
-    return run([service = m_service, classId = std::move(classId), ref] {
-        return service->linkExternalClass(classId, ref);
-    });
+    return run(
+        [service = m_service, classId = std::move(classId), ref] { return service->linkExternalClass(classId, ref); });
 }
 
 QCoro::Task<WriteOutcome<>> ClassCommands::mergeClasses(SchoolClassEntity source, SchoolClassEntity target)

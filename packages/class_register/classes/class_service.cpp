@@ -22,15 +22,14 @@ bool sameCourse(const WebUntisMappingEntity& link, const ExternalClassRef& ref)
 // class already is. Linking a course again keeps its own flag.
 bool becomesPrimary(const QList<WebUntisMappingEntity>& classLinks, const ExternalClassRef& ref)
 {
-    return std::none_of(classLinks.begin(), classLinks.end(), [&](const WebUntisMappingEntity& link) {
-        return link.isPrimary && !sameCourse(link, ref);
-    });
+    return std::none_of(classLinks.begin(), classLinks.end(),
+                        [&](const WebUntisMappingEntity& link) { return link.isPrimary && !sameCourse(link, ref); });
 }
 
 bool gradingChangeRequested(const SchoolClassEntity& schoolClass, const ClassUpdate& update)
 {
     return (update.examGradingSystem && *update.examGradingSystem != schoolClass.examGradingSystem->id())
-        || (update.participationSystem && *update.participationSystem != schoolClass.participationSystem->id());
+           || (update.participationSystem && *update.participationSystem != schoolClass.participationSystem->id());
 }
 
 }  // namespace
@@ -94,7 +93,8 @@ QCoro::Task<> ClassService::updateClass(SchoolClassEntity schoolClass, ClassUpda
 QCoro::Task<int> ClassService::countValuedGrades(QString classId)
 {
     const auto grades = co_await m_grades->getGradesForClass(std::move(classId));
-    co_return int(std::count_if(grades.begin(), grades.end(), [](const auto& grade) { return grade.value.has_value(); }));
+    co_return int(
+        std::count_if(grades.begin(), grades.end(), [](const auto& grade) { return grade.value.has_value(); }));
 }
 
 QCoro::Task<> ClassService::setRoomSize(QString classId, QString roomSize)
@@ -123,8 +123,8 @@ QCoro::Task<> ClassService::importClassesWithMappings(QString schoolYear, ClassI
         }
         QList<WebUntisMappingEntity>& classLinks = linksOfClass[existing->classId];
         const bool primary = becomesPrimary(classLinks, entry.ref);
-        classLinks.append(WebUntisMappingEntity{{}, existing->classId, entry.ref.untisClassId,
-                                                entry.ref.untisSubjectId, primary});
+        classLinks.append(
+            WebUntisMappingEntity{{}, existing->classId, entry.ref.untisClassId, entry.ref.untisSubjectId, primary});
         links.append(ClassImportLink{existing->classId, entry.ref, primary});
     }
     co_await m_classes->importClassesWithMappings(std::move(schoolYear), defaults.examSystem,

@@ -17,8 +17,7 @@ public:
     virtual QCoro::Task<QList<WebUntisMappingEntity>> getMappingsForSchoolYear(QString schoolYear) = 0;
     virtual QCoro::Task<QList<WebUntisMappingEntity>> getMappingsForClass(QString classId) = 0;
     // Inserts the link, or only updates its primary flag when the link exists.
-    virtual QCoro::Task<> addWebUntisMapping(QString classId, int untisClassId, int untisSubjectId,
-                                             bool isPrimary) = 0;
+    virtual QCoro::Task<> addWebUntisMapping(QString classId, int untisClassId, int untisSubjectId, bool isPrimary) = 0;
 };
 
 }  // namespace sorvantik

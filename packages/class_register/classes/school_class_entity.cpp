@@ -22,10 +22,10 @@ GradingConfig SchoolClassEntity::grading() const
 bool operator==(const SchoolClassEntity& a, const SchoolClassEntity& b)
 {
     return a.id == b.id && a.name == b.name && a.subject == b.subject && a.schoolYear == b.schoolYear
-        && a.semester1OralWeight == b.semester1OralWeight && a.semester2OralWeight == b.semester2OralWeight
-        && a.semester1Weight == b.semester1Weight && systemId(a.examGradingSystem) == systemId(b.examGradingSystem)
-        && systemId(a.participationSystem) == systemId(b.participationSystem) && a.roomSize == b.roomSize
-        && a.color == b.color && a.updatedAt == b.updatedAt;
+           && a.semester1OralWeight == b.semester1OralWeight && a.semester2OralWeight == b.semester2OralWeight
+           && a.semester1Weight == b.semester1Weight && systemId(a.examGradingSystem) == systemId(b.examGradingSystem)
+           && systemId(a.participationSystem) == systemId(b.participationSystem) && a.roomSize == b.roomSize
+           && a.color == b.color && a.updatedAt == b.updatedAt;
 }
 
 size_t qHash(const SchoolClassEntity& entity, size_t seed)

@@ -44,8 +44,8 @@ QCoro::Task<WriteOutcome<>> AssessmentCommands::addAssessment(QString classId, Q
 }
 
 QCoro::Task<WriteOutcome<>> AssessmentCommands::updateAssessment(std::optional<CalendarDay> date,
-                                                                 AssessmentEntity existing, QString name,
-                                                                 int semester, AssessmentType type, double weight)
+                                                                 AssessmentEntity existing, QString name, int semester,
+                                                                 AssessmentType type, double weight)
 {
     if (!isValidWeight(weight)) {
         return invalidWeight();

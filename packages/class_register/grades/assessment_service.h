@@ -16,8 +16,8 @@ public:
     Stream<QList<AssessmentEntity>> watchAssessmentsForClass(QString classId) override;
     QCoro::Task<QList<AssessmentEntity>> getAssessmentsForClass(QString classId) override;
 
-    QCoro::Task<void> addAssessment(QString classId, QString name, AssessmentType type, int semester,
-                                    CalendarDay date, Decimal weight);
+    QCoro::Task<void> addAssessment(QString classId, QString name, AssessmentType type, int semester, CalendarDay date,
+                                    Decimal weight);
     QCoro::Task<void> updateAssessment(std::optional<CalendarDay> date, AssessmentEntity existing, QString name,
                                        int semester, AssessmentType type, Decimal weight);
     QCoro::Task<void> deleteAssessment(AssessmentEntity existing);

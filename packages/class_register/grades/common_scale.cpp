@@ -97,7 +97,8 @@ Decimal CommonScale::fromSystem(const GradingSystem& system, const Decimal& valu
 
 Decimal CommonScale::toSystem(const Decimal& common, const GradingSystem& system)
 {
-    return withMaps(system, [&](const ScaleMaps& maps) { return std::clamp(maps.fromCommon(common), maps.min, maps.max); });
+    return withMaps(system,
+                    [&](const ScaleMaps& maps) { return std::clamp(maps.fromCommon(common), maps.min, maps.max); });
 }
 
 }  // namespace sorvantik

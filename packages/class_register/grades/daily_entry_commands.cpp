@@ -16,9 +16,8 @@ QCoro::Task<WriteOutcome<>> DailyEntryCommands::onDay(QString studentId, Calenda
     return run(
         [queue = m_queue, repository = m_repository, studentId = std::move(studentId), date,
          change = std::move(change)] {
-            return queue->run<void>([repository, studentId, date, change] {
-                return repository->mutate(studentId, date, change);
-            });
+            return queue->run<void>(
+                [repository, studentId, date, change] { return repository->mutate(studentId, date, change); });
         },
         EntrancyKey::fresh());
 }

@@ -89,8 +89,8 @@ SemesterGradeResult forSemester(const Inputs& in, int semester)
     result.written = written.meanInto(exam);
 
     if (dailyMean) {
-        result.participation =
-            ScaledValue{CommonScale::toSystem(*dailyMean, *in.config.participationSystem), in.config.participationSystem};
+        result.participation = ScaledValue{CommonScale::toSystem(*dailyMean, *in.config.participationSystem),
+                                           in.config.participationSystem};
     }
 
     // The daily grades count as one oral part; a participation override takes their place with
@@ -107,10 +107,12 @@ SemesterGradeResult forSemester(const Inputs& in, int semester)
         result.participationInExamScale = CommonScale::toSystem(*dailyMean, exam);
     }
     addAssessments(oral, in, semester, AssessmentType::oral);
-    const std::optional<Decimal> oralOverride = overrideValue(in.overrides.entry(scope, GradeOverrideKind::oral), in.config);
+    const std::optional<Decimal> oralOverride =
+        overrideValue(in.overrides.entry(scope, GradeOverrideKind::oral), in.config);
     result.oral = oralOverride ? oralOverride : oral.meanInto(exam);
 
-    const std::optional<Decimal> totalOverride = overrideValue(in.overrides.entry(scope, GradeOverrideKind::total), in.config);
+    const std::optional<Decimal> totalOverride =
+        overrideValue(in.overrides.entry(scope, GradeOverrideKind::total), in.config);
     result.total = totalOverride ? totalOverride : mixBySplit(result.oral, result.written, oralSplit);
     result.overriddenKinds = in.overrides.kindsIn(scope);
     return result;
@@ -139,9 +141,11 @@ GradeResult GradeCalculationService::calculateGrades(const QList<GradeEntity>& g
     const WeightSplit split = config.semesterSplit;
 
     GradeResult year;
-    const std::optional<Decimal> totalOverride = overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::total), config);
+    const std::optional<Decimal> totalOverride =
+        overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::total), config);
     year.total = totalOverride ? totalOverride : mixBySplit(first.total, second.total, split);
-    const std::optional<Decimal> oralOverride = overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::oral), config);
+    const std::optional<Decimal> oralOverride =
+        overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::oral), config);
     year.oral = oralOverride ? oralOverride : mixBySplit(first.oral, second.oral, split);
     year.written = mixBySplit(first.written, second.written, split);
     if (auto participation = mixBySplit(participationValue(first), participationValue(second), split)) {
@@ -149,9 +153,9 @@ GradeResult GradeCalculationService::calculateGrades(const QList<GradeEntity>& g
     }
     const std::optional<Decimal> participationOverride =
         overrideValue(overrides.entry(GradeScope::year, GradeOverrideKind::participation), config);
-    year.participationInExamScale = participationOverride
-                                        ? participationOverride
-                                        : mixBySplit(first.participationInExamScale, second.participationInExamScale, split);
+    year.participationInExamScale =
+        participationOverride ? participationOverride
+                              : mixBySplit(first.participationInExamScale, second.participationInExamScale, split);
     year.overriddenKinds = overrides.kindsIn(GradeScope::year);
     year.overriddenKinds.insert(first.overriddenKinds.begin(), first.overriddenKinds.end());
     year.overriddenKinds.insert(second.overriddenKinds.begin(), second.overriddenKinds.end());

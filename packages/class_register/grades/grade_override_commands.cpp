@@ -10,11 +10,11 @@ GradeOverrideCommands::GradeOverrideCommands(std::shared_ptr<GradeOverrideServic
 }
 
 QCoro::Task<WriteOutcome<>> GradeOverrideCommands::set(QString gradingSystemId, GradeOverrideKind kind,
-                                                       std::optional<QString> note, GradeScope scope,
-                                                       QString studentId, Decimal value)
+                                                       std::optional<QString> note, GradeScope scope, QString studentId,
+                                                       Decimal value)
 {
-    return run([service = m_service, gradingSystemId = std::move(gradingSystemId), kind, note = std::move(note),
-                scope, studentId = std::move(studentId), value = std::move(value)] {
+    return run([service = m_service, gradingSystemId = std::move(gradingSystemId), kind, note = std::move(note), scope,
+                studentId = std::move(studentId), value = std::move(value)] {
         return service->set(gradingSystemId, kind, note, scope, studentId, value);
     });
 }

@@ -34,7 +34,10 @@ public:
 
 private:
     static constexpr int kinds = 3;
-    static int slot(GradeScope scope, GradeOverrideKind kind) { return static_cast<int>(scope) * kinds + static_cast<int>(kind); }
+    static int slot(GradeScope scope, GradeOverrideKind kind)
+    {
+        return static_cast<int>(scope) * kinds + static_cast<int>(kind);
+    }
 
     std::array<std::optional<GradeOverrideEntity>, 3 * kinds> m_entries;
 };

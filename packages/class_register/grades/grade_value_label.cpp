@@ -13,8 +13,9 @@ std::optional<QString> GradeValueLabel::forGrade(const GradeEntity& grade, const
     return value(*GradeScaleResolver::scaleFor(grade, config), separator, *grade.value);
 }
 
-std::optional<ParticipationSummaryParts> GradeValueLabel::participationSummaryParts(
-    const std::optional<GradeResult>& result, const GradingConfig& config, DecimalSeparator separator)
+std::optional<ParticipationSummaryParts>
+GradeValueLabel::participationSummaryParts(const std::optional<GradeResult>& result, const GradingConfig& config,
+                                           DecimalSeparator separator)
 {
     if (!result || !result->participationInExamScale) {
         return std::nullopt;

@@ -21,9 +21,8 @@ public:
                                             CalendarDay date, Decimal weight) = 0;
     // Writes only the fields that differ from `existing` (no date: keep the stored one), and
     // nothing when none differs.
-    virtual QCoro::Task<void> updateAssessment(std::optional<CalendarDay> date, AssessmentEntity existing,
-                                               QString name, int semester, AssessmentType type,
-                                               Decimal weight) = 0;
+    virtual QCoro::Task<void> updateAssessment(std::optional<CalendarDay> date, AssessmentEntity existing, QString name,
+                                               int semester, AssessmentType type, Decimal weight) = 0;
     // The assessment's grades go with it.
     virtual QCoro::Task<void> deleteAssessment(AssessmentEntity existing) = 0;
 

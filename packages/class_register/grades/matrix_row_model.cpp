@@ -85,7 +85,8 @@ QString MatrixRowModel::assessmentValue(const AssessmentEntity& assessment) cons
     if (!grade || !grade->value()) {
         return QStringLiteral("-");
     }
-    return GradeValueLabel::forGrade(grade->entity(), m_schoolClass.grading(), m_separator).value_or(QStringLiteral("-"));
+    return GradeValueLabel::forGrade(grade->entity(), m_schoolClass.grading(), m_separator)
+        .value_or(QStringLiteral("-"));
 }
 
 MatrixDayCell MatrixRowModel::day(CalendarDay day) const
@@ -99,13 +100,10 @@ MatrixDayCell MatrixRowModel::day(CalendarDay day) const
     const std::optional<GradeEntity> participation = GradeLookup::dailyOn(cell.dailyGrades, day);
     const QList<StudentEventType> markers = m_markersByDay.value(day.epochDays());
     const auto status = m_statusByDay.constFind(day.epochDays());
-    const std::optional<AbsenceType> absence =
-        status == m_statusByDay.cend() ? std::nullopt : status->absenceType;
-    const bool absent =
-        absence && (*absence == AbsenceRegistry::unexcused() || *absence == AbsenceRegistry::excused());
-    cell.hasNote = std::any_of(cell.dailyGrades.begin(), cell.dailyGrades.end(), [](const GradeEntity& grade) {
-        return grade.note && !grade.note->isEmpty();
-    });
+    const std::optional<AbsenceType> absence = status == m_statusByDay.cend() ? std::nullopt : status->absenceType;
+    const bool absent = absence && (*absence == AbsenceRegistry::unexcused() || *absence == AbsenceRegistry::excused());
+    cell.hasNote = std::any_of(cell.dailyGrades.begin(), cell.dailyGrades.end(),
+                               [](const GradeEntity& grade) { return grade.note && !grade.note->isEmpty(); });
     cell.isLate = absence && *absence == AbsenceRegistry::late();
     if (absent) {
         cell.absence = absence;
@@ -119,9 +117,10 @@ MatrixDayCell MatrixRowModel::day(CalendarDay day) const
         return cell;
     }
     cell.hasParticipation = true;
-    cell.label = participation->value
-        ? GradeValueLabel::forGrade(*participation, m_schoolClass.grading(), m_separator).value_or(QString())
-        : QString();
+    cell.label =
+        participation->value
+            ? GradeValueLabel::forGrade(*participation, m_schoolClass.grading(), m_separator).value_or(QString())
+            : QString();
     const bool showsSomethingElse = cell.homeworkMissing || cell.materialMissing || cell.isLate || cell.hasNote;
     if (cell.label.isEmpty() && !showsSomethingElse) {
         cell.label = QStringLiteral("-");

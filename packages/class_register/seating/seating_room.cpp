@@ -53,7 +53,7 @@ QString SeatingRoom::sizeCode() const
 bool SeatingRoom::overlapsRects(const SeatRect& a, const SeatRect& b)
 {
     return a.x < b.x + b.w - overlapTolerance && a.x + a.w > b.x + overlapTolerance
-        && a.y < b.y + b.h - overlapTolerance && a.y + a.h > b.y + overlapTolerance;
+           && a.y < b.y + b.h - overlapTolerance && a.y + a.h > b.y + overlapTolerance;
 }
 
 double SeatingRoom::snap(double value)
@@ -97,7 +97,8 @@ WallPlacement SeatingRoom::snapToWall(double w, double h, double x, double y) co
         break;
     }
     // On a side wall the element lies vertical: h across, w along the wall.
-    return WallPlacement{wall, true, wall == WallSide::left ? 0.0 : m_width - h, std::clamp(snap(y), 0.0, m_height - w)};
+    return WallPlacement{wall, true, wall == WallSide::left ? 0.0 : m_width - h,
+                         std::clamp(snap(y), 0.0, m_height - w)};
 }
 
 std::optional<QPointF> SeatingRoom::nextFreeSlot(WallSide boardSide, const QList<SeatRect>& occupied) const
@@ -111,8 +112,8 @@ std::optional<QPointF> SeatingRoom::nextFreeSlot(WallSide boardSide, const QList
     for (double d = slotGap; d + rowExtent <= rowSize; d += rowExtent + slotGap) {
         const double row = fromFar ? rowSize - d - rowExtent : d;
         for (double l = slotGap; l + inRowExtent <= inRowSize; l += inRowExtent + slotGap) {
-            const SeatRect candidate = horizontalRows ? SeatRect{l, row, deskWidth, deskHeight}
-                                                      : SeatRect{row, l, deskWidth, deskHeight};
+            const SeatRect candidate =
+                horizontalRows ? SeatRect{l, row, deskWidth, deskHeight} : SeatRect{row, l, deskWidth, deskHeight};
             const bool taken = std::any_of(occupied.begin(), occupied.end(),
                                            [&](const SeatRect& rect) { return overlapsRects(candidate, rect); });
             if (!taken) {

@@ -18,8 +18,7 @@ QCoro::Task<WriteOutcome<>> StudentCommands::addStudents(QString classId, QList<
     });
 }
 
-QCoro::Task<WriteOutcome<>> StudentCommands::updateStudent(StudentEntity student, QString firstName,
-                                                           QString lastName)
+QCoro::Task<WriteOutcome<>> StudentCommands::updateStudent(StudentEntity student, QString firstName, QString lastName)
 {
     return run([service = m_service, student = std::move(student), firstName = std::move(firstName),
                 lastName = std::move(lastName)] { return service->updateStudent(student, firstName, lastName); });
@@ -46,9 +45,8 @@ QCoro::Task<WriteOutcome<>> StudentCommands::moveStudents(QStringList studentIds
 
 QCoro::Task<WriteOutcome<>> StudentCommands::updateStudentPositions(SeatPositions positions)
 {
-    return run([service = m_service, positions = std::move(positions)] {
-        return service->updateStudentPositions(positions);
-    });
+    return run(
+        [service = m_service, positions = std::move(positions)] { return service->updateStudentPositions(positions); });
 }
 
 }  // namespace sorvantik

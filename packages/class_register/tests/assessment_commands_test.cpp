@@ -64,8 +64,8 @@ TEST_F(AssessmentCommandsFixture, InvalidWeightsAreRefusedWithoutTouchingStorage
     for (const double weight : {0.09, 10.01, nan, infinity, -infinity}) {
         SCOPED_TRACE(weight);
         expectWeightRefused(test::waitFor(add(weight)));
-        expectWeightRefused(test::waitFor(commands.updateAssessment(std::nullopt, existing, "Test", 1,
-                                                              AssessmentType::oral, weight)));
+        expectWeightRefused(
+            test::waitFor(commands.updateAssessment(std::nullopt, existing, "Test", 1, AssessmentType::oral, weight)));
     }
     EXPECT_TRUE(repository->writes.isEmpty());
 }
@@ -84,14 +84,14 @@ TEST_F(AssessmentCommandsFixture, AnInvalidWeightIsRefusedEvenWhileAWriteRuns)
 
 TEST_F(AssessmentCommandsFixture, UpdateAndDeleteReachTheRepository)
 {
-    EXPECT_TRUE(isWriteOk(test::waitFor(commands.updateAssessment(std::nullopt, existing, "Referat", 2,
-                                                            AssessmentType::oral, 1.5))));
-    EXPECT_TRUE(isWriteOk(test::waitFor(commands.updateAssessment(day("2025-03-03"), existing, "Referat", 2,
-                                                            AssessmentType::oral, 1.5))));
+    EXPECT_TRUE(isWriteOk(
+        test::waitFor(commands.updateAssessment(std::nullopt, existing, "Referat", 2, AssessmentType::oral, 1.5))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(
+        commands.updateAssessment(day("2025-03-03"), existing, "Referat", 2, AssessmentType::oral, 1.5))));
     EXPECT_TRUE(isWriteOk(test::waitFor(commands.deleteAssessment(existing))));
-    EXPECT_EQ(repository->writes, (QStringList{"updateAssessment <none> a1 Referat 2 oral 1.5",
-                                               "updateAssessment 2025-03-03 a1 Referat 2 oral 1.5",
-                                               "deleteAssessment a1"}));
+    EXPECT_EQ(repository->writes,
+              (QStringList{"updateAssessment <none> a1 Referat 2 oral 1.5",
+                           "updateAssessment 2025-03-03 a1 Referat 2 oral 1.5", "deleteAssessment a1"}));
 }
 
 }  // namespace

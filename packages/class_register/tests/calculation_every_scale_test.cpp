@@ -123,8 +123,8 @@ TEST_P(EveryScaleTest, TheYearFromBothSemesters)
     const auto w3 = assessment("w3", AssessmentType::written, 2, "1");
     QList<GradeEntity> grades{assessmentGrade(w1, row.good), assessmentGrade(w3, row.bad)};
     grades += daily(row.bad, row.bad, 1) + daily(row.good, row.good, 2);
-    const GradeResult result = GradeCalculationService::calculateGrades(
-        grades, {w1, w3}, grading, GradeOverrides(), yearConfig());
+    const GradeResult result =
+        GradeCalculationService::calculateGrades(grades, {w1, w3}, grading, GradeOverrides(), yearConfig());
     // Semester 1: written good, oral bad; semester 2 the other way round; split 50 each.
     EXPECT_EQ(text(result.written), row.mean);
     EXPECT_EQ(text(result.oral), row.mean);
@@ -150,7 +150,8 @@ TEST_P(EveryScaleTest, OverridesReplaceComputedResults)
     EXPECT_EQ(text(oral.total), row.mean);
 
     // Participation: replaces the daily grades in the oral average, not the participation mean.
-    const GradeResult participation = calc(daily(row.good, row.bad), {overrideOf(Scope::semester1, Kind::participation, row.bad)});
+    const GradeResult participation =
+        calc(daily(row.good, row.bad), {overrideOf(Scope::semester1, Kind::participation, row.bad)});
     EXPECT_EQ(text(participation.participationInExamScale), row.bad);
     EXPECT_EQ(text(participation.oral), row.bad);
     EXPECT_EQ(text(participation.participation->value), row.mean);

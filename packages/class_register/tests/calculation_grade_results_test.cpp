@@ -87,8 +87,8 @@ TEST(GradeCalculationTest, ParticipationOverrideReplacesTheDailyGradesWithTheirW
 TEST(GradeCalculationTest, ParticipationOverrideWithoutDailyGradesWeighsOne)
 {
     const auto o1 = assessment("o1", AssessmentType::oral, 1, "1");
-    const GradeResult result = calc({assessmentGrade(o1, "5")}, {o1}, sixStep,
-                                    {gradeOverride(Scope::semester1, Kind::participation, "1")});
+    const GradeResult result =
+        calc({assessmentGrade(o1, "5")}, {o1}, sixStep, {gradeOverride(Scope::semester1, Kind::participation, "1")});
     EXPECT_EQ(text(result.oral), "3");
     EXPECT_EQ(text(result.participationInExamScale), "1");
     EXPECT_FALSE(result.participation.has_value());
@@ -132,7 +132,8 @@ TEST(GradeCalculationTest, AGradeWithAnUnknownScaleIsReadInTheClassScale)
     EXPECT_EQ(text(result.written), "11");
     EXPECT_EQ(text(result.participation->value), "2");
     // A known stored scale wins over the class's current one.
-    const GradeResult stored = calc({assessmentGrade(w1, "3", "noten_1_6")}, {w1}, config("punkte_0_15", "fuenf_stufen"));
+    const GradeResult stored =
+        calc({assessmentGrade(w1, "3", "noten_1_6")}, {w1}, config("punkte_0_15", "fuenf_stufen"));
     EXPECT_EQ(text(stored.written), "8");
 }
 
@@ -183,10 +184,10 @@ TEST(GradeCalculationTest, AYearOverrideReplacesOnlyItsOwnField)
 {
     const auto w1 = assessment("w1", AssessmentType::written, 1);
     const QList<GradeEntity> grades{assessmentGrade(w1, "4"), dailyGrade("2", semesterDay(1))};
-    const GradeResult result = calc(grades, {w1}, sixStep,
-                                    {gradeOverride(Scope::year, Kind::oral, "1"),
-                                     gradeOverride(Scope::semester2, Kind::participation, "5"),
-                                     gradeOverride(Scope::year, Kind::participation, "6")});
+    const GradeResult result =
+        calc(grades, {w1}, sixStep,
+             {gradeOverride(Scope::year, Kind::oral, "1"), gradeOverride(Scope::semester2, Kind::participation, "5"),
+              gradeOverride(Scope::year, Kind::participation, "6")});
     EXPECT_EQ(text(result.oral), "1");
     // The year total mixes the semester totals: semester 1 (3) and semester 2 (oral 5 from
     // its participation override).
@@ -201,9 +202,9 @@ TEST(GradeCalculationTest, SemesterOverridesEnterTheComputedTotal)
     const QList<GradeEntity> grades{assessmentGrade(w1, "4"), dailyGrade("2", semesterDay(1))};
     // A semester oral override enters the semester total; a semester total override replaces it.
     EXPECT_EQ(text(calc(grades, {w1}, sixStep, {gradeOverride(Scope::semester1, Kind::oral, "1")}).total), "2.5");
-    const GradeResult replaced = calc(grades, {w1}, sixStep,
-                                      {gradeOverride(Scope::semester1, Kind::oral, "1"),
-                                       gradeOverride(Scope::semester1, Kind::total, "6")});
+    const GradeResult replaced =
+        calc(grades, {w1}, sixStep,
+             {gradeOverride(Scope::semester1, Kind::oral, "1"), gradeOverride(Scope::semester1, Kind::total, "6")});
     EXPECT_EQ(text(replaced.total), "6");
     EXPECT_EQ(replaced.overriddenKinds, (GradeOverrideKinds{Kind::oral, Kind::total}));
 }

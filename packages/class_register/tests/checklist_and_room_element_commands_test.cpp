@@ -30,7 +30,10 @@ class RecordingRoomElementRepository : public IRoomElementRepository, public gra
 {
 public:
     Stream<QList<RoomElementEntity>> watchElementsForClass(QString) override { return {}; }
-    QCoro::Task<QList<RoomElementEntity>> getElementsForClass(QString) override { co_return QList<RoomElementEntity>(); }
+    QCoro::Task<QList<RoomElementEntity>> getElementsForClass(QString) override
+    {
+        co_return QList<RoomElementEntity>();
+    }
     QCoro::Task<QString> createElement(QString classId, QString type, double, double) override
     {
         auto writing = write("create " + classId + ' ' + type);

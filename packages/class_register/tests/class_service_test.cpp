@@ -14,9 +14,8 @@ using test::schoolClass;
 void addGrade(gradetest::RecordingGradeRepository& grades, std::optional<Decimal> value)
 {
     auto& ofClass = grades.gradesByClass[QStringLiteral("c1")];
-    ofClass.append(GradeEntity{.id = QString::number(ofClass.size()),
-                               .date = CalendarDay::of(2024, 9, 2),
-                               .value = std::move(value)});
+    ofClass.append(GradeEntity{
+        .id = QString::number(ofClass.size()), .date = CalendarDay::of(2024, 9, 2), .value = std::move(value)});
 }
 
 // The StateError message of a failed task, or the empty text when it succeeded.
@@ -80,12 +79,12 @@ TEST(ClassServiceTest, AddClassHandsTheValuesOnUnchangedWithoutReadingSettings)
 
 TEST(ClassServiceTest, GradingSystemChangeNeedsConfirmationOnceGradesCarryValues)
 {
-    const QString confirmation1 = QStringLiteral(
-        "Notensystem-Wechsel bei 1 bewerteten Noten erfordert eine informierte Bestätigung "
-        "(confirmedGradingSystemChange).");
-    const QString confirmation3 = QStringLiteral(
-        "Notensystem-Wechsel bei 3 bewerteten Noten erfordert eine informierte Bestätigung "
-        "(confirmedGradingSystemChange).");
+    const QString confirmation1 =
+        QStringLiteral("Notensystem-Wechsel bei 1 bewerteten Noten erfordert eine informierte Bestätigung "
+                       "(confirmedGradingSystemChange).");
+    const QString confirmation3 =
+        QStringLiteral("Notensystem-Wechsel bei 3 bewerteten Noten erfordert eine informierte Bestätigung "
+                       "(confirmedGradingSystemChange).");
     struct Case
     {
         const char* name;
@@ -100,14 +99,23 @@ TEST(ClassServiceTest, GradingSystemChangeNeedsConfirmationOnceGradesCarryValues
         {"exam system equal to the current one", {.examGradingSystem = "noten_1_6"}, false, 2, 0, {}, false},
         {"participation equal to the current one", {.participationSystem = "fuenf_stufen"}, false, 2, 0, {}, false},
         {"only a name", {.name = "5b"}, false, 2, 0, {}, false},
-        {"participation change, grades without values",
-         {.participationSystem = "drei_stufen"}, false, 0, 4, {}, true},
-        {"participation change, one valued grade", {.participationSystem = "drei_stufen"}, false, 1, 2,
-         confirmation1, true},
+        {"participation change, grades without values", {.participationSystem = "drei_stufen"}, false, 0, 4, {}, true},
+        {"participation change, one valued grade",
+         {.participationSystem = "drei_stufen"},
+         false,
+         1,
+         2,
+         confirmation1,
+         true},
         {"exam change, three valued grades", {.examGradingSystem = "percent"}, false, 3, 1, confirmation3, true},
         {"exam change, confirmed", {.examGradingSystem = "percent"}, true, 3, 0, {}, false},
         {"equal exam, changed participation",
-         {.examGradingSystem = "noten_1_6", .participationSystem = "percent"}, false, 1, 0, confirmation1, true},
+         {.examGradingSystem = "noten_1_6", .participationSystem = "percent"},
+         false,
+         1,
+         0,
+         confirmation1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,8 +274,8 @@ TEST(ClassServiceTest, LinkingACourseMakesItTheMainLinkOnlyWhenTheClassHasNone)
             continue;
         }
         ASSERT_EQ(f.mappings->added.size(), 1);
-        EXPECT_EQ(f.mappings->added[0], (WebUntisMappingEntity{{}, "c1", c.ref.untisClassId, c.ref.untisSubjectId,
-                                                               c.primary}));
+        EXPECT_EQ(f.mappings->added[0],
+                  (WebUntisMappingEntity{{}, "c1", c.ref.untisClassId, c.ref.untisSubjectId, c.primary}));
     }
 }
 

@@ -80,7 +80,8 @@ TEST_F(DailyEntryCommandsFixture, ReportsComeBackAndFailuresDoNotStopTheQueue)
     const WriteOutcome<DayWriteReport> outcome = test::waitFor(std::move(absent));
     ASSERT_TRUE(isWriteOk(outcome));
     EXPECT_EQ(std::get<WriteOk<DayWriteReport>>(outcome).value, DayWriteReport::clearedExisting);
-    EXPECT_EQ(stored(), DailyEntry(QStringLiteral("s1"), on, std::nullopt, std::nullopt, {}, AbsenceRegistry::unexcused()));
+    EXPECT_EQ(stored(),
+              DailyEntry(QStringLiteral("s1"), on, std::nullopt, std::nullopt, {}, AbsenceRegistry::unexcused()));
 
     repository->failNext = std::make_exception_ptr(StateError(QStringLiteral("kaputt")));
     EXPECT_TRUE(std::holds_alternative<WriteFailure>(test::waitFor(commands.clearAbsence(QStringLiteral("s1"), on))));

@@ -37,7 +37,8 @@ struct Transition
     DayWriteReport report;
 };
 
-std::function<std::pair<DailyEntry, DayWriteReport>(const DailyEntry&)> silent(std::function<DailyEntry(const DailyEntry&)> f)
+std::function<std::pair<DailyEntry, DayWriteReport>(const DailyEntry&)>
+silent(std::function<DailyEntry(const DailyEntry&)> f)
 {
     return [f](const DailyEntry& e) { return std::pair{f(e), DayWriteReport::none}; };
 }
@@ -78,7 +79,8 @@ TEST(DailyEntryTest, TransitionsKeepAbsenceAndValueOrMarkersApart)
          silent([](const DailyEntry& d) { return d.withParticipation(QStringLiteral("  neu  "), std::nullopt); }),
          entry({}, QStringLiteral("neu")), DayWriteReport::none},
         {"a blank note becomes none", entry("2", note),
-         silent([](const DailyEntry& d) { return d.withNote(QStringLiteral("   ")); }), entry("2"), DayWriteReport::none},
+         silent([](const DailyEntry& d) { return d.withNote(QStringLiteral("   ")); }), entry("2"),
+         DayWriteReport::none},
         {"withoutParticipation keeps markers and absence", entry("2", note, {homework()}, v, 3.0),
          silent([](const DailyEntry& d) { return d.withoutParticipation(); }), entry({}, {}, {homework()}, v, 3.0),
          DayWriteReport::none},

@@ -19,12 +19,13 @@ struct GradeCommandsFixture : testing::Test
 
 TEST_F(GradeCommandsFixture, WritesReachTheRepository)
 {
-    EXPECT_TRUE(isWriteOk(test::waitFor(commands.saveAssessmentGrade("a1", QStringLiteral("gut"), "s1", Decimal::parse(u"2.5")))));
+    EXPECT_TRUE(isWriteOk(
+        test::waitFor(commands.saveAssessmentGrade("a1", QStringLiteral("gut"), "s1", Decimal::parse(u"2.5")))));
     EXPECT_TRUE(isWriteOk(test::waitFor(commands.saveAssessmentGrade("a1", std::nullopt, "s2", std::nullopt))));
     // Deleting a grade that does not exist is no error.
     EXPECT_TRUE(isWriteOk(test::waitFor(commands.deleteAssessmentGrade("a9", "s1"))));
-    EXPECT_EQ(repository->writes, (QStringList{"addGrade a1 gut s1 2.5", "addGrade a1 <none> s2 <none>",
-                                               "deleteAssessmentGrade a9 s1"}));
+    EXPECT_EQ(repository->writes,
+              (QStringList{"addGrade a1 gut s1 2.5", "addGrade a1 <none> s2 <none>", "deleteAssessmentGrade a9 s1"}));
 }
 
 TEST_F(GradeCommandsFixture, ASecondWriteWhileOneRunsIsBusy)
@@ -68,8 +69,9 @@ TEST(GradeOverrideCommandsTest, SetAndRemoveOneAtATime)
     gate.open();
     EXPECT_TRUE(isWriteOk(test::waitFor(std::move(first))));
     EXPECT_TRUE(isWriteOk(test::waitFor(commands.remove(GradeOverrideKind::oral, GradeScope::year, "s1"))));
-    EXPECT_EQ(repository->writes, (QStringList{QString::fromUtf8("setOverride punkte_0_15 total Nachprüfung semester_1 s1 12"),
-                                               "removeOverride oral year s1"}));
+    EXPECT_EQ(repository->writes,
+              (QStringList{QString::fromUtf8("setOverride punkte_0_15 total Nachprüfung semester_1 s1 12"),
+                           "removeOverride oral year s1"}));
 }
 
 }  // namespace

@@ -121,18 +121,18 @@ public:
     QHash<QString, QList<AssessmentEntity>> assessmentsByClass;
     bool suspendReads = false;
 
-    QCoro::Task<void> addAssessment(QString classId, QString name, AssessmentType type, int semester,
-                                    CalendarDay date, Decimal weight) override
+    QCoro::Task<void> addAssessment(QString classId, QString name, AssessmentType type, int semester, CalendarDay date,
+                                    Decimal weight) override
     {
-        return write(QStringList{"addAssessment", classId, name, toWire(type), QString::number(semester),
-                                 date.toIso(), weight.toString()}
+        return write(QStringList{"addAssessment", classId, name, toWire(type), QString::number(semester), date.toIso(),
+                                 weight.toString()}
                          .join(u' '));
     }
     QCoro::Task<void> updateAssessment(std::optional<CalendarDay> date, AssessmentEntity existing, QString name,
                                        int semester, AssessmentType type, Decimal weight) override
     {
-        return write(QStringList{"updateAssessment", date ? date->toIso() : QStringLiteral("<none>"), existing.id,
-                                 name, QString::number(semester), toWire(type), weight.toString()}
+        return write(QStringList{"updateAssessment", date ? date->toIso() : QStringLiteral("<none>"), existing.id, name,
+                                 QString::number(semester), toWire(type), weight.toString()}
                          .join(u' '));
     }
     QCoro::Task<void> deleteAssessment(AssessmentEntity existing) override

@@ -96,10 +96,9 @@ TEST(GradeOverridesTest, ForStudentKeepsThatStudentAndTheFilteredScope)
 
 TEST(GradeOverridesTest, TheLastOverrideOfAPairWinsAndKindsKeepTheirOrder)
 {
-    const GradeOverrides overrides({gradeOverride(Scope::year, Kind::total, "2"),
-                                    gradeOverride(Scope::year, Kind::oral, "3"),
-                                    gradeOverride(Scope::year, Kind::total, "4"),
-                                    gradeOverride(Scope::year, Kind::participation, "5")});
+    const GradeOverrides overrides(
+        {gradeOverride(Scope::year, Kind::total, "2"), gradeOverride(Scope::year, Kind::oral, "3"),
+         gradeOverride(Scope::year, Kind::total, "4"), gradeOverride(Scope::year, Kind::participation, "5")});
     EXPECT_EQ(overrides.entry(Scope::year, Kind::total)->value, dec("4"));
     const GradeOverrideKinds kinds = overrides.kindsIn(Scope::year);
     EXPECT_EQ(QList<GradeOverrideKind>(kinds.begin(), kinds.end()),

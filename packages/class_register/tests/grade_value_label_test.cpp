@@ -66,9 +66,9 @@ TEST(GradeValueLabelTest, AGradeIsLabelledInItsOwnScale)
 {
     const GradingConfig grading = config("noten_1_6", "fuenf_stufen");
     // Stored in points although the class grades participation with symbols.
-    EXPECT_EQ(GradeValueLabel::forGrade(dailyGrade("12.4", semesterDay(1), "punkte_0_15"), grading,
-                                        DecimalSeparator::comma),
-              "12 P.");
+    EXPECT_EQ(
+        GradeValueLabel::forGrade(dailyGrade("12.4", semesterDay(1), "punkte_0_15"), grading, DecimalSeparator::comma),
+        "12 P.");
     // Unknown ids fall back to the class's scale of the grade's kind.
     EXPECT_EQ(GradeValueLabel::forGrade(dailyGrade("2", semesterDay(1), "alt"), grading, DecimalSeparator::comma), "+");
     const auto w1 = assessment("w1", AssessmentType::written, 1);
@@ -76,18 +76,12 @@ TEST(GradeValueLabelTest, AGradeIsLabelledInItsOwnScale)
 }
 
 const LabelRow kResultLabels[] = {
-    {"noten_1_6", "2.25", "2,3", "2.3"},
-    {"noten_1_6", "2.35", "2,4", "2.4"},
-    {"noten_1_6", "2.24", "2,2", "2.2"},
-    {"noten_tendenz", "1.7", "1,7", "1.7"},
-    {"noten_at_1_5", "2.25", "2,3", "2.3"},
-    {"noten_at_1_5_tendenz", "3.65", "3,7", "3.7"},
-    {"noten_ch_1_6", "4.75", "4,8", "4.8"},
-    {"noten_ch_1_6_viertel", "4.625", "4,6", "4.6"},
-    {"punkte_0_15", "6.5", "7 P.", "7 P."},
-    {"percent", "69.5", "70 %", "70 %"},
-    {"fuenf_stufen", "2.5", "o", "o"},
-    {"drei_stufen", "1.4", "+", "+"},
+    {"noten_1_6", "2.25", "2,3", "2.3"},    {"noten_1_6", "2.35", "2,4", "2.4"},
+    {"noten_1_6", "2.24", "2,2", "2.2"},    {"noten_tendenz", "1.7", "1,7", "1.7"},
+    {"noten_at_1_5", "2.25", "2,3", "2.3"}, {"noten_at_1_5_tendenz", "3.65", "3,7", "3.7"},
+    {"noten_ch_1_6", "4.75", "4,8", "4.8"}, {"noten_ch_1_6_viertel", "4.625", "4,6", "4.6"},
+    {"punkte_0_15", "6.5", "7 P.", "7 P."}, {"percent", "69.5", "70 %", "70 %"},
+    {"fuenf_stufen", "2.5", "o", "o"},      {"drei_stufen", "1.4", "+", "+"},
 };
 
 TEST(GradeValueLabelTest, ResultsShowOneDecimalOrTheNearestSymbol)
@@ -129,8 +123,9 @@ TEST(GradeScaleResolverTest, StoredScaleFirstThenTheClassScaleOfTheKind)
     EXPECT_EQ(GradeScaleResolver::scaleFor(assessmentGrade(w1, "1", "percent"), grading)->id(), "percent");
     EXPECT_EQ(GradeScaleResolver::scaleFor(assessmentGrade(w1, "1", "nix"), grading)->id(), "punkte_0_15");
 
-    EXPECT_EQ(GradeScaleResolver::scaleForOverride(gradeOverride(GradeScope::year, GradeOverrideKind::participation, "1"),
-                                                   grading)->id(),
+    EXPECT_EQ(GradeScaleResolver::scaleForOverride(
+                  gradeOverride(GradeScope::year, GradeOverrideKind::participation, "1"), grading)
+                  ->id(),
               "punkte_0_15");
     EXPECT_EQ(GradeScaleResolver::scaleForOverride(
                   gradeOverride(GradeScope::year, GradeOverrideKind::participation, "1", "fuenf_stufen"), grading)

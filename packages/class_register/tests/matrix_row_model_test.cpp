@@ -26,7 +26,11 @@ StudentEventEntity event(CalendarDay on, const StudentEventType& type)
 
 DailyStudentStatusEntity status(CalendarDay on, const AbsenceType& type, qint64 updatedSeconds = 0)
 {
-    return DailyStudentStatusEntity{QStringLiteral("st-") + on.toIso(), QStringLiteral("s1"), on, type, std::nullopt,
+    return DailyStudentStatusEntity{QStringLiteral("st-") + on.toIso(),
+                                    QStringLiteral("s1"),
+                                    on,
+                                    type,
+                                    std::nullopt,
                                     Instant::fromEpochMicros(updatedSeconds * 1'000'000)};
 }
 
@@ -38,15 +42,15 @@ GradeEntity dailyWithNote(const QString& value, CalendarDay on, const QString& n
 }
 
 MatrixRowModel row(const QList<GradeEntity>& grades, const QList<StudentEventEntity>& events = {},
-                   const QList<DailyStudentStatusEntity>& statuses = {}, std::optional<GradeResult> result = std::nullopt,
-                   int filter = 0)
+                   const QList<DailyStudentStatusEntity>& statuses = {},
+                   std::optional<GradeResult> result = std::nullopt, int filter = 0)
 {
     QList<GradeUIModel> models;
     for (const GradeEntity& grade : grades) {
         models.append(GradeUIModel(grade));
     }
-    return MatrixRowModel::derive(events, models, {}, std::move(result), sixStepClass(), filter, DecimalSeparator::comma,
-                                  statuses, QStringLiteral("s1"), yearConfig());
+    return MatrixRowModel::derive(events, models, {}, std::move(result), sixStepClass(), filter,
+                                  DecimalSeparator::comma, statuses, QStringLiteral("s1"), yearConfig());
 }
 
 TEST(MatrixRowModelTest, DayCellsFollowAbsenceParticipationAndMarkers)
@@ -67,14 +71,16 @@ TEST(MatrixRowModelTest, DayCellsFollowAbsenceParticipationAndMarkers)
         bool note;
     };
     const std::vector<Case> cases{
-        {"excused with markers stored", row({dailyGrade("2", d)}, {event(d, homework), event(d, material)},
-                                            {status(d, AbsenceRegistry::excused())}),
+        {"excused with markers stored",
+         row({dailyGrade("2", d)}, {event(d, homework), event(d, material)}, {status(d, AbsenceRegistry::excused())}),
          "E", false, AbsenceRegistry::excused(), false, false, false, false},
         {"a note alone", row({dailyWithNote("", d, "Referat")}), "", true, std::nullopt, false, false, false, true},
-        {"only the homework marker", row({}, {event(d, homework)}), "-", false, std::nullopt, false, true, false, false},
+        {"only the homework marker", row({}, {event(d, homework)}), "-", false, std::nullopt, false, true, false,
+         false},
         {"a participation grade", row({dailyGrade("2", d)}), "2", true, std::nullopt, false, false, false, false},
-        {"late with a grade and material", row({dailyGrade("3", d)}, {event(d, material)}, {status(d, AbsenceRegistry::late())}),
-         "3", true, std::nullopt, true, false, true, false},
+        {"late with a grade and material",
+         row({dailyGrade("3", d)}, {event(d, material)}, {status(d, AbsenceRegistry::late())}), "3", true, std::nullopt,
+         true, false, true, false},
         {"nothing", row({}), "-", false, std::nullopt, false, false, false, false},
         {"the later of two statuses wins",
          row({}, {}, {status(d, AbsenceRegistry::unexcused(), 20), status(d, AbsenceRegistry::late(), 10)}), "U", false,

@@ -14,7 +14,7 @@ TEST(SeatingRoomTest, PresetsAreComparedExactly)
         double width;
         double height;
     };
-    const Case cases[] = {{"S", 1200, 800},  {"M", 1600, 1000}, {"L", 2200, 1400}, {"SH", 800, 1200},
+    const Case cases[] = {{"S", 1200, 800},   {"M", 1600, 1000},  {"L", 2200, 1400}, {"SH", 800, 1200},
                           {"MH", 1000, 1600}, {"LH", 1400, 2200}, {"m", 1600, 1000}, {"", 1600, 1000},
                           {"XL", 1600, 1000}, {"s", 1600, 1000}};
     for (const Case& c : cases) {

@@ -26,13 +26,18 @@ using Write = std::function<QCoro::Task<WriteOutcome<>>(StudentCommands&)>;
 const std::vector<std::pair<QString, Write>>& sixWrites()
 {
     static const std::vector<std::pair<QString, Write>> writes{
-        {"addStudents", [](auto& c) { return c.addStudents("c1", {{"Anna", "Berg"}}); }},
+        {"addStudents",
+         [](auto& c) {
+             return c.addStudents("c1", {{"Anna", "Berg"}});
+         }},
         {"updateStudent", [](auto& c) { return c.updateStudent(student("s1"), "Anne", "Berg"); }},
         {"deleteStudent", [](auto& c) { return c.deleteStudent(student("s1")); }},
         {"copyStudents", [](auto& c) { return c.copyStudents({student("s1")}, "c2"); }},
         {"moveStudents", [](auto& c) { return c.moveStudents({"s1"}, "c2"); }},
         {"updateStudentPositions",
-         [](auto& c) { return c.updateStudentPositions({{"s1", FieldPatch<XyPos>::clear()}}); }},
+         [](auto& c) {
+             return c.updateStudentPositions({{"s1", FieldPatch<XyPos>::clear()}});
+         }},
     };
     return writes;
 }

@@ -23,7 +23,8 @@ TEST(AbsenceRegistryTest, HoldsUnexcusedExcusedAndLateInThisOrder)
         QString label;
         bool excused;
     };
-    const std::vector<Case> expected{{"U", "Unentschuldigt", false}, {"E", "Entschuldigt", true}, {"V", "Verspätet", false}};
+    const std::vector<Case> expected{
+        {"U", "Unentschuldigt", false}, {"E", "Entschuldigt", true}, {"V", "Verspätet", false}};
     ASSERT_EQ(AbsenceRegistry::all().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const AbsenceType& type = AbsenceRegistry::all()[i];
@@ -63,11 +64,11 @@ TEST(AbsenceTypeTest, TypesAreEqualByCodeSoDecodedTypesFindTheRegistrysEntries)
 
 TEST(DailyStudentStatusEntityTest, EqualWhenAllSixFieldsAre)
 {
-    const DailyStudentStatusEntity base{"st1", "s1", CalendarDay::of(2024, 9, 2), AbsenceRegistry::late(), 10.0,
-                                        Instant::fromEpochMillis(5000)};
+    const DailyStudentStatusEntity base{
+        "st1", "s1", CalendarDay::of(2024, 9, 2), AbsenceRegistry::late(), 10.0, Instant::fromEpochMillis(5000)};
     // The same row read again.
-    DailyStudentStatusEntity reread{"st1", "s1", CalendarDay::of(2024, 9, 2), AbsenceRegistry::fromId("V"), 10.0,
-                                    Instant::fromEpochMillis(5000)};
+    DailyStudentStatusEntity reread{
+        "st1", "s1", CalendarDay::of(2024, 9, 2), AbsenceRegistry::fromId("V"), 10.0, Instant::fromEpochMillis(5000)};
     EXPECT_EQ(reread, base);
     EXPECT_EQ(qHash(reread), qHash(base));
 

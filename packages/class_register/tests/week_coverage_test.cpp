@@ -54,8 +54,8 @@ TEST(WeekCoverageTest, AStudentCountsOncePerDay)
     EXPECT_EQ(coverage.recordedCount("c", on.addDays(5)), 0);
     EXPECT_EQ(coverage.classSize("d"), 0);
     EXPECT_EQ((ClassDay{"c", on}.toString()), "c@2024-10-01");
-    const WeekCoverage reordered = WeekCoverage::from(
-        {{"c", 3}}, {{"d", on, "s1"}, {"c", on.next(), "s1"}, {"c", on, "s2"}, {"c", on, "s1"}});
+    const WeekCoverage reordered =
+        WeekCoverage::from({{"c", 3}}, {{"d", on, "s1"}, {"c", on.next(), "s1"}, {"c", on, "s2"}, {"c", on, "s1"}});
     EXPECT_EQ(coverage, reordered);
 }
 

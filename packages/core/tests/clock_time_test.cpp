@@ -16,11 +16,11 @@ TEST(ClockTimeTest, TryParseAcceptsTheTypedForms)
         std::optional<const char*> time;
     };
     const std::vector<Case> cases = {
-        {"7:45", "07:45"},  {"07:45", "07:45"}, {"7.45", "07:45"}, {"07.45", "07:45"}, {"745", "07:45"},
-        {"0745", "07:45"},  {"  7:45 ", "07:45"}, {"1230", "12:30"}, {"0:00", "00:00"}, {"23:59", "23:59"},
-        {"24:00", std::nullopt}, {"7:60", std::nullopt}, {"7:5", std::nullopt}, {"12345", std::nullopt},
-        {"7:4a", std::nullopt},  {"", std::nullopt},     {"7", std::nullopt},   {"7-45", std::nullopt},
-        {"7::45", std::nullopt}, {"7 45", std::nullopt},
+        {"7:45", "07:45"},     {"07:45", "07:45"},      {"7.45", "07:45"},       {"07.45", "07:45"},
+        {"745", "07:45"},      {"0745", "07:45"},       {"  7:45 ", "07:45"},    {"1230", "12:30"},
+        {"0:00", "00:00"},     {"23:59", "23:59"},      {"24:00", std::nullopt}, {"7:60", std::nullopt},
+        {"7:5", std::nullopt}, {"12345", std::nullopt}, {"7:4a", std::nullopt},  {"", std::nullopt},
+        {"7", std::nullopt},   {"7-45", std::nullopt},  {"7::45", std::nullopt}, {"7 45", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -41,8 +41,14 @@ TEST(ClockTimeTest, HhmmNumbers)
         std::optional<int> minutes;
     };
     const std::vector<Case> cases = {
-        {745, false, 465},  {0, false, std::nullopt}, {0, true, 0},          {std::nullopt, true, std::nullopt},
-        {-5, true, std::nullopt}, {1260, false, std::nullopt}, {2400, false, std::nullopt}, {2359, false, 1439},
+        {745, false, 465},
+        {0, false, std::nullopt},
+        {0, true, 0},
+        {std::nullopt, true, std::nullopt},
+        {-5, true, std::nullopt},
+        {1260, false, std::nullopt},
+        {2400, false, std::nullopt},
+        {2359, false, 1439},
         {5, false, 5},
     };
     for (const auto& c : cases) {

@@ -31,11 +31,10 @@ TEST(GradingSystemRegistryTest, HoldsTheTenScalesInOrder)
     for (const GradingSystemPtr& system : GradingSystemRegistry::allSystems()) {
         const bool symbols = dynamic_cast<const SymbolGradingSystem*>(system.get()) != nullptr;
         EXPECT_EQ(system->participationOnly(), symbols) << system->id().toStdString();
-        EXPECT_EQ(dynamic_cast<const KmkPointsGradingSystem*>(system.get()) != nullptr,
-                  system->id() == u"punkte_0_15");
+        EXPECT_EQ(dynamic_cast<const KmkPointsGradingSystem*>(system.get()) != nullptr, system->id() == u"punkte_0_15");
     }
-    const auto percent = std::dynamic_pointer_cast<const NumericGradingSystem>(GradingSystemRegistry::fromId(
-        QStringLiteral("percent")));
+    const auto percent =
+        std::dynamic_pointer_cast<const NumericGradingSystem>(GradingSystemRegistry::fromId(QStringLiteral("percent")));
     ASSERT_TRUE(percent);
     EXPECT_EQ(percent->defaultValue(), std::optional(Decimal(80)));
     EXPECT_EQ(GradingSystemRegistry::fromId(QStringLiteral("noten_tendenz"))->description(),
@@ -44,7 +43,8 @@ TEST(GradingSystemRegistryTest, HoldsTheTenScalesInOrder)
 
 TEST(GradingSystemRegistryTest, FindsScalesByExactId)
 {
-    EXPECT_EQ(GradingSystemRegistry::tryFromId(QStringLiteral("percent"))->name(), QStringLiteral("Prozente (0–100 %)"));
+    EXPECT_EQ(GradingSystemRegistry::tryFromId(QStringLiteral("percent"))->name(),
+              QStringLiteral("Prozente (0–100 %)"));
     EXPECT_FALSE(GradingSystemRegistry::tryFromId(QString()));
     EXPECT_FALSE(GradingSystemRegistry::tryFromId(QStringLiteral("Percent")));
     EXPECT_FALSE(GradingSystemRegistry::tryFromId(QStringLiteral(" percent")));
@@ -127,7 +127,8 @@ TEST(GradingSystemRegistryTest, NormalisesDefaultsPerCountry)
         {participation, "FR", "percent", "percent"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.normalize(QString::fromLatin1(c.country), QString::fromLatin1(c.id)), QString::fromLatin1(c.expected))
+        EXPECT_EQ(c.normalize(QString::fromLatin1(c.country), QString::fromLatin1(c.id)),
+                  QString::fromLatin1(c.expected))
             << c.country << " " << c.id;
     }
 }

@@ -77,14 +77,28 @@ TEST(GradingSystemTest, OptionForMatchesStrictlyWithinOneHundredth)
         const char* value;  // nullptr: no value
         const char* label;  // nullptr: no option
     } cases[] = {
-        {"noten_tendenz", "1.699", "2+"},   {"noten_tendenz", "1.75", nullptr}, {"noten_tendenz", nullptr, nullptr},
-        {"noten_tendenz", "1.69", nullptr}, {"noten_tendenz", "1.6901", "2+"},  {"noten_tendenz", "1.7099", "2+"},
-        {"noten_tendenz", "1.71", nullptr}, {"noten_tendenz", "0.7", "1+"},     {"noten_1_6", "2.009", "2"},
-        {"noten_1_6", "2.01", nullptr},     {"noten_1_6", "1.991", "2"},        {"noten_1_6", "0", nullptr},
-        {"noten_at_1_5_tendenz", "4.7", nullptr}, {"noten_at_1_5", "5", "5"},   {"noten_ch_1_6", "4.495", "4.5"},
-        {"noten_ch_1_6_viertel", "4.74", nullptr}, {"noten_ch_1_6_viertel", "4.741", "4.75"},
-        {"punkte_0_15", "12.005", "12"},    {"percent", "85", nullptr},         {"fuenf_stufen", "2", "+"},
-        {"fuenf_stufen", "2.995", "o"},     {"drei_stufen", "4", nullptr},
+        {"noten_tendenz", "1.699", "2+"},
+        {"noten_tendenz", "1.75", nullptr},
+        {"noten_tendenz", nullptr, nullptr},
+        {"noten_tendenz", "1.69", nullptr},
+        {"noten_tendenz", "1.6901", "2+"},
+        {"noten_tendenz", "1.7099", "2+"},
+        {"noten_tendenz", "1.71", nullptr},
+        {"noten_tendenz", "0.7", "1+"},
+        {"noten_1_6", "2.009", "2"},
+        {"noten_1_6", "2.01", nullptr},
+        {"noten_1_6", "1.991", "2"},
+        {"noten_1_6", "0", nullptr},
+        {"noten_at_1_5_tendenz", "4.7", nullptr},
+        {"noten_at_1_5", "5", "5"},
+        {"noten_ch_1_6", "4.495", "4.5"},
+        {"noten_ch_1_6_viertel", "4.74", nullptr},
+        {"noten_ch_1_6_viertel", "4.741", "4.75"},
+        {"punkte_0_15", "12.005", "12"},
+        {"percent", "85", nullptr},
+        {"fuenf_stufen", "2", "+"},
+        {"fuenf_stufen", "2.995", "o"},
+        {"drei_stufen", "4", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<Decimal> value = c.value ? std::optional(d(c.value)) : std::nullopt;
@@ -154,10 +168,10 @@ TEST(GradingSystemTest, SymbolScalesRoundTheIndexHalfAwayFromZeroAndClamp)
         const char* value;
         const char* symbol;
     } cases[] = {
-        {"fuenf_stufen", "2.4", "+"},  {"fuenf_stufen", "2.5", "o"}, {"fuenf_stufen", "0", "++"},
-        {"fuenf_stufen", "9", "--"},   {"fuenf_stufen", "1.5", "+"}, {"fuenf_stufen", "0.5", "++"},
+        {"fuenf_stufen", "2.4", "+"},  {"fuenf_stufen", "2.5", "o"},  {"fuenf_stufen", "0", "++"},
+        {"fuenf_stufen", "9", "--"},   {"fuenf_stufen", "1.5", "+"},  {"fuenf_stufen", "0.5", "++"},
         {"fuenf_stufen", "4.49", "-"}, {"fuenf_stufen", "4.5", "--"}, {"drei_stufen", "2.49", "o"},
-        {"drei_stufen", "3.5", "-"},   {"drei_stufen", "-3", "+"},   {"drei_stufen", "1.5", "o"},
+        {"drei_stufen", "3.5", "-"},   {"drei_stufen", "-3", "+"},    {"drei_stufen", "1.5", "o"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scale(c.id).formatValue(DecimalSeparator::comma, d(c.value)), QString::fromLatin1(c.symbol))
@@ -176,16 +190,11 @@ TEST(GradingSystemTest, DirectionAxisAndMirror)
         const char* value;
         const char* mirrored;
     } cases[] = {
-        {"noten_1_6", false, "1", "6", "2", "5"},
-        {"noten_tendenz", false, "0.7", "6", "1.7", "5"},
-        {"noten_at_1_5", false, "1", "5", "1", "5"},
-        {"noten_at_1_5_tendenz", false, "0.7", "5", "0.7", "5"},
-        {"noten_ch_1_6", true, "1", "6", "5.5", "1.5"},
-        {"noten_ch_1_6_viertel", true, "1", "6", "4.25", "2.75"},
-        {"punkte_0_15", true, "0", "15", "12", "3"},
-        {"percent", true, "0", "100", "80", "20"},
-        {"fuenf_stufen", false, "1", "5", "2", "4"},
-        {"drei_stufen", false, "1", "3", "1", "3"},
+        {"noten_1_6", false, "1", "6", "2", "5"},       {"noten_tendenz", false, "0.7", "6", "1.7", "5"},
+        {"noten_at_1_5", false, "1", "5", "1", "5"},    {"noten_at_1_5_tendenz", false, "0.7", "5", "0.7", "5"},
+        {"noten_ch_1_6", true, "1", "6", "5.5", "1.5"}, {"noten_ch_1_6_viertel", true, "1", "6", "4.25", "2.75"},
+        {"punkte_0_15", true, "0", "15", "12", "3"},    {"percent", true, "0", "100", "80", "20"},
+        {"fuenf_stufen", false, "1", "5", "2", "4"},    {"drei_stufen", false, "1", "3", "1", "3"},
     };
     for (const auto& c : cases) {
         const GradingSystem& system = scale(c.id);

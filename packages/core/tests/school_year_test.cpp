@@ -163,7 +163,8 @@ TEST(SchoolYearConfigTest, WireForm)
         {R"({"start":"2024-08-01","end":"2025-07-31"})", "SchoolYearConfig: unlesbares Inneres"},
         {R"({"start":"2024-08-01","end":"2025-07-31","hj1End":20250131})", "SchoolYearConfig: unlesbares Inneres"},
         {R"({"start":"2024-8-01","end":"2025-07-31","hj1End":"2025-01-31"})", "Kein Kalendertag (erwartet YYYY-MM-DD)"},
-        {R"({"start":"2025-08-01","end":"2025-07-31","hj1End":"2025-01-31"})", "Keine Tagesspanne: 2025-08-01 > 2025-07-31"},
+        {R"({"start":"2025-08-01","end":"2025-07-31","hj1End":"2025-01-31"})",
+         "Keine Tagesspanne: 2025-08-01 > 2025-07-31"},
     };
     for (const auto& c : failures) {
         try {
@@ -191,8 +192,9 @@ Expected expectedDefault(CalendarDay d, int startMonth)
     const int year = int(d.year());
     const int startYear = d.month() >= startMonth ? year : year - 1;
     const int semester = d.month() >= startMonth || d.month() == 1 ? 1 : 2;
-    return {QStringLiteral("%1/%2").arg(startYear % 100, 2, 10, QLatin1Char('0')).arg((startYear + 1) % 100, 2, 10,
-                                                                                       QLatin1Char('0')),
+    return {QStringLiteral("%1/%2")
+                .arg(startYear % 100, 2, 10, QLatin1Char('0'))
+                .arg((startYear + 1) % 100, 2, 10, QLatin1Char('0')),
             semester};
 }
 
@@ -232,11 +234,12 @@ TEST(SchoolYearConfigSetTest, FirstAndLastDaysOfDefaultYears)
     const SchoolYear year = de.of(QStringLiteral("24/25"));
     EXPECT_EQ(year.scope, (SchoolYearScope{QStringLiteral("24/25"), day("2024-08-01"), day("2025-08-01")}));
     EXPECT_EQ(year.config, SchoolYearConfig::defaultFor(QStringLiteral("24/25"), QStringLiteral("DE")));
-    EXPECT_EQ(de.currentAndNextLabel(day("2025-07-31")), (QStringList{QStringLiteral("24/25"), QStringLiteral("25/26")}));
-    EXPECT_EQ(de.currentAndNextLabel(day("2099-12-31")), (QStringList{QStringLiteral("99/00"), QStringLiteral("00/01")}));
+    EXPECT_EQ(de.currentAndNextLabel(day("2025-07-31")),
+              (QStringList{QStringLiteral("24/25"), QStringLiteral("25/26")}));
+    EXPECT_EQ(de.currentAndNextLabel(day("2099-12-31")),
+              (QStringList{QStringLiteral("99/00"), QStringLiteral("00/01")}));
     // The whole stored range has a year, also the one that began in 1999.
-    EXPECT_EQ(de.containing(AppConstants::minDbDate()).config,
-              config("1999-08-01", "2000-07-31", "2000-01-31"));
+    EXPECT_EQ(de.containing(AppConstants::minDbDate()).config, config("1999-08-01", "2000-07-31", "2000-01-31"));
     EXPECT_NO_THROW(de.containing(AppConstants::maxDbDate()));
     EXPECT_EQ(AppConstants::minDbDate(), day("2000-01-01"));
     EXPECT_EQ(AppConstants::maxDbDate(), day("2100-01-01"));
@@ -284,11 +287,11 @@ TEST(SchoolYearConfigSetTest, StoredYearsMoveTheNeighboursBoundaries)
 
 TEST(SchoolYearConfigSetTest, ScopesOfConsecutiveYearsMeetWithStoredYears)
 {
-    const SchoolYearConfigSet set = SchoolYearConfigSet::validated(
-        {{QStringLiteral("22/23"), config("2022-09-05", "2023-08-20", "2023-02-03")},
-         {QStringLiteral("23/24"), config("2023-08-15", "2024-08-10", "2024-01-31")},
-         {QStringLiteral("25/26"), config("2025-02-01", "2026-06-30", "2026-01-31")}},
-        QStringLiteral("CH"));
+    const SchoolYearConfigSet set =
+        SchoolYearConfigSet::validated({{QStringLiteral("22/23"), config("2022-09-05", "2023-08-20", "2023-02-03")},
+                                        {QStringLiteral("23/24"), config("2023-08-15", "2024-08-10", "2024-01-31")},
+                                        {QStringLiteral("25/26"), config("2025-02-01", "2026-06-30", "2026-01-31")}},
+                                       QStringLiteral("CH"));
     for (int startYear = 2020; startYear < 2028; ++startYear) {
         const QString label = SchoolYearLabel::labelFromStartYear(startYear);
         const SchoolYear year = set.of(label);
@@ -306,15 +309,17 @@ TEST(SchoolYearConfigSetTest, ScopesOfConsecutiveYearsMeetWithStoredYears)
 
 TEST(SchoolYearConfigSetTest, ValidationSortsMisfitsIntoRejected)
 {
-    const SchoolYearConfigSet set = SchoolYearConfigSet::validated(
-        {{QStringLiteral("24/25"), config("2025-02-01", "2025-07-31", "2025-03-01")},
-         {QStringLiteral("23/24"), config("2023-08-01", "2024-07-31", "2024-01-31")},
-         {QStringLiteral("kaputt"), config("2023-08-01", "2024-07-31", "2024-01-31")},
-         {QStringLiteral("22/23"), config("2022-02-01", "2023-01-31", "2022-07-31")}},
-        QStringLiteral("DE"));
+    const SchoolYearConfigSet set =
+        SchoolYearConfigSet::validated({{QStringLiteral("24/25"), config("2025-02-01", "2025-07-31", "2025-03-01")},
+                                        {QStringLiteral("23/24"), config("2023-08-01", "2024-07-31", "2024-01-31")},
+                                        {QStringLiteral("kaputt"), config("2023-08-01", "2024-07-31", "2024-01-31")},
+                                        {QStringLiteral("22/23"), config("2022-02-01", "2023-01-31", "2022-07-31")}},
+                                       QStringLiteral("DE"));
     EXPECT_EQ(set.configs().keys(), QStringList{QStringLiteral("23/24")});
-    EXPECT_EQ(set.rejected(), (QSet<QString>{QStringLiteral("24/25"), QStringLiteral("kaputt"), QStringLiteral("22/23")}));
-    EXPECT_EQ(set.of(QStringLiteral("24/25")).config, SchoolYearConfig::defaultFor(QStringLiteral("24/25"), QStringLiteral("DE")));
+    EXPECT_EQ(set.rejected(),
+              (QSet<QString>{QStringLiteral("24/25"), QStringLiteral("kaputt"), QStringLiteral("22/23")}));
+    EXPECT_EQ(set.of(QStringLiteral("24/25")).config,
+              SchoolYearConfig::defaultFor(QStringLiteral("24/25"), QStringLiteral("DE")));
 
     try {
         set.of(QStringLiteral("2024/2025x"));
@@ -336,7 +341,8 @@ TEST(SchoolYearConfigSetTest, EqualityAndHash)
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_NE(a, SchoolYearConfigSet::validated(stored, QStringLiteral("AT")));
     EXPECT_NE(a, SchoolYearConfigSet::forCountry(QStringLiteral("DE")));
-    EXPECT_EQ(SchoolYearConfigSet::forCountry(QStringLiteral("CH")), SchoolYearConfigSet::validated({}, QStringLiteral("CH")));
+    EXPECT_EQ(SchoolYearConfigSet::forCountry(QStringLiteral("CH")),
+              SchoolYearConfigSet::validated({}, QStringLiteral("CH")));
 }
 
 TEST(SchoolYearTest, TeachingDaysAnchorsAndHolidayWindow)

@@ -73,20 +73,16 @@ TEST(StoredEnumsTest, HolidaySourceAndTypeReadExactly)
 TEST(NameFormatTest, WritesNamesInEachFormat)
 {
     const std::vector<std::tuple<NameFormat, const char*, const char*, const char*>> cases = {
-        {NameFormat::firstLast, "Anna", "Berg", "Anna Berg"},
-        {NameFormat::lastFirst, "Anna", "Berg", "Berg, Anna"},
-        {NameFormat::firstOnly, "Anna", "Berg", "Anna"},
-        {NameFormat::lastOnly, "Anna", "Berg", "Berg"},
-        {NameFormat::firstLast, "  Anna ", "", "Anna"},
-        {NameFormat::lastFirst, "  Anna ", "", "Anna"},
-        {NameFormat::firstOnly, "  Anna ", "", "Anna"},
-        {NameFormat::lastOnly, "  Anna ", "", "Anna"},
-        {NameFormat::firstLast, "", " Berg", "Berg"},
-        {NameFormat::lastFirst, "", "Berg ", "Berg, "},
+        {NameFormat::firstLast, "Anna", "Berg", "Anna Berg"}, {NameFormat::lastFirst, "Anna", "Berg", "Berg, Anna"},
+        {NameFormat::firstOnly, "Anna", "Berg", "Anna"},      {NameFormat::lastOnly, "Anna", "Berg", "Berg"},
+        {NameFormat::firstLast, "  Anna ", "", "Anna"},       {NameFormat::lastFirst, "  Anna ", "", "Anna"},
+        {NameFormat::firstOnly, "  Anna ", "", "Anna"},       {NameFormat::lastOnly, "  Anna ", "", "Anna"},
+        {NameFormat::firstLast, "", " Berg", "Berg"},         {NameFormat::lastFirst, "", "Berg ", "Berg, "},
         {NameFormat::lastOnly, "Anna", "   ", "Anna"},
     };
     for (const auto& [nameFormat, first, last, expected] : cases) {
-        EXPECT_EQ(format(nameFormat, QString::fromLatin1(first), QString::fromLatin1(last)), QString::fromLatin1(expected))
+        EXPECT_EQ(format(nameFormat, QString::fromLatin1(first), QString::fromLatin1(last)),
+                  QString::fromLatin1(expected))
             << toString(nameFormat).toStdString() << " " << first << "|" << last;
     }
     EXPECT_EQ(static_cast<int>(NameFormat::lastOnly), 3);
@@ -100,7 +96,8 @@ TEST(StudentEventRegistryTest, HoldsTwoTypesInOrder)
     EXPECT_EQ(all[0].label, QStringLiteral("Hausaufgaben vergessen"));
     EXPECT_EQ(all[1].id, QStringLiteral("material_missing"));
     EXPECT_EQ(all[1].label, QStringLiteral("Material vergessen"));
-    EXPECT_EQ(StudentEventRegistry::fromId(QStringLiteral("material_missing")), StudentEventRegistry::materialMissing());
+    EXPECT_EQ(StudentEventRegistry::fromId(QStringLiteral("material_missing")),
+              StudentEventRegistry::materialMissing());
     EXPECT_FALSE(StudentEventRegistry::tryFromId(QStringLiteral("late")));
     try {
         StudentEventRegistry::fromId(QStringLiteral("late"));
@@ -131,7 +128,8 @@ TEST(RoomElementTypeTest, SizesTokensAndIds)
     EXPECT_TRUE(RoomElementType::isWallMounted(QStringLiteral("window")));
     EXPECT_FALSE(RoomElementType::isWallMounted(QStringLiteral("board")));
     EXPECT_EQ(RoomElementType::wallDepth(), 28);
-    EXPECT_EQ(RoomElementType::seedId(QStringLiteral("klasse-7"), QStringLiteral("board")), QStringLiteral("klasse-7:tafel"));
+    EXPECT_EQ(RoomElementType::seedId(QStringLiteral("klasse-7"), QStringLiteral("board")),
+              QStringLiteral("klasse-7:tafel"));
     try {
         RoomElementType::seedIdToken(QStringLiteral("sofa"));
         FAIL() << "no exception";
@@ -143,7 +141,8 @@ TEST(RoomElementTypeTest, SizesTokensAndIds)
 
 TEST(ChecklistStateIdTest, JoinsChecklistAndStudent)
 {
-    EXPECT_EQ(checklistStateId(QStringLiteral("liste-1"), QStringLiteral("schueler-2")), QStringLiteral("liste-1:schueler-2"));
+    EXPECT_EQ(checklistStateId(QStringLiteral("liste-1"), QStringLiteral("schueler-2")),
+              QStringLiteral("liste-1:schueler-2"));
 }
 
 }  // namespace

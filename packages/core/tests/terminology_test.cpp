@@ -14,8 +14,8 @@ TEST(TerminologyTest, WordsPerCountry)
     const Terminology& ch = Terminology::forCountry(QStringLiteral("CH"));
     EXPECT_EQ(QStringList({de.exam, de.exams, de.period, de.periods, de.periodShort, de.periodChange, de.periodEnd,
                            de.periodCutoff}),
-              QStringList({"Klausur", "Klausuren", "Halbjahr", "Halbjahre", "HJ", "Halbjahreswechsel",
-                           "Halbjahresende", "Halbjahres-Stichtag"}));
+              QStringList({"Klausur", "Klausuren", "Halbjahr", "Halbjahre", "HJ", "Halbjahreswechsel", "Halbjahresende",
+                           "Halbjahres-Stichtag"}));
     EXPECT_EQ(QStringList({at.exam, at.exams, at.period, at.periods, at.periodShort, at.periodChange, at.periodEnd,
                            at.periodCutoff}),
               QStringList({"Schularbeit", "Schularbeiten", "Semester", "Semester", "Sem.", "Semesterwechsel",

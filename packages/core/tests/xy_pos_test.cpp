@@ -34,8 +34,8 @@ TEST(XyPosTest, FromWireReadsWholeAndRealNumbers)
 
 TEST(XyPosTest, FromWireRefusesOtherShapes)
 {
-    for (const char* text : {R"({"x":"12","y":3})", R"({"x":1})", R"([1,2])", R"({"x":true,"y":1})",
-                             R"({"x":null,"y":1})", "12"}) {
+    for (const char* text :
+         {R"({"x":"12","y":3})", R"({"x":1})", R"([1,2])", R"({"x":true,"y":1})", R"({"x":null,"y":1})", "12"}) {
         SCOPED_TRACE(text);
         try {
             XyPos::fromWire(QString::fromLatin1(text));

@@ -96,8 +96,8 @@ TEST_F(DataEncryptionServiceTest, MisplacedOrDamagedCipherTextsOpenAsCorrupt)
     flipped[0] = static_cast<char>(flipped[0] ^ 0x01);
 
     const FieldCryptoContext otherRecord{QStringLiteral("student-2"), kName.field};
-    const FieldCryptoContext otherColumn{kName.recordId, FieldId(QStringLiteral("students"),
-                                                                 QStringLiteral("encrypted_last_name"))};
+    const FieldCryptoContext otherColumn{kName.recordId,
+                                         FieldId(QStringLiteral("students"), QStringLiteral("encrypted_last_name"))};
     const std::vector<std::pair<QString, FieldCryptoContext>> cases{
         {cipherText, otherRecord},
         {cipherText, otherColumn},
@@ -161,15 +161,18 @@ TEST_F(DataEncryptionServiceTest, OrderOfChecks)
         {QStringLiteral("A:B:C"), DecryptCorrupt{}},
         {QStringLiteral("%1:%2:%3").arg(QStringLiteral("AQ"), QStringLiteral("AAAA"), QStringLiteral("AAAA")),
          DecryptCorrupt{}},
-        {assemble(QByteArray(1, '\x01'), nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
+        {assemble(QByteArray(1, '\x01'), nonce, QByteArray(16, 't')),
+         DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
         // An empty part is no Base64 of anything: the text is corrupt before its header is read.
         {assemble({}, nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kein gültiges Base64 (leer)")}},
         {assemble('\x01' + keyIdBytes, nonce, {}), DecryptCorrupt{QStringLiteral("Kein gültiges Base64 (leer)")}},
         {respelled, DecryptCorrupt{QStringLiteral("Kein gültiges Base64 (Länge 24)")}},
-        {assemble(QByteArray(1, '\x02'), nonce, QByteArray(16, 't')), DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
+        {assemble(QByteArray(1, '\x02'), nonce, QByteArray(16, 't')),
+         DecryptCorrupt{QStringLiteral("Kopf-Länge 1, erwartet 9")}},
         {assemble('\x02' + keyIdBytes, nonce, QByteArray(16, 't')), DecryptUnsupportedFormat{2}},
         {assemble('\x00' + QByteArray(8, '\0'), nonce, QByteArray(16, 't')), DecryptUnsupportedFormat{0}},
-        {assemble('\x01' + QByteArray(8, '\x7f'), nonce, QByteArray(16, 't')), DecryptForeignKey{QStringLiteral("7f7f7f7f7f7f7f7f")}},
+        {assemble('\x01' + QByteArray(8, '\x7f'), nonce, QByteArray(16, 't')),
+         DecryptForeignKey{QStringLiteral("7f7f7f7f7f7f7f7f")}},
         {assemble('\x01' + keyIdBytes, nonce, QByteArray(16, 't')), DecryptCorrupt{}},
     };
     for (const Case& c : cases) {
@@ -191,7 +194,10 @@ TEST_F(DataEncryptionServiceTest, MalformedUtf8DecodesWithReplacementCharacters)
 {
     const QByteArray header = '\x01' + QByteArray::fromHex(service.keyId().toLatin1());
     const QByteArray nonce(12, 'n');
-    const QByteArray sealed = AesGcm::seal(testKey(), nonce, QByteArray("a\xff" "b"), kName.aad() + header);
+    const QByteArray sealed = AesGcm::seal(testKey(), nonce,
+                                           QByteArray("a\xff"
+                                                      "b"),
+                                           kName.aad() + header);
     EXPECT_EQ(service.decryptField(assemble(header, nonce, sealed), kName), QStringLiteral("a\uFFFDb"));
 }
 
@@ -256,7 +262,8 @@ TEST_F(DataEncryptionServiceTest, EnvelopesCarryNoKeyIdAndAreBoundToTheirPurpose
         outcomeOf(otherKey.encryptEnvelope(dek, EnvelopeContext::dekWrapV1), EnvelopeContext::dekWrapV1)));
 
     // A field cipher text (9-byte header) is refused as an envelope.
-    const DecryptOutcome field = outcomeOf(service.encryptField(QStringLiteral("x"), kName), EnvelopeContext::dekWrapV1);
+    const DecryptOutcome field =
+        outcomeOf(service.encryptField(QStringLiteral("x"), kName), EnvelopeContext::dekWrapV1);
     ASSERT_TRUE(std::holds_alternative<DecryptCorrupt>(field));
     EXPECT_EQ(std::get<DecryptCorrupt>(field).cause, QStringLiteral("Kopf-Länge 9, erwartet 1"));
     EXPECT_TRUE(std::holds_alternative<DecryptUnsupportedFormat>(outcomeOf(QString(), EnvelopeContext::dekWrapV1)));
@@ -293,7 +300,9 @@ TEST(DataEncryptionServiceKeyTest, RefusesKeysThatAreNot32Bytes)
 
     // The service wipes its own copy of the key, never the caller's.
     const QByteArray callerKey = testKey();
-    { const DataEncryptionService scoped(callerKey); }
+    {
+        const DataEncryptionService scoped(callerKey);
+    }
     EXPECT_EQ(callerKey, testKey());
 
     const DataEncryptionService fromText = DataEncryptionService::fromBase64(QString::fromLatin1(testKey().toBase64()));

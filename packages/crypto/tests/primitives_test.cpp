@@ -60,7 +60,10 @@ TEST(HkdfSha256Test, Rfc5869Vectors)
         {range(0x00, 0x50), range(0x60, 0xb0), range(0xb0, 0x100), 82,
          "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da3275600c2f"
          "09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
-        {QByteArray(22, '\x0b'), {}, {}, 42,
+        {QByteArray(22, '\x0b'),
+         {},
+         {},
+         42,
          "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
     };
     for (const Case& c : cases) {
@@ -241,8 +244,8 @@ TEST(StrictBase64Test, AcceptsOnlyPaddedStandardAlphabet)
     EXPECT_EQ(decodeBase64Strict("AAA="), hex("0000"));
     EXPECT_EQ(decodeBase64Strict("AA=="), hex("00"));
     // Set spare bits would give a second text for the same bytes; the empty text is no value.
-    for (const char* bad : {"AAEC/w", "AAEC_w==", "AA EC/w==", "AAEC/w=\n", "A===", "AA=A", "=AAA", "AAEC/w=A",
-                            "", "AAEC/x==", "AAEC/4==", "AAB=", "AAF=", "AB==", "AP=="}) {
+    for (const char* bad : {"AAEC/w", "AAEC_w==", "AA EC/w==", "AAEC/w=\n", "A===", "AA=A", "=AAA", "AAEC/w=A", "",
+                            "AAEC/x==", "AAEC/4==", "AAB=", "AAF=", "AB==", "AP=="}) {
         EXPECT_THROW(decodeBase64Strict(bad), FormatException) << bad;
     }
 }

@@ -31,7 +31,8 @@ TEST(RecordIdTest, EveryKindHasItsCanonicalTextAndId)
         {RecordIdInput::gradeAssessment(student, QStringLiteral("assess-9")),
          QStringLiteral("sorvantik:id:v1|16:grade_assessment|6:stud-1|8:assess-9"),
          QStringLiteral("0b982c8607fa0ec7b950068b0973c8e15c87a339704526242a3d3ff48958090d")},
-        {RecordIdInput::dailyStatus(student, day), QStringLiteral("sorvantik:id:v1|12:daily_status|6:stud-1|10:2024-09-02"),
+        {RecordIdInput::dailyStatus(student, day),
+         QStringLiteral("sorvantik:id:v1|12:daily_status|6:stud-1|10:2024-09-02"),
          QStringLiteral("0ebcf0bd8e285ce887b94709e35dfc365d3dbeb7d6abac1354142b588cd245eb")},
         {RecordIdInput::dailyParticipation(student, day),
          QStringLiteral("sorvantik:id:v1|19:daily_participation|6:stud-1|10:2024-09-02"),
@@ -70,15 +71,18 @@ TEST(RecordIdTest, LengthPrefixesKeepPartsApart)
     const QString a = QStringLiteral("a");
     const QString b = QStringLiteral("b");
     // An empty part is "|0:"; its position matters.
-    EXPECT_EQ(RecordIdInput::gradeAssessment(a, QString()).text(), QStringLiteral("sorvantik:id:v1|16:grade_assessment|1:a|0:"));
+    EXPECT_EQ(RecordIdInput::gradeAssessment(a, QString()).text(),
+              QStringLiteral("sorvantik:id:v1|16:grade_assessment|1:a|0:"));
     EXPECT_NE(RecordIdInput::gradeAssessment(a, QString()).text(), RecordIdInput::gradeAssessment(QString(), a).text());
     // Bars and colons inside a part cannot fake a boundary.
     EXPECT_NE(RecordIdInput::schoolYear(QStringLiteral("a|1:b")).text(), RecordIdInput::gradeAssessment(a, b).text());
     EXPECT_NE(RecordIdInput::gradeAssessment(QStringLiteral("a|1:b"), QString()).text(),
               RecordIdInput::gradeAssessment(a, b).text());
     // Outside the Basic Multilingual Plane a character counts two UTF-16 code units.
-    EXPECT_EQ(RecordIdInput::schoolYear(QStringLiteral("🎓x")).text(), QStringLiteral("sorvantik:id:v1|11:school_year|3:🎓x"));
-    EXPECT_EQ(RecordIdInput::schoolYear(QStringLiteral("äx")).text(), QStringLiteral("sorvantik:id:v1|11:school_year|2:äx"));
+    EXPECT_EQ(RecordIdInput::schoolYear(QStringLiteral("🎓x")).text(),
+              QStringLiteral("sorvantik:id:v1|11:school_year|3:🎓x"));
+    EXPECT_EQ(RecordIdInput::schoolYear(QStringLiteral("äx")).text(),
+              QStringLiteral("sorvantik:id:v1|11:school_year|2:äx"));
 }
 
 }  // namespace

@@ -29,14 +29,12 @@ TEST(StreamProviderTest, FollowsTheStreamAndKeepsThePreviousValue)
     StreamController<int> first;
     StreamController<int> second;
     NotifierProvider<Switch> which(QStringLiteral("which"), [] { return std::make_shared<Switch>(); });
-    StreamProvider<int> numbers(QStringLiteral("numbers"), [&](Ref& ref) {
-        return ref.watch(which) == 0 ? first.stream() : second.stream();
-    });
+    StreamProvider<int> numbers(QStringLiteral("numbers"),
+                                [&](Ref& ref) { return ref.watch(which) == 0 ? first.stream() : second.stream(); });
     Container container;
     std::vector<AsyncValue<int>> heard;
-    auto subscription = container.listen(numbers, [&](const AsyncValue<int>*, const AsyncValue<int>& next) {
-        heard.push_back(next);
-    });
+    auto subscription =
+        container.listen(numbers, [&](const AsyncValue<int>*, const AsyncValue<int>& next) { heard.push_back(next); });
     EXPECT_TRUE(container.read(numbers).isLoading());
     EXPECT_FALSE(container.read(numbers).hasValue());
 
@@ -84,9 +82,8 @@ TEST(StreamProviderTest, ValuesWithoutEqualityReachListenersEveryTime)
     StreamProvider<Reading> readings(QStringLiteral("readings"), [&](Ref&) { return source.stream(); });
     Container container;
     int heard = 0;
-    auto subscription = container.listen(readings, [&](const AsyncValue<Reading>*, const AsyncValue<Reading>&) {
-        ++heard;
-    });
+    auto subscription =
+        container.listen(readings, [&](const AsyncValue<Reading>*, const AsyncValue<Reading>&) { ++heard; });
     source.add(Reading{1});
     source.add(Reading{1});
     EXPECT_EQ(heard, 2);
@@ -156,9 +153,8 @@ TEST(FutureProviderTest, AFailedTaskKeepsTheEarlierValue)
     });
     Container container;
     std::vector<AsyncValue<int>> heard;
-    auto subscription = container.listen(flaky, [&](const AsyncValue<int>*, const AsyncValue<int>& next) {
-        heard.push_back(next);
-    });
+    auto subscription =
+        container.listen(flaky, [&](const AsyncValue<int>*, const AsyncValue<int>& next) { heard.push_back(next); });
     test::waitFor(QCoro::sleepFor(20ms));
     fail = true;
     container.invalidate(flaky);

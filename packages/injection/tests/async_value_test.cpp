@@ -19,8 +19,8 @@ TEST(AsyncValueTest, StatesAndPreviousValue)
     EXPECT_TRUE(reloading.isReloading());
     EXPECT_EQ(reloading.requireValue(), 7);
 
-    const auto failed = AsyncValue<int>::error(std::make_exception_ptr(std::runtime_error("x")))
-                            .copyWithPrevious(reloading);
+    const auto failed =
+        AsyncValue<int>::error(std::make_exception_ptr(std::runtime_error("x"))).copyWithPrevious(reloading);
     EXPECT_TRUE(failed.hasError());
     EXPECT_FALSE(failed.isLoading());
     EXPECT_EQ(*failed.valueOrNull(), 7);

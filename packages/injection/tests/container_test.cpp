@@ -169,8 +169,7 @@ TEST(ContainerTest, AutoDisposeLeavesWithItsLastListenerOrWatcher)
         Lifetime::autoDispose);
     Provider<bool> useTemporary(QStringLiteral("useTemporary"), [](Ref&) { return true; });
     Provider<int> user(
-        QStringLiteral("user"),
-        [&](Ref& ref) { return ref.watch(useTemporary) ? ref.watch(temporary) : 0; },
+        QStringLiteral("user"), [&](Ref& ref) { return ref.watch(useTemporary) ? ref.watch(temporary) : 0; },
         Lifetime::autoDispose);
 
     Container container({useTemporary.overrideWith([](Ref&) { return true; })});
@@ -205,9 +204,8 @@ TEST(ContainerTest, AutoDisposeWhenARebuildStopsWatching)
             return 5;
         },
         Lifetime::autoDispose);
-    Provider<int> user(QStringLiteral("user"), [&](Ref& ref) {
-        return ref.watch(graph.counter) == 0 ? ref.watch(temporary) : -1;
-    });
+    Provider<int> user(QStringLiteral("user"),
+                       [&](Ref& ref) { return ref.watch(graph.counter) == 0 ? ref.watch(temporary) : -1; });
     Container container;
     EXPECT_EQ(container.read(user), 5);
     EXPECT_TRUE(container.exists(temporary));
@@ -221,9 +219,7 @@ TEST(ContainerTest, DisposalRunsInReverseBuildOrder)
 {
     std::vector<QString> order;
     auto tracked = [&](const QString& name) {
-        return [&order, name](Ref& ref) {
-            ref.onDispose([&order, name] { order.push_back(name); });
-        };
+        return [&order, name](Ref& ref) { ref.onDispose([&order, name] { order.push_back(name); }); };
     };
     auto trackA = tracked(QStringLiteral("a"));
     auto trackB = tracked(QStringLiteral("b"));
@@ -273,9 +269,8 @@ TEST(ContainerTest, BuildFailuresAreWrappedOnceAndHealOnRebuild)
     Provider<int> user(QStringLiteral("user"), [&](Ref& ref) { return ref.watch(source) + 1; });
     Container container;
     std::exception_ptr heard;
-    auto subscription = container.listen(user, [](const int*, const int&) {}, [&](std::exception_ptr error) {
-        heard = error;
-    });
+    auto subscription = container.listen(
+        user, [](const int*, const int&) {}, [&](std::exception_ptr error) { heard = error; });
     try {
         container.read(user);
         FAIL() << "no failure";
@@ -328,9 +323,8 @@ TEST(ContainerTest, ListenerFailuresGoToTheUncaughtHandler)
     Graph graph;
     Container container;
     int later = 0;
-    auto failing = container.listen(graph.counter, [](const int*, const int&) {
-        throw std::runtime_error("listener");
-    });
+    auto failing =
+        container.listen(graph.counter, [](const int*, const int&) { throw std::runtime_error("listener"); });
     auto other = container.listen(graph.counter, [&](const int*, const int& value) { later = value; });
     container.notifier(graph.counter)->set(1);
     setUncaughtErrorHandler({});
@@ -344,7 +338,8 @@ TEST(ContainerTest, FireImmediatelyAndClosedSubscriptions)
     Container container;
     std::vector<int> heard;
     auto subscription = container.listen(
-        graph.doubled, [&](const int* previous, const int& next) {
+        graph.doubled,
+        [&](const int* previous, const int& next) {
             EXPECT_EQ(previous, nullptr);
             heard.push_back(next);
         },

@@ -49,8 +49,8 @@ TEST(ProviderKindsTest, ASessionContainerGetsRootServicesOnlyAsValues)
     EXPECT_FALSE(test::stateErrorOf(bare, kinds.port).isEmpty());
 
     const auto adapter = std::make_shared<Service>();
-    Container session({isSessionContainerProvider.overrideWithValue(true),
-                       kinds.shared.overrideWithValue(rootInstance), kinds.port.overrideWithValue(adapter)});
+    Container session({isSessionContainerProvider.overrideWithValue(true), kinds.shared.overrideWithValue(rootInstance),
+                       kinds.port.overrideWithValue(adapter)});
     EXPECT_EQ(session.read(kinds.shared), rootInstance);
     EXPECT_EQ(session.read(kinds.port), adapter);
     EXPECT_NE(session.read(kinds.session), nullptr);

@@ -30,9 +30,9 @@ TEST(AppLoggerTest, DevelopmentBuildWritesAreaAndMessage)
     Logger::warn(QStringLiteral("Ferien fehlen"), LogArea::holidays, std::make_exception_ptr(std::runtime_error("x")));
     Logger::error(QStringLiteral("Export scheiterte"), LogArea::exportArea,
                   std::make_exception_ptr(StateError(QStringLiteral("kaputt"))));
-    EXPECT_EQ(LogCapture::lines(), (QList<QString>{QStringLiteral("D [bootstrap] Start"),
-                                                   QStringLiteral("W [holidays] Ferien fehlen"),
-                                                   QStringLiteral("E [export] Export scheiterte")}));
+    EXPECT_EQ(LogCapture::lines(),
+              (QList<QString>{QStringLiteral("D [bootstrap] Start"), QStringLiteral("W [holidays] Ferien fehlen"),
+                              QStringLiteral("E [export] Export scheiterte")}));
     // Only errors are reported, and the message never reaches the reporter.
     ASSERT_EQ(capture.reporter->reports.size(), 1u);
     EXPECT_EQ(capture.reporter->reports[0].area, LogArea::exportArea);
@@ -87,8 +87,8 @@ TEST(AppLoggerTest, ConditionIsReportedUnderFamilyAndNameWithoutMessage)
 TEST(AppLoggerTest, ReportsBeforeAReporterIsInstalledGoNowhere)
 {
     AppObservability::setReporter(nullptr);
-    EXPECT_NO_THROW(Logger::error(QStringLiteral("früh"), LogArea::bootstrap,
-                                  std::make_exception_ptr(std::runtime_error("x"))));
+    EXPECT_NO_THROW(
+        Logger::error(QStringLiteral("früh"), LogArea::bootstrap, std::make_exception_ptr(std::runtime_error("x"))));
     LogCapture capture;  // installed afterwards: it has seen nothing
     EXPECT_TRUE(capture.reporter->reports.empty());
 }

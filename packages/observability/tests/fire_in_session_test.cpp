@@ -45,7 +45,8 @@ void settle()
 TEST(FireInSessionTest, FailureWhileTheSessionLivesIsReported)
 {
     LogCapture capture;
-    fireInSession(failLater(), LogArea::holidays, [] { return true; }, QStringLiteral("Ferien-Abdeckung"));
+    fireInSession(
+        failLater(), LogArea::holidays, [] { return true; }, QStringLiteral("Ferien-Abdeckung"));
     EXPECT_TRUE(capture.reporter->reports.empty());  // returned at once
     settle();
     EXPECT_EQ(LogCapture::lines(), linesOfThisBuild(QStringLiteral("E [holidays] Ferien-Abdeckung fehlgeschlagen")));
@@ -57,17 +58,20 @@ TEST(FireInSessionTest, FailureAfterTheSessionEndedIsOnlyADebugLine)
 {
     LogCapture capture;
     bool alive = true;
-    fireInSession(failLater(), LogArea::sync, [&] { return alive; }, QStringLiteral("Quarantäne-Wiedereinstieg"));
+    fireInSession(
+        failLater(), LogArea::sync, [&] { return alive; }, QStringLiteral("Quarantäne-Wiedereinstieg"));
     alive = false;
     settle();
-    EXPECT_EQ(LogCapture::lines(), linesOfThisBuild(QStringLiteral("D [sync] Quarantäne-Wiedereinstieg endet mit der Sitzung")));
+    EXPECT_EQ(LogCapture::lines(),
+              linesOfThisBuild(QStringLiteral("D [sync] Quarantäne-Wiedereinstieg endet mit der Sitzung")));
     EXPECT_TRUE(capture.reporter->reports.empty());
 }
 
 TEST(FireInSessionTest, SuccessHasNoEffect)
 {
     LogCapture capture;
-    fireInSession(succeedLater(), LogArea::sync, [] { return true; }, QStringLiteral("Abgleich"));
+    fireInSession(
+        succeedLater(), LogArea::sync, [] { return true; }, QStringLiteral("Abgleich"));
     settle();
     EXPECT_TRUE(LogCapture::lines().isEmpty());
     EXPECT_TRUE(capture.reporter->reports.empty());

@@ -28,10 +28,12 @@ TEST(RetentionPlanTest, DecidesInTheOrderOfItsTests)
     const RetentionScope empty = scopeOf({"19/20"}, 0);
     const RetentionAnnouncement stored{kToday, "20/21", "auto:3"};
 
-    EXPECT_EQ(RetentionPlan::decide(stored, NeverDelete{}, scope, kToday, false, kToday), RetentionAction{RetentionIdle{}});
+    EXPECT_EQ(RetentionPlan::decide(stored, NeverDelete{}, scope, kToday, false, kToday),
+              RetentionAction{RetentionIdle{}});
     EXPECT_EQ(RetentionPlan::decide({}, AskAfterYears{3}, empty, {}, false, kToday), RetentionAction{RetentionIdle{}});
     EXPECT_EQ(RetentionPlan::decide({}, AskAfterYears{3}, scope, {}, true, kToday), RetentionAction{RetentionIdle{}});
-    EXPECT_EQ(RetentionPlan::decide({}, AskAfterYears{3}, scope, {}, false, kToday), RetentionAction{RetentionAsk{scope}});
+    EXPECT_EQ(RetentionPlan::decide({}, AskAfterYears{3}, scope, {}, false, kToday),
+              RetentionAction{RetentionAsk{scope}});
 
     // Automatic: due today, but the server was last seen yesterday: remind; seen today: purge.
     EXPECT_EQ(RetentionPlan::decide(stored, AutoAfterYears{3}, scope, kToday.previous(), true, kToday),

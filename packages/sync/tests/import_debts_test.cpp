@@ -93,7 +93,8 @@ TEST_F(ImportDebtsTest, RejectedRowsBecomeMissingParentsOrUnrepresentable)
 TEST_F(ImportDebtsTest, ParentsAreTheTextValuesOfTheReferences)
 {
     const SyncTable& grades = *kSyncTableByName().find(QStringLiteral("grades"));
-    EXPECT_EQ(parentsOf(grades, grade("g", "s", "a")), (QList<RecordRef>{ref("s", "students"), ref("a", "assessments")}));
+    EXPECT_EQ(parentsOf(grades, grade("g", "s", "a")),
+              (QList<RecordRef>{ref("s", "students"), ref("a", "assessments")}));
     // Null, a number or a missing member name no parent, whatever the nullable flag says.
     EXPECT_EQ(parentsOf(grades, SyncRecordJson{{"id", "g"}, {"student_id", 7}}), QList<RecordRef>());
     EXPECT_EQ(parentsOf(grades, SyncRecordJson::array()), QList<RecordRef>());
@@ -107,7 +108,9 @@ TEST_F(ImportDebtsTest, ArisenDebtsCountOnceAndEachPairIsReportedOncePerBuild)
     record({unique, missing, {ref("g3", "grades"), NotRepresentable{Unrepresentable::unique}}}, "build-1");
     // The same record refused on a later page counts once; another unique debt of grades is not reported again.
     record({unique, {ref("g4", "grades"), NotRepresentable{Unrepresentable::unique}}}, "build-1");
-    const auto p = [](DeviceCounterEvent event, const char* table) { return std::pair(event, QString::fromLatin1(table)); };
+    const auto p = [](DeviceCounterEvent event, const char* table) {
+        return std::pair(event, QString::fromLatin1(table));
+    };
     EXPECT_EQ(tally, (DeviceCounts{{p(DeviceCounterEvent::aroseParentsMissing, "grades"), 1},
                                    {p(DeviceCounterEvent::aroseNotRepresentable, "grades"), 3}}));
     EXPECT_EQ(reportedDefects(*capture.reporter), QStringList{"grades/unique"});
@@ -173,7 +176,8 @@ TEST(ImportDebtVocabulary, RefetchedIsAnObjectOfTextArrays)
     EXPECT_EQ(acknowledgedIn(SyncRecordJson{{"refetched", nullptr}}), std::nullopt);
     EXPECT_EQ(acknowledgedIn(SyncRecordJson::parse(R"({"refetched":{"grades":["g1","g2"],"students":[]}})")),
               (IdsByTable{{"grades", {"g1", "g2"}}, {"students", {}}}));
-    for (const char* bad : {R"({"refetched":[]})", R"({"refetched":{"grades":"g1"}})", R"({"refetched":{"grades":[1]}})"}) {
+    for (const char* bad :
+         {R"({"refetched":[]})", R"({"refetched":{"grades":"g1"}})", R"({"refetched":{"grades":[1]}})"}) {
         EXPECT_THROW(acknowledgedIn(SyncRecordJson::parse(bad)), FormatException) << bad;
     }
 }

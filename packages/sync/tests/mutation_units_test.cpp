@@ -25,8 +25,9 @@ ColumnSet columns(std::initializer_list<const char*> names)
 OutboxEntry entry(std::optional<ColumnSet> changed, Tick tick, std::optional<FieldCaptures> captures = std::nullopt,
                   const char* record = "g1", const char* table = "grades")
 {
-    return OutboxEntry{QStringLiteral("o"), QString::fromLatin1(table), QString::fromLatin1(record), std::move(changed),
-                       tick, std::move(captures)};
+    return OutboxEntry{
+        QStringLiteral("o"), QString::fromLatin1(table), QString::fromLatin1(record), std::move(changed), tick,
+        std::move(captures)};
 }
 
 }  // namespace
@@ -39,12 +40,8 @@ TEST(MutationUnits, ChangedFieldsAreAListOfTextsOrTheWholeRow)
         std::optional<ColumnSet> expected;
     };
     const Case cases[] = {
-        {"*", std::nullopt},
-        {R"(["b","a"])", columns({"a", "b"})},
-        {"[]", ColumnSet{}},
-        {"not json", std::nullopt},
-        {R"({"a":1})", std::nullopt},
-        {R"(["a",1])", std::nullopt},
+        {"*", std::nullopt},        {R"(["b","a"])", columns({"a", "b"})}, {"[]", ColumnSet{}},
+        {"not json", std::nullopt}, {R"({"a":1})", std::nullopt},          {R"(["a",1])", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseLogChangedFields(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -126,7 +123,8 @@ TEST(MutationUnits, MergeGroupsTravelWholeWithTheirNewestStamp)
         QList<UpsertUnit> expected;
     };
     const Case cases[] = {
-        {"one column of a group", {entry(columns({"encrypted_value"}), {10, 0})},
+        {"one column of a group",
+         {entry(columns({"encrypted_value"}), {10, 0})},
          {{columns({"encrypted_value", "grading_system_id"}), {10, 0}}}},
         {"equal ticks keep one stamp",
          {entry(columns({"date"}), {10, 0}), entry(columns({"date"}), {10, 0})},
@@ -183,7 +181,7 @@ TEST(MutationUnits, OpenFieldsWidenToTheWholeRowAndCloseOverGroups)
 
 TEST(MutationUnits, RowMirrorDropsTheMetaColumns)
 {
-    const FieldClockMap mirror{{"id", "c"}, {"key", "c"}, {"updated_at", "c"}, {"field_clocks", "c"},
+    const FieldClockMap mirror{{"id", "c"},      {"key", "c"},   {"updated_at", "c"},           {"field_clocks", "c"},
                                {"user_id", "c"}, {"seat", "c1"}, {"encrypted_first_name", "c2"}};
     EXPECT_EQ(rowMirror(mirror), (FieldClockMap{{"seat", "c1"}, {"encrypted_first_name", "c2"}}));
 }

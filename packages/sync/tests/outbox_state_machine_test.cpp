@@ -22,9 +22,9 @@ TEST(StrikeRules, TwoWaitsThenQuarantine)
 TEST(StrikeRules, ReasonCodesAreComparedExactly)
 {
     const std::pair<const char*, RejectReason> known[] = {
-        {"unknown_table", RejectReason::unknownTable},       {"unknown_operation", RejectReason::unknownOperation},
-        {"empty_payload", RejectReason::emptyPayload},       {"payload_schema", RejectReason::payloadSchema},
-        {"record_id_mismatch", RejectReason::recordIdMismatch}, {"unparseable_hlc", RejectReason::unparseableHlc},
+        {"unknown_table", RejectReason::unknownTable},           {"unknown_operation", RejectReason::unknownOperation},
+        {"empty_payload", RejectReason::emptyPayload},           {"payload_schema", RejectReason::payloadSchema},
+        {"record_id_mismatch", RejectReason::recordIdMismatch},  {"unparseable_hlc", RejectReason::unparseableHlc},
         {"integrity_conflict", RejectReason::integrityConflict},
     };
     for (const auto& [code, reason] : known) {
@@ -33,7 +33,8 @@ TEST(StrikeRules, ReasonCodesAreComparedExactly)
         EXPECT_EQ(quarantineCauseOf(QString::fromLatin1(code)), QuarantineCause::permanentFailure);
     }
     for (const std::optional<QString>& unknown :
-         {std::optional<QString>(QStringLiteral("UNKNOWN_TABLE")), std::optional<QString>(QStringLiteral(" unknown_table")),
+         {std::optional<QString>(QStringLiteral("UNKNOWN_TABLE")),
+          std::optional<QString>(QStringLiteral(" unknown_table")),
           std::optional<QString>(QStringLiteral("payload_too_large")), std::optional<QString>()}) {
         if (unknown) {
             EXPECT_EQ(tryFromWire<RejectReason>(*unknown), std::nullopt);

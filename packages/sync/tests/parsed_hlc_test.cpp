@@ -45,9 +45,11 @@ TEST(ClockText, ParseReadsWhatItCanAndFallsBackToTheEpoch)
         {QStringLiteral("2024-01-01T00:00:00.000000Z_0007_dev_1"), {newYear, 7, QStringLiteral("dev_1")}},
         {QStringLiteral("2024-01-01T00:00:00.000000Z_x_dev"), {newYear, 0, QStringLiteral("dev")}},
         {QStringLiteral("2024-01-01T00:00:00.000000Z_0007"), {newYear, 7, QString()}},
-        {QStringLiteral("2024-01-01T00:00:00.000001Z_12345_a"), {newYear.plus(std::chrono::microseconds(1)), 12345, QStringLiteral("a")}},
+        {QStringLiteral("2024-01-01T00:00:00.000001Z_12345_a"),
+         {newYear.plus(std::chrono::microseconds(1)), 12345, QStringLiteral("a")}},
         // A counter too long for 64 bits is no number.
-        {QStringLiteral("2024-01-01T00:00:00.000000Z_123456789012345678901234567890_a"), {newYear, 0, QStringLiteral("a")}},
+        {QStringLiteral("2024-01-01T00:00:00.000000Z_123456789012345678901234567890_a"),
+         {newYear, 0, QStringLiteral("a")}},
         {QStringLiteral("2024-01-01"), {newYear, 0, QString()}},
         {QStringLiteral("2024-01-01T00:00:00.000Z"), {newYear, 0, QString()}},
         {QStringLiteral("garbage"), ParsedHlc::epoch()},

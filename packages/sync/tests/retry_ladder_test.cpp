@@ -39,17 +39,10 @@ TEST(RetryLadder, JitterSpreadsOverTheWholeStepOrItsUpperHalf)
         Micros expected;
     };
     const Case cases[] = {
-        {&kReconnectLadder, 9, 0.5, 15s},
-        {&kReconnectLadder, 1, 0.0, 0s},
-        {&kReconnectLadder, 1, 1.0, 1s},
-        {&kReconnectLadder, 2, 1.7, 1600ms},
-        {&kReconnectLadder, 2, -0.2, 0s},
-        {&kRoundRetryLadder, 1, 0.0, 1s},
-        {&kRoundRetryLadder, 1, 1.0, 2s},
-        {&kRoundRetryLadder, 6, 0.0, 16s},
-        {&kRoundRetryLadder, 6, 1.0, 32s},
-        {&kRoundRetryLadder, 3, 1.7, 8s},
-        {&kRoundRetryLadder, 3, -0.2, 4s},
+        {&kReconnectLadder, 9, 0.5, 15s},    {&kReconnectLadder, 1, 0.0, 0s},   {&kReconnectLadder, 1, 1.0, 1s},
+        {&kReconnectLadder, 2, 1.7, 1600ms}, {&kReconnectLadder, 2, -0.2, 0s},  {&kRoundRetryLadder, 1, 0.0, 1s},
+        {&kRoundRetryLadder, 1, 1.0, 2s},    {&kRoundRetryLadder, 6, 0.0, 16s}, {&kRoundRetryLadder, 6, 1.0, 32s},
+        {&kRoundRetryLadder, 3, 1.7, 8s},    {&kRoundRetryLadder, 3, -0.2, 4s},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.ladder->waitFor(c.n, c.random), c.expected) << c.n << " " << c.random;

@@ -13,7 +13,8 @@ QString describe(const SyncTable& table)
 {
     QStringList references;
     for (const Reference& reference : table.references) {
-        references.append(reference.column + u'>' + reference.table + (reference.nullable ? QStringLiteral("?") : QString()));
+        references.append(reference.column + u'>' + reference.table
+                          + (reference.nullable ? QStringLiteral("?") : QString()));
     }
     QStringList groups;
     for (const QStringList& group : table.mergeGroups) {
@@ -21,17 +22,17 @@ QString describe(const SyncTable& table)
     }
     QStringList tier2;
     for (const Tier2Field& field : table.tier2Fields) {
-        const QString kind = field.kind == Tier2Kind::integer ? QStringLiteral(":integer")
-            : field.kind == Tier2Kind::boolean            ? QStringLiteral(":boolean")
-                                                          : QString();
+        const QString kind = field.kind == Tier2Kind::integer   ? QStringLiteral(":integer")
+                             : field.kind == Tier2Kind::boolean ? QStringLiteral(":boolean")
+                                                                : QString();
         tier2.append(field.column + kind);
     }
     QStringList encrypted;
     for (const FieldId& field : table.encryptedFields) {
         encrypted.append(field.text());
     }
-    return QStringList{table.name, table.primaryKey, references.join(u' '), groups.join(u' '), tier2.join(u' '),
-                       encrypted.join(u' ')}
+    return QStringList{table.name,        table.primaryKey, references.join(u' '),
+                       groups.join(u' '), tier2.join(u' '), encrypted.join(u' ')}
         .join(QStringLiteral(" | "));
 }
 
@@ -64,9 +65,11 @@ TEST(SyncContract, HoldsTheSeventeenTablesInContractOrder)
         "students.seat",
         "grades | id | student_id>students assessment_id>assessments? | {assessment_id,date} "
         "{encrypted_value,grading_system_id} | date grading_system_id | grades.encrypted_value grades.encrypted_note",
-        "grade_overrides | id | student_id>students | {encrypted_value,grading_system_id} | scope kind grading_system_id "
+        "grade_overrides | id | student_id>students | {encrypted_value,grading_system_id} | scope kind "
+        "grading_system_id "
         "| grade_overrides.encrypted_value grade_overrides.encrypted_note",
-        "schedules | id | class_id>school_classes | {day_of_week,period,duration} {valid_from,valid_until} | valid_from "
+        "schedules | id | class_id>school_classes | {day_of_week,period,duration} {valid_from,valid_until} | "
+        "valid_from "
         "valid_until | schedules.period schedules.duration",
         "holidays | id |  | {start_date,end_date} | start_date end_date school_year source | holidays.encrypted_name",
         "school_years | id |  |  |  | school_years.encrypted_label school_years.encrypted_config",
@@ -108,7 +111,7 @@ TEST(SyncContract, Tier2KindsAreTextExceptCheckedAndSemester)
         for (const Tier2Field& field : table.tier2Fields) {
             const QString id = table.name + u'.' + field.column;
             const Tier2Kind expected = id == u"checklist_states.checked" ? Tier2Kind::boolean
-                : id == u"assessments.semester"                          ? Tier2Kind::integer
+                                       : id == u"assessments.semester"   ? Tier2Kind::integer
                                                                          : Tier2Kind::text;
             EXPECT_EQ(field.kind, expected) << qPrintable(id);
             EXPECT_EQ(table.tier2KindOf(field.column), expected);
@@ -119,10 +122,22 @@ TEST(SyncContract, Tier2KindsAreTextExceptCheckedAndSemester)
 
 TEST(TableOrder, PutsParentsFirstWithContractOrderAsTieBreak)
 {
-    const QStringList expected{"school_classes", "students",       "grade_overrides",    "schedules",
-                               "holidays",       "school_years",   "room_elements",      "checklists",
-                               "checklist_states", "app_settings", "assessments",        "grades",
-                               "untis_lessons",  "student_events", "timegrid_units",     "web_untis_mappings",
+    const QStringList expected{"school_classes",
+                               "students",
+                               "grade_overrides",
+                               "schedules",
+                               "holidays",
+                               "school_years",
+                               "room_elements",
+                               "checklists",
+                               "checklist_states",
+                               "app_settings",
+                               "assessments",
+                               "grades",
+                               "untis_lessons",
+                               "student_events",
+                               "timegrid_units",
+                               "web_untis_mappings",
                                "daily_student_statuses"};
     EXPECT_EQ(names(topologicalOrder()), expected);
     EXPECT_EQ(syncContract().at(2).toString(), QStringLiteral("SyncTable(grades)"));
@@ -131,9 +146,10 @@ TEST(TableOrder, PutsParentsFirstWithContractOrderAsTieBreak)
 TEST(TableOrder, SelfReferencesAndForeignTablesHoldNothingBack)
 {
     // "tree" references itself and a table outside the list; "leaf" waits for "root".
-    const QList<SyncTable> tables{tableReferencing(QStringLiteral("leaf"), {QStringLiteral("root")}),
-                                  tableReferencing(QStringLiteral("tree"), {QStringLiteral("tree"), QStringLiteral("elsewhere")}),
-                                  tableReferencing(QStringLiteral("root"), {})};
+    const QList<SyncTable> tables{
+        tableReferencing(QStringLiteral("leaf"), {QStringLiteral("root")}),
+        tableReferencing(QStringLiteral("tree"), {QStringLiteral("tree"), QStringLiteral("elsewhere")}),
+        tableReferencing(QStringLiteral("root"), {})};
     EXPECT_EQ(names(topologicalOrder(tables)), (QStringList{"tree", "root", "leaf"}));
 }
 

@@ -27,7 +27,8 @@ public:
     bool knowsTable(const QString& table) const override { return kSyncTableByName().contains(table); }
     QCoro::Task<std::optional<SyncRecordJson>> rowAsJson(SyncImportScope*, QString, QString) override { unused(); }
     QCoro::Task<QList<SyncRecordJson>> rowsAsJson(SyncImportScope*, QString, QList<QString>) override { unused(); }
-    QCoro::Task<QList<QString>> idsWhere(SyncImportScope*, QString table, QString column, QList<QString> values) override
+    QCoro::Task<QList<QString>> idsWhere(SyncImportScope*, QString table, QString column,
+                                         QList<QString> values) override
     {
         lookups.append(table + u'.' + column + u':' + QStringList(values).join(u','));
         QList<QString> found;

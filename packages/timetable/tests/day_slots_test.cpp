@@ -108,8 +108,12 @@ TEST(DaySlotsTest, LocateAndAtOnTheDefaultGrid)
         EXPECT_EQ(textOf(daySlots.locate(t(c.start), t(c.end))), c.expected) << c.start << "-" << c.end;
     }
     const std::vector<std::pair<const char*, QString>> times = {
-        {"07:30", "LessonSpanRef(1.+1)"}, {"08:14", "LessonSpanRef(1.+1)"}, {"08:15", "BreakAfterRef(nach 1.)"},
-        {"08:25", "LessonSpanRef(2.+1)"}, {"14:39", "LessonSpanRef(8.+1)"}, {"07:29", "none"},
+        {"07:30", "LessonSpanRef(1.+1)"},
+        {"08:14", "LessonSpanRef(1.+1)"},
+        {"08:15", "BreakAfterRef(nach 1.)"},
+        {"08:25", "LessonSpanRef(2.+1)"},
+        {"14:39", "LessonSpanRef(8.+1)"},
+        {"07:29", "none"},
         {"14:40", "none"},
     };
     for (const auto& [time, expected] : times) {
@@ -121,7 +125,8 @@ TEST(DaySlotsTest, LocateAndAtOnTheDefaultGrid)
 
 TEST(DaySlotsTest, LocateStopsAtAGapInThePeriods)
 {
-    const DaySlots daySlots = DaySlots::of({unit(1, "07:30", "08:15"), unit(2, "08:25", "09:10"), unit(4, "10:15", "11:00")});
+    const DaySlots daySlots =
+        DaySlots::of({unit(1, "07:30", "08:15"), unit(2, "08:25", "09:10"), unit(4, "10:15", "11:00")});
     EXPECT_EQ(textOf(daySlots.locate(t("07:30"), t("09:10"))), QStringLiteral("LessonSpanRef(1.+2)"));
     EXPECT_EQ(textOf(daySlots.locate(t("07:30"), t("11:00"))), QStringLiteral("none"));
     EXPECT_EQ(textOf(daySlots.at(t("09:30"))), QStringLiteral("none"));
@@ -148,9 +153,7 @@ public:
     TimegridUnitList make(std::vector<TimegridUnitEntity> units)
     {
         auto* list = new (m_buffer) std::vector<TimegridUnitEntity>(std::move(units));
-        return TimegridUnitList(list, [](const std::vector<TimegridUnitEntity>* gone) {
-            std::destroy_at(gone);
-        });
+        return TimegridUnitList(list, [](const std::vector<TimegridUnitEntity>* gone) { std::destroy_at(gone); });
     }
 
 private:
@@ -203,8 +206,9 @@ TEST(DayPeriodsTest, VisibleRows)
         {10, 6, 8, 10}, {10, 9, 9, 10}, {10, 12, 10, 10}, {8, 6, 8, 8}, {8, 0, 8, 8}, {6, -2, 6, 6}, {0, 3, 0, 0},
     };
     for (const Case& c : cases) {
-        const DaySlots daySlots = c.periods == 0 ? DaySlots::of({unit(1, "10:00", "10:00")})
-                                              : DaySlots::of(*Timegrid::synthetic(c.periods).toUnits(Instant::epoch()));
+        const DaySlots daySlots = c.periods == 0
+                                      ? DaySlots::of({unit(1, "10:00", "10:00")})
+                                      : DaySlots::of(*Timegrid::synthetic(c.periods).toUnits(Instant::epoch()));
         const DayPeriods day = DayPeriods::of(daySlots, c.occupiedThrough);
         EXPECT_EQ(day.selectable(), c.periods);
         EXPECT_EQ(day.drawableThrough(), c.periods);

@@ -17,8 +17,8 @@ const DaySpan kAutumn(d("2025-09-01"), d("2026-01-31"));
 class ScheduleCalculationServiceTest : public ::testing::Test
 {
 protected:
-    std::optional<QString> collision(int period, int duration, const QList<ScheduleEntity>& others,
-                                     int interval = 1, const DaySpan& validity = kAutumn) const
+    std::optional<QString> collision(int period, int duration, const QList<ScheduleEntity>& others, int interval = 1,
+                                     const DaySpan& validity = kAutumn) const
     {
         const auto found = m_service.firstOverlapping(1, duration, others, interval, period, validity);
         return found ? std::optional(found->id) : std::nullopt;
@@ -42,8 +42,7 @@ TEST_F(ScheduleCalculationServiceTest, Collisions)
     // Another weekday never collides.
     EXPECT_EQ(collision(3, 2, {lesson("tue", 2, 3, 2, 1, kAutumn)}), std::nullopt);
     // Validities without a common Monday.
-    EXPECT_EQ(collision(3, 2, {lesson("later", 1, 4, 2, 1, DaySpan(d("2026-02-01"), d("2026-07-31")))}),
-              std::nullopt);
+    EXPECT_EQ(collision(3, 2, {lesson("later", 1, 4, 2, 1, DaySpan(d("2026-02-01"), d("2026-07-31")))}), std::nullopt);
     EXPECT_EQ(collision(3, 2, {lesson("tuesday only", 1, 4, 2, 1, DaySpan(d("2025-09-02"), d("2025-09-07")))}),
               std::nullopt);
     // The lowest period wins, then the first in list order.
@@ -104,11 +103,10 @@ TEST_F(ScheduleCalculationServiceTest, BoundedWalkEqualsTheFullWalk)
                                 ScheduleEntity probe = lesson("", day, 2, 1, intervalA, shiftedA);
                                 probe.classId.clear();
                                 const bool expected = test::shareOccurrenceDayByDay(probe, other);
-                                const bool actual =
-                                    m_service.overlapsExisting(day, 1, {other}, intervalA, 2, shiftedA);
+                                const bool actual = m_service.overlapsExisting(day, 1, {other}, intervalA, 2, shiftedA);
                                 ASSERT_EQ(actual, expected)
-                                    << intervalA << "/" << intervalB << " " << shiftedA.toString().toStdString()
-                                    << " " << shiftedB.toString().toStdString() << " day " << day;
+                                    << intervalA << "/" << intervalB << " " << shiftedA.toString().toStdString() << " "
+                                    << shiftedB.toString().toStdString() << " day " << day;
                                 ++compared;
                                 collisions += actual ? 1 : 0;
                             }
@@ -153,14 +151,18 @@ TEST_F(ScheduleCalculationServiceTest, SpanOptionsOnTheDefaultGrid)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {7, {}, "LessonSpanOptions(7.: [LessonSpanOption(1), LessonSpanOption(2), LessonSpanOption(3, DayEnds(nach 8.))])"},
+        {7,
+         {},
+         "LessonSpanOptions(7.: [LessonSpanOption(1), LessonSpanOption(2), LessonSpanOption(3, DayEnds(nach 8.))])"},
         {9, {}, "LessonSpanOptions(9.: [LessonSpanOption(1, DayEnds(nach 8.))])"},
         {10, {}, "LessonSpanOptions(10.: [])"},
-        {2, {lesson("x", 1, 4, 1, 1, kAutumn)},
+        {2,
+         {lesson("x", 1, 4, 1, 1, kAutumn)},
          "LessonSpanOptions(2.: [LessonSpanOption(1), LessonSpanOption(2), LessonSpanOption(3, CollidesWith(4.))])"},
         {2, {lesson("x", 1, 1, 2, 1, kAutumn)}, "LessonSpanOptions(2.: [LessonSpanOption(1, CollidesWith(2.))])"},
         // Lessons of other weekdays take nothing away.
-        {2, {lesson("x", 2, 1, 8, 1, kAutumn)},
+        {2,
+         {lesson("x", 2, 1, 8, 1, kAutumn)},
          "LessonSpanOptions(2.: [LessonSpanOption(1), LessonSpanOption(2), LessonSpanOption(3), LessonSpanOption(4), "
          "LessonSpanOption(5), LessonSpanOption(6), LessonSpanOption(7), LessonSpanOption(8, DayEnds(nach 8.))])"},
     };
@@ -174,9 +176,8 @@ TEST_F(ScheduleCalculationServiceTest, SpanOptionsOnAGridWithAGap)
     const DaySlots gappy =
         DaySlots::of({unit(1, "07:30", "08:15"), unit(2, "08:25", "09:10"), unit(4, "10:15", "11:00")});
     const LessonSpanOptions fromFirst = m_service.spanOptions(1, {}, 1, 1, gappy, kAutumn);
-    EXPECT_EQ(fromFirst.toString(),
-              QStringLiteral("LessonSpanOptions(1.: [LessonSpanOption(1), LessonSpanOption(2), "
-                             "LessonSpanOption(3, DayEnds(nach 2.))])"));
+    EXPECT_EQ(fromFirst.toString(), QStringLiteral("LessonSpanOptions(1.: [LessonSpanOption(1), LessonSpanOption(2), "
+                                                   "LessonSpanOption(3, DayEnds(nach 2.))])"));
     EXPECT_EQ(fromFirst.maxAllowed(), 2);
     EXPECT_EQ(fromFirst.allowed().size(), 2);
     EXPECT_TRUE(fromFirst.isAllowed(2));

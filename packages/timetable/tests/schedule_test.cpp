@@ -26,7 +26,11 @@ TEST(ScheduleEntityTest, OccursOn)
         std::vector<const char*> not_;
     };
     const std::vector<Case> cases = {
-        {1, 1, "2025-09-01", "2026-01-31", {"2025-09-01", "2025-09-08", "2026-01-26"},
+        {1,
+         1,
+         "2025-09-01",
+         "2026-01-31",
+         {"2025-09-01", "2025-09-08", "2026-01-26"},
          {"2026-02-02", "2025-09-02", "2025-08-25"}},
         {1, 0, "2025-09-01", "2026-01-31", {"2025-09-01", "2025-09-08"}, {"2025-09-02"}},
         {1, 2, "2025-09-01", "2026-01-31", {"2025-09-01", "2025-09-15", "2025-09-29"}, {"2025-09-08", "2025-09-22"}},
@@ -75,19 +79,30 @@ TEST(ScheduleRecurrenceTest, Resolve)
         ResolvedRecurrence expected;
     };
     const std::vector<Case> cases = {
-        {"single", ScheduleRecurrence::defaults(), "2025-09-10",
-         {DaySpan(d("2025-09-10"), d("2025-09-10")), 1, true}},
-        {"semester end, first half", {2, RecurrenceEnd::semesterEnd, std::nullopt}, "2025-09-10",
+        {"single", ScheduleRecurrence::defaults(), "2025-09-10", {DaySpan(d("2025-09-10"), d("2025-09-10")), 1, true}},
+        {"semester end, first half",
+         {2, RecurrenceEnd::semesterEnd, std::nullopt},
+         "2025-09-10",
          {DaySpan(d("2025-09-10"), d("2026-01-31")), 2, false}},
-        {"semester end, second half", {1, RecurrenceEnd::semesterEnd, std::nullopt}, "2026-02-02",
+        {"semester end, second half",
+         {1, RecurrenceEnd::semesterEnd, std::nullopt},
+         "2026-02-02",
          {DaySpan(d("2026-02-02"), d("2026-07-31")), 1, false}},
-        {"semester end on its last day", {1, RecurrenceEnd::semesterEnd, std::nullopt}, "2026-01-31",
+        {"semester end on its last day",
+         {1, RecurrenceEnd::semesterEnd, std::nullopt},
+         "2026-01-31",
          {DaySpan(d("2026-01-31"), d("2026-01-31")), 1, false}},
-        {"school-year end", {3, RecurrenceEnd::schoolYearEnd, std::nullopt}, "2025-09-10",
+        {"school-year end",
+         {3, RecurrenceEnd::schoolYearEnd, std::nullopt},
+         "2025-09-10",
          {DaySpan(d("2025-09-10"), d("2026-07-31")), 3, false}},
-        {"custom end", {1, RecurrenceEnd::customDate, d("2025-12-19")}, "2025-09-10",
+        {"custom end",
+         {1, RecurrenceEnd::customDate, d("2025-12-19")},
+         "2025-09-10",
          {DaySpan(d("2025-09-10"), d("2025-12-19")), 1, false}},
-        {"custom end before the start", {1, RecurrenceEnd::customDate, d("2025-09-01")}, "2025-09-10",
+        {"custom end before the start",
+         {1, RecurrenceEnd::customDate, d("2025-09-01")},
+         "2025-09-10",
          {DaySpan(d("2025-09-10"), d("2025-09-10")), 1, false}},
     };
     for (const Case& c : cases) {

@@ -123,8 +123,8 @@ TEST(TimegridTest, SyntheticGridOfEightPeriods)
     ASSERT_EQ(units->size(), 8u);
     for (std::size_t i = 0; i < units->size(); ++i) {
         const TimegridUnitEntity& each = (*units)[i];
-        EXPECT_EQ(each, (TimegridUnitEntity{static_cast<int>(i) + 1, grid.slotList()[i].start,
-                                            grid.slotList()[i].end, stamp}));
+        EXPECT_EQ(each, (TimegridUnitEntity{static_cast<int>(i) + 1, grid.slotList()[i].start, grid.slotList()[i].end,
+                                            stamp}));
     }
 }
 

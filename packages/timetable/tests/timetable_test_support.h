@@ -74,8 +74,8 @@ inline bool shareOccurrenceDayByDay(const ScheduleEntity& a, const ScheduleEntit
 
 // The duration options as written, over the week-by-week walk: the oracle and the benchmark's
 // baseline for ScheduleCalculationService::spanOptions.
-inline LessonSpanOptions spanOptionsDayByDay(int day, const QList<ScheduleEntity>& others, int intervalWeeks,
-                                             int start, const DaySlots& daySlots, const DaySpan& validity)
+inline LessonSpanOptions spanOptionsDayByDay(int day, const QList<ScheduleEntity>& others, int intervalWeeks, int start,
+                                             const DaySlots& daySlots, const DaySpan& validity)
 {
     ScheduleEntity probe;
     probe.dayOfWeek = day;
@@ -91,7 +91,7 @@ inline LessonSpanOptions spanOptionsDayByDay(int day, const QList<ScheduleEntity
             const ScheduleEntity* found = nullptr;
             for (const ScheduleEntity& other : others) {
                 const bool meets = other.dayOfWeek == day && other.lastPeriod() >= start && last >= other.period
-                    && shareOccurrenceDayByDay(probe, other);
+                                   && shareOccurrenceDayByDay(probe, other);
                 if (meets && (!found || other.period < found->period)) {
                     found = &other;
                 }

@@ -74,10 +74,10 @@ TEST(FixtureWeekGoldenTest, MapsAsReviewed)
     }
     const DataEncryptionService encryption(key);
     const test::ManualClock clock(Instant::utc(2025, 9, 1));
-    const MappedUntisTimetable mapped = WebUntisMapper::map(
-        periods, Timegrid::synthetic(8).toUnits(Instant::epoch()), {{12, QStringLiteral("5a")}},
-        {{5, QStringLiteral("Mathematik")}, {7, QStringLiteral("Deutsch")}}, {{9, QStringLiteral("R101")}}, encryption,
-        QStringLiteral("17"), clock);
+    const MappedUntisTimetable mapped =
+        WebUntisMapper::map(periods, Timegrid::synthetic(8).toUnits(Instant::epoch()), {{12, QStringLiteral("5a")}},
+                            {{5, QStringLiteral("Mathematik")}, {7, QStringLiteral("Deutsch")}},
+                            {{9, QStringLiteral("R101")}}, encryption, QStringLiteral("17"), clock);
 
     Json actual{{"lessons", Json::array()}, {"findings", Json::array()}};
     for (const UntisLessonEntity& lesson : mapped.lessons) {

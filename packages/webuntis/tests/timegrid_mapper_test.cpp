@@ -85,23 +85,34 @@ TEST(TimegridMapperTest, Cases)
         QStringList findings;
     };
     const std::vector<Case> cases = {
-        {"first day's times win", Json{day(2, {unit(3, 940, 1025)}), day(3, {unit(3, 945, 1030)}),
-                                       day(4, {unit(3, 940, 1025)})},
-         {"3 09:40-10:25"}, {"UntisTimegridDuplicatePeriod(Tag 3, 3.)"}},
-        {"names", Json{day(2, {unit("1.", 800, 845), unit("2. Stunde", 850, 935), unit("Mittag", 1000, 1045),
-                                unit(nullptr, 1050, 1135), unit(Json::array(), 1140, 1225)})},
-         {"1 08:00-08:45", "2 08:50-09:35", "3 10:00-10:45", "4 10:50-11:35", "5 11:40-12:25"}, {}},
-        {"position counts skipped elements", Json{day(2, {unit("1", 800, 845), "kein Objekt", unit("Pause", 900, 945)})},
-         {"1 08:00-08:45", "3 09:00-09:45"}, {}},
+        {"first day's times win",
+         Json{day(2, {unit(3, 940, 1025)}), day(3, {unit(3, 945, 1030)}), day(4, {unit(3, 940, 1025)})},
+         {"3 09:40-10:25"},
+         {"UntisTimegridDuplicatePeriod(Tag 3, 3.)"}},
+        {"names",
+         Json{day(2, {unit("1.", 800, 845), unit("2. Stunde", 850, 935), unit("Mittag", 1000, 1045),
+                      unit(nullptr, 1050, 1135), unit(Json::array(), 1140, 1225)})},
+         {"1 08:00-08:45", "2 08:50-09:35", "3 10:00-10:45", "4 10:50-11:35", "5 11:40-12:25"},
+         {}},
+        {"position counts skipped elements",
+         Json{day(2, {unit("1", 800, 845), "kein Objekt", unit("Pause", 900, 945)})},
+         {"1 08:00-08:45", "3 09:00-09:45"},
+         {}},
         {"a missing start is replaced by a later complete unit",
-         Json{day(2, {unit(1, 0, 845)}), day(3, {unit(1, 800, 845)})}, {"1 08:00-08:45"}, {}},
+         Json{day(2, {unit(1, 0, 845)}), day(3, {unit(1, 800, 845)})},
+         {"1 08:00-08:45"},
+         {}},
         {"a missing start without replacement",
-         Json{day(2, {unit(1, 800, 845), unit(2, 0, 945)}), day(3, {unit(2, -5, 945)})}, {"1 08:00-08:45"},
+         Json{day(2, {unit(1, 800, 845), unit(2, 0, 945)}), day(3, {unit(2, -5, 945)})},
+         {"1 08:00-08:45"},
          {"UntisTimegridUnitSkipped(Tag 2, 2.: TimegridRowIncomplete(2))"}},
         {"overlap, then no previous end",
-         Json{day(2, {unit(1, 800, 845), unit(2, 830, 915), unit(3, 820, 900)})}, {"1 08:00-08:45", "3 08:20-09:00"},
+         Json{day(2, {unit(1, 800, 845), unit(2, 830, 915), unit(3, 820, 900)})},
+         {"1 08:00-08:45", "3 08:20-09:00"},
          {"UntisTimegridUnitSkipped(Tag 2, 2.: TimegridOverlapsPrevious(2))"}},
-        {"invalid hours and minutes", Json{day(2, {unit(1, 2400, 2430), unit(2, 860, 900)})}, {},
+        {"invalid hours and minutes",
+         Json{day(2, {unit(1, 2400, 2430), unit(2, 860, 900)})},
+         {},
          {"UntisTimegridUnitSkipped(Tag 2, 1.: TimegridRowIncomplete(1))",
           "UntisTimegridUnitSkipped(Tag 2, 2.: TimegridRowIncomplete(2))"}},
         {"empty answer", Json::array(), {}, {}},
@@ -170,8 +181,8 @@ public:
 WebUntisMetadata fetch(ScriptedSource& source)
 {
     const test::ManualClock clock(kNow);
-    return test::waitFor(UntisMetadataLoader::fetchMetadata(source, QStringLiteral("s"), QStringLiteral("school"),
-                                                            qint64{42}, clock));
+    return test::waitFor(
+        UntisMetadataLoader::fetchMetadata(source, QStringLiteral("s"), QStringLiteral("school"), qint64{42}, clock));
 }
 
 TEST(UntisMetadataLoaderTest, GathersGridAndNames)
@@ -190,7 +201,9 @@ TEST(UntisMetadataLoaderTest, ARefusedListIsOnlyLogged)
 {
     test::LogCapture capture;
     ScriptedSource source;
-    source.subjects = []() -> Json { throw UntisGatewayException(QStringLiteral("Fehler beim Abruf der Fächer: x"), 1); };
+    source.subjects = []() -> Json {
+        throw UntisGatewayException(QStringLiteral("Fehler beim Abruf der Fächer: x"), 1);
+    };
     source.rooms = [] { return Json::object(); };
     const WebUntisMetadata metadata = fetch(source);
     EXPECT_TRUE(metadata.subjectNames.isEmpty());

@@ -98,9 +98,11 @@ TEST_F(WebUntisMapperTest, Flags)
         {"additional", {{"stat", "ADDITIONAL"}}, {false, false, false, true, false, false}},
         {"substitution", {{"stat", "SUBST"}, {"te", changedTeacher}}, {false, true, false, false, false, true}},
         {"room change only", {{"stat", "SUBST"}, {"ro", changedRoom}}, {false, true, false, false, false, false}},
-        {"room and teacher change", {{"stat", "SUBST"}, {"ro", changedRoom}, {"te", changedTeacher}},
+        {"room and teacher change",
+         {{"stat", "SUBST"}, {"ro", changedRoom}, {"te", changedTeacher}},
          {false, true, false, false, false, true}},
-        {"orgid 0 is no change", {{"stat", "SUBST"}, {"ro", {{{"id", 10}, {"orgid", "0"}}}}},
+        {"orgid 0 is no change",
+         {{"stat", "SUBST"}, {"ro", {{{"id", 10}, {"orgid", "0"}}}}},
          {false, true, false, false, false, true}},
         {"supervision", {{"lstype", "bs"}}, {false, false, false, false, true, false}},
     };
@@ -231,7 +233,8 @@ TEST_F(WebUntisMapperTest, AMemberOfTheWrongKindFailsTheCall)
             map(Json{period(), period(changes)});
             ADD_FAILURE() << changes.dump();
         } catch (const FormatException& error) {
-            EXPECT_TRUE(error.message().startsWith(QStringLiteral("WebUntis-Stunde: "))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("WebUntis-Stunde: ")))
+                << error.message().toStdString();
         }
     }
     EXPECT_THROW(map(Json::object()), FormatException);

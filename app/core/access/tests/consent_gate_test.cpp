@@ -36,9 +36,14 @@ TEST(ConsentMismatchTest, TheFirstDocumentTheAppIsAheadOnDecidesElseWhetherAnyWa
          {{LegalDocId::terms, "2025-02-01"}, {LegalDocId::privacy, "2025-02-01"}},
          {{LegalDocId::terms, "2025-02-01"}, {LegalDocId::privacy, "2025-02-01"}},
          ConsentClientOutdated{}},
-        {"app behind", {{LegalDocId::privacy, "2025-06-01"}}, {{LegalDocId::privacy, "2025-02-01"}}, ConsentClientOutdated{}},
+        {"app behind",
+         {{LegalDocId::privacy, "2025-06-01"}},
+         {{LegalDocId::privacy, "2025-02-01"}},
+         ConsentClientOutdated{}},
         {"no header", {}, {{LegalDocId::terms, "2025-02-01"}}, ConsentDirectionUnknown{}},
-        {"only the imprint named", {{LegalDocId::impressum, "2030-01-01"}}, {{LegalDocId::terms, "2025-02-01"}},
+        {"only the imprint named",
+         {{LegalDocId::impressum, "2030-01-01"}},
+         {{LegalDocId::terms, "2025-02-01"}},
          ConsentDirectionUnknown{}},
     };
     for (const auto& c : cases) {

@@ -222,7 +222,8 @@ TEST_F(DeviceLockControllerTest, TheVaultSwitchingTheLockOffUnlocksAtOnceInEvery
     EXPECT_EQ(state(), (DeviceLockState{false, true, std::nullopt}));
     auto vault = container->read(localVaultServiceProvider);
     const QByteArray dek = secureRandomBytes(32);
-    awaited(vault->enroll(dek, QStringLiteral("123456"), [] { return true; }, false));
+    awaited(vault->enroll(
+        dek, QStringLiteral("123456"), [] { return true; }, false));
     EXPECT_EQ(state(), (DeviceLockState{true, true, std::nullopt}));
 
     // A session container gets the root's vault as a value and has no screens counter of its own.

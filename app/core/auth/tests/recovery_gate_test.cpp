@@ -21,10 +21,11 @@ public:
         m_words = m_account.kms.generateRecoveryWords();
         const RecoveryKeys recovery = test::waitFor(m_account.kms.deriveRecoveryKeys(m_words));
         m_dek = m_account.kms.generateDek();
-        m_account.addAccount(kEmail, kPassword,
-                             {{"encrypted_dek_password", "unbenutzt"},
-                              {"encrypted_dek_recovery", m_account.kms.encryptDEK(m_dek, recovery.encryptionKey).toStdString()},
-                              {"recovery_auth_key", recovery.authKey.toStdString()}});
+        m_account.addAccount(
+            kEmail, kPassword,
+            {{"encrypted_dek_password", "unbenutzt"},
+             {"encrypted_dek_recovery", m_account.kms.encryptDEK(m_dek, recovery.encryptionKey).toStdString()},
+             {"recovery_auth_key", recovery.authKey.toStdString()}});
         m_account.signIn(kEmail, kPassword);
         test::waitFor(m_prefs->write(PrefKeys::lastLoggedInUser, kEmail));
         m_server.adminOk("DELETE", QStringLiteral("/admin/requests"));
@@ -61,7 +62,8 @@ TEST_F(RecoveryGateTest, WordsAreCheckedInLowerCaseWithSingleBlanks)
 TEST_F(RecoveryGateTest, ElevenWordsSendNothingAndOtherWordsAreWrong)
 {
     const QStringList words = m_words.split(QLatin1Char(' '));
-    EXPECT_TRUE(std::holds_alternative<CheckWordsInvalid>(test::waitFor(gate().checkWords(words.mid(0, 11).join(' ')))));
+    EXPECT_TRUE(
+        std::holds_alternative<CheckWordsInvalid>(test::waitFor(gate().checkWords(words.mid(0, 11).join(' ')))));
     EXPECT_TRUE(requests().empty());
     const QString others = m_account.kms.generateRecoveryWords();
     EXPECT_TRUE(std::holds_alternative<CheckWordsWrong>(test::waitFor(gate().checkWords(others))));
@@ -137,19 +139,23 @@ TEST_F(RecoveryGateTest, ARefusedRotationKeepsTheOldWordsAndADoneOneReplacesThem
                    {{"respond", {{"status", 429}, {"headers", {{"Retry-After", "30"}}}}}});
     const RecoveryRotationResult locked = test::waitFor(gate().confirmRotation(newWords, kPassword));
     ASSERT_TRUE(std::holds_alternative<RotationFailed>(locked));
-    EXPECT_EQ(std::get<RotationFailed>(locked).message,
-              QStringLiteral("Zu viele Versuche – bitte warte noch 30 Sekunden. Die neuen Wörter gelten noch nicht, die "
-                             "bisherigen bleiben gültig."));
+    EXPECT_EQ(
+        std::get<RotationFailed>(locked).message,
+        QStringLiteral("Zu viele Versuche – bitte warte noch 30 Sekunden. Die neuen Wörter gelten noch nicht, die "
+                       "bisherigen bleiben gültig."));
 
     EXPECT_TRUE(std::holds_alternative<RotationDone>(test::waitFor(gate().confirmRotation(newWords, kPassword))));
     EXPECT_TRUE(std::holds_alternative<CheckWordsWrong>(test::waitFor(gate().checkWords(m_words))));
     EXPECT_TRUE(std::holds_alternative<CheckVerified>(test::waitFor(gate().checkWords(newWords))));
     // The new wrapping opens the same data key with the new words.
-    const auto verified = test::waitFor(AuthApi(m_account.client).recoveryVerify(kEmail, test::waitFor(m_account.kms.deriveRecoveryKeys(newWords)).authKey));
+    const auto verified =
+        test::waitFor(AuthApi(m_account.client)
+                          .recoveryVerify(kEmail, test::waitFor(m_account.kms.deriveRecoveryKeys(newWords)).authKey));
     ASSERT_TRUE(verified);
     const RecoveryKeys fresh = test::waitFor(m_account.kms.deriveRecoveryKeys(newWords));
-    EXPECT_EQ(m_account.kms.decryptDEK(QString::fromStdString((*verified)["encrypted_dek_recovery"]), fresh.encryptionKey),
-              m_dek);
+    EXPECT_EQ(
+        m_account.kms.decryptDEK(QString::fromStdString((*verified)["encrypted_dek_recovery"]), fresh.encryptionKey),
+        m_dek);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ ConnectionSlot::ConnectionSlot(std::function<QString()> pathSource)
 std::shared_ptr<DbConnection> ConnectionSlot::connection()
 {
     const bool closed = m_connection
-        && (m_connection->state() == DbConnection::State::closing || m_connection->state() == DbConnection::State::closed);
+                        && (m_connection->state() == DbConnection::State::closing
+                            || m_connection->state() == DbConnection::State::closed);
     if (!m_connection || closed) {
         m_connection = DbConnection::lazy(m_pathSource);
     }

@@ -39,7 +39,8 @@ DatabaseFileProbe probe(const QString& path)
     auto pragma = [db](const char* sql) -> std::optional<qint64> {
         sqlite3_stmt* statement = nullptr;
         std::optional<qint64> value;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW) {
             value = sqlite3_column_int64(statement, 0);
         }
         sqlite3_finalize(statement);

@@ -94,8 +94,8 @@ std::exception_ptr DbConnection::refusal(quint64 scope) const
         return nullptr;
     case State::opening:
         return scope == kOpeningScope
-            ? nullptr
-            : std::make_exception_ptr(StateError(QStringLiteral("Die Datenbank wird noch geöffnet.")));
+                   ? nullptr
+                   : std::make_exception_ptr(StateError(QStringLiteral("Die Datenbank wird noch geöffnet.")));
     case State::failed:
         return m_opened.error();
     case State::idle:

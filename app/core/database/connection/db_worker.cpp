@@ -83,7 +83,9 @@ void DbWorker::reportStuckJobs()
             // Logged on the main thread, like everything the app logs.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [waited, origin = job->origin] { StuckWaitWatch::report(QStringLiteral("Ein Datenbankbefehl"), waited, origin); },
+                [waited, origin = job->origin] {
+                    StuckWaitWatch::report(QStringLiteral("Ein Datenbankbefehl"), waited, origin);
+                },
                 Qt::QueuedConnection);
         }
     }
@@ -112,8 +114,8 @@ void DbWorker::loop()
             }
         }
         if (!job) {
-            const auto closed = std::make_exception_ptr(
-                StateError(QStringLiteral("Die Datenbankverbindung ist geschlossen.")));
+            const auto closed =
+                std::make_exception_ptr(StateError(QStringLiteral("Die Datenbankverbindung ist geschlossen.")));
             for (auto& left : abandoned) {
                 left->error = closed;
                 m_jobDone(std::move(left));

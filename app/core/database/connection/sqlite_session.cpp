@@ -198,8 +198,8 @@ void SqliteSession::simple(const char* sql)
     }
 }
 
-SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, const QByteArray& sql,
-                                                Prepared& scratch, bool& moreFollows)
+SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, const QByteArray& sql, Prepared& scratch,
+                                                bool& moreFollows)
 {
     if (auto it = m_cache.find(sql); it != m_cache.end()) {
         moreFollows = false;
@@ -239,7 +239,8 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
     Prepared scratch;
     bool moreFollows = false;
     Prepared* prepared = prepare(statement, sql, scratch, moreFollows);
-    if (statement.mustOnlyRead && (moreFollows || (prepared->statement && !sqlite3_stmt_readonly(prepared->statement)))) {
+    if (statement.mustOnlyRead
+        && (moreFollows || (prepared->statement && !sqlite3_stmt_readonly(prepared->statement)))) {
         sqlite3_finalize(scratch.statement);
         throw DatabaseSealedException(tableOfStatement(statement.sql));
     }

@@ -16,7 +16,10 @@ template<typename E>
 struct EnumNames;
 
 template<typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires
+{
+    EnumNames<E>::names;
+};
 
 // Enumerations stored as TEXT by their name; a text that names no value makes the row unreadable.
 template<NamedEnum E>

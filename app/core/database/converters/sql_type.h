@@ -92,7 +92,10 @@ struct SqlType<std::optional<T>>
     static constexpr ColumnKind kind = SqlType<T>::kind;
     static constexpr bool nullable = true;
     static constexpr bool converted = SqlType<T>::converted;
-    static SqlValue toSql(const std::optional<T>& value) { return value ? SqlType<T>::toSql(*value) : SqlValue(nullptr); }
+    static SqlValue toSql(const std::optional<T>& value)
+    {
+        return value ? SqlType<T>::toSql(*value) : SqlValue(nullptr);
+    }
     static std::optional<T> fromSql(const SqlValue& value)
     {
         if (isNull(value)) {

@@ -26,8 +26,7 @@ struct AppSettingsTable : TableDefinition<AppSettingsTable, AppSetting>
     static constexpr std::string_view companionName = "AppSettingsCompanion";
     static constexpr int schemaPosition = 12;
     static constexpr auto columnList = std::tuple(
-        column<&AppSetting::key>("key", "key"),
-        column<&AppSetting::value>("value", "value"),
+        column<&AppSetting::key>("key", "key"), column<&AppSetting::value>("value", "value"),
         column<&AppSetting::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"key"};
 };

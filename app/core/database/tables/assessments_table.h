@@ -36,17 +36,12 @@ struct AssessmentsTable : TableDefinition<AssessmentsTable, Assessment>
         column<&Assessment::classId>("class_id", "classId")
             .withConstraint("REFERENCES school_classes (id) ON DELETE CASCADE"),
         column<&Assessment::encryptedName>("encrypted_name", "encryptedName"),
-        column<&Assessment::type>("type", "type"),
-        column<&Assessment::semester>("semester", "semester"),
-        column<&Assessment::weight>("weight", "weight"),
-        column<&Assessment::date>("date", "date"),
+        column<&Assessment::type>("type", "type"), column<&Assessment::semester>("semester", "semester"),
+        column<&Assessment::weight>("weight", "weight"), column<&Assessment::date>("date", "date"),
         column<&Assessment::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 
-    static QStringList customConstraints()
-    {
-        return {QStringLiteral("CHECK (semester IN (1, 2))")};
-    }
+    static QStringList customConstraints() { return {QStringLiteral("CHECK (semester IN (1, 2))")}; }
     static QList<IndexDefinition> indexes()
     {
         return {{4, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_assessments_class_id ON assessments (class_id)")}};

@@ -97,11 +97,13 @@ public:
                       "insert takes exactly the columns an insert must give, in column order");
         Companion companion;
         auto given = std::forward_as_tuple(std::forward<Values>(values)...);
-        [&]<std::size_t... K>(std::index_sequence<K...>) {
+        [&]<std::size_t... K>(std::index_sequence<K...>)
+        {
             ((std::get<requiredOnInsert[K]>(companion.m_slots) =
                   FieldAt<requiredOnInsert[K]>(std::get<K>(std::move(given)))),
              ...);
-        }(std::index_sequence_for<Values...>());
+        }
+        (std::index_sequence_for<Values...>());
         return companion;
     }
 
@@ -160,10 +162,12 @@ public:
         QStringList parts;
         Table::forEachColumn([&](const auto& column, std::size_t) {
             using C = std::remove_cvref_t<decltype(column)>;
-            parts.append(toQString(column.field) + QStringLiteral(": ") + slotText<C>(std::get<indexOf<C::member>()>(m_slots)));
+            parts.append(toQString(column.field) + QStringLiteral(": ")
+                         + slotText<C>(std::get<indexOf<C::member>()>(m_slots)));
         });
         parts.append(QStringLiteral("rowid: ")
-                     + (m_rowid.present() ? QStringLiteral("Value(%1)").arg(m_rowid.value()) : QStringLiteral("Value.absent()")));
+                     + (m_rowid.present() ? QStringLiteral("Value(%1)").arg(m_rowid.value())
+                                          : QStringLiteral("Value.absent()")));
         return toQString(Table::companionName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 

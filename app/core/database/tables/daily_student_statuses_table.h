@@ -31,21 +31,21 @@ struct DailyStudentStatusesTable : TableDefinition<DailyStudentStatusesTable, Da
     static constexpr std::string_view rowName = "DailyStudentStatus";
     static constexpr std::string_view companionName = "DailyStudentStatusesCompanion";
     static constexpr int schemaPosition = 15;
-    static constexpr auto columnList = std::tuple(
-        column<&DailyStudentStatus::id>("id", "id"),
-        column<&DailyStudentStatus::studentId>("student_id", "studentId")
-            .withConstraint("REFERENCES students (id) ON DELETE CASCADE"),
-        column<&DailyStudentStatus::date>("date", "date"),
-        column<&DailyStudentStatus::encryptedAbsenceType>("encrypted_absence_type", "encryptedAbsenceType"),
-        column<&DailyStudentStatus::encryptedLateMinutes>("encrypted_late_minutes", "encryptedLateMinutes"),
-        column<&DailyStudentStatus::updatedAt>("updated_at", "updatedAt")
-            .withClientDefault(ClientDefault::currentInstant));
+    static constexpr auto columnList =
+        std::tuple(column<&DailyStudentStatus::id>("id", "id"),
+                   column<&DailyStudentStatus::studentId>("student_id", "studentId")
+                       .withConstraint("REFERENCES students (id) ON DELETE CASCADE"),
+                   column<&DailyStudentStatus::date>("date", "date"),
+                   column<&DailyStudentStatus::encryptedAbsenceType>("encrypted_absence_type", "encryptedAbsenceType"),
+                   column<&DailyStudentStatus::encryptedLateMinutes>("encrypted_late_minutes", "encryptedLateMinutes"),
+                   column<&DailyStudentStatus::updatedAt>("updated_at", "updatedAt")
+                       .withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 
     static QList<IndexDefinition> indexes()
     {
         return {{7, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_daily_student_statuses_student_id ON "
-                                    "daily_student_statuses (student_id)")},
+                                   "daily_student_statuses (student_id)")},
                 {14, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_daily_student_statuses_date ON "
                                     "daily_student_statuses (date)")},
                 {21, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS uq_daily_student_statuses_day ON "

@@ -40,8 +40,7 @@ struct GradeOverridesTable : TableDefinition<GradeOverridesTable, GradeOverride>
         column<&GradeOverride::id>("id", "id"),
         column<&GradeOverride::studentId>("student_id", "studentId")
             .withConstraint("REFERENCES students (id) ON DELETE CASCADE"),
-        column<&GradeOverride::scope>("scope", "scope"),
-        column<&GradeOverride::kind>("kind", "kind"),
+        column<&GradeOverride::scope>("scope", "scope"), column<&GradeOverride::kind>("kind", "kind"),
         column<&GradeOverride::encryptedValue>("encrypted_value", "encryptedValue"),
         column<&GradeOverride::encryptedNote>("encrypted_note", "encryptedNote"),
         column<&GradeOverride::gradingSystemId>("grading_system_id", "gradingSystemId"),
@@ -50,7 +49,8 @@ struct GradeOverridesTable : TableDefinition<GradeOverridesTable, GradeOverride>
 
     static QStringList customConstraints()
     {
-        const QStringList scopes{toWire(GradeScope::semester1), toWire(GradeScope::semester2), toWire(GradeScope::year)};
+        const QStringList scopes{toWire(GradeScope::semester1), toWire(GradeScope::semester2),
+                                 toWire(GradeScope::year)};
         const QStringList kinds{toWire(GradeOverrideKind::oral), toWire(GradeOverrideKind::participation),
                                 toWire(GradeOverrideKind::total)};
         return {QStringLiteral("CHECK (scope IN (%1))").arg(sqlValues(scopes)),

@@ -40,8 +40,7 @@ struct GradesTable : TableDefinition<GradesTable, Grade>
             .withConstraint("REFERENCES students (id) ON DELETE CASCADE"),
         column<&Grade::assessmentId>("assessment_id", "assessmentId")
             .withConstraint("REFERENCES assessments (id) ON DELETE CASCADE"),
-        column<&Grade::date>("date", "date"),
-        column<&Grade::gradingSystemId>("grading_system_id", "gradingSystemId"),
+        column<&Grade::date>("date", "date"), column<&Grade::gradingSystemId>("grading_system_id", "gradingSystemId"),
         column<&Grade::encryptedValue>("encrypted_value", "encryptedValue"),
         column<&Grade::encryptedNote>("encrypted_note", "encryptedNote"),
         column<&Grade::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));

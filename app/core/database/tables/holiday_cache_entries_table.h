@@ -37,8 +37,7 @@ struct HolidayCacheEntriesTable : TableDefinition<HolidayCacheEntriesTable, Holi
         column<&HolidayCacheEntry::region>("region", "region"),
         column<&HolidayCacheEntry::schoolYear>("school_year", "schoolYear"),
         column<&HolidayCacheEntry::startDate>("start_date", "startDate"),
-        column<&HolidayCacheEntry::endDate>("end_date", "endDate"),
-        column<&HolidayCacheEntry::name>("name", "name"),
+        column<&HolidayCacheEntry::endDate>("end_date", "endDate"), column<&HolidayCacheEntry::name>("name", "name"),
         column<&HolidayCacheEntry::holidayType>("holiday_type", "holidayType"));
     static constexpr std::array<std::string_view, 5> primaryKeyColumns{"country", "region", "school_year", "start_date",
                                                                        "end_date"};

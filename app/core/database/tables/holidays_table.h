@@ -36,10 +36,8 @@ struct HolidaysTable : TableDefinition<HolidaysTable, Holiday>
     static constexpr auto columnList = std::tuple(
         column<&Holiday::id>("id", "id").withClientDefault(ClientDefault::uuidV4),
         column<&Holiday::encryptedName>("encrypted_name", "encryptedName"),
-        column<&Holiday::startDate>("start_date", "startDate"),
-        column<&Holiday::endDate>("end_date", "endDate"),
-        column<&Holiday::schoolYear>("school_year", "schoolYear"),
-        column<&Holiday::source>("source", "source"),
+        column<&Holiday::startDate>("start_date", "startDate"), column<&Holiday::endDate>("end_date", "endDate"),
+        column<&Holiday::schoolYear>("school_year", "schoolYear"), column<&Holiday::source>("source", "source"),
         column<&Holiday::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 

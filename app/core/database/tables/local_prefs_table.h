@@ -23,9 +23,8 @@ struct LocalPrefsTable : TableDefinition<LocalPrefsTable, LocalPref>
     static constexpr std::string_view rowName = "LocalPref";
     static constexpr std::string_view companionName = "LocalPrefsCompanion";
     static constexpr int schemaPosition = 27;
-    static constexpr auto columnList = std::tuple(
-        column<&LocalPref::key>("key", "key"),
-        column<&LocalPref::value>("value", "value"));
+    static constexpr auto columnList =
+        std::tuple(column<&LocalPref::key>("key", "key"), column<&LocalPref::value>("value", "value"));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"key"};
 };
 

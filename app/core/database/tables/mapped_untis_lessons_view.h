@@ -32,8 +32,8 @@ struct MappedUntisLessonsViewView : TableDefinition<MappedUntisLessonsViewView, 
     static constexpr std::string_view companionName = "";
     static constexpr int schemaPosition = 28;
     // The 20 columns of untis_lessons, then the linked class.
-    static constexpr auto columnList = std::tuple_cat(UntisLessonsTable::columnList,
-                                                      std::tuple(column<&Row::classId>("class_id", "classId"),
+    static constexpr auto columnList =
+        std::tuple_cat(UntisLessonsTable::columnList, std::tuple(column<&Row::classId>("class_id", "classId"),
                                                                  column<&Row::isPrimary>("is_primary", "isPrimary")));
 
     // The defining query names untis_lessons "t0" and web_untis_mappings "t1".

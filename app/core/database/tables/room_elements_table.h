@@ -50,7 +50,7 @@ struct RoomElementsTable : TableDefinition<RoomElementsTable, RoomElement>
     static QList<IndexDefinition> indexes()
     {
         return {{8, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_room_elements_class_id ON "
-                                    "room_elements (class_id)")}};
+                                   "room_elements (class_id)")}};
     }
 };
 

@@ -39,18 +39,14 @@ struct SchedulesTable : TableDefinition<SchedulesTable, Schedule>
             .withConstraint("REFERENCES school_classes (id) ON DELETE CASCADE"),
         column<&Schedule::dayOfWeek>("day_of_week", "dayOfWeek"),
         column<&Schedule::intervalWeeks>("interval_weeks", "intervalWeeks").withDefault("1"),
-        column<&Schedule::period>("period", "period"),
-        column<&Schedule::duration>("duration", "duration"),
+        column<&Schedule::period>("period", "period"), column<&Schedule::duration>("duration", "duration"),
         column<&Schedule::validFrom>("valid_from", "validFrom").withClientDefault(ClientDefault::minDbDate),
         column<&Schedule::validUntil>("valid_until", "validUntil").withClientDefault(ClientDefault::maxDbDate),
         column<&Schedule::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant),
         column<&Schedule::isManualOverride>("is_manual_override", "isManualOverride").withDefault("0"));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 
-    static QStringList customConstraints()
-    {
-        return {QStringLiteral("CHECK (day_of_week BETWEEN 1 AND 7)")};
-    }
+    static QStringList customConstraints() { return {QStringLiteral("CHECK (day_of_week BETWEEN 1 AND 7)")}; }
     static QList<IndexDefinition> indexes()
     {
         return {{5, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_schedules_class_id ON schedules (class_id)")}};

@@ -20,7 +20,8 @@ struct SchemaEntity
 };
 
 template<typename T>
-concept SchemaEntityType = requires {
+concept SchemaEntityType = requires
+{
     T::sqlName;
     T::rowName;
     T::schemaPosition;
@@ -31,8 +32,8 @@ concept SchemaEntityType = requires {
 template<SchemaEntityType T>
 SchemaEntity describeSchemaEntity()
 {
-    return SchemaEntity{T::entityName(), T::isView(), T::schemaPosition, T::createStatement(), T::columnNames(),
-                        T::indexDefinitions()};
+    return SchemaEntity{T::entityName(),      T::isView(),      T::schemaPosition,
+                        T::createStatement(), T::columnNames(), T::indexDefinitions()};
 }
 
 // Every declared table and view in the order of their schemaPosition (the view last).
@@ -45,5 +46,5 @@ QList<IndexDefinition> allIndexes();
 }  // namespace sorvantik
 
 // Marks a table declaration for allSchemaEntities(); the build reads this line from the header.
-#define SORVANTIK_SCHEMA_ENTITY(Type) \
+#define SORVANTIK_SCHEMA_ENTITY(Type)                                                                                  \
     static_assert(::sorvantik::SchemaEntityType<Type>, #Type " is no table declaration");

@@ -28,8 +28,7 @@ struct SchoolYearsTable : TableDefinition<SchoolYearsTable, SchoolYear>
     static constexpr std::string_view companionName = "SchoolYearsCompanion";
     static constexpr int schemaPosition = 8;
     static constexpr auto columnList = std::tuple(
-        column<&SchoolYear::id>("id", "id"),
-        column<&SchoolYear::encryptedLabel>("encrypted_label", "encryptedLabel"),
+        column<&SchoolYear::id>("id", "id"), column<&SchoolYear::encryptedLabel>("encrypted_label", "encryptedLabel"),
         column<&SchoolYear::encryptedConfig>("encrypted_config", "encryptedConfig"),
         column<&SchoolYear::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};

@@ -35,8 +35,7 @@ struct StudentEventsTable : TableDefinition<StudentEventsTable, StudentEvent>
         column<&StudentEvent::id>("id", "id"),
         column<&StudentEvent::studentId>("student_id", "studentId")
             .withConstraint("REFERENCES students (id) ON DELETE CASCADE"),
-        column<&StudentEvent::date>("date", "date"),
-        column<&StudentEvent::eventType>("event_type", "eventType"),
+        column<&StudentEvent::date>("date", "date"), column<&StudentEvent::eventType>("event_type", "eventType"),
         column<&StudentEvent::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 
@@ -51,7 +50,7 @@ struct StudentEventsTable : TableDefinition<StudentEventsTable, StudentEvent>
     static QList<IndexDefinition> indexes()
     {
         return {{6, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_student_events_student_id ON "
-                                    "student_events (student_id)")},
+                                   "student_events (student_id)")},
                 {25, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS uq_student_events_key ON "
                                     "student_events (student_id, date, event_type)")}};
     }

@@ -20,7 +20,8 @@ struct SyncContextTable : TableDefinition<SyncContextTable, SyncContextData>
     static constexpr std::string_view rowName = "SyncContextData";
     static constexpr std::string_view companionName = "";
     static constexpr int schemaPosition = 19;
-    static constexpr auto columnList = std::tuple(column<&SyncContextData::isSyncing>("is_syncing", "isSyncing").withDefault("0"));
+    static constexpr auto columnList =
+        std::tuple(column<&SyncContextData::isSyncing>("is_syncing", "isSyncing").withDefault("0"));
 };
 
 }  // namespace sorvantik::db

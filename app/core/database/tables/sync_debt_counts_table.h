@@ -26,22 +26,22 @@ struct SyncDebtCountsTable : TableDefinition<SyncDebtCountsTable, SyncDebtCount>
     static constexpr std::string_view rowName = "SyncDebtCount";
     static constexpr std::string_view companionName = "SyncDebtCountsCompanion";
     static constexpr int schemaPosition = 22;
-    static constexpr auto columnList = std::tuple(
-        column<&SyncDebtCount::event>("event", "event"),
-        column<&SyncDebtCount::entityTable>("table_name", "entityTable"),
-        column<&SyncDebtCount::amount>("amount", "amount"));
+    static constexpr auto columnList = std::tuple(column<&SyncDebtCount::event>("event", "event"),
+                                                  column<&SyncDebtCount::entityTable>("table_name", "entityTable"),
+                                                  column<&SyncDebtCount::amount>("amount", "amount"));
     static constexpr std::array<std::string_view, 2> primaryKeyColumns{"event", "table_name"};
 
     static QStringList customConstraints()
     {
         // The stored texts of DeviceCounterEvent, in declaration order.
         const QStringList events{QStringLiteral("import_debt_parents_missing"),
-                                  QStringLiteral("import_debt_unrepresentable"),
-                                  QStringLiteral("import_debt_imported"), QStringLiteral("import_debt_tombstone"),
-                                  QStringLiteral("import_debt_acknowledged"),
-                                  QStringLiteral("cascade_discarded_open_work"), QStringLiteral("rebuild_dropped")};
-        return {QStringLiteral("CHECK (event IN (%1))").arg(sqlValues(events)),
-                QStringLiteral("CHECK (amount > 0)")};
+                                 QStringLiteral("import_debt_unrepresentable"),
+                                 QStringLiteral("import_debt_imported"),
+                                 QStringLiteral("import_debt_tombstone"),
+                                 QStringLiteral("import_debt_acknowledged"),
+                                 QStringLiteral("cascade_discarded_open_work"),
+                                 QStringLiteral("rebuild_dropped")};
+        return {QStringLiteral("CHECK (event IN (%1))").arg(sqlValues(events)), QStringLiteral("CHECK (amount > 0)")};
     }
 };
 

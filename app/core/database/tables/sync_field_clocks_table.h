@@ -27,11 +27,11 @@ struct SyncFieldClocksTable : TableDefinition<SyncFieldClocksTable, SyncFieldClo
     static constexpr std::string_view rowName = "SyncFieldClock";
     static constexpr std::string_view companionName = "SyncFieldClocksCompanion";
     static constexpr int schemaPosition = 20;
-    static constexpr auto columnList = std::tuple(
-        column<&SyncFieldClock::entityTable>("table_name", "entityTable"),
-        column<&SyncFieldClock::recordId>("record_id", "recordId"),
-        column<&SyncFieldClock::clocksJson>("clocks_json", "clocksJson"),
-        column<&SyncFieldClock::seenDeletionUs>("seen_deletion_us", "seenDeletionUs"));
+    static constexpr auto columnList =
+        std::tuple(column<&SyncFieldClock::entityTable>("table_name", "entityTable"),
+                   column<&SyncFieldClock::recordId>("record_id", "recordId"),
+                   column<&SyncFieldClock::clocksJson>("clocks_json", "clocksJson"),
+                   column<&SyncFieldClock::seenDeletionUs>("seen_deletion_us", "seenDeletionUs"));
     static constexpr std::array<std::string_view, 2> primaryKeyColumns{"table_name", "record_id"};
 };
 

@@ -33,10 +33,8 @@ struct SyncHlcTable : TableDefinition<SyncHlcTable, SyncHlcData>
     static constexpr std::string_view companionName = "";
     static constexpr int schemaPosition = 24;
     static constexpr auto columnList = std::tuple(
-        column<&SyncHlcData::id>("id", "id"),
-        column<&SyncHlcData::wallUs>("wall_us", "wallUs"),
-        column<&SyncHlcData::counter>("counter", "counter"),
-        column<&SyncHlcData::offsetUs>("offset_us", "offsetUs"),
+        column<&SyncHlcData::id>("id", "id"), column<&SyncHlcData::wallUs>("wall_us", "wallUs"),
+        column<&SyncHlcData::counter>("counter", "counter"), column<&SyncHlcData::offsetUs>("offset_us", "offsetUs"),
         column<&SyncHlcData::serverSeenUs>("server_seen_us", "serverSeenUs"),
         column<&SyncHlcData::seenWallUs>("seen_wall_us", "seenWallUs"),
         column<&SyncHlcData::seenCounter>("seen_counter", "seenCounter"),

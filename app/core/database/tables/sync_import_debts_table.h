@@ -33,8 +33,7 @@ struct SyncImportDebtsTable : TableDefinition<SyncImportDebtsTable, SyncImportDe
     static constexpr int schemaPosition = 21;
     static constexpr auto columnList = std::tuple(
         column<&SyncImportDebt::entityTable>("table_name", "entityTable"),
-        column<&SyncImportDebt::recordId>("record_id", "recordId"),
-        column<&SyncImportDebt::reason>("reason", "reason"),
+        column<&SyncImportDebt::recordId>("record_id", "recordId"), column<&SyncImportDebt::reason>("reason", "reason"),
         column<&SyncImportDebt::detail>("detail", "detail"),
         column<&SyncImportDebt::missingParents>("missing_parents", "missingParents"),
         column<&SyncImportDebt::build>("build", "build"));
@@ -45,10 +44,10 @@ struct SyncImportDebtsTable : TableDefinition<SyncImportDebtsTable, SyncImportDe
         // The stored texts of DebtReason, in declaration order.
         const QStringList reasons{QStringLiteral("parents_missing"), QStringLiteral("unrepresentable")};
         // The stored texts of Unrepresentable, in declaration order.
-        const QStringList details{QStringLiteral("unreadable"), QStringLiteral("malformed"),
-                                   QStringLiteral("conversion"), QStringLiteral("check"), QStringLiteral("unique"),
-                                   QStringLiteral("not_null"), QStringLiteral("foreign_key"),
-                                   QStringLiteral("constraint")};
+        const QStringList details{QStringLiteral("unreadable"),  QStringLiteral("malformed"),
+                                  QStringLiteral("conversion"),  QStringLiteral("check"),
+                                  QStringLiteral("unique"),      QStringLiteral("not_null"),
+                                  QStringLiteral("foreign_key"), QStringLiteral("constraint")};
         return {QStringLiteral("CHECK (reason IN (%1))").arg(sqlValues(reasons)),
                 QStringLiteral("CHECK (detail IS NULL OR detail IN (%1))").arg(sqlValues(details)),
                 QStringLiteral("CHECK ((reason = 'parents_missing') = (missing_parents IS NOT NULL))"),

@@ -37,19 +37,19 @@ struct SyncMutationsLogTable : TableDefinition<SyncMutationsLogTable, SyncMutati
     static constexpr std::string_view rowName = "SyncMutationsLogData";
     static constexpr std::string_view companionName = "SyncMutationsLogCompanion";
     static constexpr int schemaPosition = 18;
-    static constexpr auto columnList = std::tuple(
-        column<&SyncMutationsLogData::id>("id", "id").withClientDefault(ClientDefault::uuidV4),
-        column<&SyncMutationsLogData::entityTable>("table_name", "entityTable"),
-        column<&SyncMutationsLogData::recordId>("record_id", "recordId"),
-        column<&SyncMutationsLogData::operationType>("operation_type", "operationType"),
-        column<&SyncMutationsLogData::changedFields>("changed_fields", "changedFields"),
-        column<&SyncMutationsLogData::captureWallUs>("capture_wall_us", "captureWallUs"),
-        column<&SyncMutationsLogData::captureCounter>("capture_counter", "captureCounter"),
-        column<&SyncMutationsLogData::fieldCaptures>("field_captures", "fieldCaptures"),
-        column<&SyncMutationsLogData::status>("status", "status").withDefault("'pending'"),
-        column<&SyncMutationsLogData::retryCount>("retry_count", "retryCount").withDefault("0"),
-        column<&SyncMutationsLogData::nextRetryAt>("next_retry_at", "nextRetryAt"),
-        column<&SyncMutationsLogData::lastError>("last_error", "lastError"));
+    static constexpr auto columnList =
+        std::tuple(column<&SyncMutationsLogData::id>("id", "id").withClientDefault(ClientDefault::uuidV4),
+                   column<&SyncMutationsLogData::entityTable>("table_name", "entityTable"),
+                   column<&SyncMutationsLogData::recordId>("record_id", "recordId"),
+                   column<&SyncMutationsLogData::operationType>("operation_type", "operationType"),
+                   column<&SyncMutationsLogData::changedFields>("changed_fields", "changedFields"),
+                   column<&SyncMutationsLogData::captureWallUs>("capture_wall_us", "captureWallUs"),
+                   column<&SyncMutationsLogData::captureCounter>("capture_counter", "captureCounter"),
+                   column<&SyncMutationsLogData::fieldCaptures>("field_captures", "fieldCaptures"),
+                   column<&SyncMutationsLogData::status>("status", "status").withDefault("'pending'"),
+                   column<&SyncMutationsLogData::retryCount>("retry_count", "retryCount").withDefault("0"),
+                   column<&SyncMutationsLogData::nextRetryAt>("next_retry_at", "nextRetryAt"),
+                   column<&SyncMutationsLogData::lastError>("last_error", "lastError"));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 
     static QStringList customConstraints()

@@ -26,10 +26,9 @@ struct SyncPendingNoticesTable : TableDefinition<SyncPendingNoticesTable, SyncPe
     static constexpr std::string_view rowName = "SyncPendingNotice";
     static constexpr std::string_view companionName = "SyncPendingNoticesCompanion";
     static constexpr int schemaPosition = 23;
-    static constexpr auto columnList = std::tuple(
-        column<&SyncPendingNotice::kind>("kind", "kind"),
-        column<&SyncPendingNotice::entityTable>("table_name", "entityTable"),
-        column<&SyncPendingNotice::recordId>("record_id", "recordId"));
+    static constexpr auto columnList = std::tuple(column<&SyncPendingNotice::kind>("kind", "kind"),
+                                                  column<&SyncPendingNotice::entityTable>("table_name", "entityTable"),
+                                                  column<&SyncPendingNotice::recordId>("record_id", "recordId"));
     static constexpr std::array<std::string_view, 3> primaryKeyColumns{"kind", "table_name", "record_id"};
 
     static QStringList customConstraints()

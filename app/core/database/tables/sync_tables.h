@@ -44,8 +44,9 @@ public:
         const auto& columns = m_table(database).columnsByName();
         const auto column = columns.constFind(m_entry.primaryKey);
         if (column == columns.cend() || column->kind != ColumnKind::text) {
-            throw StateError(m_entry.name + QLatin1Char('.') + m_entry.primaryKey
-                             + QStringLiteral(" ist keine Text-Spalte. Der Sync adressiert Zeilen über Text-Kennungen."));
+            throw StateError(
+                m_entry.name + QLatin1Char('.') + m_entry.primaryKey
+                + QStringLiteral(" ist keine Text-Spalte. Der Sync adressiert Zeilen über Text-Kennungen."));
         }
         return *column;
     }

@@ -84,8 +84,17 @@ public:
     using Row = RowType;
 
     static QString entityName() { return toQString(Derived::sqlName); }
-    static constexpr bool isView() { return requires { Derived::viewQuery; }; }
-    static constexpr std::size_t columnCount() { return std::tuple_size_v<std::remove_cvref_t<decltype(Derived::columnList)>>; }
+    static constexpr bool isView()
+    {
+        return requires
+        {
+            Derived::viewQuery;
+        };
+    }
+    static constexpr std::size_t columnCount()
+    {
+        return std::tuple_size_v<std::remove_cvref_t<decltype(Derived::columnList)>>;
+    }
 
     static QStringList primaryKey()
     {
@@ -133,8 +142,8 @@ public:
             info.clientDefault = column.clientDefault;
             info.minLength = int(column.minLength);
             const bool rowid = key.size() == 1 && info.primaryKey && info.kind == ColumnKind::integer;
-            info.requiredOnInsert = !info.nullable && info.sqlDefault.isEmpty()
-                && info.clientDefault == ClientDefault::none && !rowid;
+            info.requiredOnInsert =
+                !info.nullable && info.sqlDefault.isEmpty() && info.clientDefault == ClientDefault::none && !rowid;
             infos.append(info);
         });
         return infos;
@@ -166,10 +175,7 @@ public:
     static QString createStatement();
 
     // A row from result columns named by the SQL names, each preceded by `prefix` and a dot when given.
-    static Row map(const SqlRow& row, const QString& prefix = {})
-    {
-        return mapWith(row, cachedIndices(row, prefix));
-    }
+    static Row map(const SqlRow& row, const QString& prefix = {}) { return mapWith(row, cachedIndices(row, prefix)); }
     static QList<Row> mapAll(const SqlRows& rows, const QString& prefix = {})
     {
         QList<Row> mapped;
@@ -240,7 +246,8 @@ private:
         Indices indices(columnCount());
         const QStringList& names = columnNames();
         for (std::size_t i = 0; i < indices.size(); ++i) {
-            const QString name = prefix.isEmpty() ? names.at(qsizetype(i)) : prefix + QLatin1Char('.') + names.at(qsizetype(i));
+            const QString name =
+                prefix.isEmpty() ? names.at(qsizetype(i)) : prefix + QLatin1Char('.') + names.at(qsizetype(i));
             indices[i] = result ? result->indexOf(name) : -1;
             if (indices[i] < 0) {
                 throw StateError(QStringLiteral("Spalte fehlt im Ergebnis: ") + name);
@@ -274,7 +281,8 @@ private:
     template<std::size_t... I>
     static Row mapImpl(const SqlRow& row, const Indices& indices, std::index_sequence<I...>)
     {
-        return Row{std::remove_cvref_t<decltype(std::get<I>(Derived::columnList))>::Sql::fromSql(row.at(indices[I]))...};
+        return Row{
+            std::remove_cvref_t<decltype(std::get<I>(Derived::columnList))>::Sql::fromSql(row.at(indices[I]))...};
     }
 };
 
@@ -287,13 +295,13 @@ QString TableDefinition<Derived, RowType>::createStatement()
         for (const QString& column : columnNames()) {
             quoted.append(quoteIdentifier(column));
         }
-        return QStringLiteral("CREATE VIEW IF NOT EXISTS ") + name + QStringLiteral(" (") + quoted.join(QStringLiteral(", "))
-            + QStringLiteral(") AS ") + toQString(Derived::viewQuery);
+        return QStringLiteral("CREATE VIEW IF NOT EXISTS ") + name + QStringLiteral(" (")
+               + quoted.join(QStringLiteral(", ")) + QStringLiteral(") AS ") + toQString(Derived::viewQuery);
     } else {
         QStringList parts;
         for (const ColumnInfo& info : columns()) {
             QString part = quoteIdentifier(info.name) + QLatin1Char(' ')
-                + (info.kind == ColumnKind::text ? QStringLiteral("TEXT") : QStringLiteral("INTEGER"));
+                           + (info.kind == ColumnKind::text ? QStringLiteral("TEXT") : QStringLiteral("INTEGER"));
             if (!info.nullable) {
                 part += QStringLiteral(" NOT NULL");
             }
@@ -318,7 +326,7 @@ QString TableDefinition<Derived, RowType>::createStatement()
         }
         parts.append(tableConstraints());
         return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + name + QStringLiteral(" (")
-            + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+               + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 }
 

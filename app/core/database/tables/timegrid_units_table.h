@@ -28,8 +28,7 @@ struct TimegridUnitsTable : TableDefinition<TimegridUnitsTable, TimegridUnit>
     static constexpr std::string_view companionName = "TimegridUnitsCompanion";
     static constexpr int schemaPosition = 16;
     static constexpr auto columnList = std::tuple(
-        column<&TimegridUnit::id>("id", "id"),
-        column<&TimegridUnit::period>("period", "period"),
+        column<&TimegridUnit::id>("id", "id"), column<&TimegridUnit::period>("period", "period"),
         column<&TimegridUnit::startTime>("start_time", "startTime"),
         column<&TimegridUnit::endTime>("end_time", "endTime"),
         column<&TimegridUnit::updatedAt>("updated_at", "updatedAt").withClientDefault(ClientDefault::currentInstant));

@@ -45,8 +45,7 @@ struct UntisLessonsTable : TableDefinition<UntisLessonsTable, UntisLesson>
     static constexpr std::string_view companionName = "";
     static constexpr int schemaPosition = 13;
     static constexpr auto columnList = std::tuple(
-        column<&UntisLesson::id>("id", "id"),
-        column<&UntisLesson::date>("date", "date"),
+        column<&UntisLesson::id>("id", "id"), column<&UntisLesson::date>("date", "date"),
         column<&UntisLesson::encryptedTimeSpan>("encrypted_time_span", "encryptedTimeSpan"),
         column<&UntisLesson::isCancelled>("is_cancelled", "isCancelled").withDefault("0"),
         column<&UntisLesson::isChanged>("is_changed", "isChanged").withDefault("0"),

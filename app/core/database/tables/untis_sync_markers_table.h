@@ -28,11 +28,10 @@ struct UntisSyncMarkersTable : TableDefinition<UntisSyncMarkersTable, UntisSyncM
     static constexpr std::string_view rowName = "UntisSyncMarker";
     static constexpr std::string_view companionName = "UntisSyncMarkersCompanion";
     static constexpr int schemaPosition = 25;
-    static constexpr auto columnList = std::tuple(
-        column<&UntisSyncMarker::scope>("scope", "scope"),
-        column<&UntisSyncMarker::key>("key", "key"),
-        column<&UntisSyncMarker::syncedAt>("synced_at", "syncedAt"),
-        column<&UntisSyncMarker::rejectionCode>("rejection_code", "rejectionCode"));
+    static constexpr auto columnList =
+        std::tuple(column<&UntisSyncMarker::scope>("scope", "scope"), column<&UntisSyncMarker::key>("key", "key"),
+                   column<&UntisSyncMarker::syncedAt>("synced_at", "syncedAt"),
+                   column<&UntisSyncMarker::rejectionCode>("rejection_code", "rejectionCode"));
     static constexpr std::array<std::string_view, 2> primaryKeyColumns{"scope", "key"};
 };
 

@@ -28,15 +28,15 @@ struct WebUntisMappingsTable : TableDefinition<WebUntisMappingsTable, WebUntisMa
     static constexpr std::string_view rowName = "WebUntisMapping";
     static constexpr std::string_view companionName = "WebUntisMappingsCompanion";
     static constexpr int schemaPosition = 17;
-    static constexpr auto columnList = std::tuple(
-        column<&WebUntisMapping::id>("id", "id"),
-        column<&WebUntisMapping::classId>("class_id", "classId")
-            .withConstraint("REFERENCES school_classes (id) ON DELETE CASCADE"),
-        column<&WebUntisMapping::untisClassId>("untis_class_id", "untisClassId"),
-        column<&WebUntisMapping::untisSubjectId>("untis_subject_id", "untisSubjectId"),
-        column<&WebUntisMapping::isPrimary>("is_primary", "isPrimary").withDefault("0"),
-        column<&WebUntisMapping::updatedAt>("updated_at", "updatedAt")
-            .withClientDefault(ClientDefault::currentInstant));
+    static constexpr auto columnList =
+        std::tuple(column<&WebUntisMapping::id>("id", "id"),
+                   column<&WebUntisMapping::classId>("class_id", "classId")
+                       .withConstraint("REFERENCES school_classes (id) ON DELETE CASCADE"),
+                   column<&WebUntisMapping::untisClassId>("untis_class_id", "untisClassId"),
+                   column<&WebUntisMapping::untisSubjectId>("untis_subject_id", "untisSubjectId"),
+                   column<&WebUntisMapping::isPrimary>("is_primary", "isPrimary").withDefault("0"),
+                   column<&WebUntisMapping::updatedAt>("updated_at", "updatedAt")
+                       .withClientDefault(ClientDefault::currentInstant));
     static constexpr std::array<std::string_view, 1> primaryKeyColumns{"id"};
 
     static QList<IndexDefinition> indexes()

@@ -37,14 +37,16 @@ protected:
             EXPECT_EQ(row.optionalText(QStringLiteral("field_captures")), std::nullopt);
             entries.append({row.text(QStringLiteral("table_name")), row.text(QStringLiteral("record_id")),
                             row.text(QStringLiteral("operation_type")), row.text(QStringLiteral("changed_fields")),
-                            row.integer(QStringLiteral("capture_wall_us")), row.integer(QStringLiteral("capture_counter"))});
+                            row.integer(QStringLiteral("capture_wall_us")),
+                            row.integer(QStringLiteral("capture_counter"))});
         }
         return entries;
     }
 
     Stamp clock(AppDatabase& db)
     {
-        const SqlRows rows = test::waitFor(db.select(QStringLiteral("SELECT wall_us, counter FROM sync_hlc WHERE id = 1")));
+        const SqlRows rows =
+            test::waitFor(db.select(QStringLiteral("SELECT wall_us, counter FROM sync_hlc WHERE id = 1")));
         return {rows.first().integer(QStringLiteral("wall_us")), rows.first().integer(QStringLiteral("counter"))};
     }
 
@@ -72,8 +74,8 @@ protected:
         auto parents = [](DbScope& scope) -> QCoro::Task<void> {
             for (const SyncSample& sample : test::syncSamples()) {
                 if (test::parentTables().contains(QLatin1String(sample.table))) {
-                    auto inserted = test::insertRecord(scope, QString::fromLatin1(sample.table),
-                                                       test::parseRecord(sample.record));
+                    auto inserted =
+                        test::insertRecord(scope, QString::fromLatin1(sample.table), test::parseRecord(sample.record));
                     co_await inserted;
                 }
             }
@@ -124,8 +126,10 @@ TEST_F(ChangeCaptureTest, EveryInsertChangingUpdateAndDeleteOfEverySynchronisedT
         // Nothing but updated_at changes, or every column is set to what it holds: no entry, no tick.
         write(db, QStringLiteral("UPDATE %1 SET updated_at = updated_at + 1 WHERE %2 = ?").arg(table, keyColumn(table)),
               key);
-        write(db, QString::fromLatin1(sample.update).replace(QStringLiteral("updated_at + 7"), QStringLiteral("updated_at")),
-              key);
+        write(
+            db,
+            QString::fromLatin1(sample.update).replace(QStringLiteral("updated_at + 7"), QStringLiteral("updated_at")),
+            key);
         EXPECT_TRUE(outbox(db).isEmpty());
         EXPECT_EQ(clock(db), previous);
 
@@ -229,14 +233,16 @@ TEST_F(ChangeCaptureTest, TheClockRowCannotBeDeletedAndACaptureWithoutItFails)
         }
         return {};
     };
-    EXPECT_TRUE(failureOf(db.remove(QStringLiteral("DELETE FROM sync_hlc"))).contains(QStringLiteral("sorvantik_uhr_bleibt")));
+    EXPECT_TRUE(
+        failureOf(db.remove(QStringLiteral("DELETE FROM sync_hlc"))).contains(QStringLiteral("sorvantik_uhr_bleibt")));
     EXPECT_EQ(clock(db), (Stamp{0, 0}));
 
     // Gone by other means: the guard dropped first.
     test::waitFor(db.execute(QStringLiteral("DROP TRIGGER tr_sync_hlc_pin")));
     test::waitFor(db.remove(QStringLiteral("DELETE FROM sync_hlc")));
     auto action = [](DbScope& scope) {
-        return test::insertRecord(scope, QStringLiteral("school_classes"), test::parseRecord(test::syncSamples().at(0).record));
+        return test::insertRecord(scope, QStringLiteral("school_classes"),
+                                  test::parseRecord(test::syncSamples().at(0).record));
     };
     EXPECT_TRUE(failureOf(db.transaction(action)).contains(QStringLiteral("sorvantik_uhr_fehlt")));
     EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT id FROM school_classes"))).size(), 0);

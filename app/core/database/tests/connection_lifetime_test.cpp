@@ -18,7 +18,8 @@ class ConnectionLifetimeTest : public test::DatabaseTest
 // Touches nothing of the connection after its statement: the connection may be gone by then.
 QCoro::Task<qint64> countRows(DbConnection& connection, quint64 scope)
 {
-    auto counted = connection.run(SqlStatement(StatementKind::select, QStringLiteral("SELECT COUNT(*) AS n FROM notes")), scope);
+    auto counted =
+        connection.run(SqlStatement(StatementKind::select, QStringLiteral("SELECT COUNT(*) AS n FROM notes")), scope);
     const StatementResult result = co_await counted;
     co_return result.rows.first().integer(QStringLiteral("n"));
 }
@@ -42,7 +43,8 @@ TEST_F(ConnectionLifetimeTest, ConnectionDestroyedWithJobsInFlightFailsEveryCall
     auto connection = DbConnection::forFile(pathIn(QStringLiteral("lifetime.sqlite")));
     test::waitFor(connection->ensureOpen({}));
     const quint64 writer = connection->newScope();
-    auto create = connection->run(SqlStatement(StatementKind::custom, QStringLiteral("CREATE TABLE notes (id INTEGER)")), 0);
+    auto create =
+        connection->run(SqlStatement(StatementKind::custom, QStringLiteral("CREATE TABLE notes (id INTEGER)")), 0);
     auto begin = connection->run(SqlStatement(StatementKind::custom, QStringLiteral("BEGIN")), writer);
     auto prepare = [&]() -> QCoro::Task<void> {
         co_await create;

@@ -64,7 +64,8 @@ TEST_F(DatabaseFaultsTest, DatabaseObjectDestroyedInsideItsTransactionRollsItBac
     first.reset();
 
     AppDatabase& second = mainDatabase();
-    EXPECT_EQ(test::waitFor(second.select(QStringLiteral("SELECT COUNT(*) AS n FROM notes")), 5000).first().integer("n"), 0);
+    EXPECT_EQ(
+        test::waitFor(second.select(QStringLiteral("SELECT COUNT(*) AS n FROM notes")), 5000).first().integer("n"), 0);
     release = true;
     EXPECT_THROW(test::waitFor(std::move(running)), StateError);
 }
@@ -139,7 +140,8 @@ TEST_F(DatabaseFaultsTest, ADamagedFileMarksTheFaultAndIsKeptAsItIs)
 TEST_F(DatabaseFaultsTest, TheSealIsDecidedBySqliteAfterPreparingNotByTheStatementsHead)
 {
     AppDatabase& db = mainDatabase();
-    test::waitFor(db.execute(QStringLiteral("CREATE TABLE scores (id TEXT PRIMARY KEY); INSERT INTO scores VALUES ('a')")));
+    test::waitFor(
+        db.execute(QStringLiteral("CREATE TABLE scores (id TEXT PRIMARY KEY); INSERT INTO scores VALUES ('a')")));
     auto nothing = []() -> QCoro::Task<void> { co_return; };
     test::waitFor(db.duringWipe(nothing));
     const QString writes[] = {
@@ -160,8 +162,10 @@ TEST_F(DatabaseFaultsTest, FilesArePrivateAndShortLocksAreWaitedFor)
     const SqlRows timeout = test::waitFor(db.select(QStringLiteral("PRAGMA busy_timeout")));
     EXPECT_EQ(timeout.first().at(0), SqlValue(qint64(5000)));
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    EXPECT_EQ(QFileInfo(mainPath()).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser),
+    EXPECT_EQ(QFileInfo(mainPath()).permissions()
+                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser),
               owner);
-    EXPECT_EQ(QFileInfo(folder()).permissions() & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+    EXPECT_EQ(QFileInfo(folder()).permissions()
+                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
               owner | QFileDevice::ExeOwner);
 }

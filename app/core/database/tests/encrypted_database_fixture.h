@@ -41,9 +41,9 @@ protected:
         QStringList values;
         for (const SqlRow& row : sorvantik::test::waitFor(db->select(sql, args))) {
             const SqlValue& value = row.at(0);
-            values.append(isNull(value)                                ? QStringLiteral("NULL")
-                              : std::holds_alternative<qint64>(value) ? QString::number(std::get<qint64>(value))
-                                                                      : std::get<QString>(value));
+            values.append(isNull(value)                           ? QStringLiteral("NULL")
+                          : std::holds_alternative<qint64>(value) ? QString::number(std::get<qint64>(value))
+                                                                  : std::get<QString>(value));
         }
         return values;
     }

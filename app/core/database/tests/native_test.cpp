@@ -19,9 +19,15 @@ protected:
 };
 
 const QStringList kAllNine{
-    "sorvantik_v2.sqlite",          "sorvantik_v2.sqlite-wal",          "sorvantik_v2.sqlite-shm",
-    "sorvantik_v2.sqlite-journal",  "sorvantik_v2.sqlite.pre-restore",  "sorvantik_v2.sqlite.incoming",
-    "sorvantik_v2.sqlite.incoming-wal", "sorvantik_v2.sqlite.incoming-shm", "sorvantik_v2.sqlite.incoming-journal",
+    "sorvantik_v2.sqlite",
+    "sorvantik_v2.sqlite-wal",
+    "sorvantik_v2.sqlite-shm",
+    "sorvantik_v2.sqlite-journal",
+    "sorvantik_v2.sqlite.pre-restore",
+    "sorvantik_v2.sqlite.incoming",
+    "sorvantik_v2.sqlite.incoming-wal",
+    "sorvantik_v2.sqlite.incoming-shm",
+    "sorvantik_v2.sqlite.incoming-journal",
 };
 
 }  // namespace
@@ -31,7 +37,8 @@ TEST_F(NativeTest, DeletionRemovesTheNineFilesAndLeavesEverythingElseAlone)
     for (const QString& name : kAllNine) {
         touch(name);
     }
-    const QStringList others{"Notizen.sqlite", "sorvantik_v2.sqlite.bak", "Sorvantik_v2.sqlite", "sorvantik_v2.sqlite-wal2"};
+    const QStringList others{"Notizen.sqlite", "sorvantik_v2.sqlite.bak", "Sorvantik_v2.sqlite",
+                             "sorvantik_v2.sqlite-wal2"};
     for (const QString& name : others) {
         touch(name);
     }
@@ -81,7 +88,10 @@ TEST_F(NativeTest, DeletionClosesTheOpenConnectionBeforeTheFilesGo)
     // The old object can no longer write into the deleted file; a new one starts a new file.
     EXPECT_THROW(test::waitFor(old.select(QStringLiteral("SELECT 1"))), StateError);
     AppDatabase& fresh = mainDatabase();
-    EXPECT_EQ(test::waitFor(fresh.select(QStringLiteral("SELECT COUNT(*) AS n FROM sync_mutations_log"))).first().integer("n"), 0);
+    EXPECT_EQ(test::waitFor(fresh.select(QStringLiteral("SELECT COUNT(*) AS n FROM sync_mutations_log")))
+                  .first()
+                  .integer("n"),
+              0);
     EXPECT_TRUE(test::waitFor(localDatabaseExists()));
 }
 
@@ -107,7 +117,7 @@ TEST_F(NativeTest, DiscardingRestoreLeftovers)
     EXPECT_FALSE(exists(QStringLiteral("sorvantik_v2.sqlite.pre-restore")));
 
     for (const char* name : {"sorvantik_v2.sqlite.incoming", "sorvantik_v2.sqlite.incoming-wal",
-                                "sorvantik_v2.sqlite.incoming-shm", "sorvantik_v2.sqlite.incoming-journal"}) {
+                             "sorvantik_v2.sqlite.incoming-shm", "sorvantik_v2.sqlite.incoming-journal"}) {
         touch(QString::fromLatin1(name));
     }
     EXPECT_TRUE(test::waitFor(discardRestoreLeftovers()));

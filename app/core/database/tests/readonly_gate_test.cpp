@@ -48,7 +48,8 @@ QList<std::function<QCoro::Task<void>(const SqlExecutor&)>> editsOf(const SyncSa
             co_await updated;
         },
         [=](const SqlExecutor& executor) -> QCoro::Task<void> {
-            auto removed = executor.remove(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn(table)), key);
+            auto removed =
+                executor.remove(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyColumn(table)), key);
             co_await removed;
         },
     };
@@ -70,11 +71,11 @@ TEST_F(ReadonlyGateTest, EveryEditOfEverySynchronisedTableIsRefusedWhileReadonly
     // Nothing changed: every sample row is still there as it was, and nothing was captured.
     for (const SyncSample& sample : test::syncSamples()) {
         const QString table = QString::fromLatin1(sample.table);
-        const SqlRows rows = test::waitFor(
-            db.select(QStringLiteral("SELECT * FROM %1").arg(table)));
+        const SqlRows rows = test::waitFor(db.select(QStringLiteral("SELECT * FROM %1").arg(table)));
         ASSERT_EQ(rows.size(), 1) << sample.table;
         test::withSyncedTable(table, [&]<typename Table>() {
-            EXPECT_EQ(SyncRecord<Table>::toSyncJson(Table::map(rows.first())).dump(), test::parseRecord(sample.record).dump());
+            EXPECT_EQ(SyncRecord<Table>::toSyncJson(Table::map(rows.first())).dump(),
+                      test::parseRecord(sample.record).dump());
         });
     }
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) AS n FROM sync_mutations_log")), 0);

@@ -17,11 +17,12 @@ TEST(ReadonlyMarker, RecognisesTheExceptionAndAnyErrorCarryingTheMarker)
     };
     const std::vector<Case> cases{
         {"the domain exception", std::make_exception_ptr(ReadonlyModeException()), true},
-        {"the trigger's refusal", std::make_exception_ptr(SqliteException(1811, QStringLiteral("sorvantik_readonly"))), true},
+        {"the trigger's refusal", std::make_exception_ptr(SqliteException(1811, QStringLiteral("sorvantik_readonly"))),
+         true},
         {"any error whose text holds the marker",
          std::make_exception_ptr(StateError(QStringLiteral("vorher sorvantik_readonly nachher"))), true},
-        {"another constraint error", std::make_exception_ptr(SqliteException(1811, QStringLiteral("sorvantik_uhr_fehlt"))),
-         false},
+        {"another constraint error",
+         std::make_exception_ptr(SqliteException(1811, QStringLiteral("sorvantik_uhr_fehlt"))), false},
         {"a state error", std::make_exception_ptr(StateError(QStringLiteral("kaputt"))), false},
         {"something that is no exception", std::make_exception_ptr(42), false},
         {"no error", std::exception_ptr(), false},
@@ -34,8 +35,8 @@ TEST(ReadonlyMarker, RecognisesTheExceptionAndAnyErrorCarryingTheMarker)
 TEST(ReadonlyGuardInterceptor, TurnsTheMarkerIntoReadonlyModeExceptionAndPassesOtherErrorsUnchanged)
 {
     ReadonlyGuardInterceptor interceptor;
-    const auto translated =
-        interceptor.translateError(std::make_exception_ptr(SqliteException(1811, QStringLiteral("sorvantik_readonly"))));
+    const auto translated = interceptor.translateError(
+        std::make_exception_ptr(SqliteException(1811, QStringLiteral("sorvantik_readonly"))));
     EXPECT_THROW(std::rethrow_exception(translated), ReadonlyModeException);
 
     const auto other = std::make_exception_ptr(SqliteException(2067, QStringLiteral("UNIQUE constraint failed")));

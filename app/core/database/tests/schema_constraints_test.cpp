@@ -30,7 +30,8 @@ struct ExpectedTable
 // The tables of the expected schema with their NOT NULL and boolean (0/1 CHECK) columns.
 std::vector<ExpectedTable> expectedTables()
 {
-    static const QRegularExpression column(QStringLiteral("^  column (\\w+) (\\w+)( NOT NULL)?.*?( PRIMARY KEY \\d+)?$"));
+    static const QRegularExpression column(
+        QStringLiteral("^  column (\\w+) (\\w+)( NOT NULL)?.*?( PRIMARY KEY \\d+)?$"));
     static const QRegularExpression boolean(QStringLiteral("^  CHECK \\(\"(\\w+)\" IN \\(0, 1\\)\\)$"));
     std::vector<ExpectedTable> tables;
     bool inTable = false;
@@ -46,7 +47,8 @@ std::vector<ExpectedTable> expectedTables()
             if (!m.captured(3).isEmpty()) {
                 tables.back().notNullColumns << m.captured(1);
             }
-            tables.back().rowidKey |= m.captured(2) == QLatin1String("INTEGER") && m.captured(4) == QLatin1String(" PRIMARY KEY 1");
+            tables.back().rowidKey |=
+                m.captured(2) == QLatin1String("INTEGER") && m.captured(4) == QLatin1String(" PRIMARY KEY 1");
         } else if (const auto b = boolean.match(line); b.hasMatch()) {
             tables.back().booleanColumns << b.captured(1);
         }

@@ -74,11 +74,12 @@ inline QString schemaDump(const QString& path)
         const QString type = entity.section(u' ', 0, 0);
         const QString name = entity.section(u' ', 1);
         lines.append(entity);
-        lines.append(db.texts(QStringLiteral(
-            "SELECT '  column ' || name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END "
-            "|| CASE WHEN dflt_value IS NOT NULL THEN ' DEFAULT ' || dflt_value ELSE '' END "
-            "|| CASE WHEN pk > 0 THEN ' PRIMARY KEY ' || pk ELSE '' END FROM pragma_table_info('%1') ORDER BY cid")
-                                  .arg(name)));
+        lines.append(db.texts(
+            QStringLiteral(
+                "SELECT '  column ' || name || ' ' || type || CASE WHEN \"notnull\" THEN ' NOT NULL' ELSE '' END "
+                "|| CASE WHEN dflt_value IS NOT NULL THEN ' DEFAULT ' || dflt_value ELSE '' END "
+                "|| CASE WHEN pk > 0 THEN ' PRIMARY KEY ' || pk ELSE '' END FROM pragma_table_info('%1') ORDER BY cid")
+                .arg(name)));
         if (type == QLatin1String("table")) {
             const QString create =
                 db.texts(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name)).value(0);

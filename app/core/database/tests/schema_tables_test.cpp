@@ -50,23 +50,42 @@ struct Sample
 // One row of every table with a companion or row writes, parents first; values differ between
 // columns of one type, so a column read into the wrong field shows.
 const auto kSamples = std::tuple(
-    Sample<SchoolClassesTable>{{"c1", "enc:name", "enc:subject", "24/25", 40, 60, 55, "enc:exam", "enc:part", "enc:MH", 200,
-                                at(1700000001)}},
+    Sample<SchoolClassesTable>{
+        {"c1", "enc:name", "enc:subject", "24/25", 40, 60, 55, "enc:exam", "enc:part", "enc:MH", 200, at(1700000001)}},
     Sample<StudentsTable>{{"s1", "c1", "enc:first", "enc:last", "enc:seat", at(1700000002)}},
-    Sample<AssessmentsTable>{{"a1", "c1", "enc:test", "enc:written", 2, "enc:2.0", CalendarDay::of(2024, 2, 29), at(1700000003)}},
+    Sample<AssessmentsTable>{
+        {"a1", "c1", "enc:test", "enc:written", 2, "enc:2.0", CalendarDay::of(2024, 2, 29), at(1700000003)}},
     Sample<GradesTable>{{"g1", "s1", "a1", std::nullopt, "de_1_6", "enc:2.0", "enc:note", at(1700000004)}},
-    Sample<GradeOverridesTable>{{"o1", "s1", "semester_2", "participation", "enc:3.0", std::nullopt, "de_1_6", at(1700000005)}},
-    Sample<SchedulesTable>{{"p1", "c1", 3, 2, "enc:3", "enc:1", CalendarDay::of(2024, 8, 1), CalendarDay::of(2025, 7, 31),
-                            at(1700000006), true}},
-    Sample<HolidaysTable>{{"h1", "enc:Ferien", CalendarDay::of(2024, 12, 23), CalendarDay::of(2025, 1, 6), "24/25", "manual",
-                           at(1700000007)}},
+    Sample<GradeOverridesTable>{
+        {"o1", "s1", "semester_2", "participation", "enc:3.0", std::nullopt, "de_1_6", at(1700000005)}},
+    Sample<SchedulesTable>{{"p1", "c1", 3, 2, "enc:3", "enc:1", CalendarDay::of(2024, 8, 1),
+                            CalendarDay::of(2025, 7, 31), at(1700000006), true}},
+    Sample<HolidaysTable>{{"h1", "enc:Ferien", CalendarDay::of(2024, 12, 23), CalendarDay::of(2025, 1, 6), "24/25",
+                           "manual", at(1700000007)}},
     Sample<SchoolYearsTable>{{"y1", "enc:label", "enc:config", at(1700000008)}},
     Sample<RoomElementsTable>{{"r1", "c1", "board", true, "enc:pos", at(1700000009)}},
     Sample<ChecklistsTable>{{"k1", "c1", "enc:Buch", true, at(1700000010)}},
     Sample<ChecklistStatesTable>{{"k1:s1", "k1", "s1", true, at(1700000011)}},
     Sample<AppSettingsTable>{{"country", "enc:DE", at(1700000012)}},
-    Sample<UntisLessonsTable>{{"l1", CalendarDay::of(2024, 9, 2), "enc:span", true, false, true, false, true, "enc:ls", false,
-                               "enc:role", "enc:info", "enc:subst", 10, 20, "enc:class", "enc:subject", "enc:room", 4711,
+    Sample<UntisLessonsTable>{{"l1",
+                               CalendarDay::of(2024, 9, 2),
+                               "enc:span",
+                               true,
+                               false,
+                               true,
+                               false,
+                               true,
+                               "enc:ls",
+                               false,
+                               "enc:role",
+                               "enc:info",
+                               "enc:subst",
+                               10,
+                               20,
+                               "enc:class",
+                               "enc:subject",
+                               "enc:room",
+                               4711,
                                at(1700000013)}},
     Sample<StudentEventsTable>{{"e1", "s1", CalendarDay::of(2024, 9, 3), "material_missing", at(1700000014)}},
     Sample<DailyStudentStatusesTable>{{"d1", "s1", CalendarDay::of(2024, 9, 4), "enc:V", "enc:10.0", at(1700000015)}},
@@ -78,8 +97,8 @@ const auto kSamples = std::tuple(
     Sample<SyncPendingNoticesTable>{{"replaced", "grades", "g1"}},
     // Before 1970, to see the whole seconds on both sides of the epoch.
     Sample<UntisSyncMarkersTable>{{"auth", "rejected", at(-86400), -8520}},
-    Sample<HolidayCacheEntriesTable>{{"DE", "BY", "24/25", CalendarDay::of(2024, 10, 28), CalendarDay::of(2024, 10, 31),
-                                      "Herbstferien", "school"}},
+    Sample<HolidayCacheEntriesTable>{
+        {"DE", "BY", "24/25", CalendarDay::of(2024, 10, 28), CalendarDay::of(2024, 10, 31), "Herbstferien", "school"}},
     Sample<LocalPrefsTable>{{"active_school_year", "24/25"}});
 
 // The fields an insert through an empty companion reports missing.
@@ -117,10 +136,11 @@ TEST_F(SchemaTablesTest, EveryTableWritesAndReadsItsRowsWhole)
                 // map with a prefix reads "x.<column>".
                 QStringList aliased;
                 for (const QString& name : Table::columnNames()) {
-                    aliased.append(quoteIdentifier(name) + QStringLiteral(" AS ") + quoteIdentifier(QStringLiteral("x.") + name));
+                    aliased.append(quoteIdentifier(name) + QStringLiteral(" AS ")
+                                   + quoteIdentifier(QStringLiteral("x.") + name));
                 }
-                const SqlRows rows = test::waitFor(db.select(QStringLiteral("SELECT %1 FROM %2")
-                                                                 .arg(aliased.join(QStringLiteral(", ")), Table::entityName())));
+                const SqlRows rows = test::waitFor(db.select(
+                    QStringLiteral("SELECT %1 FROM %2").arg(aliased.join(QStringLiteral(", ")), Table::entityName())));
                 EXPECT_EQ(Table::map(rows.first(), QStringLiteral("x")), s.row);
             };
             (roundTrip(sample), ...);
@@ -156,7 +176,8 @@ TEST_F(SchemaTablesTest, EmptyCompanionsReportTheColumnsAnInsertMustGive)
     EXPECT_EQ(missingOnInsert<SyncDebtCountsTable>(), (Fields{"event", "entityTable", "amount"}));
     EXPECT_EQ(missingOnInsert<SyncPendingNoticesTable>(), (Fields{"kind", "entityTable", "recordId"}));
     EXPECT_EQ(missingOnInsert<UntisSyncMarkersTable>(), (Fields{"scope", "key"}));
-    EXPECT_EQ(missingOnInsert<HolidayCacheEntriesTable>(), (Fields{"country", "region", "schoolYear", "name", "holidayType"}));
+    EXPECT_EQ(missingOnInsert<HolidayCacheEntriesTable>(),
+              (Fields{"country", "region", "schoolYear", "name", "holidayType"}));
     EXPECT_EQ(missingOnInsert<LocalPrefsTable>(), (Fields{"key", "value"}));
 }
 
@@ -164,8 +185,9 @@ TEST_F(SchemaTablesTest, InsertsFillTheClientAndSqlDefaults)
 {
     AppDatabase& db = mainDatabase();
     const Instant before = Instant::now();
-    auto schoolClass = SchoolClassesCompanion::insert(QStringLiteral("enc:n"), QStringLiteral("24/25"), qint64(50), qint64(50),
-                                                      qint64(50), QStringLiteral("enc:e"), QStringLiteral("enc:p"));
+    auto schoolClass =
+        SchoolClassesCompanion::insert(QStringLiteral("enc:n"), QStringLiteral("24/25"), qint64(50), qint64(50),
+                                       qint64(50), QStringLiteral("enc:e"), QStringLiteral("enc:p"));
     test::waitFor(insertCompanion(db, schoolClass));
     const SchoolClass stored = test::waitFor(selectRows<SchoolClassesTable>(db)).first();
     EXPECT_EQ(QUuid::fromString(stored.id).version(), QUuid::Random);
@@ -177,8 +199,8 @@ TEST_F(SchemaTablesTest, InsertsFillTheClientAndSqlDefaults)
     EXPECT_LE(stored.updatedAt, Instant::now());
     EXPECT_EQ(stored.updatedAt.epochMicros() % 1'000'000, 0);
 
-    test::waitFor(insertCompanion(db, SchedulesCompanion::insert(stored.id, qint64(1), QStringLiteral("enc:1"),
-                                                                 QStringLiteral("enc:2"))));
+    test::waitFor(insertCompanion(
+        db, SchedulesCompanion::insert(stored.id, qint64(1), QStringLiteral("enc:1"), QStringLiteral("enc:2"))));
     const Schedule lesson = test::waitFor(selectRows<SchedulesTable>(db)).first();
     EXPECT_EQ(lesson.intervalWeeks, 1);
     EXPECT_FALSE(lesson.isManualOverride);
@@ -189,8 +211,8 @@ TEST_F(SchemaTablesTest, InsertsFillTheClientAndSqlDefaults)
     EXPECT_FALSE(test::waitFor(selectRows<RoomElementsTable>(db)).first().vertical);
     test::waitFor(insertCompanion(db, ChecklistsCompanion::insert(stored.id, QStringLiteral("enc:k"))));
     EXPECT_FALSE(test::waitFor(selectRows<ChecklistsTable>(db)).first().hidden);
-    test::waitFor(insertCompanion(
-        db, WebUntisMappingsCompanion::insert(QStringLiteral("m1"), stored.id, qint64(1), qint64(2))));
+    test::waitFor(
+        insertCompanion(db, WebUntisMappingsCompanion::insert(QStringLiteral("m1"), stored.id, qint64(1), qint64(2))));
     EXPECT_FALSE(test::waitFor(selectRows<WebUntisMappingsTable>(db)).first().isPrimary);
 }
 
@@ -206,13 +228,14 @@ TEST_F(SchemaTablesTest, CompanionWritesAreCheckedBeforeSqlite)
         EXPECT_EQ(refused.problems(), (QList<IntegrityProblem>{{"id", IntegrityProblem::Kind::missing}}));
     }
 
-    auto unnamed = SchoolClassesCompanion::insert(QString(), QStringLiteral("24/25"), qint64(50), qint64(50), qint64(50),
-                                                  QStringLiteral("enc:e"), QStringLiteral("enc:p"));
+    auto unnamed = SchoolClassesCompanion::insert(QString(), QStringLiteral("24/25"), qint64(50), qint64(50),
+                                                  qint64(50), QStringLiteral("enc:e"), QStringLiteral("enc:p"));
     try {
         test::waitFor(insertCompanion(db, unnamed));
         ADD_FAILURE() << "a class with an empty name was written";
     } catch (const InvalidDataException& refused) {
-        EXPECT_EQ(refused.problems(), (QList<IntegrityProblem>{{"encryptedName", IntegrityProblem::Kind::tooShort, 1}}));
+        EXPECT_EQ(refused.problems(),
+                  (QList<IntegrityProblem>{{"encryptedName", IntegrityProblem::Kind::tooShort, 1}}));
         EXPECT_TRUE(refused.message().contains(QStringLiteral("Must at least be 1 characters long.")));
     }
     EXPECT_EQ(test::waitFor(selectRows<SchoolClassesTable>(db)).size(), 0);
@@ -240,7 +263,8 @@ TEST_F(SchemaTablesTest, InstantsAreWholeSecondsFlooredAndDaysAreIsoText)
     AppDatabase& db = mainDatabase();
     test::waitFor(insertRow<SchoolClassesTable>(db, std::get<0>(kSamples).row));
     auto student = StudentsCompanion::insert(QStringLiteral("c1"), QStringLiteral("enc:f"), QStringLiteral("enc:l"));
-    student.set<&Student::id>(QStringLiteral("late")).set<&Student::updatedAt>(Instant::fromEpochMicros(1700000000999000));
+    student.set<&Student::id>(QStringLiteral("late"))
+        .set<&Student::updatedAt>(Instant::fromEpochMicros(1700000000999000));
     test::waitFor(insertCompanion(db, student));
     student.set<&Student::id>(QStringLiteral("early")).set<&Student::updatedAt>(Instant::fromEpochMicros(-1));
     test::waitFor(insertCompanion(db, student));
@@ -253,8 +277,9 @@ TEST_F(SchemaTablesTest, InstantsAreWholeSecondsFlooredAndDaysAreIsoText)
     EXPECT_EQ(students.at(1).updatedAt, Instant::fromEpochMicros(1700000000'000000));
 
     test::waitFor(insertRow<AssessmentsTable>(db, std::get<2>(kSamples).row));
-    EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT date FROM assessments"))).first().text(QStringLiteral("date")),
-              "2024-02-29");
+    EXPECT_EQ(
+        test::waitFor(db.select(QStringLiteral("SELECT date FROM assessments"))).first().text(QStringLiteral("date")),
+        "2024-02-29");
     test::waitFor(db.update(QStringLiteral("UPDATE assessments SET date = '29.02.2024'")));
     try {
         test::waitFor(selectRows<AssessmentsTable>(db));
@@ -279,9 +304,11 @@ TEST_F(SchemaTablesTest, WholeRowUpsertClearsAColumnThatIsNullInTheNewRow)
 TEST(SchemaTablesTextTest, RowsAndCompanionsNameTheirFields)
 {
     const Student pupil{"s1", "c1", "enc:f", "enc:l", std::nullopt, Instant::fromEpochMicros(0)};
-    EXPECT_EQ(StudentsTable::toText(pupil), "Student(id: s1, classId: c1, encryptedFirstName: enc:f, encryptedLastName: "
-                                            "enc:l, seat: null, updatedAt: 1970-01-01T00:00:00.000Z)");
-    const auto tick = ChecklistStatesCompanion::insert(QStringLiteral("k1:s1"), QStringLiteral("k1"), QStringLiteral("s1"));
+    EXPECT_EQ(StudentsTable::toText(pupil),
+              "Student(id: s1, classId: c1, encryptedFirstName: enc:f, encryptedLastName: "
+              "enc:l, seat: null, updatedAt: 1970-01-01T00:00:00.000Z)");
+    const auto tick =
+        ChecklistStatesCompanion::insert(QStringLiteral("k1:s1"), QStringLiteral("k1"), QStringLiteral("s1"));
     EXPECT_EQ(tick.toText(), "ChecklistStatesCompanion(id: Value(k1:s1), checklistId: Value(k1), studentId: Value(s1), "
                              "checked: Value.absent(), updatedAt: Value.absent(), rowid: Value.absent())");
 }

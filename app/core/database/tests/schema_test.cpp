@@ -42,9 +42,11 @@ TEST_F(SchemaTest, NewFileGetsTheSchemaItsSeedRowsAndTheHeaderValues)
 {
     AppDatabase& db = mainDatabase();
     EXPECT_FALSE(test::waitFor(localDatabaseExists()));
-    const SqlRow pragmas = test::waitFor(db.select(QStringLiteral(
-        "SELECT (SELECT user_version FROM pragma_user_version) AS v, (SELECT application_id FROM pragma_application_id) AS a, "
-        "(SELECT foreign_keys FROM pragma_foreign_keys) AS f"))).first();
+    const SqlRow pragmas =
+        test::waitFor(db.select(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version) AS v, (SELECT "
+                                               "application_id FROM pragma_application_id) AS a, "
+                                               "(SELECT foreign_keys FROM pragma_foreign_keys) AS f")))
+            .first();
     EXPECT_EQ(pragmas.integer("v"), 17);
     EXPECT_EQ(pragmas.integer("a"), 1398166603);
     EXPECT_EQ(pragmas.integer("f"), 1);
@@ -88,7 +90,9 @@ TEST_F(SchemaTest, CurrentFileRunsOnlyBeforeOpen)
         raw.exec("PRAGMA application_id = 42");
     }
     AppDatabase& db = mainDatabase();
-    EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT is_syncing FROM sync_context"))).first().integer("is_syncing"), 0);
+    EXPECT_EQ(
+        test::waitFor(db.select(QStringLiteral("SELECT is_syncing FROM sync_context"))).first().integer("is_syncing"),
+        0);
     test::RawDb raw(mainPath());
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM sqlite_master WHERE name = 'uq_outbox_non_pending'"), 0);
     EXPECT_EQ(raw.integer("PRAGMA application_id"), 42);
@@ -104,10 +108,11 @@ TEST_F(SchemaTest, OtherVersionsMeetTheSchemaWallAndMarkTheHealth)
         QSignalSpy changes(&m_health, &DatabaseHealth::faultChanged);
         AppDatabase& db = mainDatabase();
 
-        const QString expected = QStringLiteral("Kein Upgrade-Pfad: Diese App-Version beginnt bei Schema v17. Vorhandene "
-                                                "Datenbank von v%1 gefunden – lokale Daten zurücksetzen und neu "
-                                                "synchronisieren.")
-                                     .arg(stored);
+        const QString expected =
+            QStringLiteral("Kein Upgrade-Pfad: Diese App-Version beginnt bei Schema v17. Vorhandene "
+                           "Datenbank von v%1 gefunden – lokale Daten zurücksetzen und neu "
+                           "synchronisieren.")
+                .arg(stored);
         EXPECT_EQ(openingError(db), expected);
         EXPECT_EQ(m_health.fault(), LocalDbFault::schemaMismatch);
         EXPECT_EQ(changes.count(), 1);
@@ -186,7 +191,8 @@ TEST_F(SchemaTest, VersionZeroFileWithDataIsRefusedAndLeftUnchanged)
     const std::pair<QStringList, QString> cases[] = {
         {{QStringLiteral("CREATE TABLE sync_hlc (id INTEGER)"), QStringLiteral("INSERT INTO sync_hlc VALUES (1), (2)")},
          QStringLiteral("sync_hlc")},
-        {{QStringLiteral("CREATE TABLE \"stu\"\"dents\" (id TEXT)"), QStringLiteral("INSERT INTO \"stu\"\"dents\" VALUES ('s1')")},
+        {{QStringLiteral("CREATE TABLE \"stu\"\"dents\" (id TEXT)"),
+          QStringLiteral("INSERT INTO \"stu\"\"dents\" VALUES ('s1')")},
          QStringLiteral("stu\"dents")},
     };
     for (const auto& [statements, table] : cases) {
@@ -194,8 +200,9 @@ TEST_F(SchemaTest, VersionZeroFileWithDataIsRefusedAndLeftUnchanged)
         QFile::remove(mainPath());
         prepareMainFile(0, statements);
         AppDatabase& db = mainDatabase();
-        EXPECT_EQ(openingError(db),
-                  QStringLiteral("Eine Datenbank der Version 0 enthält Daten (%1); sie wird nicht verworfen.").arg(table));
+        EXPECT_EQ(
+            openingError(db),
+            QStringLiteral("Eine Datenbank der Version 0 enthält Daten (%1); sie wird nicht verworfen.").arg(table));
         EXPECT_FALSE(m_health.fault());
         test::waitFor(db.close());
         forgetSharedConnection();

@@ -17,10 +17,25 @@ const Instant kWritten = Instant::fromEpochMicros(1700000000000000);
 
 UntisLesson lesson(const QString& id, std::optional<qint64> untisClass, std::optional<qint64> untisSubject)
 {
-    return UntisLesson{id,           CalendarDay::of(2024, 9, 2), QStringLiteral("enc:span"), false, true, false, false,
-                       false,        std::nullopt,                false,                      QStringLiteral("enc:role"),
-                       std::nullopt, std::nullopt,                untisClass,                 untisSubject,
-                       std::nullopt, std::nullopt,                std::nullopt,               4711,
+    return UntisLesson{id,
+                       CalendarDay::of(2024, 9, 2),
+                       QStringLiteral("enc:span"),
+                       false,
+                       true,
+                       false,
+                       false,
+                       false,
+                       std::nullopt,
+                       false,
+                       QStringLiteral("enc:role"),
+                       std::nullopt,
+                       std::nullopt,
+                       untisClass,
+                       untisSubject,
+                       std::nullopt,
+                       std::nullopt,
+                       std::nullopt,
+                       4711,
                        kWritten};
 }
 
@@ -38,14 +53,15 @@ protected:
     {
         AppDatabase& db = mainDatabase();
         for (const char* id : {"c1", "c2"}) {
-            auto schoolClass = SchoolClassesCompanion::insert(QStringLiteral("enc:name"), QStringLiteral("24/25"), qint64(50),
-                                                              qint64(50), qint64(50), QStringLiteral("enc:exam"),
-                                                              QStringLiteral("enc:part"));
+            auto schoolClass = SchoolClassesCompanion::insert(QStringLiteral("enc:name"), QStringLiteral("24/25"),
+                                                              qint64(50), qint64(50), qint64(50),
+                                                              QStringLiteral("enc:exam"), QStringLiteral("enc:part"));
             schoolClass.set<&SchoolClass::id>(QString::fromUtf8(id));
             test::waitFor(insertCompanion(db, schoolClass));
         }
         const auto link = [&](const char* id, const char* classId, qint64 subject, bool primary) {
-            auto mapping = WebUntisMappingsCompanion::insert(QString::fromUtf8(id), QString::fromUtf8(classId), qint64(10), subject);
+            auto mapping = WebUntisMappingsCompanion::insert(QString::fromUtf8(id), QString::fromUtf8(classId),
+                                                             qint64(10), subject);
             mapping.set<&WebUntisMapping::isPrimary>(primary);
             test::waitFor(insertCompanion(db, mapping));
         };

@@ -37,8 +37,8 @@ TEST_F(SyncRecordTest, EveryTableRoundTripsFromItsStoredRowThroughItsRecord)
         SCOPED_TRACE(s.table);
         const QString table = QString::fromLatin1(s.table);
         const QString keyColumn = table == QLatin1String("app_settings") ? QStringLiteral("key") : QStringLiteral("id");
-        const SqlRows rows = test::waitFor(db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn),
-                                                     test::keyOf(s)));
+        const SqlRows rows = test::waitFor(
+            db.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), test::keyOf(s)));
         ASSERT_EQ(rows.size(), 1);
         test::withSyncedTable(table, [&]<typename Table>() {
             const auto stored = Table::map(rows.first());
@@ -52,9 +52,8 @@ TEST_F(SyncRecordTest, EveryTableRoundTripsFromItsStoredRowThroughItsRecord)
 
 TEST(SyncRecordFormat, MembersFollowTheColumnsExceptInGradesAndSchedules)
 {
-    EXPECT_EQ(GradeSync::memberOrder(),
-              (QStringList{"id", "student_id", "assessment_id", "date", "encrypted_value", "encrypted_note",
-                           "grading_system_id", "updated_at"}));
+    EXPECT_EQ(GradeSync::memberOrder(), (QStringList{"id", "student_id", "assessment_id", "date", "encrypted_value",
+                                                     "encrypted_note", "grading_system_id", "updated_at"}));
     EXPECT_EQ(ScheduleSync::memberOrder(),
               (QStringList{"id", "class_id", "day_of_week", "period", "duration", "valid_from", "valid_until",
                            "updated_at", "is_manual_override", "interval_weeks"}));
@@ -79,8 +78,11 @@ TEST(SyncRecordFormat, MalformedRecordsAreRefused)
         {"a missing boolean is no false", "checklists", [](auto& r) { r.erase("hidden"); }, nullptr},
         {"a string where an integer belongs", "timegrid_units", [](auto& r) { r["period"] = "1"; }, nullptr},
         {"an integer written as a real", "timegrid_units", [](auto& r) { r["start_time"] = 800.0; }, nullptr},
-        {"an integer with an exponent", "schedules", [](auto& r) { r = SyncRecordJson::parse(
-             R"({"id":"p1","class_id":"c1","day_of_week":2e0,"period":"x","duration":"y","valid_from":"2024-08-01","valid_until":"2025-07-31","updated_at":"2024-03-01T12:00:00.000Z","is_manual_override":false,"interval_weeks":1})"); },
+        {"an integer with an exponent", "schedules",
+         [](auto& r) {
+             r = SyncRecordJson::parse(
+                 R"({"id":"p1","class_id":"c1","day_of_week":2e0,"period":"x","duration":"y","valid_from":"2024-08-01","valid_until":"2025-07-31","updated_at":"2024-03-01T12:00:00.000Z","is_manual_override":false,"interval_weeks":1})");
+         },
          nullptr},
         {"an integer beyond 64 bits", "web_untis_mappings",
          [](auto& r) { r["untis_class_id"] = std::uint64_t(18446744073709551615u); }, nullptr},
@@ -91,7 +93,11 @@ TEST(SyncRecordFormat, MalformedRecordsAreRefused)
         {"the key missing", "app_settings", [](auto& r) { r.erase("key"); }, nullptr},
         {"updated_at missing", "school_years", [](auto& r) { r.erase("updated_at"); }, nullptr},
         {"a calendar day given as a number", "assessments", [](auto& r) { r["date"] = 20240301; }, nullptr},
-        {"a record that is no object", "holidays", [](auto& r) { r = SyncRecordJson::array({1, 2}); }, nullptr},
+        {"a record that is no object", "holidays",
+         [](auto& r) {
+             r = SyncRecordJson::array({1, 2});
+         },
+         nullptr},
         {"a calendar day written day.month.year", "grades", [](auto& r) { r["date"] = "01.03.2024"; },
          "Kein Kalendertag (erwartet YYYY-MM-DD)"},
         {"a calendar day with a one-digit month", "holidays", [](auto& r) { r["end_date"] = "2025-1-06"; },

@@ -25,7 +25,8 @@ inline const std::vector<SyncSample>& syncSamples()
     static const std::vector<SyncSample> samples{
         {"school_classes",
          R"({"id":"c1","encrypted_name":"enc:7a","encrypted_subject":null,"school_year":"24/25","semester1_oral_weight":50,"semester2_oral_weight":40,"semester1_weight":50,"exam_grading_system":"enc:9b","participation_system":"enc:3c","encrypted_room_size":null,"color_index":3,"updated_at":"2024-03-01T12:00:00.000Z"})",
-         "UPDATE school_classes SET color_index = 4, encrypted_name = 'enc:x', updated_at = updated_at + 7 WHERE id = ?",
+         "UPDATE school_classes SET color_index = 4, encrypted_name = 'enc:x', updated_at = updated_at + 7 WHERE id = "
+         "?",
          R"(["encrypted_name","color_index"])"},
         {"students",
          R"({"id":"s1","class_id":"c1","encrypted_first_name":"enc:f1","encrypted_last_name":"enc:l1","seat":"enc:s1","updated_at":"2024-03-01T12:00:00.000Z"})",
@@ -33,11 +34,13 @@ inline const std::vector<SyncSample>& syncSamples()
          R"(["encrypted_first_name","seat"])"},
         {"grades",
          R"({"id":"g1","student_id":"s1","assessment_id":null,"date":"2024-03-01","encrypted_value":"enc:v1","encrypted_note":null,"grading_system_id":"de_1_6","updated_at":"2024-03-01T12:00:00.000Z"})",
-         "UPDATE grades SET encrypted_value = 'enc:x', grading_system_id = 'at_1_5', updated_at = updated_at + 7 WHERE id = ?",
+         "UPDATE grades SET encrypted_value = 'enc:x', grading_system_id = 'at_1_5', updated_at = updated_at + 7 WHERE "
+         "id = ?",
          R"(["grading_system_id","encrypted_value"])"},
         {"grade_overrides",
          R"({"id":"o1","student_id":"s1","scope":"semester_1","kind":"oral","encrypted_value":"enc:v2","encrypted_note":null,"grading_system_id":"de_1_6","updated_at":"2024-03-01T12:00:00.000Z"})",
-         "UPDATE grade_overrides SET encrypted_note = 'enc:x', scope = 'year', updated_at = updated_at + 7 WHERE id = ?",
+         "UPDATE grade_overrides SET encrypted_note = 'enc:x', scope = 'year', updated_at = updated_at + 7 WHERE id = "
+         "?",
          R"(["scope","encrypted_note"])"},
         {"schedules",
          R"({"id":"p1","class_id":"c1","day_of_week":2,"period":"enc:p1","duration":"enc:d1","valid_from":"2024-08-01","valid_until":"2025-07-31","updated_at":"2024-03-01T12:00:00.000Z","is_manual_override":false,"interval_weeks":1})",
@@ -45,7 +48,8 @@ inline const std::vector<SyncSample>& syncSamples()
          R"(["interval_weeks","is_manual_override"])"},
         {"holidays",
          R"({"id":"h1","encrypted_name":"enc:n1","start_date":"2024-12-23","end_date":"2025-01-06","school_year":"24/25","source":"manual","updated_at":"2024-03-01T12:00:00.000Z"})",
-         "UPDATE holidays SET source = 'suppressed', start_date = '2024-12-20', updated_at = updated_at + 7 WHERE id = ?",
+         "UPDATE holidays SET source = 'suppressed', start_date = '2024-12-20', updated_at = updated_at + 7 WHERE id = "
+         "?",
          R"(["start_date","source"])"},
         {"school_years",
          R"({"id":"y1","encrypted_label":"enc:l2","encrypted_config":"enc:c2","updated_at":"2024-03-01T12:00:00.000Z"})",

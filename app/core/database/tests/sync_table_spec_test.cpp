@@ -48,10 +48,22 @@ struct CounterTable : TableDefinition<CounterTable, CounterRow>
 
 TEST(SyncedTables, TheRegistriesHoldTheSeventeenContractTablesInContractOrder)
 {
-    const QStringList expected{"school_classes", "students",        "grades",           "grade_overrides",
-                               "schedules",      "holidays",        "school_years",     "room_elements",
-                               "checklists",     "checklist_states", "app_settings",    "assessments",
-                               "untis_lessons",  "student_events",  "timegrid_units",   "web_untis_mappings",
+    const QStringList expected{"school_classes",
+                               "students",
+                               "grades",
+                               "grade_overrides",
+                               "schedules",
+                               "holidays",
+                               "school_years",
+                               "room_elements",
+                               "checklists",
+                               "checklist_states",
+                               "app_settings",
+                               "assessments",
+                               "untis_lessons",
+                               "student_events",
+                               "timegrid_units",
+                               "web_untis_mappings",
                                "daily_student_statuses"};
     EXPECT_EQ(syncRelevantTables(), expected);
     QStringList byName;
@@ -68,8 +80,8 @@ TEST(SyncedTables, TheRegistriesHoldTheSeventeenContractTablesInContractOrder)
 TEST(SyncTableSpec, ATableOutsideTheContractIsRefused)
 {
     try {
-        SyncTableSpec<db::LocalPrefsTable>([](const AppDatabase& db) { return db.table<db::LocalPrefsTable>(); }, nullptr,
-                                           QStringLiteral("local_prefs"), nullptr);
+        SyncTableSpec<db::LocalPrefsTable>([](const AppDatabase& db) { return db.table<db::LocalPrefsTable>(); },
+                                           nullptr, QStringLiteral("local_prefs"), nullptr);
         FAIL() << "accepted";
     } catch (const ArgumentError& e) {
         EXPECT_EQ(e.argumentName(), QStringLiteral("tableName"));
@@ -93,8 +105,9 @@ TEST_F(SyncTableSpecTest, PrimaryKeyColumnIsTheContractsTextColumn)
         counters.pkColumn(db);
         FAIL() << "accepted";
     } catch (const StateError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("timegrid_units.id ist keine Text-Spalte. Der Sync adressiert Zeilen über "
-                                              "Text-Kennungen."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("timegrid_units.id ist keine Text-Spalte. Der Sync adressiert Zeilen über "
+                                 "Text-Kennungen."));
     }
 }
 
@@ -108,7 +121,8 @@ TEST_F(SyncTableSpecTest, UpsertChunkAddsWholeRowUpsertsOrNothingWhenARecordIsMa
     QList<SqlStatement> batch;
     SyncRecordJson broken = student("s4", "enc:4");
     broken.erase("class_id");
-    EXPECT_THROW(spec.upsertChunk(batch, {student("s2", "enc:2"), student("s3", std::nullopt), broken}), SyncRecordTypeError);
+    EXPECT_THROW(spec.upsertChunk(batch, {student("s2", "enc:2"), student("s3", std::nullopt), broken}),
+                 SyncRecordTypeError);
     EXPECT_TRUE(batch.isEmpty());
 
     // s1 exists with a seat: the upsert overwrites every column, so its seat becomes NULL.

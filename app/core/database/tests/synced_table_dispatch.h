@@ -54,7 +54,8 @@ inline SyncRecordJson withKey(const SyncSample& sample, const QString& key)
 inline QString keyOf(const SyncSample& sample)
 {
     const SyncRecordJson record = parseRecord(sample.record);
-    return QString::fromStdString(record.contains("key") ? record["key"].get<std::string>() : record["id"].get<std::string>());
+    return QString::fromStdString(record.contains("key") ? record["key"].get<std::string>()
+                                                         : record["id"].get<std::string>());
 }
 
 // Inserts a record as a row of its table, through its record reader.

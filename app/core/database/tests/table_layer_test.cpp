@@ -93,7 +93,8 @@ TEST_F(TableLayerTest, CompanionThatLeavesOutARequiredColumnIsRefusedBeforeSqlit
         test::waitFor(insertCompanion(db, entry));
         FAIL() << "not refused";
     } catch (const InvalidDataException& refused) {
-        EXPECT_TRUE(refused.message().startsWith(QStringLiteral("Ungültige Daten für sync_mutations_log: entityTable fehlt")));
+        EXPECT_TRUE(
+            refused.message().startsWith(QStringLiteral("Ungültige Daten für sync_mutations_log: entityTable fehlt")));
     }
     EXPECT_TRUE(outbox(db).isEmpty());
 }
@@ -180,8 +181,8 @@ TEST_F(TableLayerTest, MapReadsPrefixedColumns)
     for (const QString& name : SyncHlcTable::columnNames()) {
         aliased.append(QStringLiteral("c.%1 AS \"c.%1\"").arg(name));
     }
-    const SqlRows rows = test::waitFor(db.select(QStringLiteral("SELECT ") + aliased.join(QStringLiteral(", "))
-                                                 + QStringLiteral(" FROM sync_hlc c")));
+    const SqlRows rows = test::waitFor(
+        db.select(QStringLiteral("SELECT ") + aliased.join(QStringLiteral(", ")) + QStringLiteral(" FROM sync_hlc c")));
     EXPECT_EQ(SyncHlcTable::map(rows.first(), QStringLiteral("c")).id, 1);
     EXPECT_THROW(SyncHlcTable::map(rows.first()), StateError);
 }
@@ -208,12 +209,14 @@ TEST(TableDeclarationTest, TextFormsOfRowsAndCompanions)
               "SyncHlcData(id: 1, wallUs: 2, counter: 3, offsetUs: -4, serverSeenUs: null, seenWallUs: 5, "
               "seenCounter: 6, watermark: w, conflictAckSeq: 0)");
     SyncMutationsLogCompanion companion;
-    companion.set<&SyncMutationsLogData::status>(OutboxStatus::quarantined).set<&SyncMutationsLogData::lastError>(std::nullopt);
-    EXPECT_EQ(companion.toText(),
-              "SyncMutationsLogCompanion(id: Value.absent(), entityTable: Value.absent(), recordId: Value.absent(), "
-              "operationType: Value.absent(), changedFields: Value.absent(), captureWallUs: Value.absent(), "
-              "captureCounter: Value.absent(), fieldCaptures: Value.absent(), status: Value(quarantined), "
-              "retryCount: Value.absent(), nextRetryAt: Value.absent(), lastError: Value(null), rowid: Value.absent())");
+    companion.set<&SyncMutationsLogData::status>(OutboxStatus::quarantined)
+        .set<&SyncMutationsLogData::lastError>(std::nullopt);
+    EXPECT_EQ(
+        companion.toText(),
+        "SyncMutationsLogCompanion(id: Value.absent(), entityTable: Value.absent(), recordId: Value.absent(), "
+        "operationType: Value.absent(), changedFields: Value.absent(), captureWallUs: Value.absent(), "
+        "captureCounter: Value.absent(), fieldCaptures: Value.absent(), status: Value(quarantined), "
+        "retryCount: Value.absent(), nextRetryAt: Value.absent(), lastError: Value(null), rowid: Value.absent())");
     EXPECT_EQ(companion.toColumns(),
               (ColumnValues{{"status", QStringLiteral("quarantined")}, {"last_error", nullptr}}));
 }
@@ -228,7 +231,8 @@ TEST(TableDeclarationTest, ColumnMapsEqualityAndHash)
     EXPECT_NE(SyncMutationsLogTable::hash(row), SyncMutationsLogTable::hash(other));
     EXPECT_EQ(SyncMutationsLogTable::toColumns(other).size(), 12);
     EXPECT_EQ(SyncMutationsLogTable::toColumns(other, true).size(), 11);
-    EXPECT_EQ(SyncMutationsLogTable::toColumns(row).at(8), (std::pair<QString, SqlValue>{"status", QStringLiteral("failed")}));
+    EXPECT_EQ(SyncMutationsLogTable::toColumns(row).at(8),
+              (std::pair<QString, SqlValue>{"status", QStringLiteral("failed")}));
 }
 
 TEST_F(TableLayerTest, TableObjectsCompareByAliasAndDatabase)

@@ -69,7 +69,8 @@ TEST_F(WatchTest, ReRunsAfterACommitThatTouchedItsTableAndNotAfterARollback)
 {
     AppDatabase& db = notesDatabase();
     Heard heard;
-    const auto sub = heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
+    const auto sub =
+        heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
     settleUntil([&] { return heard.events.size() == 1; });
     EXPECT_EQ(heard.events, QStringList{"0"});
 
@@ -93,7 +94,8 @@ TEST_F(WatchTest, TablesWrittenByTriggersViewsAndWholeTableDeletesCount)
     AppDatabase& db = notesDatabase();
     Heard log;
     Heard view;
-    const auto subLog = log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
+    const auto subLog =
+        log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
     const auto subView =
         view.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM long_notes")), firstNumber);
     settleUntil([&] { return log.events.size() == 1 && view.events.size() == 1; });
@@ -131,9 +133,9 @@ TEST_F(WatchTest, TypedWatchesMapRowsAndCheckTheRowCount)
     Heard all;
     Heard single;
     Heard maybe;
-    const auto subAll = all.listenTo<QList<QString>>(
-        watchGuarded(db, QStringLiteral("SELECT text FROM notes ORDER BY id"), {}, text),
-        [](const QList<QString>& texts) { return texts.join(u'+'); });
+    const auto subAll =
+        all.listenTo<QList<QString>>(watchGuarded(db, QStringLiteral("SELECT text FROM notes ORDER BY id"), {}, text),
+                                     [](const QList<QString>& texts) { return texts.join(u'+'); });
     const auto subSingle = single.listenTo<QString>(
         watchSingleGuarded(db, QStringLiteral("SELECT text FROM notes"), {}, text), [](const QString& t) { return t; });
     const auto subMaybe = maybe.listenTo<std::optional<QString>>(
@@ -155,7 +157,8 @@ TEST_F(WatchTest, ClosingTheDatabaseEndsItsWatches)
 {
     AppDatabase& db = notesDatabase();
     Heard heard;
-    const auto sub = heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
+    const auto sub =
+        heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
     settleUntil([&] { return heard.events.size() == 1; });
     test::waitFor(db.close());
     EXPECT_EQ(heard.events, (QStringList{"0", "done"}));

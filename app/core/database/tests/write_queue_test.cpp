@@ -149,7 +149,8 @@ TEST_F(WriteQueueTest, StatementFromOutsideWaitsForTheOpenTransactionInsteadOfJo
     // Issued while the import's transaction is open (capture switched off in it).
     QCoro::Task<SqlRows> outside = [](AppDatabase& database) -> QCoro::Task<SqlRows> {
         co_await QCoro::sleepFor(15ms);
-        co_return co_await database.select(QStringLiteral("SELECT is_syncing, (SELECT COUNT(*) FROM notes) AS n FROM sync_context"));
+        co_return co_await database.select(
+            QStringLiteral("SELECT is_syncing, (SELECT COUNT(*) FROM notes) AS n FROM sync_context"));
     }(db);
     const SqlRows seen = test::waitFor(std::move(outside));
     EXPECT_TRUE(transactionDone);
@@ -163,11 +164,15 @@ TEST_F(WriteQueueTest, RunWithoutOutboxSwitchesCaptureOffOnlyForItsAction)
     AppDatabase& db = mainDatabase();
     qint64 inside = -1;
     auto look = [&](DbScope& scope) -> QCoro::Task<void> {
-        inside = (co_await scope.select(QStringLiteral("SELECT is_syncing FROM sync_context"))).first().integer(QStringLiteral("is_syncing"));
+        inside = (co_await scope.select(QStringLiteral("SELECT is_syncing FROM sync_context")))
+                     .first()
+                     .integer(QStringLiteral("is_syncing"));
     };
     auto fail = [&](DbScope&) -> QCoro::Task<void> { throw StateError(QStringLiteral("Import kaputt")); };
     auto flag = [&] {
-        return test::waitFor(db.select(QStringLiteral("SELECT is_syncing FROM sync_context"))).first().integer(QStringLiteral("is_syncing"));
+        return test::waitFor(db.select(QStringLiteral("SELECT is_syncing FROM sync_context")))
+            .first()
+            .integer(QStringLiteral("is_syncing"));
     };
 
     test::waitFor(db.runWithoutOutbox(look));
@@ -281,9 +286,9 @@ TEST_F(WriteQueueTest, WritesOutlivingTheirDatabaseFailInsteadOfTouchingIt)
 TEST_F(WriteQueueTest, ABatchWhoseCommitFailsIsRolledBackAndLeavesNoTransactionOpen)
 {
     AppDatabase& db = mainDatabase();
-    test::waitFor(db.execute(QStringLiteral(
-        "CREATE TABLE parents (id TEXT PRIMARY KEY); "
-        "CREATE TABLE children (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parents (id) DEFERRABLE INITIALLY DEFERRED)")));
+    test::waitFor(db.execute(QStringLiteral("CREATE TABLE parents (id TEXT PRIMARY KEY); "
+                                            "CREATE TABLE children (id TEXT PRIMARY KEY, parent_id TEXT REFERENCES "
+                                            "parents (id) DEFERRABLE INITIALLY DEFERRED)")));
     // The missing parent is noticed only at COMMIT, which SQLite then refuses with the transaction still open.
     const QList<SqlStatement> orphan{
         SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO children VALUES ('c1', 'nobody')"))};

@@ -13,9 +13,9 @@ protected:
     AppDatabase& sealedDatabase()
     {
         AppDatabase& db = mainDatabase();
-        test::waitFor(db.execute(QStringLiteral(
-            "CREATE TABLE pupils (id TEXT PRIMARY KEY); CREATE TABLE scores (id TEXT PRIMARY KEY); "
-            "CREATE TABLE exams (id TEXT PRIMARY KEY)")));
+        test::waitFor(db.execute(
+            QStringLiteral("CREATE TABLE pupils (id TEXT PRIMARY KEY); CREATE TABLE scores (id TEXT PRIMARY KEY); "
+                           "CREATE TABLE exams (id TEXT PRIMARY KEY)")));
         auto nothing = []() -> QCoro::Task<void> { co_return; };
         test::waitFor(db.duringWipe(nothing));
         EXPECT_TRUE(db.isSealed());
@@ -93,19 +93,19 @@ TEST_F(WriteSealTest, SealedRefusalsByStatementKind)
 {
     AppDatabase& db = sealedDatabase();
     test::LogCapture capture;
-    QList<SqlStatement> batch{SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO scores (id) VALUES ('g')")),
-                              SqlStatement(StatementKind::update, QStringLiteral("UPDATE exams SET id = id")),
-                              SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO scores (id) VALUES ('h')"))};
+    QList<SqlStatement> batch{
+        SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO scores (id) VALUES ('g')")),
+        SqlStatement(StatementKind::update, QStringLiteral("UPDATE exams SET id = id")),
+        SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO scores (id) VALUES ('h')"))};
 
     EXPECT_EQ(outcome([&] { return db.batch(batch); }), "exams,scores");
     EXPECT_EQ(outcome([&] { return db.batch({}); }), "batch");
     EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("SELECT COUNT(*) FROM scores")); }), "passed");
     EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("INSERT INTO scores (id) VALUES ('r') RETURNING id")); }),
               "scores");
-    EXPECT_EQ(outcome([&] {
-                  return db.select(QStringLiteral("WITH x AS (SELECT 1) DELETE FROM pupils RETURNING id"));
-              }),
-              "pupils");
+    EXPECT_EQ(
+        outcome([&] { return db.select(QStringLiteral("WITH x AS (SELECT 1) DELETE FROM pupils RETURNING id")); }),
+        "pupils");
     EXPECT_EQ(outcome([&] { return db.execute(QStringLiteral("PRAGMA foreign_keys = ON")); }), "custom");
     EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT COUNT(*) AS n FROM scores"))).first().integer("n"), 0);
 }

@@ -58,8 +58,9 @@ TEST(OneWayTransportTest, ASilentPeerEndsAtTheDeadlineAndItsConnectionCloses)
 {
     CountingPeer peer(false);
     OneWayTransport transport;
-    EXPECT_THROW(test::waitFor(transport.send(ApiRequest{"POST", peer.url(), {}, "{}"}, std::chrono::milliseconds(200))),
-                 TimeoutException);
+    EXPECT_THROW(
+        test::waitFor(transport.send(ApiRequest{"POST", peer.url(), {}, "{}"}, std::chrono::milliseconds(200))),
+        TimeoutException);
     EXPECT_EQ(peer.connections, 1);
     EXPECT_TRUE(test::waitUntil([&] { return peer.closed == 1; }));
 }

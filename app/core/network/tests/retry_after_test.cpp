@@ -15,10 +15,17 @@ TEST(RetryAfterTest, OnlyWholeSecondsThatFitTheMillisecondRangeCount)
         std::optional<QByteArray> header;
         std::optional<qint64> seconds;
     } cases[] = {
-        {"30", 30},          {" 30 ", 30},         {"0", 0},
-        {"-1", std::nullopt}, {"1.5", std::nullopt}, {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
-        {"2147483", 2147483}, {"2147484", std::nullopt}, {"99999999999999999999", std::nullopt},
-        {"", std::nullopt},   {std::nullopt, std::nullopt},
+        {"30", 30},
+        {" 30 ", 30},
+        {"0", 0},
+        {"-1", std::nullopt},
+        {"1.5", std::nullopt},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+        {"2147483", 2147483},
+        {"2147484", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto parsed = parseRetryAfter(c.header);
@@ -34,7 +41,8 @@ TEST(RetryAfterTest, WaitingTimesAreWrittenWithMicroseconds)
               QStringLiteral("RecoveryLockedException(0:00:30.000000)"));
     EXPECT_EQ(RateLimitedException(std::chrono::seconds(3725)).message(),
               QStringLiteral("RateLimitedException(1:02:05.000000)"));
-    EXPECT_EQ(RecoveryLockedException(std::nullopt).message(), QStringLiteral("RecoveryLockedException(ohne Wartezeit)"));
+    EXPECT_EQ(RecoveryLockedException(std::nullopt).message(),
+              QStringLiteral("RecoveryLockedException(ohne Wartezeit)"));
 }
 
 TEST(RetryAfterTest, DetailsAreReadOnlyFromJsonObjects)

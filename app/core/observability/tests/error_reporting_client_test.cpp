@@ -240,7 +240,8 @@ QCoro::Task<void> failsAtOnce()
 TEST(EventBuilderTest, FramesOfTheLoggerPackageDoNotCountAsTheApps)
 {
     test::LogCapture capture;
-    fireInSession(failsAtOnce(), LogArea::sync, [] { return true; }, QStringLiteral("Probe"));
+    fireInSession(
+        failsAtOnce(), LogArea::sync, [] { return true; }, QStringLiteral("Probe"));
     ASSERT_EQ(capture.reporter->reports.size(), 1u);
     const test::RecordedReport& report = capture.reporter->reports.front();
 

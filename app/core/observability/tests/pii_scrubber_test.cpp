@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {{{"function", "sorvantik::load"}, {"filename", "load.cpp"}, {"lineno", 12}},
                              {{"function", "main"}, {"abs_path", webPath("/main.js")}, {"in_app", true}},
                              Json::object()}}}}}}}}}}},
-        Sample{"a single exception entry instead of a list",
-               Json{{"exception", {{"type", "X"}, {"value", "geheim"}}}}, Json{{"exception", {{"type", "X"}}}}},
+        Sample{"a single exception entry instead of a list", Json{{"exception", {{"type", "X"}, {"value", "geheim"}}}},
+               Json{{"exception", {{"type", "X"}}}}},
         Sample{"e-mail addresses and quoted literals in kept texts",
                Json{{"transaction", "Fehler bei max.mustermann@example.org in 'Klasse 7b'"},
                     {"sdk", {{"name", "a"}, {"notes", {"SELECT * FROM x WHERE n = 'Anna'", 3}}}},
@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"logger", "GET https://[redacted]@sync.example.de/x?mail=[email] und ftp://[redacted]@host/"},
                     {"dist", "https://example.org/pfad/a@b"}}},
         Sample{"text in double, German and typographic quotes",
-               Json{{"transaction", "Schüler \"Anna Muster\" in „Klasse 7b“, Fach ‚Mathe‘ und ‚Bio', “Chemie” und ‘Physik’"},
+               Json{{"transaction",
+                     "Schüler \"Anna Muster\" in „Klasse 7b“, Fach ‚Mathe‘ und ‚Bio', “Chemie” und ‘Physik’"},
                     {"logger", "ein \" allein und „offen"}},
                Json{{"transaction", "Schüler \"[redacted]\" in „[redacted]“, Fach ‚[redacted]‘ und ‚[redacted]‘, "
                                     "“[redacted]” und ‘[redacted]’"},
@@ -150,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"os", {{"name", "Linux"}, {"kernel", {{"build", "'[redacted]'"}}}}},
                       {"qt", {{"version", "6.4.2"}}}}}}},
         Sample{"a fixed-key context that is no map goes; a device that is no map stays",
-               Json{{"contexts", {{"sync_push", "grades"}, {"device", "pc"}}}},
-               Json{{"contexts", {{"device", "pc"}}}}},
+               Json{{"contexts", {{"sync_push", "grades"}, {"device", "pc"}}}}, Json{{"contexts", {{"device", "pc"}}}}},
         Sample{"contexts that are no map are left out", Json{{"contexts", {1, 2}}}, Json::object()},
         Sample{"an event that is no map", Json::array(), std::nullopt}));
 

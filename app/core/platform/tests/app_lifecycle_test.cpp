@@ -20,7 +20,6 @@ namespace {
 
 using S = AppLifecycleState;
 
-
 }  // namespace
 
 TEST(AppLifecycleTest, TheMostWithdrawnFactDecides)
@@ -71,7 +70,8 @@ TEST(AppLifecycleTest, FollowsTheMainWindow)
 
     window.show();
     window.requestActivate();
-    ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::resumed; })) << toString(lifecycle.state()).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::resumed; }))
+        << toString(lifecycle.state()).toStdString();
 
     window.showMinimized();
     ASSERT_TRUE(test::waitUntil([&] { return lifecycle.state() == S::hidden; }));

@@ -53,7 +53,8 @@ TEST(MethodChannelTest, UnservedChannelFailsAsMissingPlugin)
     MethodChannelRegistry registry;
     const MethodChannel channel("sorvantik/screen_protection", registry);
     try {
-        sorvantik::test::waitFor(channel.invokeMethod("apply", {{"recentsHidden", true}, {"screenshotsBlocked", false}}));
+        sorvantik::test::waitFor(
+            channel.invokeMethod("apply", {{"recentsHidden", true}, {"screenshotsBlocked", false}}));
         FAIL() << "expected MissingPluginException";
     } catch (const MissingPluginException& e) {
         EXPECT_EQ(e.reason(), MissingPluginException::Reason::channelNotServed);

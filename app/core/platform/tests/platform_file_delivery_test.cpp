@@ -59,7 +59,9 @@ void writeFile(const QString& path, const QByteArray& content)
 
 int modeOf(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
@@ -131,14 +133,16 @@ TEST_F(FileDeliveryTest, FailedRenameFallsBackToTheChannelThenToACopy)
         channels.removeHandler("sorvantik/file_replace");
         int calls = 0;
         if (c.channelAnswer) {
-            channels.setHandler("sorvantik/file_replace", [&, answer = *c.channelAnswer](const QString&, const QVariantMap& args) -> QCoro::Task<MethodResult> {
-                ++calls;
-                EXPECT_TRUE(args.value("source").toString().endsWith("Noten_5a.xlsx"));
-                if (answer.kind() == MethodResult::Kind::success && answer.value().toString() == "replaced") {
-                    writeFile(args.value("target").toString(), "kept-by-channel");
-                }
-                co_return answer;
-            });
+            channels.setHandler(
+                "sorvantik/file_replace",
+                [&, answer = *c.channelAnswer](const QString&, const QVariantMap& args) -> QCoro::Task<MethodResult> {
+                    ++calls;
+                    EXPECT_TRUE(args.value("source").toString().endsWith("Noten_5a.xlsx"));
+                    if (answer.kind() == MethodResult::Kind::success && answer.value().toString() == "replaced") {
+                        writeFile(args.value("target").toString(), "kept-by-channel");
+                    }
+                    co_return answer;
+                });
         }
         writeFile(targetPath(), "old");
         renameError = EXDEV;
@@ -275,9 +279,9 @@ TEST_F(FileDeliveryTest, AFileNameThatIsAPathIsRefusedBeforeAnythingIsWritten)
 {
     auto delivery = make();
     panels->saveAnswer = targetPath();
-    for (const QString& name : {QStringLiteral("../Noten.xlsx"), QStringLiteral("sub/Noten.xlsx"),
-                                QStringLiteral("/tmp/Noten.xlsx"), QStringLiteral(".."), QStringLiteral("."),
-                                QStringLiteral(""), QStringLiteral("a\\Noten.xlsx")}) {
+    for (const QString& name :
+         {QStringLiteral("../Noten.xlsx"), QStringLiteral("sub/Noten.xlsx"), QStringLiteral("/tmp/Noten.xlsx"),
+          QStringLiteral(".."), QStringLiteral("."), QStringLiteral(""), QStringLiteral("a\\Noten.xlsx")}) {
         SCOPED_TRACE(name.toStdString());
         test::LogCapture log;
         EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", name, "", "")), DeliveryResult::failed);

@@ -59,11 +59,11 @@ TEST_F(LocalPrefsStoreTest, WatchEmitsTheCurrentValueThenEachChangeOfItsKey)
     AppDatabase& db = mainDatabase();
     LocalPrefsStore store = storeOver(db);
     QStringList heard;
-    const Subscription sub = store.watch(QStringLiteral("active_school_year"))
-                                 .listen([&](const std::optional<QString>& value) {
-                                     heard.append(value.value_or(QStringLiteral("<none>")));
-                                 },
-                                         [&](std::exception_ptr) { heard.append(QStringLiteral("<error>")); });
+    const Subscription sub =
+        store.watch(QStringLiteral("active_school_year"))
+            .listen(
+                [&](const std::optional<QString>& value) { heard.append(value.value_or(QStringLiteral("<none>"))); },
+                [&](std::exception_ptr) { heard.append(QStringLiteral("<error>")); });
     test::waitUntil([&] { return heard.size() == 1; });
     EXPECT_EQ(heard, QStringList{"<none>"});
 
@@ -84,10 +84,10 @@ TEST_F(LocalPrefsStoreTest, WatchEmitsTheCurrentValueThenEachChangeOfItsKey)
     // A listener that comes later hears the current value first.
     QStringList late;
     test::waitFor(store.set(QStringLiteral("active_school_year"), QStringLiteral("c")));
-    const Subscription lateSub = store.watch(QStringLiteral("active_school_year"))
-                                     .listen([&](const std::optional<QString>& value) {
-                                         late.append(value.value_or(QStringLiteral("<none>")));
-                                     });
+    const Subscription lateSub =
+        store.watch(QStringLiteral("active_school_year")).listen([&](const std::optional<QString>& value) {
+            late.append(value.value_or(QStringLiteral("<none>")));
+        });
     test::waitUntil([&] { return late.size() == 1; });
     EXPECT_EQ(late, QStringList{"c"});
 }

@@ -80,9 +80,12 @@ QString ToastLayerModel::icon() const
         return {};
     }
     switch (m_onScreen->kind) {
-    case ToastKind::success: return iconText(materialIcon("check_circle"));
-    case ToastKind::error: return iconText(materialIcon("error"));
-    case ToastKind::info: return iconText(materialIcon("info"));
+    case ToastKind::success:
+        return iconText(materialIcon("check_circle"));
+    case ToastKind::error:
+        return iconText(materialIcon("error"));
+    case ToastKind::info:
+        return iconText(materialIcon("info"));
     }
     return {};
 }
@@ -94,9 +97,12 @@ QColor ToastLayerModel::background() const
     }
     const ThemeData& theme = m_theme->shown();
     switch (m_onScreen->kind) {
-    case ToastKind::success: return toQColor(AppTheme::statusColors(theme).success);
-    case ToastKind::error: return toQColor(theme.scheme.error);
-    case ToastKind::info: return toQColor(AppTheme::statusColors(theme).info);
+    case ToastKind::success:
+        return toQColor(AppTheme::statusColors(theme).success);
+    case ToastKind::error:
+        return toQColor(theme.scheme.error);
+    case ToastKind::info:
+        return toQColor(AppTheme::statusColors(theme).info);
     }
     return Qt::transparent;
 }

@@ -12,7 +12,6 @@ namespace {
 
 using test::schoolClass;
 
-
 const QString kOld = QStringLiteral("23/24");
 const QString kNew = QStringLiteral("24/25");
 
@@ -66,7 +65,8 @@ TEST(RetentionPurgeAdapterTest, CountsAndClearsThroughTheRepositories)
     auto classes = std::make_shared<test::FakeClassRepository>();
     auto lessons = std::make_shared<test::FakeLessonRepository>();
     RetentionPurgeAdapter adapter(classes, lessons);
-    const DaySpan span(CalendarDay::parse(QStringLiteral("2023-08-01")), CalendarDay::parse(QStringLiteral("2024-07-31")));
+    const DaySpan span(CalendarDay::parse(QStringLiteral("2023-08-01")),
+                       CalendarDay::parse(QStringLiteral("2024-07-31")));
 
     EXPECT_EQ(test::waitFor(adapter.countCascadeOfYears({})), CascadeCounts{});
     EXPECT_EQ(classes->cascadeQueries, 0);

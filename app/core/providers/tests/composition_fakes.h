@@ -33,7 +33,10 @@ public:
     int cascadeQueries = 0;
 
     Stream<QList<SchoolClassEntity>> watchClasses() override { return changes.stream(); }
-    Stream<SchoolClassEntity> watchClass(QString) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
+    Stream<SchoolClassEntity> watchClass(QString) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
     QCoro::Task<QList<SchoolClassEntity>> getClasses() override { co_return QList<SchoolClassEntity>(classes); }
     QCoro::Task<SchoolClassEntity> getClass(QString classId) override
     {
@@ -64,7 +67,10 @@ public:
     {
         throw StateError(QStringLiteral("im Test nicht gebraucht"));
     }
-    QCoro::Task<> updateRoomSize(QString, QString) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
+    QCoro::Task<> updateRoomSize(QString, QString) override
+    {
+        throw StateError(QStringLiteral("im Test nicht gebraucht"));
+    }
     QCoro::Task<> importClassesWithMappings(QString, QString, QString, QList<ClassImportEntry>,
                                             QList<ClassImportLink>) override
     {

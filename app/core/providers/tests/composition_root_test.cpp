@@ -87,13 +87,17 @@ TEST(CompositionRootTest, PortsFailEverywhereButInABoundSessionContainer)
         " wird von der Kompositionswurzel eingesetzt (compositionOverrides in app_providers → Session-Container) – "
         "hier nicht baubar.");
     Container root;
-    EXPECT_EQ(test::stateErrorOf(root, classLinkInventoryProvider), QStringLiteral("classLinkInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, classLinkInventoryProvider),
+              QStringLiteral("classLinkInventoryProvider") + suffix);
     EXPECT_EQ(test::stateErrorOf(root, classInventoryProvider), QStringLiteral("classInventoryProvider") + suffix);
     EXPECT_EQ(test::stateErrorOf(root, regionDataProbeProvider), QStringLiteral("regionDataProbeProvider") + suffix);
-    EXPECT_EQ(test::stateErrorOf(root, holidayYearInventoryProvider), QStringLiteral("holidayYearInventoryProvider") + suffix);
-    EXPECT_EQ(test::stateErrorOf(root, semesterShiftPreviewProvider), QStringLiteral("semesterShiftPreviewProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, holidayYearInventoryProvider),
+              QStringLiteral("holidayYearInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, semesterShiftPreviewProvider),
+              QStringLiteral("semesterShiftPreviewProvider") + suffix);
     EXPECT_EQ(test::stateErrorOf(root, retentionPurgeProvider), QStringLiteral("retentionPurgeProvider") + suffix);
-    EXPECT_EQ(test::stateErrorOf(root, retentionInventoryProvider), QStringLiteral("retentionInventoryProvider") + suffix);
+    EXPECT_EQ(test::stateErrorOf(root, retentionInventoryProvider),
+              QStringLiteral("retentionInventoryProvider") + suffix);
 
     const Repositories repositories;
     Container unbound(repositories.sessionOverrides(false));

@@ -90,8 +90,7 @@ TEST(ServiceProvidersTest, OverridesTheyNeedAreMissingOutsideTheirContainer)
     EXPECT_TRUE(failureOf(bare, dataEncryptionServiceProvider).startsWith(QStringLiteral("dekProvider:")));
 
     Container session({isSessionContainerProvider.overrideWithValue(true)});
-    EXPECT_EQ(failureOf(session, syncRelayProvider),
-              rootSharedMisuse(QStringLiteral("syncRelayProvider")));
+    EXPECT_EQ(failureOf(session, syncRelayProvider), rootSharedMisuse(QStringLiteral("syncRelayProvider")));
     EXPECT_EQ(failureOf(bare, syncConnectivityProvider), sessionOnlyMisuse(QStringLiteral("syncConnectivityProvider")));
 }
 

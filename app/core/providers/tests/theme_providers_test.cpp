@@ -21,7 +21,8 @@ TEST(ThemeProvidersTest, AChangeInsideASessionRepaintsTheRootAtOnce)
     Container session({isSessionContainerProvider.overrideWithValue(true), appPrefsProvider.overrideWithValue(prefs)});
 
     std::vector<ThemeMode> rootModes;
-    auto modes = root.listen(themeServiceProvider, [&](const ThemeMode*, const ThemeMode& m) { rootModes.push_back(m); });
+    auto modes =
+        root.listen(themeServiceProvider, [&](const ThemeMode*, const ThemeMode& m) { rootModes.push_back(m); });
     std::vector<quint32> rootColors;
     auto colors = root.listen(themeColorProvider, [&](const quint32*, const quint32& c) { rootColors.push_back(c); });
     EXPECT_EQ(root.read(themeServiceProvider), ThemeMode::light);

@@ -59,7 +59,8 @@ struct Row
 
 TEST(DescribeErrorTest, TableOfKinds)
 {
-    const QString rollout = QStringLiteral(" gerade ausgerollt – bitte in Kürze erneut zustimmen. Ein Update hilft hier nicht.");
+    const QString rollout =
+        QStringLiteral(" gerade ausgerollt – bitte in Kürze erneut zustimmen. Ein Update hilft hier nicht.");
     const std::vector<Row> rows{
         {"decryption", std::make_exception_ptr(DecryptFailure(DecryptCorrupt{QStringLiteral("tag")})),
          QStringLiteral("Ein Eintrag konnte nicht entschlüsselt werden – beim nächsten Speichern heilt er sich.")},
@@ -78,8 +79,7 @@ TEST(DescribeErrorTest, TableOfKinds)
         {"consent unknown", std::make_exception_ptr(ConsentVersionMismatchException(ConsentDirectionUnknown{})),
          QStringLiteral("Diese App-Version führt veraltete Rechtstexte – bitte aktualisiere die App (im Browser: "
                         "Seite neu laden) und stimme dann erneut zu.")},
-        {"terms ahead",
-         std::make_exception_ptr(ConsentVersionMismatchException(ConsentClientAhead{LegalDocId::terms})),
+        {"terms ahead", std::make_exception_ptr(ConsentVersionMismatchException(ConsentClientAhead{LegalDocId::terms})),
          QStringLiteral("Die neuen Nutzungsbedingungen werden") + rollout},
         {"privacy ahead",
          std::make_exception_ptr(ConsentVersionMismatchException(ConsentClientAhead{LegalDocId::privacy})),
@@ -100,7 +100,8 @@ TEST(DescribeErrorTest, TableOfKinds)
          QStringLiteral("Bitte zuerst speichern.")},
         {"thrown std::string", std::make_exception_ptr(std::string("Text")), QStringLiteral("Text")},
         // The app's own faults carry the sentence for the teacher.
-        {"own state error", std::make_exception_ptr(StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."))),
+        {"own state error",
+         std::make_exception_ptr(StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."))),
          QStringLiteral("Der Datenordner der App kann nicht angelegt werden.")},
         {"schema wall", std::make_exception_ptr(SchemaWallError(17, 16)), SchemaWallError(17, 16).message()},
         {"foreign file", std::make_exception_ptr(ForeignDatabaseError(QStringLiteral("/daten/sorvantik_v2.sqlite"))),

@@ -61,9 +61,8 @@ TEST(StepCollectorTest, AllStepsSucceededAndAThrowingActionCounts)
     EXPECT_NO_THROW(collector.throwIfIncomplete());
 
     // An action that throws before it returns its task is a failed step too.
-    test::waitFor(collector.run(QStringLiteral("b"), []() -> QCoro::Task<void> {
-        throw StateError(QStringLiteral("sofort"));
-    }));
+    test::waitFor(
+        collector.run(QStringLiteral("b"), []() -> QCoro::Task<void> { throw StateError(QStringLiteral("sofort")); }));
     test::waitFor(collector.run(QStringLiteral("c"), []() -> QCoro::Task<void> {
         throw StateError(QStringLiteral("später"));
         co_return;

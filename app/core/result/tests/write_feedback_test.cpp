@@ -42,8 +42,8 @@ TEST(SerialWritesTest, WritesRunInTurnAndAFailureReachesOnlyItsCaller)
     EXPECT_EQ(test::waitFor(std::move(third)), 4);
     EXPECT_EQ(test::waitFor(std::move(first)), 4);
     EXPECT_THROW(test::waitFor(std::move(second)), std::runtime_error);
-    EXPECT_EQ(journal, (QStringList{"eins beginnt", "eins endet", "zwei beginnt", "zwei endet", "drei beginnt",
-                                    "drei endet"}));
+    EXPECT_EQ(journal,
+              (QStringList{"eins beginnt", "eins endet", "zwei beginnt", "zwei endet", "drei beginnt", "drei endet"}));
 }
 
 TEST(SerialWritesTest, AWriteReachedAfterTheScreenClosedNeverRuns)
@@ -160,8 +160,8 @@ TEST(WriteFeedbackTest, BindOutcomeAfterTheScreenClosedShowsNothing)
         co_await tick();
         co_return outcome;
     };
-    for (const auto& [outcome, expected] : {std::pair<WriteOutcome<>, bool>{WriteOk<>{}, true},
-                                            std::pair<WriteOutcome<>, bool>{WriteFailure{}, false}}) {
+    for (const auto& [outcome, expected] :
+         {std::pair<WriteOutcome<>, bool>{WriteOk<>{}, true}, std::pair<WriteOutcome<>, bool>{WriteFailure{}, false}}) {
         auto screen = std::make_unique<QObject>();
         auto bound = bindOutcome<void>(screen.get(), later(outcome), QStringLiteral("Fehler"));
         screen.reset();

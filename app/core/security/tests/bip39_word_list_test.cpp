@@ -27,7 +27,8 @@ TEST(Bip39WordListTest, ReferenceVectorsFromEntropyToWords)
 {
     const std::vector<std::pair<QByteArray, QString>> vectors{
         {"00000000000000000000000000000000",
-         QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about")},
+         QStringLiteral(
+             "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about")},
         {"7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f7f",
          QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow")},
         {"80808080808080808080808080808080",
@@ -56,13 +57,13 @@ TEST(Bip39WordListTest, RejectsPhrasesThatAreNotValid)
     const QString abandon = QStringLiteral("abandon ");
     const QStringList invalid{
         QString(),
-        abandon.repeated(11) + QStringLiteral("abandon"),                       // checksum
-        abandon.repeated(10) + QStringLiteral("about"),                         // eleven words
-        abandon.repeated(11) + QStringLiteral("abcdef"),                        // not in the list
-        abandon.repeated(11) + QStringLiteral("About"),                         // not normalised here
-        abandon.repeated(11) + QStringLiteral(" about"),                        // double blank
-        QStringLiteral(" ") + abandon.repeated(11) + QStringLiteral("about"),   // leading blank
-        abandon.repeated(26) + QStringLiteral("abandon"),                       // 27 words
+        abandon.repeated(11) + QStringLiteral("abandon"),                      // checksum
+        abandon.repeated(10) + QStringLiteral("about"),                        // eleven words
+        abandon.repeated(11) + QStringLiteral("abcdef"),                       // not in the list
+        abandon.repeated(11) + QStringLiteral("About"),                        // not normalised here
+        abandon.repeated(11) + QStringLiteral(" about"),                       // double blank
+        QStringLiteral(" ") + abandon.repeated(11) + QStringLiteral("about"),  // leading blank
+        abandon.repeated(26) + QStringLiteral("abandon"),                      // 27 words
     };
     for (const QString& phrase : invalid) {
         EXPECT_FALSE(Bip39WordList::isValidPhrase(phrase)) << phrase.toStdString();

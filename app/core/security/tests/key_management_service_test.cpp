@@ -38,8 +38,8 @@ TEST(KeyManagementServiceTest, RealParametersMatchIndependentlyComputedKeys)
     EXPECT_EQ(login.kek.toHex(), "f4242f20c8959aca24f0d9f9d736072d8cc9d670f2ce7464677a8f16b58ebbda");
     EXPECT_GT(ticks, 0);
 
-    const RecoveryKeys recovery = awaited(service.deriveRecoveryKeys(
-        QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about")));
+    const RecoveryKeys recovery = awaited(service.deriveRecoveryKeys(QStringLiteral(
+        "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about")));
     EXPECT_EQ(recovery.authKey, QStringLiteral("D4Rkr5r2EJ30cSIl4Cz1P70BPgCZsE+BQBFz+TvRzvI="));
     EXPECT_EQ(recovery.encryptionKey.toHex(), "7194b3f5f3003ae3c453e20a82cb5b098d9fac31ab4c22c690829ee93d5376df");
 

@@ -138,7 +138,8 @@ TEST(LocalVaultServiceTest, UnreadableRecordsAreRefusedAsForeignFormat)
             .arg(v, saltText, secretText, extra);
     };
     EXPECT_TRUE(VaultRecord::decode(recordText(QStringLiteral("2"), salt, secret, {})));
-    EXPECT_TRUE(VaultRecord::decode(recordText(QStringLiteral("2"), salt, secret, QStringLiteral(",\"bio\":\"b\",\"until\":5"))));
+    EXPECT_TRUE(VaultRecord::decode(
+        recordText(QStringLiteral("2"), salt, secret, QStringLiteral(",\"bio\":\"b\",\"until\":5"))));
     const QString broken[] = {
         recordText(QStringLiteral("1"), salt, secret, {}),
         recordText(QStringLiteral("2"), salt, QString::fromLatin1(QByteArray(31, 'k').toBase64()), {}),
@@ -185,8 +186,8 @@ TEST(LocalVaultServiceTest, DataKeyAtRestOnlyWithoutAVault)
 TEST(LocalVaultServiceTest, EnrolForAnEndedSignInWritesNothing)
 {
     VaultDevice device;
-    const VaultChange change =
-        awaited(device.vault->enroll(secureRandomBytes(32), kPin, [] { return false; }, true));
+    const VaultChange change = awaited(device.vault->enroll(
+        secureRandomBytes(32), kPin, [] { return false; }, true));
     EXPECT_TRUE(std::holds_alternative<VaultChangeFailed>(change));
     EXPECT_TRUE(device.keychain->items.isEmpty());
     EXPECT_TRUE(device.prefsStore->values.isEmpty());

@@ -56,7 +56,8 @@ std::shared_ptr<BootStatusNotifier> AppBootstrapService::status() const
 
 void AppBootstrapService::release(QCoro::Task<void> work, LogArea area, QString label)
 {
-    fireInSession(std::move(work), area, [life = m_life] { return life->alive(); }, std::move(label));
+    fireInSession(
+        std::move(work), area, [life = m_life] { return life->alive(); }, std::move(label));
 }
 
 bool AppBootstrapService::reportUnlessEnded(const QString& message, LogArea area, std::exception_ptr error,
@@ -133,7 +134,7 @@ BootOutcome AppBootstrapService::outcomeOfFailure(std::exception_ptr error)
         }
     }
     return reportUnlessEnded(QStringLiteral("Boot fehlgeschlagen"), LogArea::bootstrap, error) ? BootOutcome::failed
-                                                                                              : BootOutcome::ended;
+                                                                                               : BootOutcome::ended;
 }
 
 void AppBootstrapService::startColorMirror(Container& container)
@@ -267,8 +268,9 @@ QCoro::Task<void> AppBootstrapService::checkRollover()
     } catch (...) {
         noticeFailure = std::current_exception();
     }
-    if (noticeFailure && reportUnlessEnded(QStringLiteral("Rollover-Hinweis konnte nicht gelesen werden"),
-                                           LogArea::schoolYear, noticeFailure)) {
+    if (noticeFailure
+        && reportUnlessEnded(QStringLiteral("Rollover-Hinweis konnte nicht gelesen werden"), LogArea::schoolYear,
+                             noticeFailure)) {
         if (auto notifier = status()) {
             notifier->showRolloverFailure();
         }

@@ -20,8 +20,8 @@ protected:
         test::DatabaseTest::SetUp();
         db = &mainDatabase();
         // The fixture owns the database; the repository only borrows it here.
-        repository = std::make_unique<SettingsRepositoryImpl>(std::shared_ptr<AppDatabase>(db, [](AppDatabase*) {}),
-                                                              encryption);
+        repository =
+            std::make_unique<SettingsRepositoryImpl>(std::shared_ptr<AppDatabase>(db, [](AppDatabase*) {}), encryption);
     }
 
     // A row written as synchronisation would write it: not captured.
@@ -38,7 +38,8 @@ protected:
 
     QString storedCipherText(const QString& key)
     {
-        const SqlRows rows = test::waitFor(db->select(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), key));
+        const SqlRows rows =
+            test::waitFor(db->select(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), key));
         return rows.isEmpty() ? QString() : rows.first().text(QStringLiteral("value"));
     }
 
@@ -46,16 +47,15 @@ protected:
     QStringList outbox()
     {
         QStringList entries;
-        const SqlRows rows = test::waitFor(
-            db->select(QStringLiteral("SELECT table_name, record_id FROM sync_mutations_log ORDER BY capture_wall_us, capture_counter")));
+        const SqlRows rows = test::waitFor(db->select(QStringLiteral(
+            "SELECT table_name, record_id FROM sync_mutations_log ORDER BY capture_wall_us, capture_counter")));
         for (const SqlRow& row : rows) {
             entries.append(row.text(QStringLiteral("table_name")) + u'/' + row.text(QStringLiteral("record_id")));
         }
         return entries;
     }
 
-    std::shared_ptr<DataEncryptionService> encryption =
-        std::make_shared<DataEncryptionService>(QByteArray(32, '\x07'));
+    std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(QByteArray(32, '\x07'));
     AppDatabase* db = nullptr;
     std::unique_ptr<SettingsRepositoryImpl> repository;
 };

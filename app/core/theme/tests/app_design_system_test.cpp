@@ -15,9 +15,9 @@ TEST(AppDesignSystemTest, ClassColoursTakeTheBandValuesForYellowHues)
         double chroma, tone;
     };
     const Case cases[] = {
-        {69, Brightness::light, 48, 58},  {70, Brightness::light, 64, 70},  {125, Brightness::light, 64, 70},
-        {126, Brightness::light, 48, 58}, {69, Brightness::dark, 44, 70},   {70, Brightness::dark, 56, 78},
-        {125, Brightness::dark, 56, 78},  {126, Brightness::dark, 44, 70},  {250, Brightness::light, 48, 58},
+        {69, Brightness::light, 48, 58},  {70, Brightness::light, 64, 70}, {125, Brightness::light, 64, 70},
+        {126, Brightness::light, 48, 58}, {69, Brightness::dark, 44, 70},  {70, Brightness::dark, 56, 78},
+        {125, Brightness::dark, 56, 78},  {126, Brightness::dark, 44, 70}, {250, Brightness::light, 48, 58},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hue);

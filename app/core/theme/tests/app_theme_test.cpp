@@ -9,17 +9,17 @@ namespace {
 
 bool sameExceptAccentRoles(ColorScheme a, ColorScheme b)
 {
-    for (auto member : {&ColorScheme::primary, &ColorScheme::primaryContainer, &ColorScheme::onPrimaryContainer,
-                        &ColorScheme::secondary, &ColorScheme::secondaryContainer,
-                        &ColorScheme::onSecondaryContainer}) {
+    for (auto member :
+         {&ColorScheme::primary, &ColorScheme::primaryContainer, &ColorScheme::onPrimaryContainer,
+          &ColorScheme::secondary, &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer}) {
         a.*member = 0;
         b.*member = 0;
     }
-    for (auto member : {&ColorScheme::surface, &ColorScheme::surfaceContainerLowest, &ColorScheme::surfaceContainerLow,
-                        &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh,
-                        &ColorScheme::surfaceContainerHighest, &ColorScheme::onSurface, &ColorScheme::onSurfaceVariant,
-                        &ColorScheme::outline, &ColorScheme::outlineVariant, &ColorScheme::onPrimary,
-                        &ColorScheme::onSecondary}) {
+    for (auto member :
+         {&ColorScheme::surface, &ColorScheme::surfaceContainerLowest, &ColorScheme::surfaceContainerLow,
+          &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh, &ColorScheme::surfaceContainerHighest,
+          &ColorScheme::onSurface, &ColorScheme::onSurfaceVariant, &ColorScheme::outline, &ColorScheme::outlineVariant,
+          &ColorScheme::onPrimary, &ColorScheme::onSecondary}) {
         if (a.*member != b.*member) {
             return false;
         }

@@ -56,8 +56,7 @@ TEST(HctTest, MeasuresHueChromaAndToneOfSrgbColours)
 TEST(HctTest, SolvesTonesOfTheErrorPalette)
 {
     const std::pair<double, quint32> cases[] = {
-        {40, 0xFFBA1A1A}, {80, 0xFFFFB4AB}, {90, 0xFFFFDAD6}, {10, 0xFF410002},
-        {0, 0xFF000000},  {100, 0xFFFFFFFF},
+        {40, 0xFFBA1A1A}, {80, 0xFFFFB4AB}, {90, 0xFFFFDAD6}, {10, 0xFF410002}, {0, 0xFF000000}, {100, 0xFFFFFFFF},
     };
     for (const auto& [tone, expected] : cases) {
         EXPECT_EQ(Hct::from(25, 84, tone).toArgb(), expected) << "tone " << tone;

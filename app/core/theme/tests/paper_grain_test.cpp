@@ -19,8 +19,8 @@ TEST(PaperGrainTest, TwoPaintsOfOneSizeAreEqual)
 TEST(PaperGrainTest, SpecksGrowWithTheArea)
 {
     const std::pair<QSize, int> cases[] = {
-        {QSize(260, 1), 1}, {QSize(260, 100), 100}, {QSize(1280, 1024), 5041}, {QSize(2560, 1024), 10082},
-        {QSize(0, 500), 0},
+        {QSize(260, 1), 1},         {QSize(260, 100), 100}, {QSize(1280, 1024), 5041},
+        {QSize(2560, 1024), 10082}, {QSize(0, 500), 0},
     };
     for (const auto& [size, count] : cases) {
         EXPECT_EQ(PaperGrainPainter::speckCount(size), count) << size.width() << "x" << size.height();

@@ -120,7 +120,8 @@ Item {
     EXPECT_NEAR(header->findChild<QQuickItem*>(QStringLiteral("brandWordmark"))->width(), 4.94557513163224 * 22, 0.01);
     // The paths fill their boxes: signet and letters reach the edges of the artwork.
     const BrandShapes& shapes = BrandShapes::instance();
-    EXPECT_NEAR(shapes.glyph.boundingRect().width() / shapes.glyph.boundingRect().height(), BrandGlyphItem::aspect, 0.001);
+    EXPECT_NEAR(shapes.glyph.boundingRect().width() / shapes.glyph.boundingRect().height(), BrandGlyphItem::aspect,
+                0.001);
     const QRectF wordmark = shapes.wordmarkSignet.boundingRect().united(shapes.wordmarkLetters.boundingRect());
     EXPECT_NEAR(wordmark.left(), 83.95, 0.01);
     EXPECT_NEAR(wordmark.top(), 88.12, 0.01);

@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 QDateTime local(int y, int mo, int d, int h, int mi, int s, int ms)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);

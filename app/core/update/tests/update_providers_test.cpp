@@ -45,7 +45,10 @@ struct UpdateFixture
         container->notifier(serverEnvelopeVersionProvider)->report(version);
     }
     AppUpdateNotice notice() { return container->read(appUpdateNoticeProvider); }
-    void dismiss(const QString& version) { test::waitFor(container->notifier(dismissedUpdateProvider)->dismiss(version)); }
+    void dismiss(const QString& version)
+    {
+        test::waitFor(container->notifier(dismissedUpdateProvider)->dismiss(version));
+    }
 };
 
 // The update bar's model over that container.

@@ -69,5 +69,6 @@ TEST_F(BerlinTime, InstantsAreWrittenInLocalTime)
     EXPECT_EQ(DateHelper::formatTime(newYearsEve), QStringLiteral("00:30"));
     const Instant winter = Instant::parseIso(QStringLiteral("2024-03-05T08:07:00Z"));
     EXPECT_EQ(DateHelper::formatTime(winter), QStringLiteral("09:07"));
-    EXPECT_EQ(DateHelper::formatTime(Instant::parseIso(QStringLiteral("2024-07-01T08:07:00Z"))), QStringLiteral("10:07"));
+    EXPECT_EQ(DateHelper::formatTime(Instant::parseIso(QStringLiteral("2024-07-01T08:07:00Z"))),
+              QStringLiteral("10:07"));
 }

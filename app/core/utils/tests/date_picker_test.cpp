@@ -102,10 +102,7 @@ protected:
         });
         return found;
     }
-    QQuickItem* button(const char* name)
-    {
-        return qml.findInWindow(QString::fromLatin1(name));
-    }
+    QQuickItem* button(const char* name) { return qml.findInWindow(QString::fromLatin1(name)); }
     template<typename T>
     std::optional<T> result(QCoro::Task<std::optional<T>>& task)
     {

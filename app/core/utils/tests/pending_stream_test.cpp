@@ -10,9 +10,8 @@ namespace {
 TEST(PendingStreamTest, NeverEmitsNorEnds)
 {
     bool heard = false;
-    Subscription subscription = pendingStream<int>().listen([&](const int&) { heard = true; },
-                                                            [&](std::exception_ptr) { heard = true; },
-                                                            [&] { heard = true; });
+    Subscription subscription = pendingStream<int>().listen(
+        [&](const int&) { heard = true; }, [&](std::exception_ptr) { heard = true; }, [&] { heard = true; });
     QCoreApplication::processEvents();
     EXPECT_FALSE(heard);
     EXPECT_TRUE(subscription.isActive());

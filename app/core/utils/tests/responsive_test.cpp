@@ -7,9 +7,9 @@ using namespace sorvantik;
 TEST(ResponsiveTest, WidthClassesSwitchAtTheBreakpoints)
 {
     const std::pair<double, WindowSizeClass> cases[] = {
-        {0, WindowSizeClass::compact},      {599.9, WindowSizeClass::compact},    {600, WindowSizeClass::medium},
-        {839.9, WindowSizeClass::medium},   {840, WindowSizeClass::expanded},     {1199.9, WindowSizeClass::expanded},
-        {1200, WindowSizeClass::large},     {3000, WindowSizeClass::large},
+        {0, WindowSizeClass::compact},    {599.9, WindowSizeClass::compact}, {600, WindowSizeClass::medium},
+        {839.9, WindowSizeClass::medium}, {840, WindowSizeClass::expanded},  {1199.9, WindowSizeClass::expanded},
+        {1200, WindowSizeClass::large},   {3000, WindowSizeClass::large},
     };
     for (const auto& [width, expected] : cases) {
         EXPECT_EQ(windowSizeClassOf(width), expected) << width;
@@ -24,9 +24,9 @@ TEST(ResponsiveTest, WindowSizeChoosesTheDensity)
         AppDensity expected;
     };
     const Case cases[] = {
-        {799, 900, AppDensity::compact},    {799, 1200, AppDensity::compact},   {1300, 749, AppDensity::compact},
-        {800, 750, AppDensity::standard},   {1199, 1100, AppDensity::standard}, {1300, 990, AppDensity::standard},
-        {1200, 999, AppDensity::standard},  {1200, 1000, AppDensity::comfort},  {1300, 1000, AppDensity::comfort},
+        {799, 900, AppDensity::compact},   {799, 1200, AppDensity::compact},   {1300, 749, AppDensity::compact},
+        {800, 750, AppDensity::standard},  {1199, 1100, AppDensity::standard}, {1300, 990, AppDensity::standard},
+        {1200, 999, AppDensity::standard}, {1200, 1000, AppDensity::comfort},  {1300, 1000, AppDensity::comfort},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(appDensityFor(c.width, c.height), c.expected) << c.width << "x" << c.height;

@@ -34,14 +34,18 @@ Row readable(const QString& id)
 
 Row failing(const QString& id, DecryptOutcome outcome)
 {
-    return {id, [outcome] () -> QString { throw DecryptFailure(outcome); }};
+    return {id, [outcome]() -> QString { throw DecryptFailure(outcome); }};
 }
 
 // Collects the log lines of one test.
 class LogCapture
 {
 public:
-    LogCapture() { s_lines = {}; s_previous = qInstallMessageHandler(&LogCapture::handle); }
+    LogCapture()
+    {
+        s_lines = {};
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
     ~LogCapture() { qInstallMessageHandler(s_previous); }
     QStringList warnings() const { return s_lines.value(QtWarningMsg); }
     QStringList debugs() const { return s_lines.value(QtDebugMsg); }
@@ -57,7 +61,8 @@ private:
 
 QList<QString> mapRows(const QString& label, const QList<Row>& rows)
 {
-    return tolerantRowMap(label, rows, [](const Row& row) { return row.decode(); }, &idOf);
+    return tolerantRowMap(
+        label, rows, [](const Row& row) { return row.decode(); }, &idOf);
 }
 
 TEST(TolerantRowMapTest, SkipsARowUnderForeignKeyMaterialAndReportsIt)
@@ -66,7 +71,8 @@ TEST(TolerantRowMapTest, SkipsARowUnderForeignKeyMaterialAndReportsIt)
     LogCapture log;
     const QList<QString> entities =
         mapRows(QStringLiteral("students"),
-                {readable(QStringLiteral("a")), failing(QStringLiteral("b"), DecryptForeignKey{QStringLiteral("00ff00ff00ff00ff")}),
+                {readable(QStringLiteral("a")),
+                 failing(QStringLiteral("b"), DecryptForeignKey{QStringLiteral("00ff00ff00ff00ff")}),
                  readable(QStringLiteral("c"))});
 
     EXPECT_EQ(entities, (QList<QString>{QStringLiteral("Wert a"), QStringLiteral("Wert c")}));
@@ -86,26 +92,31 @@ TEST(TolerantRowMapTest, CountsEachKindAndNamesKeysAndVersionsOnce)
     LogCapture log;
     const QString keyA = QStringLiteral("aaaaaaaaaaaaaaaa");
     const QString keyB = QStringLiteral("bbbbbbbbbbbbbbbb");
-    const QList<QString> entities = mapRows(
-        QStringLiteral("grades"),
-        {failing(QStringLiteral("1"), DecryptForeignKey{keyA}), failing(QStringLiteral("2"), DecryptForeignKey{keyB}),
-         failing(QStringLiteral("3"), DecryptForeignKey{keyA}), failing(QStringLiteral("4"), DecryptUnsupportedFormat{3}),
-         failing(QStringLiteral("5"), DecryptUnsupportedFormat{2}), failing(QStringLiteral("6"), DecryptUnsupportedFormat{3}),
-         failing(QStringLiteral("7"), DecryptCorrupt{QStringLiteral("Tag passt nicht")}),
-         {QStringLiteral("8"), []() -> QString { throw FormatException(QStringLiteral("Keine Zahl")); }},
-         failing(QStringLiteral("9"), DecryptOk{QStringLiteral("x")}), readable(QStringLiteral("10"))});
+    const QList<QString> entities =
+        mapRows(QStringLiteral("grades"),
+                {failing(QStringLiteral("1"), DecryptForeignKey{keyA}),
+                 failing(QStringLiteral("2"), DecryptForeignKey{keyB}),
+                 failing(QStringLiteral("3"), DecryptForeignKey{keyA}),
+                 failing(QStringLiteral("4"), DecryptUnsupportedFormat{3}),
+                 failing(QStringLiteral("5"), DecryptUnsupportedFormat{2}),
+                 failing(QStringLiteral("6"), DecryptUnsupportedFormat{3}),
+                 failing(QStringLiteral("7"), DecryptCorrupt{QStringLiteral("Tag passt nicht")}),
+                 {QStringLiteral("8"), []() -> QString { throw FormatException(QStringLiteral("Keine Zahl")); }},
+                 failing(QStringLiteral("9"), DecryptOk{QStringLiteral("x")}),
+                 readable(QStringLiteral("10"))});
 
     EXPECT_EQ(entities, (QList<QString>{QStringLiteral("Wert 10")}));
     EXPECT_EQ(log.debugs(), (QStringList{QStringLiteral("[crypto] grades: Zeile INTEGRITÄTSFEHLER (id=7)"),
                                          QStringLiteral("[crypto] grades: Zeile unlesbar übersprungen (id=8)"),
                                          QStringLiteral("[crypto] grades: Zeile unlesbar übersprungen (id=9)")}));
-    EXPECT_EQ(log.warnings(),
-              (QStringList{QStringLiteral("[crypto] grades: Zeilen übersprungen – unbekannter Schlüssel oder "
-                                          "beschädigter Text (aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbb)"),
-                           QStringLiteral("[crypto] grades: Zeilen in einer NEUEREN Chiffrat-Version übersprungen "
-                                          "(3, 2, diese App kennt 1). Die Daten sind in Ordnung – diese App ist zu alt."),
-                           QStringLiteral("[crypto] grades: unlesbare Zeile(n) übersprungen (heilen beim nächsten "
-                                          "Write)")}));
+    EXPECT_EQ(
+        log.warnings(),
+        (QStringList{QStringLiteral("[crypto] grades: Zeilen übersprungen – unbekannter Schlüssel oder "
+                                    "beschädigter Text (aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbb)"),
+                     QStringLiteral("[crypto] grades: Zeilen in einer NEUEREN Chiffrat-Version übersprungen "
+                                    "(3, 2, diese App kennt 1). Die Daten sind in Ordnung – diese App ist zu alt."),
+                     QStringLiteral("[crypto] grades: unlesbare Zeile(n) übersprungen (heilen beim nächsten "
+                                    "Write)")}));
     EXPECT_EQ(decryptNotices().value().foreignKey(), (QMap<QString, int>{{QStringLiteral("grades"), 3}}));
     EXPECT_EQ(decryptNotices().value().newerFormat(), (QMap<QString, int>{{QStringLiteral("grades"), 3}}));
 }
@@ -206,7 +217,8 @@ TEST(DecodeBatchTest, InlineDecodeRunsAtOnce)
             QList<RowDecode<int>> decoded;
             for (int row : rows) {
                 if (row < 0) {
-                    decoded.append(RowUndecodable{QString::number(row), std::make_exception_ptr(StateError(QString()))});
+                    decoded.append(
+                        RowUndecodable{QString::number(row), std::make_exception_ptr(StateError(QString()))});
                 } else {
                     decoded.append(RowDecoded<int>{QString::number(row), row * 2});
                 }

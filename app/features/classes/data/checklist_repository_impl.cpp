@@ -18,9 +18,9 @@ namespace {
 // updated_at has one-second steps: the id keeps the order of rows written in the same second fixed.
 const QString checklistsOfClass =
     QStringLiteral("SELECT * FROM checklists WHERE class_id = ? ORDER BY updated_at ASC, id ASC");
-const QString statesOfClass = QStringLiteral(
-    "SELECT checklist_states.* FROM checklist_states INNER JOIN checklists ON checklists.id = "
-    "checklist_states.checklist_id WHERE checklists.class_id = ?");
+const QString statesOfClass =
+    QStringLiteral("SELECT checklist_states.* FROM checklist_states INNER JOIN checklists ON checklists.id = "
+                   "checklist_states.checklist_id WHERE checklists.class_id = ?");
 
 FieldCryptoContext nameContext(const QString& checklistId)
 {

@@ -37,7 +37,8 @@ SchoolClassEntity ClassMapper::fromDrift(const db::SchoolClass& row) const
     entity.semester1OralWeight = int(row.semester1OralWeight);
     entity.semester2OralWeight = int(row.semester2OralWeight);
     entity.semester1Weight = int(row.semester1Weight);
-    entity.examGradingSystem = GradingSystemRegistry::fromId(decrypt(row.id, "exam_grading_system", row.examGradingSystem));
+    entity.examGradingSystem =
+        GradingSystemRegistry::fromId(decrypt(row.id, "exam_grading_system", row.examGradingSystem));
     entity.participationSystem =
         GradingSystemRegistry::fromId(decrypt(row.id, "participation_system", row.participationSystem));
     if (row.encryptedRoomSize) {

@@ -38,9 +38,9 @@ QString reencrypt(const DataEncryptionService& encryption, const QString& cipher
 }
 
 // As reencrypt, but an unreadable value is dropped after a warning instead of failing the copy.
-std::optional<QString> reencryptOrDrop(const DataEncryptionService& encryption, const std::optional<QString>& cipherText,
-                                       const QString& oldId, const QString& newId, const QString& field,
-                                       const QString& warning)
+std::optional<QString> reencryptOrDrop(const DataEncryptionService& encryption,
+                                       const std::optional<QString>& cipherText, const QString& oldId,
+                                       const QString& newId, const QString& field, const QString& warning)
 {
     if (!cipherText) {
         return std::nullopt;
@@ -118,9 +118,10 @@ QCoro::Task<> copyChecklists(const SqlExecutor& executor, const DataEncryptionSe
     const QList<db::Checklist> rows = co_await reading;
     for (const db::Checklist& old : rows) {
         const QString id = newId();
-        const db::Checklist row{id, targetId,
-                                reencrypt(encryption, old.encryptedName, old.id, id, QStringLiteral("checklists.encrypted_name")),
-                                old.hidden, now};
+        const db::Checklist row{
+            id, targetId,
+            reencrypt(encryption, old.encryptedName, old.id, id, QStringLiteral("checklists.encrypted_name")),
+            old.hidden, now};
         auto inserting = insertRow<db::ChecklistsTable>(executor, row);
         co_await inserting;
     }
@@ -141,10 +142,12 @@ QCoro::Task<> ClassRepositoryImpl::mergeClasses(SchoolClassEntity source, School
         students.set<&db::Student::classId>(targetId);
         students.set<&db::Student::seat>(std::optional<QString>());
         students.set<&db::Student::updatedAt>(now);
-        auto movingStudents = updateCompanion<db::StudentsTable>(scope, students, QStringLiteral("class_id = ?"), {sourceId});
+        auto movingStudents =
+            updateCompanion<db::StudentsTable>(scope, students, QStringLiteral("class_id = ?"), {sourceId});
         co_await movingStudents;
-        auto movingAssessments = moveToClass<db::AssessmentsTable, &db::Assessment::classId, &db::Assessment::updatedAt>(
-            scope, sourceId, targetId, now);
+        auto movingAssessments =
+            moveToClass<db::AssessmentsTable, &db::Assessment::classId, &db::Assessment::updatedAt>(scope, sourceId,
+                                                                                                    targetId, now);
         co_await movingAssessments;
         auto movingSchedules = moveToClass<db::SchedulesTable, &db::Schedule::classId, &db::Schedule::updatedAt>(
             scope, sourceId, targetId, now);
@@ -206,9 +209,9 @@ QCoro::Task<PromotionReceipt> ClassRepositoryImpl::promoteClasses(PromotionPlan 
             if (const auto* newClass = std::get_if<NewClass>(&promotion.target)) {
                 targetId = newId();
                 // The source's settings carry over as they are; the defaults of a new class do not apply.
-                db::SchoolClass row = newClassRow(*mapper, targetId, promotion.newName, source.subject,
-                                                  newClass->schoolYear, source.examGradingSystem->id(),
-                                                  source.participationSystem->id(), source.color, now);
+                db::SchoolClass row =
+                    newClassRow(*mapper, targetId, promotion.newName, source.subject, newClass->schoolYear,
+                                source.examGradingSystem->id(), source.participationSystem->id(), source.color, now);
                 row.semester1OralWeight = source.semester1OralWeight;
                 row.semester2OralWeight = source.semester2OralWeight;
                 row.semester1Weight = source.semester1Weight;

@@ -61,21 +61,21 @@ db::SchoolClass ClassRepositoryImpl::newClassRow(const ClassMapper& mapper, cons
 Stream<QList<SchoolClassEntity>> ClassRepositoryImpl::watchClasses()
 {
     const std::shared_ptr<ClassMapper> mapper = m_mapper;
-    return watchRowsGuarded(*m_database, QStringLiteral("SELECT * FROM school_classes")).map([mapper](const SqlRows& rows) {
-        return tolerantRowMap(
-            tableLabel, db::SchoolClassesTable::mapAll(rows),
-            [&](const db::SchoolClass& row) { return mapper->fromDrift(row); },
-            [](const db::SchoolClass& row) { return row.id; });
-    });
+    return watchRowsGuarded(*m_database, QStringLiteral("SELECT * FROM school_classes"))
+        .map([mapper](const SqlRows& rows) {
+            return tolerantRowMap(
+                tableLabel, db::SchoolClassesTable::mapAll(rows),
+                [&](const db::SchoolClass& row) { return mapper->fromDrift(row); },
+                [](const db::SchoolClass& row) { return row.id; });
+        });
 }
 
 Stream<SchoolClassEntity> ClassRepositoryImpl::watchClass(QString classId)
 {
     const std::shared_ptr<ClassMapper> mapper = m_mapper;
-    return watchSingleGuarded<SchoolClassEntity>(*m_database, QStringLiteral("SELECT * FROM school_classes WHERE id = ?"),
-                                                 {classId}, [mapper](const SqlRow& row) {
-                                                     return mapper->fromDrift(db::SchoolClassesTable::map(row));
-                                                 });
+    return watchSingleGuarded<SchoolClassEntity>(
+        *m_database, QStringLiteral("SELECT * FROM school_classes WHERE id = ?"), {classId},
+        [mapper](const SqlRow& row) { return mapper->fromDrift(db::SchoolClassesTable::map(row)); });
 }
 
 QCoro::Task<QList<SchoolClassEntity>> ClassRepositoryImpl::getClasses()
@@ -117,10 +117,11 @@ QCoro::Task<CascadeCounts> ClassRepositoryImpl::countCascadeOfYears(QSet<QString
     }
     const std::shared_ptr<AppDatabase> database = m_database;
     QList<SqlValue> args;
-    const QString classesOfYears = QStringLiteral("SELECT id FROM school_classes WHERE ")
+    const QString classesOfYears =
+        QStringLiteral("SELECT id FROM school_classes WHERE ")
         + idInList(QStringLiteral("school_year"), QStringList(schoolYears.begin(), schoolYears.end()), args);
-    const QString studentsSql = QStringLiteral("SELECT COUNT(*) FROM students WHERE class_id IN (") + classesOfYears
-        + QLatin1Char(')');
+    const QString studentsSql =
+        QStringLiteral("SELECT COUNT(*) FROM students WHERE class_id IN (") + classesOfYears + QLatin1Char(')');
     auto countingStudents = database->select(studentsSql, args);
     const SqlRows students = co_await countingStudents;
     const QString gradesSql =
@@ -136,9 +137,9 @@ QCoro::Task<> ClassRepositoryImpl::addClass(ClassDraft draft)
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<ClassMapper> mapper = m_mapper;
     const QString id = newId();
-    const db::SchoolClass row = newClassRow(*mapper, id, draft.name, draft.subject, draft.schoolYear,
-                                            draft.examGradingSystem, draft.participationSystem, draft.color,
-                                            Instant::now());
+    const db::SchoolClass row =
+        newClassRow(*mapper, id, draft.name, draft.subject, draft.schoolYear, draft.examGradingSystem,
+                    draft.participationSystem, draft.color, Instant::now());
     auto write = [&](DbScope& scope) -> QCoro::Task<void> {
         auto inserting = insertRow<db::SchoolClassesTable>(scope, row);
         co_await inserting;
@@ -263,8 +264,8 @@ QCoro::Task<> ClassRepositoryImpl::importClassesWithMappings(QString schoolYear,
                                                     participationSystemId, std::nullopt, now);
             auto inserting = insertRow<db::SchoolClassesTable>(scope, row);
             co_await inserting;
-            auto linking = writeMapping(scope, mapper->encryption(), id, entry.ref.untisClassId,
-                                        entry.ref.untisSubjectId, true);
+            auto linking =
+                writeMapping(scope, mapper->encryption(), id, entry.ref.untisClassId, entry.ref.untisSubjectId, true);
             co_await linking;
             auto seeding = seedDefaultRoomElements(scope, mapper->encryption(), id);
             co_await seeding;
@@ -297,7 +298,7 @@ QCoro::Task<QList<WebUntisMappingEntity>> ClassRepositoryImpl::getMappingsForSch
 }
 
 QCoro::Task<QList<WebUntisMappingEntity>> ClassRepositoryImpl::mappingsOfClass(const SqlExecutor& executor,
-                                                                                QString classId)
+                                                                               QString classId)
 {
     auto query = selectRows<db::WebUntisMappingsTable>(executor, QStringLiteral("class_id = ?"), {classId});
     const QList<db::WebUntisMapping> rows = co_await query;
@@ -349,8 +350,8 @@ QCoro::Task<> ClassRepositoryImpl::writeMapping(const SqlExecutor& executor, con
     db::WebUntisMappingsCompanion changes;
     changes.set<&db::WebUntisMapping::isPrimary>(isPrimary);
     changes.set<&db::WebUntisMapping::updatedAt>(Instant::now());
-    auto updating = updateCompanion<db::WebUntisMappingsTable>(executor, changes, QStringLiteral("id = ?"),
-                                                               {rows.first().id});
+    auto updating =
+        updateCompanion<db::WebUntisMappingsTable>(executor, changes, QStringLiteral("id = ?"), {rows.first().id});
     co_await updating;
 }
 

@@ -11,7 +11,8 @@ class MappingMapper
 public:
     static WebUntisMappingEntity fromDrift(const db::WebUntisMapping& row)
     {
-        return WebUntisMappingEntity{row.id, row.classId, int(row.untisClassId), int(row.untisSubjectId), row.isPrimary};
+        return WebUntisMappingEntity{row.id, row.classId, int(row.untisClassId), int(row.untisSubjectId),
+                                     row.isPrimary};
     }
 };
 

@@ -22,12 +22,9 @@ QCoro::Task<> seedDefaultRoomElements(const SqlExecutor& executor, const DataEnc
     for (const auto& [kind, y] : seeds) {
         const QString id = RoomElementType::seedId(classId, kind);
         const XyPos pos((standardRoomWidth - RoomElementType::sizeOf(kind).width) / 2, y);
-        const db::RoomElement row{id,
-                                  classId,
-                                  kind,
-                                  false,
-                                  encryption.encryptField(pos.toWire(), RoomElementMapper::positionContext(id)),
-                                  now};
+        const db::RoomElement row{
+            id, classId, kind, false, encryption.encryptField(pos.toWire(), RoomElementMapper::positionContext(id)),
+            now};
         // DO NOTHING only on the id: OR IGNORE would also swallow NOT NULL and CHECK failures.
         SqlStatement statement = insertStatement<db::RoomElementsTable>(db::RoomElementsTable::toColumns(row),
                                                                         QStringLiteral("ON CONFLICT(id) DO NOTHING"));

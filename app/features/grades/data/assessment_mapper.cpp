@@ -23,12 +23,12 @@ AssessmentEntity AssessmentMapper::decode(const DataEncryptionService& encryptio
     AssessmentEntity entity;
     entity.type = fromWire<AssessmentType>(
         encryption.decryptField(row.type, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.type"))}));
-    entity.name = encryption.decryptField(row.encryptedName,
-                                          FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.encrypted_name"))});
+    entity.name = encryption.decryptField(
+        row.encryptedName, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.encrypted_name"))});
     entity.date = row.date;
     entity.semester = Semester(int(row.semester)).value();
-    const std::optional<double> weight =
-        encryption.decryptFieldDouble(row.weight, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.weight"))});
+    const std::optional<double> weight = encryption.decryptFieldDouble(
+        row.weight, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.weight"))});
     if (!weight) {
         throw FormatException(QStringLiteral("Leistungsnachweis ") + row.id + QStringLiteral(" hat kein Gewicht."));
     }

@@ -47,7 +47,7 @@ AssessmentRepositoryImpl::AssessmentRepositoryImpl(std::shared_ptr<AppDatabase> 
 }
 
 QCoro::Task<QList<AssessmentEntity>> AssessmentRepositoryImpl::decodeRows(std::shared_ptr<AssessmentMapper> mapper,
-                                                                        SqlRows rows)
+                                                                          SqlRows rows)
 {
     auto decoding = mapper->fromRows(db::AssessmentsTable::mapAll(rows));
     QList<RowDecode<AssessmentEntity>> decoded = co_await decoding;

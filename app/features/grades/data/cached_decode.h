@@ -27,8 +27,8 @@ struct DecodeBatch
 // the next read. One result per row, in order.
 template<typename Row, typename Entity, typename IdOf>
 QCoro::Task<QList<RowDecode<Entity>>> decodeThroughCache(
-    RowDecryptCache<Row, Entity>& cache, QList<Row> rows, IdOf idOf, std::function<std::shared_ptr<const SecretBytes>()> key,
-    QList<RowDecode<Entity>> (*decode)(DecodeBatch<Row>),
+    RowDecryptCache<Row, Entity>& cache, QList<Row> rows, IdOf idOf,
+    std::function<std::shared_ptr<const SecretBytes>()> key, QList<RowDecode<Entity>> (*decode)(DecodeBatch<Row>),
     const std::function<QCoro::Task<QList<RowDecode<Entity>>>(DecodeBatch<Row>)>& runner, qsizetype inlineLimit)
 {
     QList<RowDecode<Entity>> results(rows.size(), RowUndecodable{});

@@ -104,10 +104,11 @@ QCoro::Task<void> DailyEntryRepositoryImpl::mutate(QString studentId, CalendarDa
                     absence = AbsenceRegistry::fromId(encryption->decryptField(
                         *read.status->encryptedAbsenceType, FieldCryptoContext{statusId, absenceField}));
                 }
-                lateMinutes =
-                    encryption->decryptFieldDouble(read.status->encryptedLateMinutes, FieldCryptoContext{statusId, lateField});
+                lateMinutes = encryption->decryptFieldDouble(read.status->encryptedLateMinutes,
+                                                             FieldCryptoContext{statusId, lateField});
             } catch (...) {
-                allowOverwriteOfUnreadable(std::current_exception(), QStringLiteral("Die gespeicherte Abwesenheit dieses Tages"));
+                allowOverwriteOfUnreadable(std::current_exception(),
+                                           QStringLiteral("Die gespeicherte Abwesenheit dieses Tages"));
                 read.statusDamaged = true;
                 absence.reset();
                 lateMinutes.reset();
@@ -142,7 +143,8 @@ QCoro::Task<void> DailyEntryRepositoryImpl::mutate(QString studentId, CalendarDa
                         }
                     }
                     if (next.note() != current.note()) {
-                        update.set<&db::Grade::encryptedNote>(cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}));
+                        update.set<&db::Grade::encryptedNote>(
+                            cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}));
                     }
                     update.set<&db::Grade::updatedAt>(now);
                     auto updating = updateCompanion(scope, update, QStringLiteral("id = ?"), sqlArgs(id));
@@ -157,8 +159,10 @@ QCoro::Task<void> DailyEntryRepositoryImpl::mutate(QString studentId, CalendarDa
                                                QStringLiteral("Die gespeicherte Mitarbeitsnote dieses Tages"));
                     const QString& id = read.unreadableParticipation->first;
                     db::GradesCompanion update;
-                    update.set<&db::Grade::encryptedValue>(cipherOr(*encryption, next.value(), FieldCryptoContext{id, valueField}));
-                    update.set<&db::Grade::encryptedNote>(cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}));
+                    update.set<&db::Grade::encryptedValue>(
+                        cipherOr(*encryption, next.value(), FieldCryptoContext{id, valueField}));
+                    update.set<&db::Grade::encryptedNote>(
+                        cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}));
                     update.set<&db::Grade::gradingSystemId>(marker);
                     update.set<&db::Grade::updatedAt>(now);
                     auto updating = updateCompanion(scope, update, QStringLiteral("id = ?"), sqlArgs(id));
@@ -210,8 +214,9 @@ QCoro::Task<void> DailyEntryRepositoryImpl::mutate(QString studentId, CalendarDa
         // The status.
         if (read.statusDamaged || next.absence() != current.absence() || next.lateMinutes() != current.lateMinutes()) {
             if (next.absence()) {
-                const QString id = read.status ? read.status->id
-                                                : encryption->deterministicId(RecordIdInput::dailyStatus(studentId, day));
+                const QString id = read.status
+                                       ? read.status->id
+                                       : encryption->deterministicId(RecordIdInput::dailyStatus(studentId, day));
                 const QString absenceCipher =
                     encryption->encryptField(next.absence()->id(), FieldCryptoContext{id, absenceField});
                 const std::optional<QString> lateCipher =

@@ -30,8 +30,8 @@ Stream<T> decodedWatch(Stream<SqlRows> rows, std::function<QCoro::Task<T>(SqlRow
         };
         auto state = std::make_shared<State>();
         // Runs until the queue is empty; the frame holds what it needs, the listener may leave meanwhile.
-        auto drain = [](std::shared_ptr<State> state, StreamSink<T> sink,
-                        std::function<QCoro::Task<T>(SqlRows)> decode, bool suppressEqual) -> QCoro::Task<void> {
+        auto drain = [](std::shared_ptr<State> state, StreamSink<T> sink, std::function<QCoro::Task<T>(SqlRows)> decode,
+                        bool suppressEqual) -> QCoro::Task<void> {
             state->draining = true;
             while (!state->pending.empty() && sink.isListening()) {
                 SqlRows next = std::move(state->pending.front());

@@ -81,7 +81,8 @@ QCoro::Task<void> GradeOverrideRepositoryImpl::setOverride(QString gradingSystem
     const QList<db::GradeOverride> stored = co_await reading;
     if (!stored.isEmpty()) {
         const std::optional<GradeOverrideEntity> current = mapper->tryFromRow(stored.first());
-        if (current && current->value == value && current->note == note && current->gradingSystemId == gradingSystemId) {
+        if (current && current->value == value && current->note == note
+            && current->gradingSystemId == gradingSystemId) {
             co_return;
         }
     }
@@ -91,8 +92,8 @@ QCoro::Task<void> GradeOverrideRepositoryImpl::setOverride(QString gradingSystem
         studentId,
         toWire(scope),
         toWire(kind),
-        *encryption->encryptFieldDouble(value.toDouble(),
-                                        FieldCryptoContext{id, FieldId(QStringLiteral("grade_overrides.encrypted_value"))}),
+        *encryption->encryptFieldDouble(
+            value.toDouble(), FieldCryptoContext{id, FieldId(QStringLiteral("grade_overrides.encrypted_value"))}),
         note ? std::optional<QString>(encryption->encryptField(*note, noteContext)) : std::nullopt,
         gradingSystemId,
         Instant::now()};
@@ -100,11 +101,12 @@ QCoro::Task<void> GradeOverrideRepositoryImpl::setOverride(QString gradingSystem
     co_await writing;
 }
 
-QCoro::Task<void> GradeOverrideRepositoryImpl::removeOverride(GradeOverrideKind kind, GradeScope scope, QString studentId)
+QCoro::Task<void> GradeOverrideRepositoryImpl::removeOverride(GradeOverrideKind kind, GradeScope scope,
+                                                              QString studentId)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
-    auto removing = database->remove(QStringLiteral("DELETE FROM grade_overrides WHERE id = ?"),
-                                     idOf(kind, scope, studentId));
+    auto removing =
+        database->remove(QStringLiteral("DELETE FROM grade_overrides WHERE id = ?"), idOf(kind, scope, studentId));
     co_await removing;
 }
 

@@ -15,7 +15,8 @@ class DataEncryptionService;
 class GradeOverrideRepositoryImpl final : public IGradeOverrideRepository
 {
 public:
-    GradeOverrideRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<DataEncryptionService> encryption);
+    GradeOverrideRepositoryImpl(std::shared_ptr<AppDatabase> database,
+                                std::shared_ptr<DataEncryptionService> encryption);
 
     QCoro::Task<void> setOverride(QString gradingSystemId, GradeOverrideKind kind, std::optional<QString> note,
                                   GradeScope scope, QString studentId, Decimal value) override;

@@ -74,9 +74,9 @@ QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForClass(QString c
     // The call holds what it needs: the repository may go away while the database answers.
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<GradeMapper> mapper = m_mapper;
-    auto selecting = database->select(
-        gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"), QStringLiteral("s.class_id = ?")),
-        classId);
+    auto selecting = database->select(gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"),
+                                                      QStringLiteral("s.class_id = ?")),
+                                      classId);
     SqlRows rows = co_await selecting;
     auto decoding = decodeRows(mapper, std::move(rows));
     co_return co_await decoding;
@@ -185,8 +185,8 @@ QCoro::Task<void> GradeRepositoryImpl::addGrade(QString assessmentId, std::optio
             return nextNote ? std::optional<QString>(encryption->encryptField(*nextNote, noteContext)) : std::nullopt;
         };
         if (grades.isEmpty()) {
-            const db::Grade row{id,          studentId,      assessmentId,   std::nullopt,
-                                marker,      encryptValue(), encryptNote(),  Instant::now()};
+            const db::Grade row{id,     studentId,      assessmentId,  std::nullopt,
+                                marker, encryptValue(), encryptNote(), Instant::now()};
             auto inserting = insertRow<db::GradesTable>(scope, row);
             co_await inserting;
             co_return;
@@ -219,9 +219,8 @@ QCoro::Task<void> GradeRepositoryImpl::addGrade(QString assessmentId, std::optio
 QCoro::Task<void> GradeRepositoryImpl::deleteAssessmentGrade(QString assessmentId, QString studentId)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
-    auto removing =
-        database->remove(QStringLiteral("DELETE FROM grades WHERE student_id = ? AND assessment_id = ?"), studentId,
-                         assessmentId);
+    auto removing = database->remove(QStringLiteral("DELETE FROM grades WHERE student_id = ? AND assessment_id = ?"),
+                                     studentId, assessmentId);
     co_await removing;
 }
 

@@ -24,8 +24,8 @@ QString gradePairSelect(const QString& joins, const QString& where)
                                     + aliased(QStringLiteral("a"), db::AssessmentsTable::columnNames()))
                                        .join(QStringLiteral(", "));
     return QStringLiteral("SELECT ") + columns
-        + QStringLiteral(" FROM grades g LEFT OUTER JOIN assessments a ON a.id = g.assessment_id ") + joins
-        + QStringLiteral(" WHERE ") + where;
+           + QStringLiteral(" FROM grades g LEFT OUTER JOIN assessments a ON a.id = g.assessment_id ") + joins
+           + QStringLiteral(" WHERE ") + where;
 }
 
 QList<GradeRowPair> gradePairsOf(const SqlRows& rows)

@@ -28,8 +28,9 @@ QCoro::Task<QString> GradeScaleMarkerSource::markerFor(const SqlExecutor& execut
     }
     const SqlRow& row = rows.first();
     const QString classId = row.text(QStringLiteral("id"));
-    const QString exam = encryption->decryptField(row.text(QStringLiteral("exam_grading_system")),
-                                                  FieldCryptoContext{classId, FieldId(QStringLiteral("school_classes.exam_grading_system"))});
+    const QString exam = encryption->decryptField(
+        row.text(QStringLiteral("exam_grading_system")),
+        FieldCryptoContext{classId, FieldId(QStringLiteral("school_classes.exam_grading_system"))});
     const QString participation = encryption->decryptField(
         row.text(QStringLiteral("participation_system")),
         FieldCryptoContext{classId, FieldId(QStringLiteral("school_classes.participation_system"))});

@@ -14,9 +14,10 @@ void allowOverwriteOfUnreadable(std::exception_ptr error, const QString& what)
             return;
         }
         if (std::holds_alternative<DecryptForeignKey>(failure.outcome())) {
-            throw StateError(what
-                             + QStringLiteral(" ist mit einem anderen Schlüssel verschlüsselt und wird nicht "
-                                              "überschrieben. Sie wird lesbar, sobald dieses Gerät den Schlüssel hat."));
+            throw StateError(
+                what
+                + QStringLiteral(" ist mit einem anderen Schlüssel verschlüsselt und wird nicht "
+                                 "überschrieben. Sie wird lesbar, sobald dieses Gerät den Schlüssel hat."));
         }
         throw StateError(what
                          + QStringLiteral(" stammt aus einer neueren App-Version und wird nicht überschrieben. "

@@ -16,13 +16,14 @@ template<typename Result, typename Batch>
 QCoro::Task<Result> decodeInWorker(Result (*decode)(Batch), Batch batch)
 {
     // A named future: GCC 12 destroys temporaries inside a co_await expression twice.
-    auto work = QtConcurrent::run([decode, batch = std::move(batch)]() mutable -> std::pair<Result, std::exception_ptr> {
-        try {
-            return {decode(std::move(batch)), nullptr};
-        } catch (...) {
-            return {Result(), std::current_exception()};
-        }
-    });
+    auto work =
+        QtConcurrent::run([decode, batch = std::move(batch)]() mutable -> std::pair<Result, std::exception_ptr> {
+            try {
+                return {decode(std::move(batch)), nullptr};
+            } catch (...) {
+                return {Result(), std::current_exception()};
+            }
+        });
     auto [result, error] = co_await work;
     if (error) {
         std::rethrow_exception(error);

@@ -16,8 +16,8 @@ protected:
 
     AssessmentEntity add(const QString& name, const QString& date = QStringLiteral("2024-10-07"))
     {
-        test::waitFor(repository->addAssessment(QStringLiteral("c1"), name, AssessmentType::oral, 1, CalendarDay::parse(date),
-                                          Decimal::parse(u"1.5")));
+        test::waitFor(repository->addAssessment(QStringLiteral("c1"), name, AssessmentType::oral, 1,
+                                                CalendarDay::parse(date), Decimal::parse(u"1.5")));
         for (const AssessmentEntity& entity : test::waitFor(repository->getAssessmentsForClass(QStringLiteral("c1")))) {
             if (entity.name == name) {
                 return entity;
@@ -59,13 +59,13 @@ TEST_F(AssessmentRepositoryTest, UpdatesWriteOnlyWhatChanged)
 
     const QStringList before = texts(QStringLiteral("SELECT encrypted_name || type || weight FROM assessments"));
     test::waitFor(repository->updateAssessment(CalendarDay::parse(QStringLiteral("2024-10-09")), stored, stored.name,
-                                         stored.semester, stored.type, stored.weight));
+                                               stored.semester, stored.type, stored.weight));
     EXPECT_EQ(texts(QStringLiteral("SELECT encrypted_name || type || weight FROM assessments")), before);
     const AssessmentEntity moved = test::waitFor(repository->getAssessmentsForClass(QStringLiteral("c1"))).first();
     EXPECT_EQ(moved.date, CalendarDay::parse(QStringLiteral("2024-10-09")));
 
     test::waitFor(repository->updateAssessment(std::nullopt, moved, QStringLiteral("Neu"), 2, AssessmentType::written,
-                                         Decimal(2)));
+                                               Decimal(2)));
     const AssessmentEntity renamed = test::waitFor(repository->getAssessmentsForClass(QStringLiteral("c1"))).first();
     EXPECT_EQ(renamed.name, "Neu");
     EXPECT_EQ(renamed.semester, 2);
@@ -95,11 +95,13 @@ TEST_F(AssessmentRepositoryTest, UnreadableRowsAreSkippedAndDeletingTakesTheGrad
     const AssessmentEntity kept = add(QStringLiteral("Lesbar"));
     const AssessmentEntity unknownType = add(QStringLiteral("Typ"));
     const AssessmentEntity noWeight = add(QStringLiteral("Gewicht"));
-    test::waitFor(db->update(QStringLiteral("UPDATE assessments SET type = ? WHERE id = ?"),
-                       encryption->encryptField(QStringLiteral("project"), context(unknownType.id, "assessments.type")),
-                       unknownType.id));
+    test::waitFor(
+        db->update(QStringLiteral("UPDATE assessments SET type = ? WHERE id = ?"),
+                   encryption->encryptField(QStringLiteral("project"), context(unknownType.id, "assessments.type")),
+                   unknownType.id));
     test::waitFor(db->update(QStringLiteral("UPDATE assessments SET weight = ? WHERE id = ?"),
-                       encryption->encryptField(QString(), context(noWeight.id, "assessments.weight")), noWeight.id));
+                             encryption->encryptField(QString(), context(noWeight.id, "assessments.weight")),
+                             noWeight.id));
     const QList<AssessmentEntity> listed = test::waitFor(repository->getAssessmentsForClass(QStringLiteral("c1")));
     ASSERT_EQ(listed.size(), 1);
     EXPECT_EQ(listed.first().id, kept.id);
@@ -113,8 +115,10 @@ TEST_F(AssessmentRepositoryTest, UnreadableRowsAreSkippedAndDeletingTakesTheGrad
 TEST_F(AssessmentRepositoryTest, TheWatchDeliversEveryChange)
 {
     QList<int> sizes;
-    const Subscription watch = repository->watchAssessmentsForClass(QStringLiteral("c1")).listen(
-        [&](const QList<AssessmentEntity>& list) { sizes.append(int(list.size())); });
+    const Subscription watch =
+        repository->watchAssessmentsForClass(QStringLiteral("c1")).listen([&](const QList<AssessmentEntity>& list) {
+            sizes.append(int(list.size()));
+        });
     test::waitUntil([&] { return sizes.size() == 1; });
     add(QStringLiteral("Eins"));
     test::waitUntil([&] { return sizes.size() == 2; });

@@ -95,7 +95,8 @@ TEST_F(DailyEntryRepositoryTest, AnUnchangedDayWritesNothing)
     const qint64 captured = outboxCount();
     const QString updated = gradeColumn(QStringLiteral("updated_at"));
     const QString cipher = gradeColumn(QStringLiteral("encrypted_value"));
-    change([](const DailyEntry& entry) { return entry.withParticipation(QStringLiteral("  "), Decimal::parse(u"2.0")); });
+    change(
+        [](const DailyEntry& entry) { return entry.withParticipation(QStringLiteral("  "), Decimal::parse(u"2.0")); });
     EXPECT_EQ(outboxCount(), captured);
     EXPECT_EQ(gradeColumn(QStringLiteral("encrypted_value")), cipher);
     EXPECT_EQ(gradeColumn(QStringLiteral("updated_at")), updated);
@@ -115,7 +116,8 @@ TEST_F(DailyEntryRepositoryTest, ParticipationRowsFollowValueAndNote)
     EXPECT_EQ(gradeColumn(QStringLiteral("grading_system_id")), "noten_1_6");
 
     // Clearing the value keeps the row with its note; clearing both deletes it.
-    change([](const DailyEntry& entry) { return entry.withParticipation(QStringLiteral("Andere Notiz"), std::nullopt); });
+    change(
+        [](const DailyEntry& entry) { return entry.withParticipation(QStringLiteral("Andere Notiz"), std::nullopt); });
     EXPECT_EQ(gradeColumn(QStringLiteral("encrypted_value")), "NULL");
     EXPECT_NE(gradeColumn(QStringLiteral("encrypted_note")), noteCipher);
     change([](const DailyEntry& entry) { return entry.withoutParticipation(); });
@@ -127,7 +129,9 @@ TEST_F(DailyEntryRepositoryTest, AnExcusedAbsenceReplacesValueAndMarkersInOneTra
     change([](const DailyEntry& entry) {
         return entry.withParticipation(std::nullopt, Decimal(2)).toggleMarker(homework()).first;
     });
-    change([](const DailyEntry& entry) { return entry.withAbsence(AbsenceRegistry::excused(), true, std::nullopt).first; });
+    change([](const DailyEntry& entry) {
+        return entry.withAbsence(AbsenceRegistry::excused(), true, std::nullopt).first;
+    });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM grades")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM student_events")), 0);
     EXPECT_EQ(current().absence(), AbsenceRegistry::excused());
@@ -135,10 +139,10 @@ TEST_F(DailyEntryRepositoryTest, AnExcusedAbsenceReplacesValueAndMarkersInOneTra
     // A failing change leaves every table as it was.
     const qint64 captured = outboxCount();
     EXPECT_THROW(test::waitFor(repository->mutate(QStringLiteral("s1"), day,
-                                            [](const DailyEntry& entry) -> DailyEntry {
-                                                (void)entry;
-                                                throw StateError(QStringLiteral("nein"));
-                                            })),
+                                                  [](const DailyEntry& entry) -> DailyEntry {
+                                                      (void)entry;
+                                                      throw StateError(QStringLiteral("nein"));
+                                                  })),
                  StateError);
     EXPECT_EQ(outboxCount(), captured);
     change([](const DailyEntry& entry) { return entry.cleared(); });
@@ -171,7 +175,8 @@ TEST_F(DailyEntryRepositoryTest, DamagedRowsHealAtTheNextWriteAndForeignOnesAreR
     // Damaged: cipher texts of another row and column.
     const QString lateCipher = statusColumn(QStringLiteral("encrypted_late_minutes"));
     test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ?"), lateCipher));
-    test::waitFor(db->update(QStringLiteral("UPDATE daily_student_statuses SET encrypted_absence_type = ?"), lateCipher));
+    test::waitFor(
+        db->update(QStringLiteral("UPDATE daily_student_statuses SET encrypted_absence_type = ?"), lateCipher));
 
     EXPECT_EQ(current(), DailyEntry(QStringLiteral("s1"), day));
     // The damaged status went with that write; the participation heals when it is written.
@@ -181,14 +186,16 @@ TEST_F(DailyEntryRepositoryTest, DamagedRowsHealAtTheNextWriteAndForeignOnesAreR
     EXPECT_EQ(texts(QStringLiteral("SELECT id FROM grades")), QStringList{participationId()});
 
     const DataEncryptionService otherKey(testKey(9));
-    test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ?"),
-                       otherKey.encryptField(QStringLiteral("1.0"), context(participationId(), "grades.encrypted_value"))));
+    test::waitFor(
+        db->update(QStringLiteral("UPDATE grades SET encrypted_value = ?"),
+                   otherKey.encryptField(QStringLiteral("1.0"), context(participationId(), "grades.encrypted_value"))));
     try {
         change([](const DailyEntry& entry) { return entry.withParticipation(std::nullopt, Decimal(5)); });
         ADD_FAILURE() << "a participation under another key was overwritten";
     } catch (const StateError& error) {
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Die gespeicherte Mitarbeitsnote dieses Tages ist mit einem "
-                                                              "anderen Schlüssel verschlüsselt")))
+        EXPECT_TRUE(
+            error.message().startsWith(QStringLiteral("Die gespeicherte Mitarbeitsnote dieses Tages ist mit einem "
+                                                      "anderen Schlüssel verschlüsselt")))
             << error.message().toStdString();
     }
     // Markers of that day can still be set.

@@ -21,15 +21,18 @@ protected:
         QList<GradeRowPair> pairs;
         for (int i = 0; i < n; ++i) {
             const CalendarDay day = CalendarDay::parse(QStringLiteral("2024-08-01")).addDays(firstDay + i);
-            const QString id = encryption->deterministicId(RecordIdInput::dailyParticipation(QStringLiteral("s1"), day.toIso()));
-            const db::Grade row{id,
-                                QStringLiteral("s1"),
-                                std::nullopt,
-                                day,
-                                QStringLiteral("noten_1_6"),
-                                encryption->encryptFieldDouble(1.0 + i % 6, {id, FieldId(QStringLiteral("grades.encrypted_value"))}),
-                                encryption->encryptField(QStringLiteral("n%1").arg(i), {id, FieldId(QStringLiteral("grades.encrypted_note"))}),
-                                Instant::fromEpochMicros(1'000'000)};
+            const QString id =
+                encryption->deterministicId(RecordIdInput::dailyParticipation(QStringLiteral("s1"), day.toIso()));
+            const db::Grade row{
+                id,
+                QStringLiteral("s1"),
+                std::nullopt,
+                day,
+                QStringLiteral("noten_1_6"),
+                encryption->encryptFieldDouble(1.0 + i % 6, {id, FieldId(QStringLiteral("grades.encrypted_value"))}),
+                encryption->encryptField(QStringLiteral("n%1").arg(i),
+                                         {id, FieldId(QStringLiteral("grades.encrypted_note"))}),
+                Instant::fromEpochMicros(1'000'000)};
             pairs.append(GradeRowPair{row, std::nullopt});
         }
         return pairs;
@@ -91,7 +94,7 @@ TEST_F(GradeMapperTest, UndecodableRowsKeepTheirPlaceAndAreNeverCached)
     GradeMapper mapper(encryption);
     QList<GradeRowPair> rows = dailyRows(3);
     rows[1].grade.encryptedNote = rows[0].grade.encryptedNote;  // bound to another row
-    rows[2].grade.date.reset();                                  // neither day nor assessment
+    rows[2].grade.date.reset();                                 // neither day nor assessment
     const QList<RowDecode<GradeEntity>> results = test::waitFor(mapper.fromRows(rows));
     ASSERT_EQ(results.size(), 3);
     EXPECT_TRUE(std::holds_alternative<RowDecoded<GradeEntity>>(results.at(0)));

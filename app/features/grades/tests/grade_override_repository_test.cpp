@@ -17,8 +17,8 @@ protected:
     void set(GradeScope scope, const QString& value, std::optional<QString> note = std::nullopt,
              const QString& system = QStringLiteral("noten_1_6"))
     {
-        test::waitFor(repository->setOverride(system, GradeOverrideKind::total, std::move(note), scope, QStringLiteral("s1"),
-                                        Decimal::parse(value)));
+        test::waitFor(repository->setOverride(system, GradeOverrideKind::total, std::move(note), scope,
+                                              QStringLiteral("s1"), Decimal::parse(value)));
     }
 
     std::unique_ptr<GradeOverrideRepositoryImpl> repository;
@@ -64,15 +64,16 @@ TEST_F(GradeOverrideRepositoryTest, AnUndecryptableOverrideFailsTheWatch)
     set(GradeScope::year, QStringLiteral("2"));
     bool failed = false;
     QList<int> sizes;
-    const Subscription watch = repository->watchOverridesForStudents({QStringLiteral("s1")})
-                                   .listen([&](const QList<GradeOverrideEntity>& list) { sizes.append(int(list.size())); },
-                                           [&](std::exception_ptr error) {
-                                               try {
-                                                   std::rethrow_exception(error);
-                                               } catch (const DecryptFailure&) {
-                                                   failed = true;
-                                               }
-                                           });
+    const Subscription watch =
+        repository->watchOverridesForStudents({QStringLiteral("s1")})
+            .listen([&](const QList<GradeOverrideEntity>& list) { sizes.append(int(list.size())); },
+                    [&](std::exception_ptr error) {
+                        try {
+                            std::rethrow_exception(error);
+                        } catch (const DecryptFailure&) {
+                            failed = true;
+                        }
+                    });
     test::waitUntil([&] { return sizes.size() == 1; });
     EXPECT_EQ(sizes, QList<int>{1});
     test::waitFor(db->update(QStringLiteral("UPDATE grade_overrides SET encrypted_value = 'AQ==:AAAA:AAAA'")));

@@ -54,17 +54,19 @@ protected:
             tableAccessProvider.overrideWithValue(db),
             dataEncryptionServiceProvider.overrideWithValue(encryption),
             classRepositoryProvider.overrideWithValue(classes),
-            webUntisMappingRepositoryProvider.overrideWithValue(std::make_shared<test::FakeWebUntisMappingRepository>()),
+            webUntisMappingRepositoryProvider.overrideWithValue(
+                std::make_shared<test::FakeWebUntisMappingRepository>()),
             studentRepositoryProvider.overrideWithValue(std::make_shared<test::FakeStudentRepository>()),
             studentEventRepositoryProvider.overrideWithValue(std::make_shared<NoEvents>()),
             dailyStudentStatusRepositoryProvider.overrideWithValue(std::make_shared<NoStatuses>()),
             classesProvider.overrideWith([this](Ref&) { return classList.stream(); }),
             studentsForClassProvider(QStringLiteral("c1")).overrideWith([this](Ref&) { return students.stream(); }),
             studentsForClassProvider(QStringLiteral("empty")).overrideWith([](Ref&) {
-                return Stream<QList<StudentUIModel>>::create([](StreamSink<QList<StudentUIModel>> sink) -> std::function<void()> {
-                    sink.add({});
-                    return {};
-                });
+                return Stream<QList<StudentUIModel>>::create(
+                    [](StreamSink<QList<StudentUIModel>> sink) -> std::function<void()> {
+                        sink.add({});
+                        return {};
+                    });
             }),
         };
         for (Override& binding : compositionOverrides()) {
@@ -91,9 +93,14 @@ protected:
     void storeDaily(const QString& studentId, const QString& day)
     {
         const QString id = encryption->deterministicId(RecordIdInput::dailyParticipation(studentId, day));
-        const db::Grade row{id,      studentId, std::nullopt, CalendarDay::parse(day), QStringLiteral("fuenf_stufen"),
+        const db::Grade row{id,
+                            studentId,
+                            std::nullopt,
+                            CalendarDay::parse(day),
+                            QStringLiteral("fuenf_stufen"),
                             encryption->encryptField(QStringLiteral("2.0"), context(id, "grades.encrypted_value")),
-                            std::nullopt, Instant::now()};
+                            std::nullopt,
+                            Instant::now()};
         test::waitFor(insertRow<db::GradesTable>(*db, row));
     }
 
@@ -110,11 +117,13 @@ TEST_F(GradeProvidersTest, DISABLED_TheCapabilityPublishesItsMembersAndTheSemest
 {
     const std::shared_ptr<KlassenbuchCapability> capability = container->read(klassenbuchCapabilityProvider);
     const std::vector<const void*> members{
-        capability->assessmentCommands.get(),  capability->assessmentQueries.get(),   capability->classCommands.get(),
-        capability->classQueries.get(),        capability->dailyEntryCommands.get(),  capability->dailyStudentStatusQueries.get(),
-        capability->gradeCommands.get(),       capability->gradeOverrideCommands.get(), capability->gradeOverrideQueries.get(),
-        capability->gradeQueries.get(),        capability->semesterShiftPreview.get(), capability->studentCommands.get(),
-        capability->studentEventQueries.get(), capability->studentQueries.get()};
+        capability->assessmentCommands.get(),   capability->assessmentQueries.get(),
+        capability->classCommands.get(),        capability->classQueries.get(),
+        capability->dailyEntryCommands.get(),   capability->dailyStudentStatusQueries.get(),
+        capability->gradeCommands.get(),        capability->gradeOverrideCommands.get(),
+        capability->gradeOverrideQueries.get(), capability->gradeQueries.get(),
+        capability->semesterShiftPreview.get(), capability->studentCommands.get(),
+        capability->studentEventQueries.get(),  capability->studentQueries.get()};
     for (const void* member : members) {
         EXPECT_NE(member, nullptr);
     }
@@ -129,8 +138,8 @@ TEST_F(GradeProvidersTest, DISABLED_TheCapabilityPublishesItsMembersAndTheSemest
     storeDaily(QStringLiteral("s2"), QStringLiteral("2024-10-10"));
     const std::shared_ptr<ISemesterShiftPreview> port = container->read(semesterShiftPreviewProvider);
     EXPECT_EQ(port, capability->semesterShiftPreview);
-    const SemesterShiftReport report = test::waitFor(port->preview(QStringLiteral("24/25"), gradetest::yearConfig(),
-                                                             gradetest::yearConfig(QStringLiteral("2025-02-28"))));
+    const SemesterShiftReport report = test::waitFor(port->preview(
+        QStringLiteral("24/25"), gradetest::yearConfig(), gradetest::yearConfig(QStringLiteral("2025-02-28"))));
     EXPECT_EQ(report.shiftedParticipationCount, 1);
     EXPECT_EQ(report.mismatchedAssessmentCount, 0);
 }
@@ -179,8 +188,8 @@ TEST_F(GradeProvidersTest, AssessmentsOfAnUnknownClassAreEmpty)
     test::waitUntil([&] { return unknown->hasValue() && known->hasValue(); });
     EXPECT_TRUE(unknown->requireValue().isEmpty());
     test::waitFor(container->read(assessmentCommandsProvider)
-                ->addAssessment(QStringLiteral("c1"), QStringLiteral("Test"), AssessmentType::written, 1,
-                                CalendarDay::parse(QStringLiteral("2024-10-10")), 1.0));
+                      ->addAssessment(QStringLiteral("c1"), QStringLiteral("Test"), AssessmentType::written, 1,
+                                      CalendarDay::parse(QStringLiteral("2024-10-10")), 1.0));
     test::waitUntil([&] { return known->requireValue().size() == 1; });
     EXPECT_EQ(known->requireValue().first().name(), "Test");
 }
@@ -199,7 +208,8 @@ TEST_F(GradeProvidersTest, TheWeekCoverageRunsFromMondayToSunday)
     EXPECT_EQ(week.recordedCount(QStringLiteral("c1"), CalendarDay::parse(QStringLiteral("2024-10-07"))), 1);
     EXPECT_EQ(week.recordedCount(QStringLiteral("c1"), CalendarDay::parse(QStringLiteral("2024-10-13"))), 1);
     EXPECT_EQ(week.recordedCount(QStringLiteral("c1"), CalendarDay::parse(QStringLiteral("2024-10-14"))), 0);
-    EXPECT_EQ(day->requireValue().recordedCount(QStringLiteral("c1"), CalendarDay::parse(QStringLiteral("2024-10-07"))), 0);
+    EXPECT_EQ(day->requireValue().recordedCount(QStringLiteral("c1"), CalendarDay::parse(QStringLiteral("2024-10-07"))),
+              0);
     EXPECT_EQ(day->requireValue().classSize(QStringLiteral("c1")), 2);
 }
 

@@ -23,14 +23,15 @@ protected:
     QString addAssessment(const QString& classId, const QString& date)
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const db::Assessment row{id,
-                                 classId,
-                                 encryption->encryptField(QStringLiteral("Test"), context(id, "assessments.encrypted_name")),
-                                 encryption->encryptField(QStringLiteral("written"), context(id, "assessments.type")),
-                                 1,
-                                 encryption->encryptField(QStringLiteral("1.0"), context(id, "assessments.weight")),
-                                 CalendarDay::parse(date),
-                                 Instant::now()};
+        const db::Assessment row{
+            id,
+            classId,
+            encryption->encryptField(QStringLiteral("Test"), context(id, "assessments.encrypted_name")),
+            encryption->encryptField(QStringLiteral("written"), context(id, "assessments.type")),
+            1,
+            encryption->encryptField(QStringLiteral("1.0"), context(id, "assessments.weight")),
+            CalendarDay::parse(date),
+            Instant::now()};
         test::waitFor(insertRow<db::AssessmentsTable>(*db, row));
         return id;
     }
@@ -67,7 +68,8 @@ protected:
 TEST_F(GradeRepositoryTest, AGradeIsStoredEncryptedUnderItsDeterministicIdAndReadBack)
 {
     const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
-    test::waitFor(repository->addGrade(a1, QStringLiteral("  Vortrag über Vulkane "), QStringLiteral("s1"), Decimal::parse(u"2.5")));
+    test::waitFor(repository->addGrade(a1, QStringLiteral("  Vortrag über Vulkane "), QStringLiteral("s1"),
+                                       Decimal::parse(u"2.5")));
 
     const QString id = gradeId(QStringLiteral("s1"), a1);
     EXPECT_EQ(id.size(), 64);
@@ -119,9 +121,11 @@ TEST_F(GradeRepositoryTest, AnUnchangedSaveWritesNothingAndAChangedScaleOnlyItsM
 TEST_F(GradeRepositoryTest, AGradeWithoutValueAndWithABlankNoteIsRefusedByTheStore)
 {
     const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
-    EXPECT_ANY_THROW(test::waitFor(repository->addGrade(a1, QStringLiteral("   "), QStringLiteral("s1"), std::nullopt)));
+    EXPECT_ANY_THROW(
+        test::waitFor(repository->addGrade(a1, QStringLiteral("   "), QStringLiteral("s1"), std::nullopt)));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM grades")), 0);
-    EXPECT_THROW(test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("ghost"), Decimal(2))), StateError);
+    EXPECT_THROW(test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("ghost"), Decimal(2))),
+                 StateError);
 }
 
 TEST_F(GradeRepositoryTest, UnreadableRowsAreSkippedAndADamagedOneHealsAtTheNextSave)
@@ -136,10 +140,11 @@ TEST_F(GradeRepositoryTest, UnreadableRowsAreSkippedAndADamagedOneHealsAtTheNext
     const QString foreign = gradeId(QStringLiteral("s1"), a3);
     // A cipher text moved to another row does not open there: it is damaged for that row.
     test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"),
-                       column(QStringLiteral("encrypted_value"), gradeId(QStringLiteral("s1"), a1)), moved));
+                             column(QStringLiteral("encrypted_value"), gradeId(QStringLiteral("s1"), a1)), moved));
     const DataEncryptionService otherKey(testKey(7));
     test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"),
-                       otherKey.encryptField(QStringLiteral("4.0"), context(foreign, "grades.encrypted_value")), foreign));
+                             otherKey.encryptField(QStringLiteral("4.0"), context(foreign, "grades.encrypted_value")),
+                             foreign));
 
     const QList<GradeEntity> readable = test::waitFor(repository->getGradesForClass(QStringLiteral("c1")));
     ASSERT_EQ(readable.size(), 1);
@@ -181,14 +186,16 @@ TEST_F(GradeRepositoryTest, DeletingTheGradeTheAssessmentOrTheClassRemovesGrades
 TEST_F(GradeRepositoryTest, WatchedGradesEmitOnChangesAndSkipEqualLists)
 {
     QList<QList<GradeEntity>> seen;
-    const Subscription empty = repository->watchGradesForStudents({}).listen(
-        [&](const QList<GradeEntity>& grades) { seen.append(grades); });
+    const Subscription empty =
+        repository->watchGradesForStudents({}).listen([&](const QList<GradeEntity>& grades) { seen.append(grades); });
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen.first().isEmpty());
 
     seen.clear();
-    const Subscription watch = repository->watchGradesForStudents({QStringLiteral("s1")}).listen(
-        [&](const QList<GradeEntity>& grades) { seen.append(grades); });
+    const Subscription watch =
+        repository->watchGradesForStudents({QStringLiteral("s1")}).listen([&](const QList<GradeEntity>& grades) {
+            seen.append(grades);
+        });
     test::waitUntil([&] { return seen.size() == 1; });
     const QString a1 = addAssessment(QStringLiteral("c1"), QStringLiteral("2024-10-07"));
     test::waitFor(repository->addGrade(a1, std::nullopt, QStringLiteral("s1"), Decimal(2)));
@@ -214,9 +221,13 @@ TEST_F(GradeRepositoryTest, CoverageCountsValuesAndRealAbsencesOfEveryClass)
     // s2 late (no mark), s3 excused (a mark) on Monday.
     const auto storeStatus = [&](const QString& studentId, const AbsenceType& type) {
         const QString id = encryption->deterministicId(RecordIdInput::dailyStatus(studentId, monday.toIso()));
-        const db::DailyStudentStatus row{id, studentId, monday,
-                                         encryption->encryptField(type.id(), context(id, "daily_student_statuses.encrypted_absence_type")),
-                                         std::nullopt, Instant::now()};
+        const db::DailyStudentStatus row{
+            id,
+            studentId,
+            monday,
+            encryption->encryptField(type.id(), context(id, "daily_student_statuses.encrypted_absence_type")),
+            std::nullopt,
+            Instant::now()};
         test::waitFor(insertRow<db::DailyStudentStatusesTable>(*db, row));
     };
     storeStatus(QStringLiteral("s2"), AbsenceRegistry::late());
@@ -224,11 +235,11 @@ TEST_F(GradeRepositoryTest, CoverageCountsValuesAndRealAbsencesOfEveryClass)
 
     std::optional<WeekCoverage> coverage;
     int emissions = 0;
-    const Subscription watch = repository->watchCoverage(DaySpan(monday, monday.addDays(6)))
-                                   .listen([&](const WeekCoverage& value) {
-                                       coverage = value;
-                                       ++emissions;
-                                   });
+    const Subscription watch =
+        repository->watchCoverage(DaySpan(monday, monday.addDays(6))).listen([&](const WeekCoverage& value) {
+            coverage = value;
+            ++emissions;
+        });
     test::waitUntil([&] { return coverage.has_value(); });
     EXPECT_EQ(coverage->classSize(QStringLiteral("c1")), 3);
     EXPECT_EQ(coverage->classSize(QStringLiteral("c2")), 1);
@@ -250,9 +261,13 @@ TEST_F(GradeRepositoryTest, ACoverageWithAnUnreadableStatusFails)
 {
     const CalendarDay monday = CalendarDay::parse(QStringLiteral("2024-10-07"));
     const QString id = encryption->deterministicId(RecordIdInput::dailyStatus(QStringLiteral("s1"), monday.toIso()));
-    const db::DailyStudentStatus row{id, QStringLiteral("s1"), monday,
-                                     encryption->encryptField(QStringLiteral("X"), context(id, "daily_student_statuses.encrypted_absence_type")),
-                                     std::nullopt, Instant::now()};
+    const db::DailyStudentStatus row{
+        id,
+        QStringLiteral("s1"),
+        monday,
+        encryption->encryptField(QStringLiteral("X"), context(id, "daily_student_statuses.encrypted_absence_type")),
+        std::nullopt,
+        Instant::now()};
     test::waitFor(insertRow<db::DailyStudentStatusesTable>(*db, row));
     QString failure;
     const Subscription watch = repository->watchCoverage(DaySpan(monday, monday))

@@ -24,46 +24,47 @@ protected:
 
     void addClass(const QString& id, const QString& exam, const QString& participation)
     {
-        const db::SchoolClass row{id,
-                                  encryption->encryptField(QStringLiteral("Klasse ") + id, context(id, "school_classes.encrypted_name")),
-                                  std::nullopt,
-                                  QStringLiteral("24/25"),
-                                  50,
-                                  50,
-                                  50,
-                                  encryption->encryptField(exam, context(id, "school_classes.exam_grading_system")),
-                                  encryption->encryptField(participation, context(id, "school_classes.participation_system")),
-                                  std::nullopt,
-                                  std::nullopt,
-                                  Instant::now()};
+        const db::SchoolClass row{
+            id,
+            encryption->encryptField(QStringLiteral("Klasse ") + id, context(id, "school_classes.encrypted_name")),
+            std::nullopt,
+            QStringLiteral("24/25"),
+            50,
+            50,
+            50,
+            encryption->encryptField(exam, context(id, "school_classes.exam_grading_system")),
+            encryption->encryptField(participation, context(id, "school_classes.participation_system")),
+            std::nullopt,
+            std::nullopt,
+            Instant::now()};
         sorvantik::test::waitFor(insertRow<db::SchoolClassesTable>(*db, row));
     }
 
     // Changes the class's exam scale as the class repository would store it.
     void setExamScale(const QString& classId, const QString& exam)
     {
-        sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE school_classes SET exam_grading_system = ? WHERE id = ?"),
-                           encryption->encryptField(exam, context(classId, "school_classes.exam_grading_system")),
-                           classId));
+        sorvantik::test::waitFor(db->update(
+            QStringLiteral("UPDATE school_classes SET exam_grading_system = ? WHERE id = ?"),
+            encryption->encryptField(exam, context(classId, "school_classes.exam_grading_system")), classId));
     }
     void setParticipationScale(const QString& classId, const QString& participation)
     {
-        sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE school_classes SET participation_system = ? WHERE id = ?"),
-                           encryption->encryptField(participation, context(classId, "school_classes.participation_system")),
-                           classId));
+        sorvantik::test::waitFor(db->update(
+            QStringLiteral("UPDATE school_classes SET participation_system = ? WHERE id = ?"),
+            encryption->encryptField(participation, context(classId, "school_classes.participation_system")), classId));
     }
 
     void addStudent(const QString& id, const QString& classId)
     {
-        const db::Student row{id,
-                              classId,
-                              encryption->encryptField(QStringLiteral("Vorname"), context(id, "students.encrypted_first_name")),
-                              encryption->encryptField(QStringLiteral("Nachname"), context(id, "students.encrypted_last_name")),
-                              std::nullopt,
-                              Instant::now()};
+        const db::Student row{
+            id,
+            classId,
+            encryption->encryptField(QStringLiteral("Vorname"), context(id, "students.encrypted_first_name")),
+            encryption->encryptField(QStringLiteral("Nachname"), context(id, "students.encrypted_last_name")),
+            std::nullopt,
+            Instant::now()};
         sorvantik::test::waitFor(insertRow<db::StudentsTable>(*db, row));
     }
-
 };
 
 }  // namespace sorvantik::test

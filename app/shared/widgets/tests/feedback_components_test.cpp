@@ -49,9 +49,8 @@ TEST(ScrollHintModelTest, FlagsByTheRemainingDistance)
         bool left, right;
     };
     const Case cases[] = {
-        {0, 0, 0, false, false},    {0, 0, 300, false, true},   {150, 0, 300, true, true},
-        {300, 0, 300, true, false}, {299, 0, 300, true, false}, {1, 0, 300, false, true},
-        {-8, -8, 292, false, true},
+        {0, 0, 0, false, false},    {0, 0, 300, false, true}, {150, 0, 300, true, true},  {300, 0, 300, true, false},
+        {299, 0, 300, true, false}, {1, 0, 300, false, true}, {-8, -8, 292, false, true},
     };
     for (const Case& c : cases) {
         ScrollHintModel model;
@@ -87,8 +86,10 @@ Column {
     PulsingSkeleton { width: 100; height: 40 }
 }
 )")));
-    EXPECT_FALSE(qml.find(QStringLiteral("noHandler"))->findChild<QQuickItem*>(QStringLiteral("emptyStateAction"))->isVisible());
-    QQuickItem* presetAction = qml.find(QStringLiteral("preset"))->findChild<QQuickItem*>(QStringLiteral("emptyStateAction"));
+    EXPECT_FALSE(
+        qml.find(QStringLiteral("noHandler"))->findChild<QQuickItem*>(QStringLiteral("emptyStateAction"))->isVisible());
+    QQuickItem* presetAction =
+        qml.find(QStringLiteral("preset"))->findChild<QQuickItem*>(QStringLiteral("emptyStateAction"));
     ASSERT_TRUE(presetAction->isVisible());
     EXPECT_EQ(presetAction->property("text").toString(), QStringLiteral("Zur Klassenliste"));
     test::click(presetAction);

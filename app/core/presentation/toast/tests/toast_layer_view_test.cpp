@@ -75,7 +75,10 @@ protected:
         model()->setHoldTimer(std::move(owned));
         return true;
     }
-    ToastLayerModel* model() const { return qml.root()->findChild<ToastLayerModel*>(QStringLiteral("toastLayerModel")); }
+    ToastLayerModel* model() const
+    {
+        return qml.root()->findChild<ToastLayerModel*>(QStringLiteral("toastLayerModel"));
+    }
     QQuickItem* pill() { return qml.findInWindow(QStringLiteral("toastPill")); }
     bool pillShown() { return pill() && pill()->isVisible() && pill()->opacity() == 1; }
     bool pillGone() { return !pill() || !pill()->isVisible(); }
@@ -115,8 +118,9 @@ TEST_F(ToastLayerViewTest, PressingTheActionDismissesFirstThenRunsIt)
 {
     ASSERT_TRUE(load());
     std::optional<bool> currentWhenRun;
-    SnackbarHelper::showInfo(QStringLiteral("Eintrag gelöscht"),
-                             ToastAction{QStringLiteral("Rückgängig"), [&] { currentWhenRun = controller.current().has_value(); }});
+    SnackbarHelper::showInfo(
+        QStringLiteral("Eintrag gelöscht"),
+        ToastAction{QStringLiteral("Rückgängig"), [&] { currentWhenRun = controller.current().has_value(); }});
     ASSERT_TRUE(test::waitUntil([&] { return pillShown(); }));
     test::click(qml.findInWindow(QStringLiteral("toastAction")));
     ASSERT_TRUE(currentWhenRun.has_value());
@@ -151,7 +155,7 @@ TEST_F(ToastLayerViewTest, AMessageShowsExactlyItsCharacters)
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->property("text").toString(), QStringLiteral("<b>5a</b>"));
     EXPECT_EQ(message->property("textFormat").toInt(), 0);  // Text.PlainText
-    EXPECT_EQ(model()->foreground(), QColor(Qt::white));      // on-error of the light scheme
+    EXPECT_EQ(model()->foreground(), QColor(Qt::white));    // on-error of the light scheme
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ namespace {
 
 using test::LogCapture;
 
-
 void settle()
 {
     for (int i = 0; i < 5; ++i) {
@@ -150,8 +149,8 @@ TEST_F(BootTest, ADeviceWithClassesSynchronisesInTheBackgroundAndIsReady)
     classes->classes = 3;
     syncedColor = 0xFF112233;
     std::vector<BootPhase> phases;
-    auto sub = session->listen(bootStatusProvider,
-                               [&](const BootStatus*, const BootStatus& s) { phases.push_back(s.phase); });
+    auto sub =
+        session->listen(bootStatusProvider, [&](const BootStatus*, const BootStatus& s) { phases.push_back(s.phase); });
 
     service()->start();
     // Both checks run twice: after the boot on the data as it was, and after the background sync.
@@ -174,8 +173,8 @@ TEST_F(BootTest, ADeviceWithoutClassesRestoresBeforeItIsReady)
     classes->classes = 0;
     classesAfterSync = 2;
     std::vector<BootPhase> phases;
-    auto sub = session->listen(bootStatusProvider,
-                               [&](const BootStatus*, const BootStatus& s) { phases.push_back(s.phase); });
+    auto sub =
+        session->listen(bootStatusProvider, [&](const BootStatus*, const BootStatus& s) { phases.push_back(s.phase); });
 
     EXPECT_EQ(boot(), BootOutcome::ready);
     EXPECT_EQ(phases, (std::vector<BootPhase>{BootPhase::restoring, BootPhase::ready}));
@@ -244,8 +243,9 @@ TEST_F(BootTest, ARestoreAbortedByTheContainersEndEndsTheBoot)
 TEST_F(BootTest, ABootWhoseFailureCannotBeClassifiedIsStillReady)
 {
     auto withoutHealth = overrides();
-    withoutHealth.push_back(localDatabaseHealthProvider.overrideWith(
-        [](Ref&) -> std::shared_ptr<DatabaseHealth> { throw StateError(QStringLiteral("keine Datenbank-Gesundheit")); }));
+    withoutHealth.push_back(localDatabaseHealthProvider.overrideWith([](Ref&) -> std::shared_ptr<DatabaseHealth> {
+        throw StateError(QStringLiteral("keine Datenbank-Gesundheit"));
+    }));
     session = std::make_unique<Container>(std::move(withoutHealth));
     access->failLoad = true;
     EXPECT_THROW(boot(), ProviderException);
@@ -370,9 +370,9 @@ TEST_F(BootTest, AnAutomaticPurgeNeedsTheServerSeenOnTheDueDay)
 {
     retention->scope.years = {QStringLiteral("19/20")};
     retention->scope.classes = 1;
-    retention->state = {RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"),
-                                              QStringLiteral("auto:3")},
-                        AutoAfterYears{3}};
+    retention->state = {
+        RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"), QStringLiteral("auto:3")},
+        AutoAfterYears{3}};
     syncClock->seen = Instant::parseIso("2025-08-19T12:00:00Z");
     sorvantik::test::waitFor(service()->checkRetention());
     EXPECT_TRUE(std::holds_alternative<RetentionRemind>(*status().retention));

@@ -41,7 +41,8 @@ TEST(BootStatusTest, CopyWithReplacesOnlyWhatItNamesAndClearsWin)
         {"phase", BootStatusChange{.phase = BootPhase::ready}, ready},
         {"failure shown", BootStatusChange{.rolloverFehlgeschlagen = false}, failureShown},
         {"new notice", BootStatusChange{.rolloverNotice = QStringLiteral("2026/27")}, otherNotice},
-        {"clear notice wins", BootStatusChange{.clearNotice = true, .rolloverNotice = QStringLiteral("2026/27")}, noNotice},
+        {"clear notice wins", BootStatusChange{.clearNotice = true, .rolloverNotice = QStringLiteral("2026/27")},
+         noNotice},
         {"clear retention wins",
          BootStatusChange{.clearRetention = true, .retention = RetentionAction(RetentionIdle{})}, noRetention},
     };

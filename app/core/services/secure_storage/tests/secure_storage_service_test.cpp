@@ -104,7 +104,8 @@ TEST_F(SecureStorageServiceTest, StandardItemsAreCachedBiometricSlotsAndTheMarkA
 TEST_F(SecureStorageServiceTest, ABiometricSlotIsWrittenAfresh)
 {
     awaited(service.saveBioSlot(BioSlot::a, QStringLiteral("kek")));
-    EXPECT_EQ(keychain->calls, (QStringList{QStringLiteral("remove:bio_local_kek_a"), QStringLiteral("write:bio_local_kek_a")}));
+    EXPECT_EQ(keychain->calls,
+              (QStringList{QStringLiteral("remove:bio_local_kek_a"), QStringLiteral("write:bio_local_kek_a")}));
 }
 
 TEST_F(SecureStorageServiceTest, PluginErrorsReachTheCaller)
@@ -139,8 +140,8 @@ TEST(SecureStorageWithoutKeychainTest, FailsWithAGermanError)
 
 TEST_F(SecureStorageServiceTest, WebUntisData)
 {
-    awaited(service.saveWebUntisData(QStringLiteral("s.webuntis.com"), QStringLiteral("schule"), QStringLiteral("lehrer"),
-                                     QStringLiteral("geheim"), QStringLiteral("17")));
+    awaited(service.saveWebUntisData(QStringLiteral("s.webuntis.com"), QStringLiteral("schule"),
+                                     QStringLiteral("lehrer"), QStringLiteral("geheim"), QStringLiteral("17")));
     EXPECT_EQ(keychain->calls, (QStringList{QStringLiteral("write:wu_server"), QStringLiteral("write:wu_school"),
                                             QStringLiteral("write:wu_username"), QStringLiteral("write:wu_password"),
                                             QStringLiteral("write:wu_person_id")}));
@@ -151,8 +152,9 @@ TEST_F(SecureStorageServiceTest, WebUntisData)
     EXPECT_EQ(data.value(QStringLiteral("server")), QStringLiteral("s2"));
     EXPECT_EQ(data.value(QStringLiteral("password")), QStringLiteral("neu"));
     EXPECT_EQ(data.value(QStringLiteral("personId")), QStringLiteral("17"));
-    EXPECT_EQ(data.keys(), (QStringList{QStringLiteral("password"), QStringLiteral("personId"), QStringLiteral("school"),
-                                        QStringLiteral("server"), QStringLiteral("username")}));
+    EXPECT_EQ(data.keys(),
+              (QStringList{QStringLiteral("password"), QStringLiteral("personId"), QStringLiteral("school"),
+                           QStringLiteral("server"), QStringLiteral("username")}));
 
     keychain->calls.clear();
     awaited(service.deleteWebUntisData());

@@ -62,8 +62,10 @@ TEST(SyncTableRegistry, EveryColumnTheContractNamesExistsInTheSchema)
         QStringList named{table.primaryKey};
         for (const Reference& reference : table.references) {
             named.append(reference.column);
-            EXPECT_TRUE(kSyncTableSpecByName().at(reference.table).columnsByName().contains(
-                kSyncTableByName().find(reference.table)->primaryKey));
+            EXPECT_TRUE(kSyncTableSpecByName()
+                            .at(reference.table)
+                            .columnsByName()
+                            .contains(kSyncTableByName().find(reference.table)->primaryKey));
         }
         for (const QStringList& group : table.mergeGroups) {
             named.append(group);
@@ -107,9 +109,10 @@ TEST_F(SyncTableRegistryTest, RecordsWrittenThroughTheBindingsReadBackUnchanged)
     for (const test::SyncSample& sample : test::syncSamples()) {
         const SyncTableBinding& binding = kSyncTableSpecByName().at(QString::fromLatin1(sample.table));
         const QString key = binding.pkColumn(database).name;
-        const SqlRows rows = test::waitFor(database.select(QStringLiteral("SELECT * FROM ") + binding.entityName()
-                                                               + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"),
-                                                           test::keyOf(sample)));
+        const SqlRows rows =
+            test::waitFor(database.select(QStringLiteral("SELECT * FROM ") + binding.entityName()
+                                              + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"),
+                                          test::keyOf(sample)));
         ASSERT_EQ(rows.size(), 1) << sample.table;
         EXPECT_EQ(binding.jsonOf(rows.at(0)), test::parseRecord(sample.record)) << sample.table;
     }

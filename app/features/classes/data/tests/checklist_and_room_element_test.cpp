@@ -44,7 +44,8 @@ TEST_F(ChecklistRepositoryTest, OrderFollowsTheLastWriteAndEqualRenamesWriteNoth
     EXPECT_TRUE(list.last().hidden);
 
     // An unreadable name fails the list until a rename overwrites it.
-    sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE checklists SET encrypted_name = 'kaputt' WHERE id = ?"), {first}));
+    sorvantik::test::waitFor(
+        db->update(QStringLiteral("UPDATE checklists SET encrypted_name = 'kaputt' WHERE id = ?"), {first}));
     EXPECT_THROW(sorvantik::test::waitFor(checklists->getForClass(a.id)), DecryptFailure);
     sorvantik::test::waitFor(checklists->rename(first, QStringLiteral("Geheilt")));
     EXPECT_EQ(sorvantik::test::waitFor(checklists->getForClass(a.id)).size(), 3);
@@ -64,7 +65,8 @@ TEST_F(ChecklistRepositoryTest, TogglingUpsertsOneRowThatUntickingKeeps)
     sorvantik::test::waitFor(checklists->toggle(checklist, student, false));
     EXPECT_EQ(sorvantik::test::waitFor(checklists->getStatesForClass(a.id)),
               (QList<ChecklistStateEntity>{{checklist, student, false}}));
-    EXPECT_EQ(texts(QStringLiteral("SELECT id FROM checklist_states")), QStringList{checklistStateId(checklist, student)});
+    EXPECT_EQ(texts(QStringLiteral("SELECT id FROM checklist_states")),
+              QStringList{checklistStateId(checklist, student)});
     // An update, not a delete and insert: no delete is captured.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log WHERE operation_type = 'DELETE'")), 0);
     sorvantik::test::waitFor(checklists->remove(checklist));
@@ -74,7 +76,8 @@ TEST_F(ChecklistRepositoryTest, TogglingUpsertsOneRowThatUntickingKeeps)
 TEST_F(RoomElementRepositoryTest, SeedingTwiceKeepsTheFirstElements)
 {
     const SchoolClassEntity a = addClass(QStringLiteral("A"));
-    sorvantik::test::waitFor(elements->saveElementLayout({{a.id + QStringLiteral(":tafel"), {QStringLiteral("board"), false, 100, 0}}}));
+    sorvantik::test::waitFor(
+        elements->saveElementLayout({{a.id + QStringLiteral(":tafel"), {QStringLiteral("board"), false, 100, 0}}}));
     sorvantik::test::waitFor(seedDefaultRoomElements(*db, *encryption, a.id));
     const auto list = sorvantik::test::waitFor(elements->getElementsForClass(a.id));
     ASSERT_EQ(list.size(), 2);
@@ -89,17 +92,19 @@ TEST_F(RoomElementRepositoryTest, LayoutWritesOnlyChangedExistingElements)
     const QString board = a.id + QStringLiteral(":tafel");
     const QString desk = a.id + QStringLiteral(":pult");
     clearOutbox();
-    sorvantik::test::waitFor(elements->saveElementLayout({{board, {QStringLiteral("board"), false, 680, 20}},
-                                                          {desk, {QStringLiteral("desk"), false, 740, 80}},
-                                                          {QStringLiteral("gelöscht"), {QStringLiteral("door"), false, 0, 0}}}));
+    sorvantik::test::waitFor(
+        elements->saveElementLayout({{board, {QStringLiteral("board"), false, 680, 20}},
+                                     {desk, {QStringLiteral("desk"), false, 740, 80}},
+                                     {QStringLiteral("gelöscht"), {QStringLiteral("door"), false, 0, 0}}}));
     EXPECT_EQ(outboxCount(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM room_elements")), 2);
 
     // Only turned: rewritten. An unreadable position heals.
-    sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE room_elements SET encrypted_pos = 'kaputt' WHERE id = ?"), {desk}));
+    sorvantik::test::waitFor(
+        db->update(QStringLiteral("UPDATE room_elements SET encrypted_pos = 'kaputt' WHERE id = ?"), {desk}));
     EXPECT_THROW(sorvantik::test::waitFor(elements->getElementsForClass(a.id)), DecryptFailure);
-    sorvantik::test::waitFor(elements->saveElementLayout({{board, {QStringLiteral("board"), true, 680, 20}},
-                                                          {desk, {QStringLiteral("desk"), false, 740, 80}}}));
+    sorvantik::test::waitFor(elements->saveElementLayout(
+        {{board, {QStringLiteral("board"), true, 680, 20}}, {desk, {QStringLiteral("desk"), false, 740, 80}}}));
     const auto list = sorvantik::test::waitFor(elements->getElementsForClass(a.id));
     EXPECT_TRUE(list.at(0).vertical);
     EXPECT_EQ(list.at(1).pos, XyPos(740, 80));
@@ -109,8 +114,8 @@ TEST_F(RoomElementRepositoryTest, CreatedElementsLieHorizontalAndPositionsAreBou
 {
     const SchoolClassEntity a = addClass(QStringLiteral("A"));
     const QString door = sorvantik::test::waitFor(elements->createElement(a.id, QStringLiteral("door"), 120, 0));
-    sorvantik::test::waitFor(db->update(
-        QStringLiteral("UPDATE room_elements SET encrypted_pos = NULL WHERE id = ?"), {a.id + QStringLiteral(":pult")}));
+    sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE room_elements SET encrypted_pos = NULL WHERE id = ?"),
+                                        {a.id + QStringLiteral(":pult")}));
     auto list = sorvantik::test::waitFor(elements->getElementsForClass(a.id));
     ASSERT_EQ(list.size(), 3);
     EXPECT_FALSE(list.at(1).pos);
@@ -118,11 +123,13 @@ TEST_F(RoomElementRepositoryTest, CreatedElementsLieHorizontalAndPositionsAreBou
     EXPECT_EQ(list.at(2).pos, XyPos(120, 0));
     // A position copied to another row does not open there.
     sorvantik::test::waitFor(db->update(
-        QStringLiteral("UPDATE room_elements SET encrypted_pos = (SELECT encrypted_pos FROM room_elements WHERE id = ?) "
-                       "WHERE id = ?"),
+        QStringLiteral(
+            "UPDATE room_elements SET encrypted_pos = (SELECT encrypted_pos FROM room_elements WHERE id = ?) "
+            "WHERE id = ?"),
         sqlArgs(door, a.id + QStringLiteral(":tafel"))));
     EXPECT_THROW(sorvantik::test::waitFor(elements->getElementsForClass(a.id)), DecryptFailure);
-    EXPECT_ANY_THROW(sorvantik::test::waitFor(elements->createElement(QStringLiteral("fehlt"), QStringLiteral("door"), 0, 0)));
+    EXPECT_ANY_THROW(
+        sorvantik::test::waitFor(elements->createElement(QStringLiteral("fehlt"), QStringLiteral("door"), 0, 0)));
     sorvantik::test::waitFor(elements->deleteElement(door));
     sorvantik::test::waitFor(elements->deleteElement(door));
 }

@@ -11,8 +11,8 @@ using ClassRepositoryTest = ClassStorageTest;
 
 TEST_F(ClassRepositoryTest, AddedClassIsEncryptedAndSeeded)
 {
-    const SchoolClassEntity added = addClass(QStringLiteral("Zauberklasse"), QStringLiteral("24/25"),
-                                             QStringLiteral("Alchemiekunde"));
+    const SchoolClassEntity added =
+        addClass(QStringLiteral("Zauberklasse"), QStringLiteral("24/25"), QStringLiteral("Alchemiekunde"));
     EXPECT_EQ(added.name, QStringLiteral("Zauberklasse"));
     EXPECT_EQ(added.subject, QStringLiteral("Alchemiekunde"));
     EXPECT_EQ(added.semester1OralWeight, 50);
@@ -51,11 +51,11 @@ TEST_F(ClassRepositoryTest, CipherTextCopiedToAnotherRowDoesNotOpen)
 TEST_F(ClassRepositoryTest, UnknownGradingSystemIsSkippedByTheListAndFailsTheSingleRead)
 {
     const SchoolClassEntity a = addClass(QStringLiteral("A"));
-    sorvantik::test::waitFor(db->update(
-        QStringLiteral("UPDATE school_classes SET exam_grading_system = ? WHERE id = ?"),
-        sqlArgs(encryption->encryptField(QStringLiteral("gibt_es_nicht"),
-                                         ClassMapper::context(a.id, "exam_grading_system")),
-                a.id)));
+    sorvantik::test::waitFor(
+        db->update(QStringLiteral("UPDATE school_classes SET exam_grading_system = ? WHERE id = ?"),
+                   sqlArgs(encryption->encryptField(QStringLiteral("gibt_es_nicht"),
+                                                    ClassMapper::context(a.id, "exam_grading_system")),
+                           a.id)));
     EXPECT_TRUE(sorvantik::test::waitFor(classes->getClasses()).isEmpty());
     EXPECT_THROW(sorvantik::test::waitFor(classes->getClass(a.id)), FormatException);
     EXPECT_THROW(sorvantik::test::waitFor(classes->getClass(QStringLiteral("fehlt"))), StateError);
@@ -71,7 +71,14 @@ TEST_F(ClassRepositoryTest, UpdateWritesOnlyWhatDiffersFromTheClassPassedIn)
     };
     const Case cases[] = {
         {"same name, set of current subject, clear of absent colour",
-         ClassUpdate{QStringLiteral("A"), FieldPatch<QString>::set(QStringLiteral("Mathe")), {}, {}, {}, {}, {}, {},
+         ClassUpdate{QStringLiteral("A"),
+                     FieldPatch<QString>::set(QStringLiteral("Mathe")),
+                     {},
+                     {},
+                     {},
+                     {},
+                     {},
+                     {},
                      FieldPatch<int>::clear()},
          false},
         {"same exam system", ClassUpdate{{}, {}, {}, {}, {}, {}, QStringLiteral("noten_1_6"), {}, {}}, false},
@@ -83,9 +90,10 @@ TEST_F(ClassRepositoryTest, UpdateWritesOnlyWhatDiffersFromTheClassPassedIn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SchoolClassEntity stored = addClass(QStringLiteral("A"), QStringLiteral("24/25"), QStringLiteral("Mathe"));
-        sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE school_classes SET updated_at = 1 WHERE id = ?"),
-                                            {stored.id}));
+        const SchoolClassEntity stored =
+            addClass(QStringLiteral("A"), QStringLiteral("24/25"), QStringLiteral("Mathe"));
+        sorvantik::test::waitFor(
+            db->update(QStringLiteral("UPDATE school_classes SET updated_at = 1 WHERE id = ?"), {stored.id}));
         const SchoolClassEntity before = sorvantik::test::waitFor(classes->getClass(stored.id));
         clearOutbox();
         sorvantik::test::waitFor(classes->updateClass(before, c.update));
@@ -94,7 +102,8 @@ TEST_F(ClassRepositoryTest, UpdateWritesOnlyWhatDiffersFromTheClassPassedIn)
         EXPECT_EQ(outboxCount() > 0, c.writes);
     }
     const SchoolClassEntity stored = addClass(QStringLiteral("B"), QStringLiteral("24/25"), QStringLiteral("Mathe"));
-    sorvantik::test::waitFor(classes->updateClass(stored, ClassUpdate{{}, FieldPatch<QString>::clear(), {}, {}, {}, {}, {}, {}, {}}));
+    sorvantik::test::waitFor(
+        classes->updateClass(stored, ClassUpdate{{}, FieldPatch<QString>::clear(), {}, {}, {}, {}, {}, {}, {}}));
     const SchoolClassEntity cleared = sorvantik::test::waitFor(classes->getClass(stored.id));
     EXPECT_FALSE(cleared.subject);
     EXPECT_EQ(cleared.name, QStringLiteral("B"));
@@ -108,8 +117,8 @@ TEST_F(ClassRepositoryTest, RoomSizeOfTheStoredCodeWritesNothingAndAnUnreadableO
     clearOutbox();
     sorvantik::test::waitFor(classes->updateRoomSize(a.id, QStringLiteral("S")));
     EXPECT_EQ(outboxCount(), 0);
-    sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE school_classes SET encrypted_room_size = 'kaputt' WHERE id = ?"),
-                                        {a.id}));
+    sorvantik::test::waitFor(
+        db->update(QStringLiteral("UPDATE school_classes SET encrypted_room_size = 'kaputt' WHERE id = ?"), {a.id}));
     sorvantik::test::waitFor(classes->updateRoomSize(a.id, QStringLiteral("S")));
     EXPECT_EQ(sorvantik::test::waitFor(classes->getClass(a.id)).roomSize, QStringLiteral("S"));
     sorvantik::test::waitFor(classes->updateRoomSize(QStringLiteral("fehlt"), QStringLiteral("S")));
@@ -124,8 +133,9 @@ TEST_F(ClassRepositoryTest, CascadeCountsOfYears)
     addStudent(a.id, QStringLiteral("Bob"), QStringLiteral("M"));
     addStudent(b.id, QStringLiteral("Cem"), QStringLiteral("N"));
     EXPECT_EQ(sorvantik::test::waitFor(classes->countCascadeOfYears({QStringLiteral("23/24")})), (CascadeCounts{0, 2}));
-    EXPECT_EQ(sorvantik::test::waitFor(classes->countCascadeOfYears({QStringLiteral("23/24"), QStringLiteral("24/25")})),
-              (CascadeCounts{0, 3}));
+    EXPECT_EQ(
+        sorvantik::test::waitFor(classes->countCascadeOfYears({QStringLiteral("23/24"), QStringLiteral("24/25")})),
+        (CascadeCounts{0, 3}));
     EXPECT_EQ(sorvantik::test::waitFor(classes->countCascadeOfYears({QStringLiteral("19/20")})), CascadeCounts{});
     EXPECT_EQ(sorvantik::test::waitFor(classes->countClasses()), 2);
 }
@@ -145,7 +155,8 @@ TEST_F(ClassRepositoryTest, ImportWritesTheCarriedPrimaryFlag)
 
     const auto ofYear = sorvantik::test::waitFor(classes->getMappingsForSchoolYear(QStringLiteral("24/25")));
     EXPECT_EQ(ofYear.size(), 3);
-    const auto created = std::find_if(ofYear.begin(), ofYear.end(), [&](const auto& link) { return link.classId != b.id; });
+    const auto created =
+        std::find_if(ofYear.begin(), ofYear.end(), [&](const auto& link) { return link.classId != b.id; });
     ASSERT_NE(created, ofYear.end());
     EXPECT_TRUE(created->isPrimary);
     EXPECT_EQ(sorvantik::test::waitFor(classes->getClass(created->classId)).name, QStringLiteral("7a"));
@@ -184,10 +195,12 @@ TEST_F(ClassRepositoryTest, DeletingAClassCascadesToEverythingKeyedToIt)
 TEST_F(ClassRepositoryTest, WatchedClassesFollowWritesAndTheSingleWatchErrsWhenGone)
 {
     QList<int> sizes;
-    const Subscription listing = classes->watchClasses().listen([&](const QList<SchoolClassEntity>& list) { sizes.append(int(list.size())); });
+    const Subscription listing =
+        classes->watchClasses().listen([&](const QList<SchoolClassEntity>& list) { sizes.append(int(list.size())); });
     const SchoolClassEntity a = addClass(QStringLiteral("A"));
     int errors = 0;
-    const Subscription single = classes->watchClass(a.id).listen([](const SchoolClassEntity&) {}, [&](std::exception_ptr) { ++errors; });
+    const Subscription single =
+        classes->watchClass(a.id).listen([](const SchoolClassEntity&) {}, [&](std::exception_ptr) { ++errors; });
     sorvantik::test::waitFor(classes->deleteClassWithAllData(a));
     EXPECT_TRUE(waitUntil([&] { return errors > 0; }));
     EXPECT_TRUE(waitUntil([&] { return !sizes.isEmpty() && sizes.last() == 0; }));

@@ -12,8 +12,10 @@ protected:
     }
     QString firstNameOf(const QString& studentId)
     {
-        const QString cipher = texts(QStringLiteral("SELECT encrypted_first_name FROM students WHERE id = ?"), {studentId}).first();
-        return encryption->decryptField(cipher, FieldCryptoContext{studentId, FieldId(QStringLiteral("students.encrypted_first_name"))});
+        const QString cipher =
+            texts(QStringLiteral("SELECT encrypted_first_name FROM students WHERE id = ?"), {studentId}).first();
+        return encryption->decryptField(
+            cipher, FieldCryptoContext{studentId, FieldId(QStringLiteral("students.encrypted_first_name"))});
     }
 };
 
@@ -42,7 +44,8 @@ TEST_F(MergeAndPromotionTest, MergeMovesStudentsWithoutSeatsAndReLinksCourses)
     QHash<int, bool> primaryByCourse;
     for (const auto& link : links) {
         primaryByCourse.insert(link.untisClassId, link.isPrimary);
-        EXPECT_EQ(link.id, encryption->deterministicId(RecordIdInput::untisMapping(target.id, link.untisClassId, link.untisSubjectId)));
+        EXPECT_EQ(link.id, encryption->deterministicId(
+                               RecordIdInput::untisMapping(target.id, link.untisClassId, link.untisSubjectId)));
     }
     EXPECT_EQ(primaryByCourse, (QHash<int, bool>{{1, false}, {2, true}, {3, false}}));
     EXPECT_THROW(sorvantik::test::waitFor(classes->getClass(source.id)), StateError);
@@ -53,7 +56,8 @@ TEST_F(MergeAndPromotionTest, MergeMovesStudentsWithoutSeatsAndReLinksCourses)
 TEST_F(MergeAndPromotionTest, PromotionToNewAndExistingClasses)
 {
     SchoolClassEntity source = addClass(QStringLiteral("5a"), QStringLiteral("24/25"), QStringLiteral("Mathe"));
-    sorvantik::test::waitFor(classes->updateClass(source, ClassUpdate{{}, {}, {}, 30, 40, 60, {}, {}, FieldPatch<int>::set(200)}));
+    sorvantik::test::waitFor(
+        classes->updateClass(source, ClassUpdate{{}, {}, {}, 30, 40, 60, {}, {}, FieldPatch<int>::set(200)}));
     sorvantik::test::waitFor(classes->updateRoomSize(source.id, QStringLiteral("L")));
     source = sorvantik::test::waitFor(classes->getClass(source.id));
     const SchoolClassEntity other = addClass(QStringLiteral("5b"));
@@ -63,8 +67,9 @@ TEST_F(MergeAndPromotionTest, PromotionToNewAndExistingClasses)
     sorvantik::test::waitFor(checklists->create(source.id, QStringLiteral("Elternbrief")));
     sorvantik::test::waitFor(classes->addWebUntisMapping(source.id, 1, 10, true));
     // An unreadable position is copied without one; the promotion still succeeds.
-    sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE room_elements SET encrypted_pos = 'kaputt' WHERE id = ?"),
-                                        {source.id + QStringLiteral(":pult")}));
+    sorvantik::test::waitFor(
+        db->update(QStringLiteral("UPDATE room_elements SET encrypted_pos = 'kaputt' WHERE id = ?"),
+                   {source.id + QStringLiteral(":pult")}));
 
     struct Case
     {
@@ -120,7 +125,8 @@ TEST_F(MergeAndPromotionTest, AnUnreadableNameRollsTheWholePromotionBack)
     const SchoolClassEntity source = addClass(QStringLiteral("5a"));
     addStudent(source.id, QStringLiteral("Ada"), QStringLiteral("L"));
     const QString broken = addStudent(source.id, QStringLiteral("Bob"), QStringLiteral("M"));
-    sorvantik::test::waitFor(db->update(QStringLiteral("UPDATE students SET encrypted_last_name = 'kaputt' WHERE id = ?"), {broken}));
+    sorvantik::test::waitFor(
+        db->update(QStringLiteral("UPDATE students SET encrypted_last_name = 'kaputt' WHERE id = ?"), {broken}));
     const PromotionPlan plan{QStringLiteral("25/26"),
                              {ClassPromotion{source, QStringLiteral("6a"), NewClass{QStringLiteral("25/26")}}},
                              PromotionOptions{}};
