@@ -58,7 +58,8 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     auto prefs = std::make_shared<AppPrefs>(store);
     Container& root = environment.keepRootContainer(std::make_unique<Container>(std::vector<Override>{
         appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
-        navigatorProvider.overrideWith([](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); })}));
+        navigatorProvider.overrideWith(
+            [](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); })}));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
     detach(root.notifier(screenProtectionSettingsProvider)->applyNow(), LogArea::screenProtection,

@@ -30,13 +30,15 @@ QCoro::Task<std::optional<QVariant>> AppNav::quickAssessmentGrading(Router& rout
 QCoro::Task<std::optional<QVariant>> AppNav::studentDetails(Router& router, const SchoolClassEntity& schoolClass,
                                                             const StudentEntity& student)
 {
-    return router.push(QStringLiteral("/dashboard/student-details"), RouteExtra(StudentDetailsArgs{student, schoolClass}));
+    return router.push(QStringLiteral("/dashboard/student-details"),
+                       RouteExtra(StudentDetailsArgs{student, schoolClass}));
 }
 
 QCoro::Task<std::optional<QVariant>> AppNav::seatingPlan(Router& router, const SchoolClassEntity& schoolClass,
                                                          std::optional<CalendarDay> initialDate)
 {
-    return router.push(QStringLiteral("/dashboard/seating-plan"), RouteExtra(SeatingPlanArgs{schoolClass, initialDate}));
+    return router.push(QStringLiteral("/dashboard/seating-plan"),
+                       RouteExtra(SeatingPlanArgs{schoolClass, initialDate}));
 }
 
 }  // namespace sorvantik

@@ -27,9 +27,7 @@ std::optional<QString> resolveRedirect(const RedirectInputs& inputs, const QStri
     const QString login = QStringLiteral("/login");
     const QString forgotPassword = QStringLiteral("/forgot-password");
     const bool signedIn = inputs.sessionOpen && !inputs.teardownBegun;
-    const auto go = [&](const QString& target) -> std::optional<QString> {
-        return target;
-    };
+    const auto go = [&](const QString& target) -> std::optional<QString> { return target; };
     const std::optional<QString> stay;
 
     if (inputs.databaseFault) {

@@ -49,30 +49,11 @@ void ResumeResolverModel::listenToData()
     m_data.students = AsyncValue<QList<StudentUIModel>>::loading();
     m_data.assessments.reset();
     const QString& classId = m_target->classId;
-    // Each listener hears the value at once (queued to the end of the listen) and every change.
-    m_subscriptions.push_back(current->listen(
-        classProvider(classId),
-        [this](const auto*, const AsyncValue<SchoolClassUIModel>& value) {
-            m_data.schoolClass = value;
-            decide();
-        },
-        {}, true));
-    m_subscriptions.push_back(current->listen(
-        studentsForClassProvider(classId),
-        [this](const auto*, const AsyncValue<QList<StudentUIModel>>& value) {
-            m_data.students = value;
-            decide();
-        },
-        {}, true));
+    m_subscriptions.push_back(follow(*current, classProvider(classId), m_data.schoolClass));
+    m_subscriptions.push_back(follow(*current, studentsForClassProvider(classId), m_data.students));
     if (m_target->assessmentId) {
         m_data.assessments = AsyncValue<QList<AssessmentUIModel>>::loading();
-        m_subscriptions.push_back(current->listen(
-            assessmentsForClassProvider(classId),
-            [this](const auto*, const AsyncValue<QList<AssessmentUIModel>>& value) {
-                m_data.assessments = value;
-                decide();
-            },
-            {}, true));
+        m_subscriptions.push_back(follow(*current, assessmentsForClassProvider(classId), *m_data.assessments));
     }
     m_listening = current;
 }

@@ -34,6 +34,18 @@ Q_SIGNALS:
 private:
     void listenToData();
     void decide();
+    // Keeps `slot` at the provider's value (at once and on every change) and decides again.
+    template<typename P>
+    Subscription follow(Container& container, const P& provider, typename P::Value& slot)
+    {
+        return container.listen(
+            provider,
+            [this, &slot](const typename P::Value*, const typename P::Value& value) {
+                slot = value;
+                decide();
+            },
+            {}, true);
+    }
 
     QPointer<RoutePage> m_page;
     std::shared_ptr<const ResumeTarget> m_target;

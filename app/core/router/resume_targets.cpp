@@ -63,8 +63,8 @@ ResumeDecision decideResume(const ResumeTarget& target, const QString& path, con
     if (!data.bootReady) {
         return ResumeLoading{};
     }
-    const bool failed = data.schoolClass.hasError() || data.students.hasError()
-                        || (data.assessments && data.assessments->hasError());
+    const bool failed =
+        data.schoolClass.hasError() || data.students.hasError() || (data.assessments && data.assessments->hasError());
     if (failed) {
         return ResumeToDashboard{};
     }

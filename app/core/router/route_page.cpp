@@ -60,6 +60,21 @@ void RoutePage::deactivate(std::optional<QVariant> result)
     }
 }
 
+void RoutePage::release()
+{
+    m_released = true;
+    if (m_hosts == 0) {
+        deleteLater();
+    }
+}
+
+void RoutePage::removeHost()
+{
+    if (--m_hosts == 0 && m_released) {
+        deleteLater();
+    }
+}
+
 RoutePage* RoutePage::of(QObject* object)
 {
     while (object != nullptr) {
@@ -72,12 +87,25 @@ RoutePage* RoutePage::of(QObject* object)
     return nullptr;
 }
 
+RoutePageHost::~RoutePageHost()
+{
+    if (m_page) {
+        m_page->removeHost();
+    }
+}
+
 void RoutePageHost::setPage(RoutePage* page)
 {
     if (page == m_page) {
         return;
     }
+    if (m_page) {
+        m_page->removeHost();
+    }
     m_page = page;
+    if (m_page) {
+        m_page->addHost();
+    }
     Q_EMIT pageChanged();
 }
 
@@ -103,7 +131,7 @@ void PageStack::replace(QList<RoutePage*> pages)
     Q_EMIT changed();
     for (RoutePage* page : old) {
         page->deactivate();
-        page->deleteLater();
+        page->release();
     }
 }
 
@@ -125,7 +153,7 @@ void PageStack::popTo(int depth, std::optional<QVariant> result)
     Q_EMIT changed();
     for (qsizetype i = leaving.size() - 1; i >= 0; --i) {
         leaving[i]->deactivate(i == leaving.size() - 1 ? result : std::nullopt);
-        leaving[i]->deleteLater();
+        leaving[i]->release();
     }
 }
 

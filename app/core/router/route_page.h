@@ -79,6 +79,12 @@ public:
     void deactivate(std::optional<QVariant> result = std::nullopt);
     void setPopPromise(std::shared_ptr<PopPromise> promise) { m_popPromise = std::move(promise); }
 
+    // A page that left its stack goes once no view shows it any more (a leaving page stays
+    // visible through its exit transition).
+    void release();
+    void addHost() { ++m_hosts; }
+    void removeHost();
+
     // The page of the nearest page host among the object's parents, or null.
     static RoutePage* of(QObject* object);
 
@@ -91,6 +97,8 @@ private:
     QUrl m_source;
     PageStack* m_childStack = nullptr;
     bool m_active = true;
+    bool m_released = false;
+    int m_hosts = 0;
     std::shared_ptr<PopPromise> m_popPromise;
 };
 
@@ -103,6 +111,7 @@ class RoutePageHost : public QQuickItem
 
 public:
     using QQuickItem::QQuickItem;
+    ~RoutePageHost() override;
 
     RoutePage* page() const { return m_page; }
     void setPage(RoutePage* page);

@@ -139,8 +139,9 @@ void Router::leaveAfterFrame(RoutePage* page)
     if (m_leaving) {
         if (!m_stuckLogged) {
             m_stuckLogged = true;
-            AppLogger::warn(QStringLiteral("Router: keine Seite für %1 – es bleibt die Ladeseite").arg(page->location()),
-                            LogArea::ui);
+            AppLogger::warn(
+                QStringLiteral("Router: keine Seite für %1 – es bleibt die Ladeseite").arg(page->location()),
+                LogArea::ui);
         }
         return;
     }

@@ -31,8 +31,7 @@ class Router final : public QObject, public INavigator
 public:
     static constexpr int kRedirectLimit = 5;
 
-    Router(std::function<RedirectInputs()> inputs, std::shared_ptr<IFrameScheduler> frames,
-           QObject* parent = nullptr);
+    Router(std::function<RedirectInputs()> inputs, std::shared_ptr<IFrameScheduler> frames, QObject* parent = nullptr);
 
     // Runs the redirect for the current location again whenever the fault changes.
     void followHealth(const DatabaseHealth* health);

@@ -118,7 +118,8 @@ TEST_F(RouterTest, StartsAtLoginAndHandsTheReasonToTheLoginScreen)
     EXPECT_EQ(shown->kind(), RoutePage::Kind::screen);
     EXPECT_EQ(shown->reason(), std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("LoginScreen")) != nullptr; }));
-    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("LoginScreen"))->property("location"), QStringLiteral("/login"));
+    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("LoginScreen"))->property("location"),
+              QStringLiteral("/login"));
 
     router->go(QStringLiteral("/login?reason=signed_out"));
     EXPECT_EQ(router->leaf()->reason(), QStringLiteral("signed_out"));
@@ -199,8 +200,8 @@ TEST_F(RouterTest, QuickGradingWithoutAnArgumentShowsTheLoadingPageOnceThenTheDa
 
 TEST_F(RouterTest, APushEndsWithTheResultItsPageIsPoppedWith)
 {
-    registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen"),
-                   QStringLiteral("WorkAreaShell")});
+    registerPages(
+        {QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen"), QStringLiteral("WorkAreaShell")});
     mount();
     inputs = kSignedIn;
     router->go(QStringLiteral("/dashboard"));
@@ -358,8 +359,8 @@ TEST_F(RouterTest, AResumedStudentThatIsGoneLeadsToTheDashboard)
                .overrideWithValue(AsyncValue<QList<StudentUIModel>>::data(students(2)))});
     container->notifier(bootStatusProvider)->markReady();
     inputs = kSignedIn;
-    const auto target = std::make_shared<const ResumeTarget>(ResumeTarget{
-        .location = "/dashboard/student-details", .classId = "c1", .studentId = QStringLiteral("s5")});
+    const auto target = std::make_shared<const ResumeTarget>(
+        ResumeTarget{.location = "/dashboard/student-details", .classId = "c1", .studentId = QStringLiteral("s5")});
     router->go(QStringLiteral("/dashboard/student-details"), RouteExtra(target));
     ASSERT_TRUE(test::waitUntil([&] { return frames->pending() == 1; }));
     EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("StudentDetailScreen")), nullptr);
