@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import Sorvantik.Root
+import Sorvantik.Router
 import Sorvantik.Theme
 import Sorvantik.Toast
 
 // The root view: paints with the Theme its model feeds (a change of mode or accent fades over
-// 200 ms) and places every page inside its wrappers, outermost first.
+// 200 ms) and places the router's pages inside its wrappers, outermost first.
 Pane {
     id: view
 
@@ -48,18 +49,8 @@ Pane {
                         anchors.fill: parent
                         SessionScope {
                             anchors.fill: parent
-                            Column {
-                                anchors.centerIn: parent
-                                spacing: 16
-                                BrandGlyph {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    height: 56
-                                }
-                                Label {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: app.title
-                                    font: Theme.text.headlineMedium
-                                }
+                            RouterView {
+                                anchors.fill: parent
                             }
                         }
                     }

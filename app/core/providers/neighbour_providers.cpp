@@ -44,4 +44,11 @@ const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassPro
     },
     Lifetime::autoDispose);
 
+const Family<StreamProvider<SchoolClassUIModel>, QString> classProvider(
+    QStringLiteral("classProvider"),
+    [](Ref&, const QString&) -> Stream<SchoolClassUIModel> {
+        throw StateError(unboundServiceMessage(QStringLiteral("classProvider")));
+    },
+    Lifetime::autoDispose);
+
 }  // namespace sorvantik

@@ -36,5 +36,7 @@ extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
 // The watched list of all classes, and the watched students of one class (discarded when unwatched).
 extern const StreamProvider<QList<SchoolClassUIModel>> classesProvider;
 extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;
+// One class by id; fails when the class cannot be read.
+extern const Family<StreamProvider<SchoolClassUIModel>, QString> classProvider;
 
 }  // namespace sorvantik

@@ -1,5 +1,8 @@
 #include "app/root/startup_sequence.h"
 
+#include "app/core/auth/lock_providers.h"
+#include "app/core/router/router_providers.h"
+
 #include "app/root/root_container.h"
 
 #include "app/core/platform/license_registry.h"
@@ -125,6 +128,9 @@ TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
     EXPECT_EQ(test::LogCapture::lines().size(), 1);
     EXPECT_TRUE(test::LogCapture::lines().value(0).startsWith(QStringLiteral("W [settings] Setting \"country\"")));
     setSettingsProblemHook({});
+
+    // The device lock navigates through the one router.
+    EXPECT_EQ(root.read(navigatorProvider), std::static_pointer_cast<INavigator>(root.read(routerProvider)));
 }
 
 TEST(StartupSequenceTest, AFailureThatEscapesAStepEndsStartUpBeforeTheRootView)

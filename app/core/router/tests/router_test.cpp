@@ -1,0 +1,373 @@
+#include "app/core/router/router.h"
+
+#include "app/core/database/database_health.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/providers/provider_scope.h"
+#include "app/core/router/app_nav.h"
+#include "app/core/router/resume_targets.h"
+#include "app/core/router/router_providers.h"
+#include "app/core/router/tests/fake_frame_scheduler.h"
+#include "app/core/services/bootstrap/boot_status.h"
+#include "app/features/grades/providers.h"
+#include "packages/observability/tests/recording_reporter.h"
+#include "tests/support/qml_view.h"
+#include "tests/support/wait_for.h"
+#include "tests/support/wait_until.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+constexpr RedirectInputs kSignedIn{.onboarded = true, .recoveryVerified = true, .sessionOpen = true};
+
+SchoolClassEntity schoolClass()
+{
+    SchoolClassEntity entity;
+    entity.id = QStringLiteral("c1");
+    entity.name = QStringLiteral("7b");
+    return entity;
+}
+
+QList<StudentUIModel> students(int count)
+{
+    QList<StudentUIModel> list;
+    for (int i = 0; i < count; ++i) {
+        StudentEntity student;
+        student.id = QStringLiteral("s%1").arg(i);
+        student.firstName = student.id;
+        list.append(StudentUIModel(student));
+    }
+    return list;
+}
+
+// The router with fake inputs and frames over test pages: each page is an item named after its
+// screen that tells the location it was opened with.
+class RouterTest : public ::testing::Test
+{
+protected:
+    RedirectInputs inputs;
+    std::shared_ptr<test::FakeFrameScheduler> frames = std::make_shared<test::FakeFrameScheduler>();
+    std::shared_ptr<Router> router = std::make_shared<Router>([this] { return inputs; }, frames);
+    QTemporaryDir pageFiles;
+    std::unique_ptr<Container> container;
+    std::unique_ptr<test::QmlView> qml;
+
+    void registerPages(const QStringList& screens)
+    {
+        for (const QString& screen : screens) {
+            const QString path = pageFiles.filePath(screen + QStringLiteral(".qml"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("import QtQuick\nimport Sorvantik.Router\nItem {\n    objectName: \"" + screen.toUtf8()
+                       + "\"\n    property string location: link.page ? link.page.location : \"\"\n"
+                         "    RoutePageLink { id: link }\n}\n");
+            router->registerPage(screen, QUrl::fromLocalFile(path));
+        }
+    }
+
+    // Shows the router in a view, under a scope bound to a container with the given overrides.
+    void mount(std::vector<Override> overrides = {})
+    {
+        overrides.push_back(routerProvider.overrideWithValue(router));
+        container = std::make_unique<Container>(std::move(overrides));
+        qml = std::make_unique<test::QmlView>();
+        ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
+                                         "ProviderScope { width: 800; height: 600\n"
+                                         "    RouterView { anchors.fill: parent } }\n")));
+        qobject_cast<ProviderScope*>(qml->root())->setContainer(container.get());
+        qml->render();
+    }
+
+    static RoutePage* pageOf(QQuickItem* host) { return host ? host->property("page").value<RoutePage*>() : nullptr; }
+    // The page the stack view of that name shows on top.
+    RoutePage* shownIn(const QString& stackName) const
+    {
+        QQuickItem* stack = test::findItem(qml->root(), stackName);
+        return stack ? pageOf(stack->property("currentItem").value<QQuickItem*>()) : nullptr;
+    }
+    int depthOf(const QString& stackName) const
+    {
+        QQuickItem* stack = test::findItem(qml->root(), stackName);
+        return stack ? stack->property("depth").toInt() : -1;
+    }
+    QStringList shellLocations() const
+    {
+        QStringList locations;
+        RoutePage* shell = router->topStack()->at(0);
+        for (RoutePage* page : shell->childStack()->pages()) {
+            locations.append(page->location());
+        }
+        return locations;
+    }
+};
+
+TEST_F(RouterTest, StartsAtLoginAndHandsTheReasonToTheLoginScreen)
+{
+    registerPages({QStringLiteral("LoginScreen"), QStringLiteral("LockScreen")});
+    mount();
+    router->start();
+    qml->render();
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+    RoutePage* shown = shownIn(QStringLiteral("routerTopStack"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->location(), QStringLiteral("/login"));
+    EXPECT_EQ(shown->kind(), RoutePage::Kind::screen);
+    EXPECT_EQ(shown->reason(), std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("LoginScreen")) != nullptr; }));
+    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("LoginScreen"))->property("location"),
+              QStringLiteral("/login"));
+
+    router->go(QStringLiteral("/login?reason=signed_out"));
+    EXPECT_EQ(router->leaf()->reason(), QStringLiteral("signed_out"));
+    // Another start location than the platform's default stands; the redirect still runs.
+    router->start(QStringLiteral("/lock"));
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+    EXPECT_EQ(frames->pending(), 0);
+}
+
+TEST_F(RouterTest, AHealthNotificationBringsUpTheWallAndClearingItLeavesByTheSession)
+{
+    registerPages({QStringLiteral("LoginScreen"), QStringLiteral("SchemaWallScreen"),
+                   QStringLiteral("MainNavigationScreen"), QStringLiteral("WorkAreaShell")});
+    DatabaseHealth health;
+    router->followHealth(&health);
+    mount();
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(shellLocations(), QStringList{QStringLiteral("/dashboard")});
+
+    const auto markFault = [&] {
+        inputs.databaseFault = true;
+        health.markFault();
+    };
+    const auto clearFault = [&] {
+        inputs.databaseFault = false;
+        health.resetForNewInstance();
+    };
+    markFault();
+    qml->render();
+    EXPECT_EQ(router->location(), QStringLiteral("/schema-wall"));
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/schema-wall"));
+    router->go(QStringLiteral("/dashboard/konto"));
+    EXPECT_EQ(router->location(), QStringLiteral("/schema-wall"));
+
+    clearFault();
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+
+    inputs.sessionOpen = false;
+    markFault();
+    EXPECT_EQ(router->location(), QStringLiteral("/schema-wall"));
+    clearFault();
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+    qml->render();
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/login"));
+    EXPECT_EQ(frames->pending(), 0);
+}
+
+TEST_F(RouterTest, QuickGradingWithoutAnArgumentShowsTheLoadingPageOnceThenTheDashboard)
+{
+    registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("QuickGradingScreen")});
+    mount();
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard/quick-grading"));
+    qml->render();
+    EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/quick-grading"}));
+    EXPECT_EQ(router->leaf()->kind(), RoutePage::Kind::loading);
+    EXPECT_EQ(shownIn(QStringLiteral("routerShellStack"))->kind(), RoutePage::Kind::loading);
+    ASSERT_EQ(frames->pending(), 1);
+
+    frames->endFrame();
+    qml->render();
+    EXPECT_EQ(shellLocations(), QStringList{QStringLiteral("/dashboard")});
+    EXPECT_EQ(router->leaf()->kind(), RoutePage::Kind::screen);
+    EXPECT_EQ(router->leaf()->initialTab(), MainTab::timetable);
+    EXPECT_EQ(frames->pending(), 0);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::findItem(qml->root(), QStringLiteral("MainNavigationScreen")) != nullptr
+               && shownIn(QStringLiteral("routerShellStack"))->kind() == RoutePage::Kind::screen;
+    }));
+
+    // A loading page that was left before its frame ended does not navigate.
+    router->go(QStringLiteral("/dashboard/seating-plan"));
+    router->go(QStringLiteral("/dashboard"));
+    frames->endFrame();
+    EXPECT_EQ(shellLocations(), QStringList{QStringLiteral("/dashboard")});
+}
+
+TEST_F(RouterTest, APushEndsWithTheResultItsPageIsPoppedWith)
+{
+    registerPages(
+        {QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen"), QStringLiteral("WorkAreaShell")});
+    mount();
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    EXPECT_FALSE(router->canPop());
+
+    auto opened = AppNav::classDetails(*router, schoolClass());
+    qml->render();
+    EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/class-details"}));
+    EXPECT_TRUE(router->canPop());
+    const auto& args = std::get<ClassDetailsArgs>(*router->leaf()->extra());
+    EXPECT_EQ(args.schoolClass.id, QStringLiteral("c1"));
+    // The registered frame hosts the shell's stack: its own page, the shell's stack is its business.
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->kind(), RoutePage::Kind::shell);
+
+    router->pop(QVariant(42));
+    const std::optional<QVariant> result = test::waitFor(std::move(opened));
+    EXPECT_EQ(result, QVariant(42));
+    EXPECT_FALSE(router->canPop());
+
+    // A page without a route stacks on the innermost stack; one that leaves by a go ends with none.
+    auto unrouted = router->pushPage(QUrl::fromLocalFile(pageFiles.filePath(QStringLiteral("StudentListScreen.qml"))));
+    EXPECT_EQ(router->topStack()->at(0)->childStack()->depth(), 2);
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+    router->go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(test::waitFor(std::move(unrouted)), std::nullopt);
+}
+
+TEST_F(RouterTest, ATopLevelRoutePushedFromTheShellCoversIt)
+{
+    registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen"),
+                   QStringLiteral("RecoveryRotationScreen")});
+    mount();
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    auto classPage = AppNav::classDetails(*router, schoolClass());
+    auto rotation = router->push(QStringLiteral("/recovery-rotation"));
+    ASSERT_TRUE(test::waitUntil([&] { return depthOf(QStringLiteral("routerTopStack")) == 2; }));
+    EXPECT_EQ(router->topStack()->depth(), 2);
+    EXPECT_EQ(router->leaf()->location(), QStringLiteral("/recovery-rotation"));
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/recovery-rotation"));
+    EXPECT_EQ(router->currentResumeTarget(), nullptr);
+
+    router->pop();
+    EXPECT_EQ(test::waitFor(std::move(rotation)), std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return depthOf(QStringLiteral("routerTopStack")) == 1; }));
+    // Beneath, the shell kept its stack.
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard/class-details"));
+    EXPECT_NE(router->currentResumeTarget(), nullptr);
+}
+
+TEST_F(RouterTest, APagelessRouteShowsTheLoadingPageAndNeverLoops)
+{
+    test::LogCapture capture;
+    mount();
+    router->start();
+    qml->render();
+    EXPECT_EQ(router->leaf()->kind(), RoutePage::Kind::loading);
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->kind(), RoutePage::Kind::loading);
+    ASSERT_EQ(frames->pending(), 1);
+
+    // To the dashboard, which the redirect turns back to the page-less login: it stays.
+    frames->endFrame();
+    qml->render();
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+    EXPECT_EQ(router->leaf()->kind(), RoutePage::Kind::loading);
+    EXPECT_EQ(frames->pending(), 0);
+    const QStringList stuck = test::LogCapture::lines().filter(QStringLiteral("es bleibt die Ladeseite"));
+    ASSERT_EQ(stuck.size(), 1);
+    EXPECT_TRUE(stuck.first().contains(QStringLiteral("/login")));
+    ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("routerLoadingPage")); }));
+}
+
+TEST_F(RouterTest, AChainOfRedirectsBeyondTheLimitIsLoggedAndTheNavigationStays)
+{
+    test::LogCapture capture;
+    // Inputs that change under the redirect: locked, unlocked, locked, … never settle.
+    int runs = 0;
+    router = std::make_shared<Router>(
+        [&runs] {
+            RedirectInputs flapping = kSignedIn;
+            flapping.deviceLocked = ++runs % 2 == 1;
+            return flapping;
+        },
+        frames);
+    registerPages({QStringLiteral("LockScreen"), QStringLiteral("MainNavigationScreen")});
+    router->go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(router->leaf(), nullptr);
+    EXPECT_EQ(runs, Router::kRedirectLimit + 1);
+    EXPECT_EQ(test::LogCapture::lines().filter(QStringLiteral("mehr als 5 Umleitungen")).size(), 1);
+}
+
+// The unlock opens the class details with the target, then after the frame pushes the target's
+// own location with it.
+TEST_F(RouterTest, TheUnlockSequenceReopensQuickGradingAtTheFifthStudentOverTheStudentList)
+{
+    registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen"),
+                   QStringLiteral("QuickGradingScreen")});
+    mount({classProvider(QStringLiteral("c1"))
+               .overrideWithValue(AsyncValue<SchoolClassUIModel>::data(SchoolClassUIModel::fromEntity(schoolClass()))),
+           studentsForClassProvider(QStringLiteral("c1"))
+               .overrideWithValue(AsyncValue<QList<StudentUIModel>>::data(students(7))),
+           assessmentsForClassProvider(QStringLiteral("c1"))
+               .overrideWithValue(AsyncValue<QList<AssessmentUIModel>>::data({}))});
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    auto grading = AppNav::quickGrading(*router, schoolClass(), students(7), CalendarDay::of(2025, 3, 14));
+    std::get<QuickGradingArgs>(*router->leaf()->extra()).cursor->studentIndex = 4;
+    const std::shared_ptr<const ResumeTarget> target = router->currentResumeTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->location, QStringLiteral("/dashboard/quick-grading"));
+
+    // Locked: the session closes, the screens go.
+    router->go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(test::waitFor(std::move(grading)), std::nullopt);
+
+    // Unlocked, while the new session's boot still runs.
+    const QStringList locations = resumeLocations(*target);
+    router->go(locations.at(0), RouteExtra(target));
+    frames->endFrame();
+    auto resumed = router->push(locations.at(1), RouteExtra(target));
+    qml->render();
+    EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/class-details", "/dashboard/quick-grading"}));
+    EXPECT_EQ(router->topStack()->at(0)->childStack()->at(0)->initialTab(), MainTab::classes);
+    ASSERT_TRUE(test::waitUntil([&] { return depthOf(QStringLiteral("routerShellStack")) == 3; }));
+    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("QuickGradingScreen")), nullptr);  // loading until ready
+
+    container->notifier(bootStatusProvider)->markReady();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::findItem(qml->root(), QStringLiteral("QuickGradingScreen")) != nullptr
+               && test::findItem(qml->root(), QStringLiteral("StudentListScreen")) != nullptr;
+    }));
+    const auto resolvedArgument = [&](int index) -> const RouteExtra& {
+        RoutePage* resolver = router->topStack()->at(0)->childStack()->at(index);
+        RoutePage* resolved = resolver->findChild<RoutePage*>(QString(), Qt::FindDirectChildrenOnly);
+        return *resolved->extra();
+    };
+    EXPECT_EQ(std::get<ClassDetailsArgs>(resolvedArgument(1)).schoolClass.id, QStringLiteral("c1"));
+    const auto& gradingArgs = std::get<QuickGradingArgs>(resolvedArgument(2));
+    EXPECT_EQ(gradingArgs.cursor, target->cursor);
+    EXPECT_EQ(gradingArgs.cursor->studentIndex, 4);
+    EXPECT_EQ(gradingArgs.cursor->initialDate, CalendarDay::of(2025, 3, 14));
+    EXPECT_EQ(gradingArgs.students.size(), 7);
+    // Locking again here takes the same target.
+    EXPECT_EQ(router->currentResumeTarget(), target);
+    router->pop();
+    EXPECT_EQ(test::waitFor(std::move(resumed)), std::nullopt);
+}
+
+TEST_F(RouterTest, AResumedStudentThatIsGoneLeadsToTheDashboard)
+{
+    registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentDetailScreen")});
+    mount({classProvider(QStringLiteral("c1"))
+               .overrideWithValue(AsyncValue<SchoolClassUIModel>::data(SchoolClassUIModel::fromEntity(schoolClass()))),
+           studentsForClassProvider(QStringLiteral("c1"))
+               .overrideWithValue(AsyncValue<QList<StudentUIModel>>::data(students(2)))});
+    container->notifier(bootStatusProvider)->markReady();
+    inputs = kSignedIn;
+    const auto target = std::make_shared<const ResumeTarget>(
+        ResumeTarget{.location = "/dashboard/student-details", .classId = "c1", .studentId = QStringLiteral("s5")});
+    router->go(QStringLiteral("/dashboard/student-details"), RouteExtra(target));
+    ASSERT_TRUE(test::waitUntil([&] { return frames->pending() == 1; }));
+    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("StudentDetailScreen")), nullptr);
+    frames->endFrame();
+    EXPECT_EQ(shellLocations(), QStringList{QStringLiteral("/dashboard")});
+    EXPECT_EQ(router->leaf()->initialTab(), MainTab::timetable);
+}
+
+}  // namespace
+}  // namespace sorvantik
