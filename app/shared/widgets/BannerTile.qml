@@ -64,9 +64,8 @@ Rectangle {
             Layout.minimumWidth: 0
             text: tileModel.title
             textFormat: Text.PlainText
-            font.family: Theme.text.bodySmall.family
-            font.pixelSize: Theme.text.bodySmall.pixelSize
-            font.weight: Font.DemiBold
+            font: Qt.font({ family: Theme.text.bodySmall.family, pixelSize: Theme.text.bodySmall.pixelSize,
+                            weight: Font.DemiBold })
             color: Theme.color.onSurface
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -96,9 +95,8 @@ Rectangle {
             highlighted: true
             horizontalPadding: tile.compact ? 12 : 16
             text: tileModel.actionLabel
-            font.family: Theme.text.bodySmall.family
-            font.pixelSize: Theme.text.bodySmall.pixelSize
-            font.weight: Font.Bold
+            font: Qt.font({ family: Theme.text.bodySmall.family, pixelSize: Theme.text.bodySmall.pixelSize,
+                            weight: Font.Bold })
             Accessible.ignored: true
             onClicked: tileModel.press()
         }

@@ -31,10 +31,8 @@ Column {
         Label {
             objectName: "settingsGroupTitle"
             text: group.title
-            font.family: Theme.text.labelSmall.family
-            font.pixelSize: Theme.text.labelSmall.pixelSize
-            font.weight: Theme.text.labelSmall.weight
-            font.letterSpacing: 0.8
+            font: Qt.font({ family: Theme.text.labelSmall.family, pixelSize: Theme.text.labelSmall.pixelSize,
+                            weight: Theme.text.labelSmall.weight, letterSpacing: 0.8 })
             color: Theme.color.onSurfaceVariant
         }
     }

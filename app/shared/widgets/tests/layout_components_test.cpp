@@ -2,6 +2,8 @@
 #include "app/shared/widgets/widget_rules.h"
 #include "tests/support/qml_view.h"
 
+#include <QFont>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
