@@ -12,9 +12,9 @@ Item {
     property Item body
     readonly property var entries: {
         const found = []
-        for (const child of bars.children) {
-            if (child.shown !== undefined)
-                found.push(child)
+        for (let i = 0; i < bars.children.length; ++i) {
+            if (bars.children[i].shown !== undefined)
+                found.push(bars.children[i])
         }
         return found
     }

@@ -38,7 +38,7 @@ public:
     struct Arrangement
     {
         QList<QPointF> positions;
-        QSizeF size;
+        QSizeF size{0, 0};
     };
 
     // How wide a cell is and how many share a row, from the children's natural widths; no

@@ -6,6 +6,7 @@
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
+#include <QBuffer>
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -23,11 +24,11 @@ namespace {
 [[maybe_unused]] const auto linkWidgetTypes = &qml_register_types_Sorvantik_Widgets;
 [[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
 
-// The shipped document, once the test has deleted the gate.
-QCoro::Task<LegalDoc> gatedLoad(QPointer<QObject> gate)
+// The shipped document, once the test has written to the gate.
+QCoro::Task<LegalDoc> gatedLoad(QPointer<QBuffer> gate)
 {
     if (gate) {
-        co_await qCoro(gate.data(), &QObject::destroyed);
+        co_await qCoro(gate.data(), &QIODevice::readyRead);
     }
     co_return readLegalDoc(LegalDocId::impressum, QStringLiteral(":/"));
 }
@@ -59,7 +60,9 @@ protected:
     {
         container = std::make_unique<Container>(std::move(overrides));
         ASSERT_TRUE(qml.load(kScreen));
-        qml.find<ProviderScope>(QStringLiteral("scope"))->setContainer(container.get());
+        auto* scope = qobject_cast<ProviderScope*>(qml.root());
+        ASSERT_NE(scope, nullptr);
+        scope->setContainer(container.get());
     }
     void TearDown() override
     {
@@ -76,15 +79,16 @@ protected:
 
 TEST_F(LegalDocScreenTest, ShowsTheLoadedDocumentWithItsTitleAndVersionLineInASelectableText)
 {
-    auto* gate = new QObject;
-    QPointer<QObject> guarded(gate);
+    QBuffer gate;
+    ASSERT_TRUE(gate.open(QIODevice::ReadWrite));
+    QPointer<QBuffer> guarded(&gate);
     show({legalDocProvider(LegalDocId::impressum).overrideWith([guarded](Ref&) { return gatedLoad(guarded); })});
     // Before the load has ended: the loading state, no title.
     EXPECT_EQ(phase(), QStringLiteral("loading"));
     EXPECT_TRUE(item("legalDocLoading")->isVisible());
     EXPECT_TRUE(item("legalDocTitle")->property("text").toString().isEmpty());
 
-    delete gate;
+    gate.write("los");
     ASSERT_TRUE(test::waitUntil([&] { return phase() == QLatin1String("loaded"); }));
     qml.render();
     EXPECT_FALSE(item("legalDocLoading")->isVisible());

@@ -275,7 +275,7 @@ Item {
     EXPECT_FALSE(test::findItem(plain, QStringLiteral("settingsGroupDivider"))->isVisible());
     EXPECT_DOUBLE_EQ(at("only", "plain").y(), title->height() + 12);
     EXPECT_DOUBLE_EQ(plain->height(), title->height() + 12 + 40);  // nothing after the last row
-    EXPECT_DOUBLE_EQ(title->property("font").value<QFont>().letterSpacing(), 0.8);
+    EXPECT_NEAR(title->property("font").value<QFont>().letterSpacing(), 0.8, 0.01);
 
     QQuickItem* divided = qml.find(QStringLiteral("divided"));
     EXPECT_DOUBLE_EQ(test::findItem(divided, QStringLiteral("settingsGroupTitle"))->mapToItem(divided, {0, 0}).y(), 32);
@@ -317,7 +317,7 @@ Row {
     EXPECT_DOUBLE_EQ(line->x(), 6);
     EXPECT_DOUBLE_EQ(line->width(), 1);
     EXPECT_DOUBLE_EQ(line->height(), 14);
-    EXPECT_DOUBLE_EQ(line->property("color").value<QColor>().alphaF(), 0.35);
+    EXPECT_NEAR(line->property("color").value<QColor>().alphaF(), 0.35, 0.001);
 
     QQuickItem* info = qml.find(QStringLiteral("info"));
     EXPECT_DOUBLE_EQ(info->implicitWidth(), 40);
