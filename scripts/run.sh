@@ -24,13 +24,24 @@ trap cleanup EXIT
 if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
   SERVER_DATA="${SORVANTIK_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-server}"
   # The server asks for the versions of the legal texts the app ships.
+  # The shipped documents are the one source of these dates ("fassung", YYYY-MM-DD).
   legal_version() {
-    sed -n 's/.*"fassung"[[:space:]]*:[[:space:]]*"\([0-9-]*\)".*/\1/p' "$ROOT/assets/legal/$1.json" 2>/dev/null | head -n 1
+    local version
+    version="$(sed -n 's/^[[:space:]]*"fassung"[[:space:]]*:[[:space:]]*"\([0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\)".*/\1/p' \
+      "$ROOT/assets/legal/$1.json" 2>/dev/null | head -n 1)"
+    if [ -z "$version" ]; then
+      echo "assets/legal/$1.json nennt keine Fassung (YYYY-MM-DD)." >&2
+      exit 1
+    fi
+    echo "$version"
   }
+  TERMS_VERSION="$(legal_version agb)"
+  PRIVACY_VERSION="$(legal_version datenschutz)"
+  IMPRESSUM_VERSION="$(legal_version impressum)"
   PORTS_FILE="$(mktemp)"
   "$BUILD_DIR/server/sorvantik-server" --listen 127.0.0.1 --port 0 --data-dir "$SERVER_DATA" \
-    --ensure-local-account --terms-version "$(legal_version agb)" \
-    --privacy-version "$(legal_version datenschutz)" --impressum-version "$(legal_version impressum)" \
+    --ensure-local-account --terms-version "$TERMS_VERSION" \
+    --privacy-version "$PRIVACY_VERSION" --impressum-version "$IMPRESSUM_VERSION" \
     > "$PORTS_FILE" &
   SERVER_PID=$!
   for _ in $(seq 1 100); do

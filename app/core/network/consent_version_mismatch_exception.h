@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/access/legal_doc_id.h"
 #include "packages/core/app_error.h"
 
 #include <QString>
@@ -7,9 +8,6 @@
 #include <variant>
 
 namespace sorvantik {
-
-// The legal documents, in their order.
-enum class LegalDocId { terms, privacy, impressum };
 
 // The server rolls out a newer version of this document than the app knows.
 struct ConsentClientAhead

@@ -20,8 +20,19 @@ T.Button {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
+    // Below a banner action scope a filled button takes its colours from the inherited palette.
+    readonly property bool inBannerScope: {
+        for (let item = control.parent; item; item = item.parent) {
+            if (item.swapsButtonColors === true)
+                return true
+        }
+        return false
+    }
+    readonly property color fill: inBannerScope ? control.palette.button : Theme.color.primary
     readonly property color foreground: !control.enabled ? Qt.alpha(Theme.color.onSurface, 0.38)
-                                        : control.highlighted ? Theme.color.onPrimary : Theme.color.primary
+                                        : control.highlighted ? (inBannerScope ? control.palette.buttonText
+                                                                               : Theme.color.onPrimary)
+                                        : Theme.color.primary
 
     icon.width: 18
     icon.height: 18
@@ -44,8 +55,8 @@ T.Button {
         color: !control.highlighted ? (control.down ? Theme.color.focusWash
                                        : control.hovered || control.visualFocus ? Theme.color.hoverTint : "transparent")
                : !control.enabled ? Qt.alpha(Theme.color.onSurface, 0.12)
-               : control.down ? Qt.darker(Theme.color.primary, 1.15)
-               : control.hovered ? Qt.lighter(Theme.color.primary, 1.08) : Theme.color.primary
+               : control.down ? Qt.darker(control.fill, 1.15)
+               : control.hovered ? Qt.lighter(control.fill, 1.08) : control.fill
         border.width: control.visualFocus ? 2 : 0
         border.color: control.highlighted ? Theme.color.onPrimaryContainer : Theme.color.primary
     }

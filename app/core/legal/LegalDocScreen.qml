@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Theme
+import Sorvantik.Widgets
+import Sorvantik.Legal
+
+// One legal document on a screen of its own: its title above, the text with its "Stand" line,
+// the loading state, or the failure text.
+Page {
+    id: screen
+
+    // "terms", "privacy" or "impressum".
+    property alias documentKey: screenModel.documentKey
+    readonly property alias model: screenModel
+
+    LegalDocScreenModel { id: screenModel }
+
+    header: ToolBar {
+        Label {
+            objectName: "legalDocTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            width: parent.width - 32
+            text: screenModel.title
+            font: Theme.text.titleLarge
+            elide: Text.ElideRight
+        }
+    }
+
+    LoadingState {
+        objectName: "legalDocLoading"
+        anchors.fill: parent
+        visible: screenModel.phase === "loading"
+    }
+
+    Label {
+        objectName: "legalDocFailure"
+        anchors.fill: parent
+        anchors.margins: 24
+        visible: screenModel.phase === "failed"
+        text: screenModel.failureText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "legalDocScroller"
+        anchors.fill: parent
+        visible: screenModel.phase === "loaded"
+        clip: true
+        contentWidth: width
+        contentHeight: body.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        LegalDocView {
+            id: body
+            objectName: "legalDocBody"
+            x: 24
+            width: scroller.width - 48
+            document: screenModel.document
+            closingLine: screenModel.closingLine
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Theme
+import Sorvantik.Widgets
+
+// A delete action: a labelled text button in the error colour in a window at least 400 wide,
+// an icon button with the label as its tooltip below (the window's width, not the space here).
+Item {
+    id: control
+
+    property string label
+    // The icon's glyph text.
+    property string icon
+    signal pressed()
+
+    readonly property bool labelled: WidgetRules.deleteButtonLabelled(Window.width)
+    // The icon button's tooltip: the label.
+    readonly property string tooltip: labelled ? "" : label
+
+    implicitWidth: labelled ? textButton.implicitWidth : iconButton.implicitWidth
+    implicitHeight: labelled ? textButton.implicitHeight : iconButton.implicitHeight
+    activeFocusOnTab: false
+
+    Button {
+        id: textButton
+        objectName: "deleteTextButton"
+        visible: control.labelled
+        anchors.fill: parent
+        flat: true
+        text: control.label
+        contentItem: Text {
+            text: textButton.text
+            font: textButton.font
+            color: textButton.enabled ? Theme.color.error : Qt.alpha(Theme.color.onSurface, 0.38)
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        onClicked: control.pressed()
+    }
+    ToolButton {
+        id: iconButton
+        objectName: "deleteIconButton"
+        visible: !control.labelled
+        anchors.fill: parent
+        Accessible.name: control.label
+        ToolTip.visible: hovered || visualFocus
+        ToolTip.text: control.tooltip
+        contentItem: AppIcon {
+            glyph: control.icon
+            size: 24
+            color: Theme.color.error
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        onClicked: control.pressed()
+    }
+}
