@@ -162,6 +162,7 @@ TEST_F(SyncExchangeTest, EnvelopeLimitsFormatAndTheFieldsOfEveryAnswer)
     EXPECT_EQ(post(body).status, 413);
     server().adminOk("POST", QStringLiteral("/admin/config"), {{"body_limit", bytes.size()}});
     EXPECT_EQ(post(body).status, 200);
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"body_limit", 12000000}});
 
     Json old = body;
     old["format_version"] = 7;

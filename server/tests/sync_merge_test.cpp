@@ -58,8 +58,10 @@ TEST_F(SyncMergeTest, ClocksDecideEachMergeOutcome)
 
         Json incoming = recordOf(kClasses, QStringLiteral("k1"));
         incoming["encrypted_name"] = "neu";
-        const Json mutation = c.remove ? deletion("m1", kClasses, QStringLiteral("k1"), hlc(c.second, kDevice))
-                                       : upsert("m1", kClasses, incoming, stamped(incoming, hlc(c.second, kDevice)));
+        // Equal means the very same clock text: the device sends the stored clock again.
+        const std::string clock = c.second == 10 ? hlc(10) : hlc(c.second, kDevice);
+        const Json mutation = c.remove ? deletion("m1", kClasses, QStringLiteral("k1"), clock)
+                                       : upsert("m1", kClasses, incoming, stamped(incoming, clock));
         const Json answer = exchange(envelope(kDevice, watermark, Json::array({mutation})));
         EXPECT_TRUE(answer["rejected_mutations"].empty());
 

@@ -122,7 +122,7 @@ TEST_F(SyncSignalTest, PingGetsPongAndChangesSignalTheOtherDevicesOnly)
                  {"row", recordOf(QStringLiteral("school_classes"), QStringLiteral("k2"))}});
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return mine->frames.size() == 2; }));
     EXPECT_EQ(mine->frames, QStringList({"PONG", "{\"type\":\"sync\"}"}));
-    EXPECT_EQ(other->frames.size(), 2);
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] { return other->frames.size() == 2; }));
 
     // Muted, a PING stays unanswered; the harness sends what it likes and closes with any code.
     server().adminOk("POST", QStringLiteral("/admin/ws/mute"), {{"target", "geraet-1"}, {"pong", false}});
