@@ -67,7 +67,8 @@ inline Json stamped(const Json& record, const std::string& clock)
 inline Json upsert(const std::string& mutationId, const QString& table, const Json& record, const Json& fields)
 {
     const WireTable* wire = wireTable(table);
-    const Json key = wire && record.is_object() ? record.value(wire->contract.primaryKey.toStdString(), Json()) : Json();
+    const Json key =
+        wire && record.is_object() ? record.value(wire->contract.primaryKey.toStdString(), Json()) : Json();
     const Json recordId = key.is_string() ? key : Json("k1");
     return {{"id", mutationId},      {"table_name", table.toStdString()},
             {"record_id", recordId}, {"operation_type", "UPSERT"},

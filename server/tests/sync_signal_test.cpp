@@ -57,10 +57,10 @@ public:
         return sorvantik::test::waitUntil([&] { return channel.closed; }) && channel.closeCode() == 1008;
     }
 
-    Json accountOf(const QString& device)
+    Json sessionOf(const QString& device)
     {
-        for (const Json& session :
-             server().adminOk("GET", QStringLiteral("/admin/accounts/") + account())["sessions"]) {
+        const Json shown = server().adminOk("GET", QStringLiteral("/admin/accounts/") + account());
+        for (const Json& session : shown["sessions"]) {
             if (session["client_id"] == device.toStdString()) {
                 return session;
             }
@@ -74,7 +74,10 @@ TEST_F(SyncSignalTest, TicketsAreSingleUseShortLivedAndBoundToALiveSession)
     const QString ticket = ticketFor(kDevice);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(ticket).hasMatch()) << ticket.toStdString();
     {
-        const auto channel = connected(kDevice);
+        Channel first;
+        first.open(server().port(), kDevice, ticket);
+        ASSERT_TRUE(sorvantik::test::waitUntil(
+            [&] { return server().adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size() == 1; }));
     }
     // Used, unknown, for another device, expired.
     EXPECT_TRUE(refused(kDevice, ticket));
@@ -130,9 +133,13 @@ TEST_F(SyncSignalTest, PingGetsPongAndChangesSignalTheOtherDevicesOnly)
     server().adminOk("POST", QStringLiteral("/admin/ws/send"), {{"target", "geraet-1"}, {"text", "kein json"}});
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return mine->frames.size() == 3; }));
     EXPECT_EQ(mine->frames.last(), "kein json");
-    server().adminOk("POST", QStringLiteral("/admin/ws/close"), {{"target", "geraet-1"}, {"code", 1012}});
+    // Qt 6.4 reads 1012 as a protocol error on the receiving side, so the test closes with 1011.
+    server().adminOk("POST", QStringLiteral("/admin/ws/close"), {{"target", "geraet-1"}, {"code", 1011}});
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return mine->closed; }));
-    EXPECT_EQ(mine->closeCode(), 1012);
+    EXPECT_EQ(mine->closeCode(), 1011);
+    server().adminOk("POST", QStringLiteral("/admin/ws/close"), {{"target", "geraet-2"}, {"abort", true}});
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return other->closed; }));
+    EXPECT_TRUE(server().adminOk("GET", QStringLiteral("/admin/ws"))["connections"].empty());
 }
 
 TEST_F(SyncSignalTest, ARevokedOrExpiredSessionsChannelClosesWith1008)
@@ -146,7 +153,7 @@ TEST_F(SyncSignalTest, ARevokedOrExpiredSessionsChannelClosesWith1008)
     EXPECT_FALSE(other->closed);
 
     server().adminOk("POST", QStringLiteral("/admin/sessions/%1/expire")
-                                 .arg(QString::fromStdString(accountOf(kOther)["sid"].get<std::string>())));
+                                 .arg(QString::fromStdString(sessionOf(kOther)["sid"].get<std::string>())));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return other->closed; }));
     EXPECT_EQ(other->closeCode(), 1008);
 }
