@@ -9,13 +9,18 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace sorvantik;
 using namespace sorvantik::server;
@@ -23,6 +28,26 @@ using namespace sorvantik::server;
 namespace {
 
 const QString kLocalEmail = QStringLiteral("lehrkraft@sorvantik.local");
+
+// SIGTERM and SIGINT end the event loop, so the server closes its channels (1001) on the way out.
+int g_stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_stopPipe[1], &byte, 1);
+}
+
+void stopOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_stopPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGINT, onStopSignal);
+}
 
 struct Command
 {
@@ -155,6 +180,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-server"));
     const Command command = parse(app);
+    stopOnSignals(app);
     try {
         ServerApp server(command.options);
         // Started from the loop, so its exit() always reaches a running loop.

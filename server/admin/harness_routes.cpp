@@ -52,6 +52,9 @@ QCoro::Task<HttpResponse> HarnessRoutes::reset(HttpRequest, QStringList)
     m_faults.release();
     m_log.clear();
     m_relay.closeAll();
+    for (const auto& hook : m_resetHooks) {
+        hook();
+    }
     co_return done();
 }
 

@@ -6,6 +6,9 @@
 #include "server/http/request_log.h"
 #include "server/http/router.h"
 
+#include <functional>
+#include <vector>
+
 namespace sorvantik::server {
 
 // The harness's hold on the server as a whole: reset, request log, clock, configuration, legal
@@ -16,6 +19,8 @@ public:
     HarnessRoutes(ServerState& state, FaultRules& faults, RequestLog& log, WebLoginRelay& relay);
 
     void install(Router& router);
+    // Runs at every reset, after the state is cleared.
+    void onReset(std::function<void()> hook) { m_resetHooks.push_back(std::move(hook)); }
 
 private:
     QCoro::Task<HttpResponse> reset(HttpRequest request, QStringList params);
@@ -36,6 +41,7 @@ private:
     FaultRules& m_faults;
     RequestLog& m_log;
     WebLoginRelay& m_relay;
+    std::vector<std::function<void()>> m_resetHooks;
 };
 
 }  // namespace sorvantik::server

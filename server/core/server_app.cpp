@@ -14,6 +14,7 @@ namespace sorvantik::server {
 namespace {
 
 const QString kWebLoginSockets = QStringLiteral("/auth/web-login/ws/");
+const QString kSyncSocket = QStringLiteral("/sync/ws");
 
 }  // namespace
 
@@ -28,15 +29,24 @@ ServerApp::ServerApp(ServerOptions options)
     m_signIn.install(m_public);
     m_account.install(m_public);
     m_keys.install(m_public);
+    m_syncRoutes.install(m_public);
     connect(&m_listener, &QAbstractHttpServer::newWebSocketConnection, this, &ServerApp::acceptWebSockets);
     if (m_options.admin) {
         m_accountAdmin.install(m_admin);
         m_harness.install(m_admin);
+        m_syncAdmin.install(m_admin);
+        m_harness.onReset([this] { m_sync.forcedRejects().clear(); });
         m_adminListener =
             std::make_unique<HttpListener>([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
                 serveAdmin(std::move(request), std::move(reply));
             });
     }
+}
+
+ServerApp::~ServerApp()
+{
+    m_hub.closeAll(QWebSocketProtocol::CloseCodeGoingAway);
+    m_relay.closeAll();
 }
 
 QByteArray ServerApp::tokenSecret(const QString& dataDir)
@@ -91,8 +101,9 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
 {
     std::optional<FaultAction> fault;
     std::optional<QString> sessionId;
+    FaultSubject subject;
     if (m_adminListener) {
-        const FaultSubject subject = subjectOf(request);
+        subject = subjectOf(request);
         fault = m_faults.take(subject);
         if (const auto session = sessionOf(m_state, request)) {
             sessionId = session->id;
@@ -122,8 +133,13 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
             co_return;
         }
     }
+    if (fault && !fault->pre.is_null() && subject.account) {
+        m_sync.runBefore(*subject.account, fault->pre);
+    }
     auto handling = m_public.dispatch(std::move(request));
     HttpResponse response = co_await handling;
+    // Logout, a password change and the like end sessions: their channels close.
+    m_hub.recheckSessions();
     if (fault && !fault->patch.is_null()) {
         FaultRules::applyPatch(response, fault->patch);
     }
@@ -140,6 +156,8 @@ QCoro::Task<void> ServerApp::serveAdmin(HttpRequest request, std::shared_ptr<Pen
     auto handling = m_admin.dispatch(std::move(request));
     const HttpResponse response = co_await handling;
     reply->send(response);
+    // Revocations, expiries and resets end sessions: their channels close.
+    m_hub.recheckSessions();
 }
 
 void ServerApp::acceptWebSockets()
@@ -149,6 +167,10 @@ void ServerApp::acceptWebSockets()
         const QString path = socket->requestUrl().path();
         if (path.startsWith(kWebLoginSockets)) {
             m_relay.adopt(std::move(socket), path.mid(kWebLoginSockets.size()));
+            continue;
+        }
+        if (path == kSyncSocket) {
+            m_hub.adopt(std::move(socket));
             continue;
         }
         // The upgrade cannot be refused: an unknown address is accepted and closed at once.

@@ -2,6 +2,7 @@
 
 #include "server/admin/account_admin_routes.h"
 #include "server/admin/harness_routes.h"
+#include "server/admin/sync_admin_routes.h"
 #include "server/auth/account_routes.h"
 #include "server/auth/key_routes.h"
 #include "server/auth/sign_in_routes.h"
@@ -11,6 +12,9 @@
 #include "server/http/http_listener.h"
 #include "server/http/request_log.h"
 #include "server/http/router.h"
+#include "server/sync/signal_hub.h"
+#include "server/sync/sync_routes.h"
+#include "server/sync/sync_service.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -38,6 +42,8 @@ class ServerApp : public QObject
 {
 public:
     explicit ServerApp(ServerOptions options);
+    // Closes the signal channels with 1001 and the web-login receivers.
+    ~ServerApp() override;
 
     // Throws StateError when a listener cannot take its port.
     void start();
@@ -55,6 +61,8 @@ private:
     ServerOptions m_options;
     ServerState m_state;
     WebLoginRelay m_relay;
+    SignalHub m_hub{m_state};
+    SyncService m_sync{m_state, m_hub};
     FaultRules m_faults;
     RequestLog m_log;
     Router m_public;
@@ -62,8 +70,10 @@ private:
     SignInRoutes m_signIn{m_state, m_relay};
     AccountRoutes m_account{m_state};
     KeyRoutes m_keys{m_state};
+    SyncRoutes m_syncRoutes{m_state, m_sync};
     AccountAdminRoutes m_accountAdmin{m_state};
     HarnessRoutes m_harness{m_state, m_faults, m_log, m_relay};
+    SyncAdminRoutes m_syncAdmin{m_state, m_sync};
     HttpListener m_listener;
     std::unique_ptr<HttpListener> m_adminListener;
     quint16 m_port = 0;

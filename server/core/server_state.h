@@ -7,6 +7,8 @@
 #include "server/store/account_table.h"
 #include "server/store/server_store.h"
 #include "server/store/session_table.h"
+#include "server/store/sync_data.h"
+#include "server/store/ticket_table.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +26,8 @@ public:
     ServerStore store;
     AccountTable accounts{store};
     SessionTable sessions{store};
+    SyncData sync{store};
+    TicketTable tickets{store};
     ServerClock clock;
     ServerConfig config;
     TokenCodec tokens;

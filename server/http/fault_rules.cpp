@@ -64,9 +64,15 @@ FaultAction FaultRules::actionOf(const Json& action)
     } catch (const Json::exception&) {
         badFault();
     }
-    // Restores and epochs before a request belong to the synchronisation's data.
+    // Restores and epochs of the caller's account, run before the request is handled.
     if (action.contains("pre")) {
-        throw HttpFailure(400, QStringLiteral("unsupported_action"));
+        const Json& pre = action["pre"];
+        const bool restore = pre.is_object() && pre.contains("restore") && pre["restore"].is_number_integer();
+        const bool epoch = pre.is_object() && pre.value("new_epoch", Json(false)) == Json(true);
+        if (!restore && !epoch) {
+            throw HttpFailure(400, QStringLiteral("unsupported_action"));
+        }
+        result.pre = pre;
     }
     return result;
 }

@@ -21,6 +21,7 @@ struct FaultAction
     bool drop = false;                    // connection closed, nothing handled
     bool dropAfterCommit = false;         // handled, then the connection closed
     nlohmann::ordered_json patch;         // {"remove":[…], "set":{…}} on the real answer, or null
+    nlohmann::ordered_json pre;           // {"restore": snapshot id} or {"new_epoch": true}, or null
 };
 
 // The request as the rules see it.

@@ -17,7 +17,8 @@ const QSet<QString>& secretKeys()
                                     QStringLiteral("recovery_token"),
                                     QStringLiteral("encrypted_payload"),
                                     QStringLiteral("encrypted_dek_password"),
-                                    QStringLiteral("encrypted_dek_recovery")};
+                                    QStringLiteral("encrypted_dek_recovery"),
+                                    QStringLiteral("ticket")};
     return keys;
 }
 
@@ -45,6 +46,19 @@ Json bodyOf(const HttpRequest& request)
     return request.body.left(4096).toStdString();
 }
 
+// Tickets open a signal channel: they are kept out of the log like bearer tokens.
+QString queryOf(const HttpRequest& request)
+{
+    QUrlQuery query = request.query;
+    for (const QString& key : secretKeys()) {
+        if (query.hasQueryItem(key)) {
+            query.removeAllQueryItems(key);
+            query.addQueryItem(key, QStringLiteral("<redacted>"));
+        }
+    }
+    return query.toString(QUrl::FullyDecoded);
+}
+
 }  // namespace
 
 void RequestLog::record(const HttpRequest& request, int status, const std::optional<QString>& sessionId)
@@ -53,7 +67,7 @@ void RequestLog::record(const HttpRequest& request, int status, const std::optio
     m_entries.push_back({{"n", n},
                          {"method", request.method.toStdString()},
                          {"path", request.path.toStdString()},
-                         {"query", request.query.toString(QUrl::FullyDecoded).toStdString()},
+                         {"query", queryOf(request).toStdString()},
                          {"status", status},
                          {"body", bodyOf(request)},
                          {"session", sessionId ? Json(sessionId->toStdString()) : Json()}});

@@ -10,8 +10,8 @@
 namespace sorvantik::server {
 
 // The public listener's requests, for the test harness: method, path, query, status, body and
-// the session id in place of the token. Key material in bodies is replaced by "<redacted>",
-// and the sealed web-login payload is not kept at all.
+// the session id in place of the token. Key material in bodies and tickets (body or query) are replaced by
+// "<redacted>", and the sealed web-login payload is not kept at all.
 class RequestLog
 {
 public:

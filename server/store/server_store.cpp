@@ -32,9 +32,41 @@ const char* const kSchema[] = {
     " PRIMARY KEY (account_id, bucket))",
     "CREATE TABLE IF NOT EXISTS recovery_tokens ("
     " token_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, expires_ms BIGINT NOT NULL)",
+    // Synchronisation: rows as JSON text, clocks as {column: clock}; seq orders every change.
+    "CREATE TABLE IF NOT EXISTS sync_accounts ("
+    " account_id TEXT PRIMARY KEY, epoch TEXT NOT NULL, seq BIGINT NOT NULL, horizon BIGINT NOT NULL,"
+    " inbox_seq BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sync_records ("
+    " account_id TEXT NOT NULL, table_name TEXT NOT NULL, record_id TEXT NOT NULL, row_json TEXT,"
+    " clocks_json TEXT NOT NULL, deleted INTEGER NOT NULL, deleted_hlc TEXT, seq BIGINT NOT NULL,"
+    " PRIMARY KEY (account_id, table_name, record_id))",
+    "CREATE INDEX IF NOT EXISTS sync_records_by_seq ON sync_records (account_id, seq)",
+    "CREATE TABLE IF NOT EXISTS sync_links ("
+    " account_id TEXT NOT NULL, table_name TEXT NOT NULL, record_id TEXT NOT NULL, parent_table TEXT NOT NULL,"
+    " parent_id TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS sync_links_by_parent ON sync_links (account_id, parent_table, parent_id)",
+    "CREATE INDEX IF NOT EXISTS sync_links_by_child ON sync_links (account_id, table_name, record_id)",
+    "CREATE TABLE IF NOT EXISTS sync_conflicts ("
+    " account_id TEXT NOT NULL, client_id TEXT NOT NULL, seq BIGINT NOT NULL, entry_json TEXT NOT NULL,"
+    " PRIMARY KEY (account_id, client_id, seq))",
+    "CREATE TABLE IF NOT EXISTS sync_device_counts ("
+    " account_id TEXT NOT NULL, client_id TEXT NOT NULL, event TEXT NOT NULL, table_name TEXT NOT NULL,"
+    " amount BIGINT NOT NULL, PRIMARY KEY (account_id, client_id, event, table_name))",
+    "CREATE TABLE IF NOT EXISTS sync_snapshots ("
+    " id BIGINT PRIMARY KEY, account_id TEXT NOT NULL, created_ms BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sync_snapshot_records ("
+    " snapshot_id BIGINT NOT NULL, table_name TEXT NOT NULL, record_id TEXT NOT NULL, row_json TEXT,"
+    " clocks_json TEXT NOT NULL, deleted INTEGER NOT NULL, deleted_hlc TEXT, seq BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS sync_snapshot_records_by_id ON sync_snapshot_records (snapshot_id)",
+    "CREATE TABLE IF NOT EXISTS sync_tickets ("
+    " ticket_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, session_id TEXT NOT NULL,"
+    " expires_ms BIGINT NOT NULL, used INTEGER NOT NULL)",
 };
 
-const char* const kTables[] = {"accounts", "sessions", "attempt_failures", "attempt_locks", "recovery_tokens"};
+const char* const kTables[] = {"accounts",        "sessions",           "attempt_failures", "attempt_locks",
+                               "recovery_tokens", "sync_accounts",      "sync_records",     "sync_links",
+                               "sync_conflicts",  "sync_device_counts", "sync_snapshots",   "sync_snapshot_records",
+                               "sync_tickets"};
 
 [[noreturn]] void fail(const QSqlError& error)
 {

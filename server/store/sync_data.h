@@ -1,0 +1,94 @@
+#pragma once
+
+#include "server/store/server_store.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sorvantik::server {
+
+// The synchronisation position of one account.
+struct SyncPosition
+{
+    QString epoch;        // 16 hex digits
+    qint64 seq = 0;       // the last change's number
+    qint64 horizon = 0;   // tombstones up to here are purged
+    qint64 inboxSeq = 0;  // the last conflict entry's number
+};
+
+// One record as the server keeps it: a live row, or a tombstone with its deletion clock.
+struct StoredRecord
+{
+    QString table;
+    QString id;
+    nlohmann::ordered_json row;     // the record's members (field clocks apart); null for a bare tombstone
+    nlohmann::ordered_json clocks;  // {column: clock}
+    bool deleted = false;
+    QString deletedHlc;
+    qint64 seq = 0;
+};
+
+// A reference from one record to another, kept beside the records for the cascade.
+struct RecordLink
+{
+    QString table;
+    QString id;
+};
+
+// The synchronised data of every account: positions, records, the conflict inbox, device
+// counters and snapshots. The SQL runs on SQLite and PostgreSQL; values are always bound.
+class SyncData
+{
+public:
+    explicit SyncData(ServerStore& store);
+
+    // The account's position; made with a new epoch at the first use.
+    SyncPosition position(const QString& accountId);
+    void savePosition(const QString& accountId, const SyncPosition& position);
+
+    std::optional<StoredRecord> record(const QString& accountId, const QString& table, const QString& id) const;
+    // Inserts or replaces the record; its links are the given parents.
+    void put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents);
+    // Live records that name the parent.
+    std::vector<RecordLink> liveChildren(const QString& accountId, const QString& table, const QString& id) const;
+    // Records (live and tombstones) after the seq, in seq order, at most `limit`.
+    std::vector<StoredRecord> after(const QString& accountId, qint64 seq, int limit) const;
+    // Every record of the account, optionally of one table and one state, in seq order.
+    std::vector<StoredRecord> all(const QString& accountId, const std::optional<QString>& table,
+                                  const std::optional<bool>& deleted) const;
+    // Purges tombstones with seq up to `seq`.
+    void purgeTombstones(const QString& accountId, qint64 seq);
+
+    // The conflict inbox of a device, in ascending seq.
+    void addConflict(const QString& accountId, const QString& clientId, qint64 seq,
+                     const nlohmann::ordered_json& entry);
+    bool hasConflict(const QString& accountId, const QString& clientId, const nlohmann::ordered_json& entry) const;
+    std::vector<nlohmann::ordered_json> conflicts(const QString& accountId,
+                                                  const std::optional<QString>& clientId) const;
+    void acknowledge(const QString& accountId, const QString& clientId, qint64 seq);
+
+    void addCount(const QString& accountId, const QString& clientId, const QString& event, const QString& table,
+                  qint64 amount);
+    nlohmann::ordered_json counts(const QString& accountId) const;
+
+    // A copy of the account's records; gives its id.
+    qint64 snapshot(const QString& accountId, qint64 nowMs);
+    // Replaces the account's records by the snapshot's, linking each to the parents the function
+    // names; false for an unknown snapshot.
+    bool restore(const QString& accountId, qint64 snapshotId,
+                 const std::function<std::vector<RecordLink>(const StoredRecord&)>& parentsOf);
+
+    static QString newEpoch();
+
+private:
+    static StoredRecord recordOf(const ServerStore::Row& row);
+
+    ServerStore& m_store;
+};
+
+}  // namespace sorvantik::server

@@ -1,0 +1,205 @@
+#include "server/sync/signal_hub.h"
+
+#include <QUrlQuery>
+
+namespace sorvantik::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kSyncFrame = QStringLiteral("{\"type\":\"sync\"}");
+
+}  // namespace
+
+SignalHub::SignalHub(ServerState& state, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+{
+    m_expiry.setInterval(1000);
+    connect(&m_expiry, &QTimer::timeout, this, &SignalHub::recheckSessions);
+}
+
+SignalHub::~SignalHub()
+{
+    closeAll(QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+void SignalHub::refuse(QWebSocket* socket)
+{
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    socket->flush();
+}
+
+bool SignalHub::sessionCounts(const QString& sessionId) const
+{
+    const auto session = m_state.sessions.byId(sessionId);
+    if (!session || session->revokedDetail || session->expiresMs <= m_state.clock.now().epochMillis()) {
+        return false;
+    }
+    const auto account = m_state.accounts.byId(session->accountId);
+    return account && !account->disabled;
+}
+
+void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)
+{
+    QWebSocket* socket = owned.release();
+    socket->setParent(this);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        forget(socket);
+        socket->deleteLater();
+    });
+    const QUrlQuery query(socket->requestUrl());
+    const QString clientId = query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded);
+    const QString ticket = query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
+    // The ticket is used up first, then its session is judged again: a revocation after the
+    // ticket was issued still keeps the channel shut.
+    const auto sessionId =
+        ticket.isEmpty() ? std::nullopt : m_state.tickets.redeem(ticket, m_state.clock.now().epochMillis());
+    const auto session = sessionId ? m_state.sessions.byId(*sessionId) : std::nullopt;
+    if (!session || !sessionCounts(session->id) || clientId.isEmpty()
+        || (session->clientId && *session->clientId != clientId)) {
+        refuse(socket);
+        return;
+    }
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& text) { onText(socket, text); });
+    m_channels.push_back(Channel{m_nextId++, socket, session->accountId, session->id, clientId, 0, true});
+    if (!m_expiry.isActive()) {
+        m_expiry.start();
+    }
+}
+
+void SignalHub::onText(QWebSocket* socket, const QString& text)
+{
+    for (Channel& channel : m_channels) {
+        if (channel.socket != socket || text != QLatin1String("PING")) {
+            continue;
+        }
+        ++channel.pings;
+        if (channel.pong) {
+            socket->sendTextMessage(QStringLiteral("PONG"));
+        }
+    }
+}
+
+void SignalHub::forget(QWebSocket* socket)
+{
+    std::erase_if(m_channels, [socket](const Channel& channel) { return channel.socket == socket; });
+    if (m_channels.empty()) {
+        m_expiry.stop();
+    }
+}
+
+int SignalHub::signal(const QString& accountId, const std::optional<QString>& exceptClientId,
+                      const std::optional<QString>& onlyClientId)
+{
+    int reached = 0;
+    for (const Channel& channel : m_channels) {
+        if (channel.accountId != accountId || (exceptClientId && channel.clientId == *exceptClientId)
+            || (onlyClientId && channel.clientId != *onlyClientId)) {
+            continue;
+        }
+        channel.socket->sendTextMessage(kSyncFrame);
+        ++reached;
+    }
+    return reached;
+}
+
+void SignalHub::recheckSessions()
+{
+    std::vector<QWebSocket*> ended;
+    for (const Channel& channel : m_channels) {
+        if (!sessionCounts(channel.sessionId)) {
+            ended.push_back(channel.socket);
+        }
+    }
+    for (QWebSocket* socket : ended) {
+        forget(socket);
+        refuse(socket);
+    }
+}
+
+void SignalHub::closeAll(QWebSocketProtocol::CloseCode code)
+{
+    const std::vector<Channel> channels = m_channels;
+    m_channels.clear();
+    m_expiry.stop();
+    for (const Channel& channel : channels) {
+        channel.socket->close(code);
+        channel.socket->flush();
+    }
+}
+
+Json SignalHub::list() const
+{
+    Json channels = Json::array();
+    for (const Channel& channel : m_channels) {
+        channels.push_back({{"id", channel.id},
+                            {"account", channel.accountId.toStdString()},
+                            {"client_id", channel.clientId.toStdString()},
+                            {"sid", channel.sessionId.toStdString()},
+                            {"pings", channel.pings},
+                            {"pong", channel.pong}});
+    }
+    return channels;
+}
+
+std::vector<SignalHub::Channel*> SignalHub::targets(const Json& target)
+{
+    std::vector<Channel*> found;
+    for (Channel& channel : m_channels) {
+        if ((target.is_number_integer() && channel.id == target.get<int>())
+            || (target.is_string() && channel.clientId.toStdString() == target.get<std::string>())) {
+            found.push_back(&channel);
+        }
+    }
+    return found;
+}
+
+int SignalHub::sendText(const Json& target, const QString& text)
+{
+    const auto found = targets(target);
+    for (Channel* channel : found) {
+        channel->socket->sendTextMessage(text);
+    }
+    return int(found.size());
+}
+
+int SignalHub::sendBinary(const Json& target, const QByteArray& bytes)
+{
+    const auto found = targets(target);
+    for (Channel* channel : found) {
+        channel->socket->sendBinaryMessage(bytes);
+    }
+    return int(found.size());
+}
+
+int SignalHub::close(const Json& target, int code, bool abort)
+{
+    std::vector<QWebSocket*> sockets;
+    for (Channel* channel : targets(target)) {
+        sockets.push_back(channel->socket);
+    }
+    for (QWebSocket* socket : sockets) {
+        forget(socket);
+        if (abort) {
+            socket->abort();
+        } else {
+            socket->close(static_cast<QWebSocketProtocol::CloseCode>(code));
+            socket->flush();
+        }
+    }
+    return int(sockets.size());
+}
+
+int SignalHub::setPong(const Json& target, bool pong)
+{
+    const auto found = targets(target);
+    for (Channel* channel : found) {
+        channel->pong = pong;
+    }
+    return int(found.size());
+}
+
+}  // namespace sorvantik::server

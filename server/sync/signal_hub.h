@@ -1,0 +1,71 @@
+#pragma once
+
+#include "server/core/server_state.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorvantik::server {
+
+// The signal channels of /sync/ws: one socket per device, opened with a single-use ticket. A
+// channel answers PING with PONG and receives {"type":"sync"} when its account's data changed
+// elsewhere. A channel whose session is revoked or expired is closed with 1008.
+class SignalHub : public QObject
+{
+public:
+    explicit SignalHub(ServerState& state, QObject* parent = nullptr);
+    ~SignalHub() override;
+
+    // A socket of /sync/ws?client_id=…&ticket=…; the upgrade cannot be refused, so a bad ticket is
+    // accepted and closed with 1008.
+    void adopt(std::unique_ptr<QWebSocket> socket);
+
+    // Sends the sync frame to the account's channels, all but those of one device when given;
+    // gives the number reached.
+    int signal(const QString& accountId, const std::optional<QString>& exceptClientId = std::nullopt,
+               const std::optional<QString>& onlyClientId = std::nullopt);
+    // Closes the channels whose session no longer counts.
+    void recheckSessions();
+    void closeAll(QWebSocketProtocol::CloseCode code);
+
+    // The harness's hold. A target is a channel id (a number) or a client id (text).
+    nlohmann::ordered_json list() const;
+    int sendText(const nlohmann::ordered_json& target, const QString& text);
+    int sendBinary(const nlohmann::ordered_json& target, const QByteArray& bytes);
+    int close(const nlohmann::ordered_json& target, int code, bool abort);
+    int setPong(const nlohmann::ordered_json& target, bool pong);
+
+private:
+    struct Channel
+    {
+        int id = 0;
+        QWebSocket* socket = nullptr;
+        QString accountId;
+        QString sessionId;
+        QString clientId;
+        int pings = 0;
+        bool pong = true;
+    };
+
+    bool sessionCounts(const QString& sessionId) const;
+    void onText(QWebSocket* socket, const QString& text);
+    void forget(QWebSocket* socket);
+    std::vector<Channel*> targets(const nlohmann::ordered_json& target);
+    static void refuse(QWebSocket* socket);
+
+    ServerState& m_state;
+    std::vector<Channel> m_channels;
+    int m_nextId = 1;
+    // Sessions also end by the clock alone.
+    QTimer m_expiry;
+};
+
+}  // namespace sorvantik::server

@@ -1,0 +1,129 @@
+#include "server/sync/sync_envelope.h"
+
+#include "server/http/http_failure.h"
+
+#include <QRegularExpression>
+
+namespace sorvantik::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::size_t kMaxMutations = 500;
+constexpr std::size_t kMaxRefetchIds = 500;
+constexpr std::size_t kMaxCounts = 128;
+
+[[noreturn]] void bad()
+{
+    throw HttpFailure(400, QStringLiteral("bad_envelope"));
+}
+
+const Json& required(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end()) {
+        bad();
+    }
+    return *it;
+}
+
+QString text(const Json& value)
+{
+    if (!value.is_string()) {
+        bad();
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+std::optional<QString> textOrNull(const Json& value)
+{
+    return value.is_null() ? std::nullopt : std::optional<QString>(text(value));
+}
+
+}  // namespace
+
+std::optional<SyncMark> SyncMark::parse(const QString& text)
+{
+    static const QRegularExpression kShape(QStringLiteral("^([0-9a-f]{16}):(\\d{1,18})$"));
+    const auto match = kShape.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return SyncMark{match.captured(1), match.captured(2).toLongLong()};
+}
+
+SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
+{
+    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!json.is_object()) {
+        bad();
+    }
+    SyncEnvelope envelope;
+    envelope.clientId = text(required(json, "client_id"));
+    envelope.watermark = textOrNull(required(json, "watermark"));
+    envelope.cursor = textOrNull(required(json, "cursor"));
+    envelope.mutations = required(json, "mutations");
+    if (!envelope.mutations.is_array() || envelope.mutations.size() > kMaxMutations) {
+        bad();
+    }
+    for (const Json& mutation : envelope.mutations) {
+        if (!mutation.is_object() || !mutation.value("id", Json()).is_string()
+            || !mutation.value("record_id", Json()).is_string()) {
+            bad();
+        }
+    }
+    const Json& format = required(json, "format_version");
+    if (!format.is_number_integer()) {
+        bad();
+    }
+    envelope.formatVersion = format.get<int>();
+    text(required(json, "schema_version"));
+    text(required(json, "app_version"));
+    if (const auto ack = json.find("conflict_ack"); ack != json.end()) {
+        if (!ack->is_number_integer()) {
+            bad();
+        }
+        envelope.conflictAck = ack->get<qint64>();
+    }
+    if (const auto replay = json.find("restore_replay"); replay != json.end()) {
+        if (!replay->is_boolean()) {
+            bad();
+        }
+        envelope.restoreReplay = replay->get<bool>();
+    }
+    if (const auto refetch = json.find("refetch"); refetch != json.end()) {
+        if (!refetch->is_object()) {
+            bad();
+        }
+        std::size_t ids = 0;
+        for (const auto& [table, list] : refetch->items()) {
+            if (!list.is_array()) {
+                bad();
+            }
+            for (const Json& id : list) {
+                text(id);
+            }
+            ids += list.size();
+        }
+        if (ids > kMaxRefetchIds) {
+            bad();
+        }
+        envelope.refetch = *refetch;
+    }
+    if (const auto counts = json.find("debt_counts"); counts != json.end()) {
+        if (!counts->is_array() || counts->size() > kMaxCounts) {
+            bad();
+        }
+        for (const Json& count : *counts) {
+            if (!count.is_object() || !count.value("event", Json()).is_string()
+                || !count.value("table", Json()).is_string() || !count.value("amount", Json()).is_number_integer()) {
+                bad();
+            }
+        }
+        envelope.debtCounts = *counts;
+    }
+    return envelope;
+}
+
+}  // namespace sorvantik::server

@@ -1,0 +1,374 @@
+#include "server/sync/sync_service.h"
+
+#include "packages/crypto/secure_random.h"
+#include "packages/sync/device_counter_event.h"
+#include "packages/sync/parsed_hlc.h"
+#include "server/http/http_failure.h"
+#include "server/sync/record_merger.h"
+#include "server/sync/sync_envelope.h"
+#include "server/sync/wire_schema.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace sorvantik::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kFormatVersion = 8;
+const char* const kSchemaVersion = "17";
+
+QString textOf(const Json& value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// ISO 8601 in UTC with six fraction digits.
+QString isoMicros(Instant instant)
+{
+    QString text = instant.toIso();
+    text.chop(1);
+    const qsizetype dot = text.lastIndexOf(u'.');
+    return text.left(dot + 1) + text.mid(dot + 1).leftJustified(6, u'0') + u'Z';
+}
+
+Json rowObject(const StoredRecord& record)
+{
+    Json row = record.row.is_object() ? record.row : Json::object();
+    row.erase("user_id");
+    row["field_clocks"] = record.clocks;
+    return row;
+}
+
+// The answer's sections: every table and its deletions, empty when nothing is sent.
+class Page
+{
+public:
+    Page()
+    {
+        for (const WireTable& table : wireTables()) {
+            m_rows[table.contract.name.toStdString()] = Json::array();
+        }
+        for (const WireTable& table : wireTables()) {
+            m_rows["deleted_" + table.contract.name.toStdString()] = Json::array();
+        }
+    }
+
+    void add(const StoredRecord& record)
+    {
+        const QString key = record.table + QChar(0) + record.id;
+        if (!wireTable(record.table) || m_sent.contains(key)) {
+            return;
+        }
+        m_sent.insert(key);
+        if (record.deleted) {
+            m_rows["deleted_" + record.table.toStdString()].push_back(
+                {{"id", record.id.toStdString()}, {"hlc", record.deletedHlc.toStdString()}});
+        } else {
+            m_rows[record.table.toStdString()].push_back(rowObject(record));
+        }
+    }
+
+    void into(Json& answer) const
+    {
+        for (const auto& [key, rows] : m_rows.items()) {
+            answer[key] = rows;
+        }
+    }
+
+private:
+    Json m_rows = Json::object();
+    QSet<QString> m_sent;
+};
+
+}  // namespace
+
+SyncService::SyncService(ServerState& state, SignalHub& hub)
+    : m_state(state)
+    , m_hub(hub)
+{
+}
+
+HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
+{
+    const SyncSettings config = settings();
+    if (body.size() > config.bodyLimit) {
+        throw HttpFailure(413, QStringLiteral("body_too_large"));
+    }
+    const SyncEnvelope envelope = SyncEnvelope::parse(body);
+    // A device synchronises as itself only.
+    if (caller.session.clientId && *caller.session.clientId != envelope.clientId) {
+        throw HttpFailure(403, QStringLiteral("client_mismatch"));
+    }
+    if (!config.formatsAccepted.contains(envelope.formatVersion)) {
+        throw HttpFailure(426, QStringLiteral("format_unsupported"));
+    }
+    const QString& account = caller.account.id;
+    Json answer = {{"format_version", kFormatVersion}, {"schema_version", kSchemaVersion}};
+    const auto version = [&](const char* key, const std::optional<QString>& value) {
+        if (value) {
+            answer[key] = value->toStdString();
+        }
+    };
+    version("app_version", config.appVersion);
+    version("min_app_version", config.minAppVersion);
+    version("latest_app_version", config.latestAppVersion);
+    bool changed = false;
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(account);
+        std::optional<SyncMark> watermark;
+        if (!envelope.restoreReplay && envelope.watermark) {
+            watermark = SyncMark::parse(*envelope.watermark);
+            if (!watermark) {
+                throw HttpFailure(409, QStringLiteral("sync_rebuild_required"));
+            }
+            if (watermark->epoch != position.epoch || watermark->seq > position.seq) {
+                throw HttpFailure(409, QStringLiteral("sync_restore_required"));
+            }
+            if (watermark->seq < position.horizon) {
+                throw HttpFailure(409, QStringLiteral("sync_rebuild_required"));
+            }
+        }
+
+        RecordMerger merger(m_state.sync, account, position);
+        const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
+                                 watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
+        Json rejected = Json::object();
+        for (const Json& mutation : envelope.mutations) {
+            auto code = m_rejects.take(account, mutation);
+            if (!code) {
+                code = merger.check(mutation);
+            }
+            if (code) {
+                rejected[mutation["id"].get<std::string>()] = code->toStdString();
+            } else if (merger.apply(mutation, writer)) {
+                changed = true;
+            }
+        }
+        if (envelope.conflictAck > 0) {
+            m_state.sync.acknowledge(account, envelope.clientId, envelope.conflictAck);
+        }
+        if (envelope.debtCounts.is_array()) {
+            for (const Json& count : envelope.debtCounts) {
+                if (tryFromWire<DeviceCounterEvent>(textOf(count["event"]))) {
+                    m_state.sync.addCount(account, envelope.clientId, textOf(count["event"]), textOf(count["table"]),
+                                          count["amount"].get<qint64>());
+                }
+            }
+        }
+
+        answer["server_timestamp"] = isoMicros(m_state.clock.now()).toStdString();
+        if (config.sendEpoch) {
+            answer["epoch"] = position.epoch.toStdString();
+        }
+        if (envelope.restoreReplay) {
+            answer["rejected_mutations"] = rejected;
+            m_state.sync.savePosition(account, position);
+            return;
+        }
+
+        qint64 start = watermark ? watermark->seq : 0;
+        if (envelope.cursor) {
+            if (const auto cursor = SyncMark::parse(*envelope.cursor); cursor && cursor->epoch == position.epoch) {
+                start = cursor->seq;
+            }
+        }
+        std::vector<StoredRecord> records = m_state.sync.after(account, start, config.pageSize + 1);
+        const bool more = int(records.size()) > config.pageSize;
+        if (more) {
+            records.resize(std::size_t(config.pageSize));
+            const SyncMark next{position.epoch, records.back().seq};
+            answer["watermark"] = next.text().toStdString();
+            answer["next_cursor"] = next.text().toStdString();
+        } else {
+            answer["watermark"] = SyncMark{position.epoch, position.seq}.text().toStdString();
+        }
+        answer["rejected_mutations"] = rejected;
+        Json conflicts = Json::array();
+        for (const Json& entry : m_state.sync.conflicts(account, envelope.clientId)) {
+            conflicts.push_back(entry);
+        }
+        answer["conflicts"] = conflicts;
+
+        Page page;
+        for (const StoredRecord& record : records) {
+            page.add(record);
+        }
+        if (envelope.refetch.is_object()) {
+            Json refetched = Json::object();
+            for (const auto& [table, ids] : envelope.refetch.items()) {
+                for (const Json& id : ids) {
+                    if (const auto record = m_state.sync.record(account, QString::fromStdString(table), textOf(id))) {
+                        page.add(*record);
+                    }
+                }
+                refetched[table] = ids;
+            }
+            page.into(answer);
+            answer["refetched"] = refetched;
+        } else {
+            page.into(answer);
+        }
+        m_state.sync.savePosition(account, position);
+    });
+    if (changed) {
+        m_hub.signal(account, envelope.clientId);
+    }
+    return HttpResponse::json(200, answer);
+}
+
+qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
+{
+    const QString node = textOf(spec.value("node", Json()));
+    const QString op = textOf(spec.value("op", Json())).toUpper();
+    if (node.isEmpty() || !spec.value("table", Json()).is_string() || !spec.value("record_id", Json()).is_string()) {
+        throw HttpFailure(400, QStringLiteral("bad_request"));
+    }
+    const QString clock = spec.contains("clock") ? textOf(spec["clock"]) : formatHlc(m_state.clock.now(), 0, node);
+    Json mutation = {{"id", QString::fromLatin1(secureRandomBytes(16).toHex()).toStdString()},
+                     {"table_name", spec["table"]},
+                     {"record_id", spec["record_id"]},
+                     {"operation_type", op.toStdString()}};
+    if (op == QLatin1String("DELETE")) {
+        mutation["clock"] = clock.toStdString();
+    } else {
+        const Json row = spec.value("row", Json());
+        mutation["payload"] = row;
+        Json fields = spec.value("fields", Json());
+        if (fields.is_null() && row.is_object()) {
+            fields = Json::object();
+            for (const auto& [column, value] : row.items()) {
+                if (!isMetaColumn(QString::fromStdString(column))) {
+                    fields[column] = clock.toStdString();
+                }
+            }
+        }
+        mutation["fields"] = fields;
+    }
+    qint64 seq = 0;
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(accountId);
+        RecordMerger merger(m_state.sync, accountId, position);
+        if (const auto code = merger.check(mutation)) {
+            throw HttpFailure(400, *code);
+        }
+        merger.apply(mutation, MergeWriter{node, false, std::nullopt});
+        m_state.sync.savePosition(accountId, position);
+        const auto record = m_state.sync.record(accountId, textOf(spec["table"]), textOf(spec["record_id"]));
+        seq = record ? record->seq : 0;
+    });
+    m_hub.signal(accountId);
+    return seq;
+}
+
+qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
+{
+    if (!spec.value("table", Json()).is_string() || !spec.value("record_id", Json()).is_string()) {
+        throw HttpFailure(400, QStringLiteral("bad_request"));
+    }
+    StoredRecord record;
+    record.table = textOf(spec["table"]);
+    record.id = textOf(spec["record_id"]);
+    record.row = spec.value("row_json", Json());
+    record.clocks = spec.value("clocks_json", Json::object());
+    record.deleted = spec.value("deleted", Json(false)) == Json(true);
+    record.deletedHlc = textOf(spec.value("hlc", Json()));
+    qint64 seq = 0;
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(accountId);
+        RecordMerger(m_state.sync, accountId, position).putRaw(record);
+        m_state.sync.savePosition(accountId, position);
+        seq = position.seq;
+    });
+    m_hub.signal(accountId);
+    return seq;
+}
+
+void SyncService::addInboxEntries(const QString& accountId, const QString& clientId, const Json& entries)
+{
+    if (!entries.is_array()) {
+        throw HttpFailure(400, QStringLiteral("bad_request"));
+    }
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(accountId);
+        for (Json entry : entries) {
+            ++position.inboxSeq;
+            // Raw entries stay as given (malformed ones too); an object without seq gets its number.
+            if (entry.is_object() && !entry.contains("seq")) {
+                entry["seq"] = position.inboxSeq;
+            }
+            m_state.sync.addConflict(accountId, clientId, position.inboxSeq, entry);
+        }
+        m_state.sync.savePosition(accountId, position);
+    });
+}
+
+qint64 SyncService::snapshot(const QString& accountId)
+{
+    qint64 id = 0;
+    m_state.store.transaction([&] {
+        m_state.sync.position(accountId);
+        id = m_state.sync.snapshot(accountId, m_state.clock.now().epochMillis());
+    });
+    return id;
+}
+
+bool SyncService::restore(const QString& accountId, qint64 snapshotId)
+{
+    bool found = false;
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(accountId);
+        found = m_state.sync.restore(accountId, snapshotId, &RecordMerger::parentsOf);
+        if (found) {
+            position.epoch = SyncData::newEpoch();
+            m_state.sync.savePosition(accountId, position);
+        }
+    });
+    if (found) {
+        m_hub.signal(accountId);
+    }
+    return found;
+}
+
+QString SyncService::newEpoch(const QString& accountId)
+{
+    QString epoch;
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(accountId);
+        position.epoch = epoch = SyncData::newEpoch();
+        m_state.sync.savePosition(accountId, position);
+    });
+    m_hub.signal(accountId);
+    return epoch;
+}
+
+qint64 SyncService::purgeHorizon(const QString& accountId, const Json& seq)
+{
+    if (!(seq.is_number_integer() || seq == Json("now"))) {
+        throw HttpFailure(400, QStringLiteral("bad_request"));
+    }
+    qint64 horizon = 0;
+    m_state.store.transaction([&] {
+        SyncPosition position = m_state.sync.position(accountId);
+        horizon = seq.is_string() ? position.seq : std::clamp<qint64>(seq.get<qint64>(), 0, position.seq);
+        m_state.sync.purgeTombstones(accountId, horizon);
+        position.horizon = std::max(position.horizon, horizon);
+        m_state.sync.savePosition(accountId, position);
+    });
+    return horizon;
+}
+
+void SyncService::runBefore(const QString& accountId, const Json& pre)
+{
+    if (pre.contains("restore")) {
+        restore(accountId, pre["restore"].get<qint64>());
+    }
+    if (pre.value("new_epoch", Json(false)) == Json(true)) {
+        newEpoch(accountId);
+    }
+}
+
+}  // namespace sorvantik::server

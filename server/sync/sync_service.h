@@ -1,0 +1,56 @@
+#pragma once
+
+#include "server/auth/bearer_gate.h"
+#include "server/core/server_state.h"
+#include "server/http/http_response.h"
+#include "server/sync/forced_rejects.h"
+#include "server/sync/signal_hub.h"
+#include "server/sync/sync_settings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace sorvantik::server {
+
+// The synchronisation of every account: one exchange of POST /sync/ (each in one transaction;
+// the server handles one request at a time, so an account's exchanges never overlap), the
+// harness's writes, snapshots, restores, epochs and the horizon. Every change is followed by a
+// signal on the channels it concerns.
+class SyncService
+{
+public:
+    SyncService(ServerState& state, SignalHub& hub);
+
+    SyncSettings settings() const { return SyncSettings::from(m_state.config.sync); }
+
+    // The answer to one POST /sync/ of an authorised caller; HttpFailure for 400, 403, 409, 413
+    // and 426.
+    HttpResponse exchange(const Caller& caller, const QByteArray& body);
+
+    // A write of another device (the harness), through the same checks and merge; gives the
+    // record's seq. HttpFailure 400 with the rejection code.
+    qint64 writeAsDevice(const QString& accountId, const nlohmann::ordered_json& spec);
+    // A record stored without any check.
+    qint64 writeRaw(const QString& accountId, const nlohmann::ordered_json& spec);
+    void addInboxEntries(const QString& accountId, const QString& clientId, const nlohmann::ordered_json& entries);
+    qint64 snapshot(const QString& accountId);
+    // The snapshot's data under a new epoch; false for an unknown snapshot.
+    bool restore(const QString& accountId, qint64 snapshotId);
+    QString newEpoch(const QString& accountId);
+    // Purges tombstones up to the seq (or all, for "now") and moves the horizon there.
+    qint64 purgeHorizon(const QString& accountId, const nlohmann::ordered_json& seq);
+    // A fault rule's `pre`: {"restore": id} or {"new_epoch": true}.
+    void runBefore(const QString& accountId, const nlohmann::ordered_json& pre);
+
+    ForcedRejects& forcedRejects() { return m_rejects; }
+    SignalHub& hub() { return m_hub; }
+
+private:
+    ServerState& m_state;
+    SignalHub& m_hub;
+    ForcedRejects m_rejects;
+};
+
+}  // namespace sorvantik::server

@@ -1,0 +1,136 @@
+#include "server/sync/wire_schema.h"
+
+#include "app/core/database/sync_extensions.h"
+#include "packages/core/instant.h"
+#include "packages/sync/sync_contract.h"
+
+#include <QRegularExpression>
+
+#include <tuple>
+
+namespace sorvantik::server {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template<typename Table>
+WireTable describe(const SyncTable& contract)
+{
+    WireTable table{contract, {}};
+    for (const ColumnInfo& info : Table::columns()) {
+        WireKind kind = WireKind::text;
+        if (!contract.tier2KindOf(info.name)) {
+            if (info.kind == ColumnKind::integer) {
+                kind = WireKind::integer;
+            } else if (info.kind == ColumnKind::boolean) {
+                kind = WireKind::boolean;
+            }
+        }
+        table.columns.append(WireColumn{info.name, kind, info.nullable});
+    }
+    return table;
+}
+
+template<typename... Tables>
+QList<WireTable> describeAll(std::tuple<Tables...>*)
+{
+    QList<WireTable> tables;
+    (
+        [&] {
+            const SyncTable* contract = kSyncTableByName().find(Tables::entityName());
+            if (!contract) {
+                throw StateError(QStringLiteral("Tabelle fehlt im Sync-Vertrag: ") + Tables::entityName());
+            }
+            tables.append(describe<Tables>(*contract));
+        }(),
+        ...);
+    return tables;
+}
+
+bool fitsKind(const Json& value, WireKind kind)
+{
+    switch (kind) {
+    case WireKind::integer:
+        return value.is_number_integer();
+    case WireKind::boolean:
+        return value.is_boolean();
+    case WireKind::text:
+        break;
+    }
+    return value.is_string();
+}
+
+}  // namespace
+
+const WireColumn* WireTable::column(const QString& name) const
+{
+    for (const WireColumn& candidate : columns) {
+        if (candidate.name == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+const QList<WireTable>& wireTables()
+{
+    static const QList<WireTable> tables = describeAll(static_cast<SyncedTableTypes*>(nullptr));
+    return tables;
+}
+
+const WireTable* wireTable(const QString& name)
+{
+    for (const WireTable& table : wireTables()) {
+        if (table.contract.name == name) {
+            return &table;
+        }
+    }
+    return nullptr;
+}
+
+bool isMetaColumn(const QString& name)
+{
+    return name == QLatin1String("id") || name == QLatin1String("key") || name == QLatin1String("updated_at")
+           || name == QLatin1String("field_clocks") || name == QLatin1String("user_id");
+}
+
+bool isHlcText(const Json& value)
+{
+    static const QRegularExpression kShape(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z_\\d{4,}_.+$"));
+    if (!value.is_string()) {
+        return false;
+    }
+    const QString text = QString::fromStdString(value.get<std::string>());
+    if (!kShape.match(text).hasMatch()) {
+        return false;
+    }
+    const auto time = Instant::tryParseIso(text.left(27));
+    return time && time->toIso().left(19) == text.left(19);
+}
+
+bool recordFitsTable(const WireTable& table, const Json& record)
+{
+    if (!record.is_object()) {
+        return false;
+    }
+    for (const auto& [key, value] : record.items()) {
+        if (!table.column(QString::fromStdString(key))) {
+            return false;
+        }
+    }
+    for (const WireColumn& column : table.columns) {
+        const auto member = record.find(column.name.toStdString());
+        if (member == record.end() || member->is_null()) {
+            if (!column.nullable) {
+                return false;
+            }
+        } else if (!fitsKind(*member, column.kind)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace sorvantik::server

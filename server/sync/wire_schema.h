@@ -1,0 +1,48 @@
+#pragma once
+
+#include "packages/sync/sync_table.h"
+
+#include <QList>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace sorvantik::server {
+
+// The JSON kind of a member on the wire. Tier-2 columns travel as cipher text whatever they hold.
+enum class WireKind { text, integer, boolean };
+
+struct WireColumn
+{
+    QString name;
+    WireKind kind = WireKind::text;
+    bool nullable = false;
+};
+
+// One synchronised table as the server checks its records: the contract entry (key, references)
+// and the members, taken from the app's own table declaration.
+struct WireTable
+{
+    SyncTable contract;
+    QList<WireColumn> columns;
+
+    const WireColumn* column(const QString& name) const;
+};
+
+// The 17 tables in contract order.
+const QList<WireTable>& wireTables();
+const WireTable* wireTable(const QString& name);
+
+// Columns that carry no field clock of their own.
+bool isMetaColumn(const QString& name);
+
+// "YYYY-MM-DDTHH:MM:SS.ffffffZ_CCCC_node" with a real date.
+bool isHlcText(const nlohmann::ordered_json& value);
+
+// Whether the record has exactly the table's members, each of its kind (null or missing only
+// where nullable).
+bool recordFitsTable(const WireTable& table, const nlohmann::ordered_json& record);
+
+}  // namespace sorvantik::server
