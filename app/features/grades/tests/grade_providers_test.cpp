@@ -111,7 +111,7 @@ protected:
     std::vector<Subscription> subscriptions;
 };
 
-TEST_F(GradeProvidersTest, DISABLED_TheCapabilityPublishesItsMembersAndTheSemesterShiftPortReachesTheRealPreview)
+TEST_F(GradeProvidersTest, TheCapabilityPublishesItsMembersAndTheSemesterShiftPortReachesTheRealPreview)
 {
     const std::shared_ptr<KlassenbuchCapability> capability = container->read(klassenbuchCapabilityProvider);
     const std::vector<const void*> members{
