@@ -1,5 +1,8 @@
 #pragma once
 
+#include "packages/class_register/checklists/checklist_commands.h"
+#include "packages/class_register/checklists/i_checklist_queries.h"
+#include "packages/class_register/checklists/i_checklist_repository.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/i_class_repository.h"
@@ -16,6 +19,9 @@
 #include "packages/class_register/grades/i_grade_override_repository.h"
 #include "packages/class_register/grades/i_grade_queries.h"
 #include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/room_elements/i_room_element_queries.h"
+#include "packages/class_register/room_elements/i_room_element_repository.h"
+#include "packages/class_register/room_elements/room_element_commands.h"
 #include "packages/class_register/students/i_daily_student_status_queries.h"
 #include "packages/class_register/students/i_daily_student_status_repository.h"
 #include "packages/class_register/students/i_student_event_queries.h"
@@ -33,11 +39,13 @@ namespace sorvantik {
 struct KlassenbuchRepositories
 {
     std::shared_ptr<IAssessmentRepository> assessments;
+    std::shared_ptr<IChecklistRepository> checklists;
     std::shared_ptr<IClassRepository> classes;
     std::shared_ptr<IDailyEntryRepository> dailyEntries;
     std::shared_ptr<IDailyStudentStatusRepository> dailyStudentStatuses;
     std::shared_ptr<IGradeOverrideRepository> gradeOverrides;
     std::shared_ptr<IGradeRepository> grades;
+    std::shared_ptr<IRoomElementRepository> roomElements;
     std::shared_ptr<ISettingsRepository> settings;
     std::shared_ptr<IStudentEventRepository> studentEvents;
     std::shared_ptr<IStudentRepository> students;
@@ -50,6 +58,8 @@ struct KlassenbuchCapability
 {
     std::shared_ptr<AssessmentCommands> assessmentCommands;
     std::shared_ptr<IAssessmentQueries> assessmentQueries;
+    std::shared_ptr<ChecklistCommands> checklistCommands;
+    std::shared_ptr<IChecklistQueries> checklistQueries;
     std::shared_ptr<ClassCommands> classCommands;
     std::shared_ptr<IClassQueries> classQueries;
     std::shared_ptr<DailyEntryCommands> dailyEntryCommands;
@@ -58,6 +68,8 @@ struct KlassenbuchCapability
     std::shared_ptr<GradeOverrideCommands> gradeOverrideCommands;
     std::shared_ptr<IGradeOverrideQueries> gradeOverrideQueries;
     std::shared_ptr<IGradeQueries> gradeQueries;
+    std::shared_ptr<RoomElementCommands> roomElementCommands;
+    std::shared_ptr<IRoomElementQueries> roomElementQueries;
     std::shared_ptr<ISemesterShiftPreview> semesterShiftPreview;
     std::shared_ptr<StudentCommands> studentCommands;
     std::shared_ptr<IStudentEventQueries> studentEventQueries;

@@ -5,12 +5,12 @@
 
 namespace sorvantik {
 
-// The checklist and room-element repositories join the capability with their own part of the app.
 const Provider<std::shared_ptr<KlassenbuchCapability>>
     klassenbuchCapabilityProvider(QStringLiteral("klassenbuchCapabilityProvider"), [](Ref& ref) {
         KlassenbuchRepositories repositories;
         repositories.classes = ref.watch(classRepositoryProvider);
         repositories.webUntisMappings = ref.watch(webUntisMappingRepositoryProvider);
+        repositories.checklists = ref.watch(checklistRepositoryProvider);
         repositories.settings = ref.watch(settingsRepositoryProvider);
         repositories.grades = ref.watch(gradeRepositoryProvider);
         repositories.assessments = ref.watch(assessmentRepositoryProvider);
@@ -19,6 +19,7 @@ const Provider<std::shared_ptr<KlassenbuchCapability>>
         repositories.students = ref.watch(studentRepositoryProvider);
         repositories.studentEvents = ref.watch(studentEventRepositoryProvider);
         repositories.dailyStudentStatuses = ref.watch(dailyStudentStatusRepositoryProvider);
+        repositories.roomElements = ref.watch(roomElementRepositoryProvider);
         return std::make_shared<KlassenbuchCapability>(buildKlassenbuchCapability(repositories));
     });
 

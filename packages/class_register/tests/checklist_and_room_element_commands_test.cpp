@@ -1,6 +1,6 @@
 #include "packages/class_register/checklists/checklist_commands.h"
 #include "packages/class_register/room_elements/room_element_commands.h"
-#include "packages/class_register/tests/grade_fakes.h"
+#include "packages/class_register/tests/checklist_and_room_element_fakes.h"
 #include "packages/core/app_error.h"
 #include "tests/support/wait_for.h"
 
@@ -9,43 +9,8 @@
 namespace sorvantik {
 namespace {
 
-class RecordingChecklistRepository : public IChecklistRepository, public gradetest::RecordingWrites
-{
-public:
-    Stream<QList<ChecklistEntity>> watchForClass(QString) override { return {}; }
-    Stream<QList<ChecklistStateEntity>> watchStatesForClass(QString) override { return {}; }
-    QCoro::Task<QList<ChecklistEntity>> getForClass(QString) override { co_return QList<ChecklistEntity>(); }
-    QCoro::Task<QList<ChecklistStateEntity>> getStatesForClass(QString) override
-    {
-        co_return QList<ChecklistStateEntity>();
-    }
-    QCoro::Task<> create(QString classId, QString name) override { return write("create " + classId + ' ' + name); }
-    QCoro::Task<> rename(QString id, QString name) override { return write("rename " + id + ' ' + name); }
-    QCoro::Task<> remove(QString id) override { return write("remove " + id); }
-    QCoro::Task<> setHidden(QString id, bool) override { return write("setHidden " + id); }
-    QCoro::Task<> toggle(QString id, QString student, bool) override { return write("toggle " + id + ' ' + student); }
-};
-
-class RecordingRoomElementRepository : public IRoomElementRepository, public gradetest::RecordingWrites
-{
-public:
-    Stream<QList<RoomElementEntity>> watchElementsForClass(QString) override { return {}; }
-    QCoro::Task<QList<RoomElementEntity>> getElementsForClass(QString) override
-    {
-        co_return QList<RoomElementEntity>();
-    }
-    QCoro::Task<QString> createElement(QString classId, QString type, double, double) override
-    {
-        auto writing = write("create " + classId + ' ' + type);
-        co_await writing;
-        co_return QStringLiteral("neu");
-    }
-    QCoro::Task<> deleteElement(QString id) override { return write("delete " + id); }
-    QCoro::Task<> saveElementLayout(RoomElementLayoutMap layout) override
-    {
-        return write(QStringLiteral("save %1").arg(layout.size()));
-    }
-};
+using test::RecordingChecklistRepository;
+using test::RecordingRoomElementRepository;
 
 template<typename T>
 bool isBusy(const WriteOutcome<T>& outcome)

@@ -17,7 +17,7 @@ const QString kNew = QStringLiteral("24/25");
 
 TEST(ClassInventoryAdapterTest, AnswersFromTheClassRepository)
 {
-    auto classes = std::make_shared<test::FakeClassRepository>();
+    auto classes = std::make_shared<test::ClassListRepository>();
     classes->classes = {schoolClass(QStringLiteral("b"), kNew), schoolClass(QStringLiteral("a"), kOld)};
     ClassInventoryAdapter adapter(classes);
 
@@ -62,7 +62,7 @@ TEST(HolidayYearInventoryAdapterTest, PassesTheRepositoryStreamOn)
 
 TEST(RetentionPurgeAdapterTest, CountsAndClearsThroughTheRepositories)
 {
-    auto classes = std::make_shared<test::FakeClassRepository>();
+    auto classes = std::make_shared<test::ClassListRepository>();
     auto lessons = std::make_shared<test::FakeLessonRepository>();
     RetentionPurgeAdapter adapter(classes, lessons);
     const DaySpan span(CalendarDay::parse(QStringLiteral("2023-08-01")),
@@ -81,7 +81,7 @@ TEST(RetentionPurgeAdapterTest, CountsAndClearsThroughTheRepositories)
 
 TEST(RetentionPurgeAdapterTest, DeletesClassesOfTheYearsOneByOneAndStopsAtAFailure)
 {
-    auto classes = std::make_shared<test::FakeClassRepository>();
+    auto classes = std::make_shared<test::ClassListRepository>();
     classes->classes = {schoolClass(QStringLiteral("a"), kOld), schoolClass(QStringLiteral("b"), kNew),
                         schoolClass(QStringLiteral("c"), kOld), schoolClass(QStringLiteral("d"), kOld)};
     RetentionPurgeAdapter adapter(classes, std::make_shared<test::FakeLessonRepository>());

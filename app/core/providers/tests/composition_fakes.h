@@ -22,8 +22,11 @@ inline SchoolClassEntity schoolClass(const QString& id, const QString& schoolYea
     return entity;
 }
 
-// Classes in a list; deleting one whose id is `failingDelete` fails.
-class FakeClassRepository final : public IClassRepository
+// Classes in a list; deleting one whose id is `failingDelete` fails. Named apart from the class
+// register's FakeClassRepository: both are linked into the one App test program, and two classes
+// of one name there share a single copy of each inline member, so one of them reads the other's
+// members.
+class ClassListRepository final : public IClassRepository
 {
 public:
     QList<SchoolClassEntity> classes;

@@ -15,7 +15,7 @@ namespace {
 
 struct Repositories
 {
-    std::shared_ptr<test::FakeClassRepository> classes = std::make_shared<test::FakeClassRepository>();
+    std::shared_ptr<test::ClassListRepository> classes = std::make_shared<test::ClassListRepository>();
     std::shared_ptr<test::FakeMappingRepository> mappings = std::make_shared<test::FakeMappingRepository>();
     std::shared_ptr<test::FakeHolidayRepository> holidays = std::make_shared<test::FakeHolidayRepository>();
     std::shared_ptr<test::FakeLessonRepository> lessons = std::make_shared<test::FakeLessonRepository>();

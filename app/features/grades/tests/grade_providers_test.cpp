@@ -111,17 +111,17 @@ protected:
     std::vector<Subscription> subscriptions;
 };
 
-// Disabled while an integration fault is open: since the class storage, the hardened key wiping
-// and the database lifetimes came together, the preview counts no shifted participation grade here.
-TEST_F(GradeProvidersTest, DISABLED_TheCapabilityPublishesItsMembersAndTheSemesterShiftPortReachesTheRealPreview)
+TEST_F(GradeProvidersTest, TheCapabilityPublishesItsMembersAndTheSemesterShiftPortReachesTheRealPreview)
 {
     const std::shared_ptr<KlassenbuchCapability> capability = container->read(klassenbuchCapabilityProvider);
     const std::vector<const void*> members{
         capability->assessmentCommands.get(),   capability->assessmentQueries.get(),
+        capability->checklistCommands.get(),    capability->checklistQueries.get(),
         capability->classCommands.get(),        capability->classQueries.get(),
         capability->dailyEntryCommands.get(),   capability->dailyStudentStatusQueries.get(),
         capability->gradeCommands.get(),        capability->gradeOverrideCommands.get(),
         capability->gradeOverrideQueries.get(), capability->gradeQueries.get(),
+        capability->roomElementCommands.get(),  capability->roomElementQueries.get(),
         capability->semesterShiftPreview.get(), capability->studentCommands.get(),
         capability->studentEventQueries.get(),  capability->studentQueries.get()};
     for (const void* member : members) {
