@@ -12,10 +12,15 @@ QByteArray secureRandomBytes(int count)
         throw CryptoError(QStringLiteral("Zufallsbytes: negative Anzahl"));
     }
     QByteArray bytes(count, Qt::Uninitialized);
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1) {
+    fillSecureRandom(bytes.data(), count);
+    return bytes;
+}
+
+void fillSecureRandom(char* out, int count)
+{
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out), count) != 1) {
         throw CryptoError(QStringLiteral("Zufallsbytes: der Zufallsgenerator versagte"));
     }
-    return bytes;
 }
 
 }  // namespace sorvantik
