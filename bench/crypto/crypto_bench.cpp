@@ -9,7 +9,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/params.h>
-#include <openssl/rand.h>
 
 namespace sorvantik {
 namespace {
@@ -35,15 +34,16 @@ BENCHMARK(BM_LoginDerivation)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 const QString kValue = QStringLiteral("Müller-Lüdenscheidt, Annemarie");
 const QByteArray kKey(32, '\x11');
 
-// OpenSSL's own AES-256-GCM doing the same work per value: a fresh random nonce, the field's
-// associated data, 32 bytes sealed under a context keyed once.
+// OpenSSL's own AES-256-GCM at its fastest: a context keyed once, the nonce counted up (no random
+// generator), the field's associated data, 32 bytes sealed. What the format, the random nonce and
+// the Qt strings add shows as the ratio.
 struct RawGcm
 {
     EVP_CIPHER_CTX* encrypt = EVP_CIPHER_CTX_new();
     EVP_CIPHER_CTX* decrypt = EVP_CIPHER_CTX_new();
     QByteArray aad = kContext.aad() + QByteArray(9, '\x01');
     QByteArray plaintext = kValue.toUtf8();
-    unsigned char nonce[12];
+    alignas(8) unsigned char nonce[12] = {};
     unsigned char sealed[64];
     unsigned char tag[16];
     unsigned char opened[64];
@@ -62,7 +62,8 @@ struct RawGcm
     bool seal()
     {
         int n = 0;
-        return RAND_bytes(nonce, sizeof nonce) == 1 && EVP_EncryptInit_ex(encrypt, nullptr, nullptr, nullptr, nonce) == 1
+        ++*reinterpret_cast<quint64*>(nonce);
+        return EVP_EncryptInit_ex(encrypt, nullptr, nullptr, nullptr, nonce) == 1
             && EVP_EncryptUpdate(encrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
                                  int(aad.size())) == 1
             && EVP_EncryptUpdate(encrypt, sealed, &n, reinterpret_cast<const unsigned char*>(plaintext.constData()),

@@ -3,7 +3,8 @@
 // Prints every benchmark as usual, then the figures of each pair of one run on one line with their
 // ratio, so the reader needs no second program. A pair is two benchmarks whose names differ in one
 // path segment: "<Case>/raw" and "<Case>/ours" by default, or other segments given to the reporter
-// ("capture_off" and "capture_on"). A counter "median_us", when the benchmark sets one, is compared too.
+// ("capture_off" and "capture_on"). Real and CPU time are both given (on a busy machine they part);
+// the rate follows the benchmark's own clock. A counter "median_us", when set, is compared too.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -68,7 +69,8 @@ public:
                 if (!left.seen || !right.seen) {
                     continue;
                 }
-                line(key + " time/iteration", left.perIterationUs, right.perIterationUs, "us");
+                line(key + " real time/iteration", left.perIterationUs, right.perIterationUs, "us");
+                line(key + " cpu time/iteration", left.cpuPerIterationUs, right.cpuPerIterationUs, "us");
                 if (left.perSecond > 0 && right.perSecond > 0) {
                     print("%-52s %14.0f/s %14.0f/s %9.2fx\n", (key + " rate").c_str(), left.perSecond, right.perSecond,
                           left.perSecond / right.perSecond);
@@ -86,6 +88,7 @@ private:
     {
         bool seen = false;
         double perIterationUs = 0;
+        double cpuPerIterationUs = 0;
         double perSecond = 0;
         double medianUs = 0;
     };
@@ -113,6 +116,7 @@ private:
         Measure m;
         m.seen = true;
         m.perIterationUs = run.real_accumulated_time / double(run.iterations) * 1e6;
+        m.cpuPerIterationUs = run.cpu_accumulated_time / double(run.iterations) * 1e6;
         if (const auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
             m.perSecond = it->second.value;
         }

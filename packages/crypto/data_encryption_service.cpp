@@ -65,9 +65,8 @@ DataEncryptionService::DataEncryptionService(QByteArray key)
         secureWipe(m_key);
         throw CryptoError(QStringLiteral("DEK must be exactly 32 bytes for AES-256"));
     }
-    QByteArray idKey = hmacSha256(m_key, labelWithCounter("sorvantik:id-hmac:v1"));
-    m_idMac = std::make_unique<HmacSha256Context>(idKey);
-    secureWipe(idKey);
+    m_idKey = hmacSha256(m_key, labelWithCounter("sorvantik:id-hmac:v1"));
+    m_idMac = std::make_unique<HmacSha256Context>(m_idKey);
     const QByteArray keyIdMac = hmacSha256(m_key, labelWithCounter("sorvantik:dek-id:v1"));
     m_fieldHeader = kVersion + keyIdMac.left(kKeyIdBytes);
     m_keyId = hexText(m_fieldHeader.constData() + 1, kKeyIdBytes);
@@ -98,6 +97,7 @@ std::shared_ptr<const SecretBytes> DataEncryptionService::rawKey() const
 DataEncryptionService::~DataEncryptionService()
 {
     secureWipe(m_key);
+    secureWipe(m_idKey);
 }
 
 const QString& DataEncryptionService::keyId() const
@@ -121,11 +121,22 @@ void DataEncryptionService::withCipher(Use use) const
     use(own);
 }
 
+template<typename Use>
+void DataEncryptionService::withIdMac(Use use) const
+{
+    if (std::this_thread::get_id() == m_owner) {
+        use(*m_idMac);
+        return;
+    }
+    HmacSha256Context own(m_idKey);
+    use(own);
+}
+
 QString DataEncryptionService::seal(QByteArrayView plaintext, QByteArrayView base, bool keyIdCarried) const
 {
     const QByteArrayView head = keyIdCarried ? QByteArrayView(m_fieldHeader) : QByteArrayView(&kVersion, 1);
     char nonceBytes[AesGcm::kNonceLength];
-    fillSecureRandom(nonceBytes, AesGcm::kNonceLength);
+    drawNonce(nonceBytes, AesGcm::kNonceLength);
     // Sized explicitly: a view made from the array itself would stop at its first zero byte.
     const QByteArrayView nonce(nonceBytes, AesGcm::kNonceLength);
     CryptoBuffer sealed(plaintext.size() + AesGcm::kTagLength);
@@ -255,7 +266,7 @@ QString DataEncryptionService::deterministicId(const RecordIdInput& input) const
     CryptoBuffer text;
     appendUtf8(text, input.text());
     char mac[HmacSha256Context::kLength];
-    m_idMac->mac(text, mac);
+    withIdMac([&](HmacSha256Context& idMac) { idMac.mac(text, mac); });
     return hexText(mac, HmacSha256Context::kLength);
 }
 

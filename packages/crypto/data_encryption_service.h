@@ -27,8 +27,8 @@ class HmacSha256Context;
 // Encrypts column values and small secrets under one 32-byte key with AES-256-GCM, binding each
 // cipher text to its place through the associated data; derives record ids from the same key.
 // Never re-keyed and not shared between threads: a worker builds its own from the raw key bytes.
-// The cipher is keyed once, for the thread that made the service; a call from another thread keys a
-// cipher of its own.
+// The cipher and the id MAC are keyed once, for the thread that made the service; a call from another
+// thread keys its own.
 //
 // Cipher text: Base64(header) ":" Base64(12-byte nonce) ":" Base64(cipher text and 16-byte tag);
 // header = 0x01, followed by the 8 key-id bytes for fields and the check value.
@@ -87,8 +87,11 @@ private:
     OpenFailure open(QStringView cipherText, QByteArrayView base, bool keyIdExpected, Buffer plaintextBuffer) const;
     template<typename Use>
     void withCipher(Use use) const;
+    template<typename Use>
+    void withIdMac(Use use) const;
 
     QByteArray m_key;
+    QByteArray m_idKey;
     QByteArray m_fieldHeader;
     QString m_keyId;
     QSet<QString> m_acceptedKeyIds;

@@ -43,14 +43,13 @@ HmacSha256Context::~HmacSha256Context()
     EVP_MAC_CTX_free(m_keyed);
 }
 
-void HmacSha256Context::mac(QByteArrayView data, char* out) const
+void HmacSha256Context::mac(QByteArrayView data, char* out)
 {
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(m_keyed);
     std::size_t length = 0;
-    const bool ok = ctx && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(data.data()), std::size_t(data.size())) == 1
-        && EVP_MAC_final(ctx, reinterpret_cast<unsigned char*>(out), &length, kLength) == 1 && length == kLength;
-    EVP_MAC_CTX_free(ctx);
-    if (!ok) {
+    // Without a key the init only resets the state to the keyed pads.
+    if (EVP_MAC_init(m_keyed, nullptr, 0, nullptr) != 1
+        || EVP_MAC_update(m_keyed, reinterpret_cast<const unsigned char*>(data.data()), std::size_t(data.size())) != 1
+        || EVP_MAC_final(m_keyed, reinterpret_cast<unsigned char*>(out), &length, kLength) != 1 || length != kLength) {
         failed();
     }
 }

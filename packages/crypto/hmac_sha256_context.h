@@ -6,8 +6,8 @@ struct evp_mac_ctx_st;
 
 namespace sorvantik {
 
-// HMAC-SHA256 under one key, keyed once; each MAC runs on a copy of the keyed state, so the key's
-// pads are hashed once and concurrent calls share nothing they change.
+// HMAC-SHA256 under one key, keyed once: each MAC starts again from the keyed state, so the key's
+// pads are hashed once, not per call. One thread at a time.
 class HmacSha256Context
 {
 public:
@@ -19,7 +19,7 @@ public:
     HmacSha256Context& operator=(const HmacSha256Context&) = delete;
 
     // Writes the 32-byte MAC of `data` to `out`.
-    void mac(QByteArrayView data, char* out) const;
+    void mac(QByteArrayView data, char* out);
 
 private:
     evp_mac_ctx_st* m_keyed = nullptr;

@@ -36,22 +36,27 @@ char16_t* encode(QByteArrayView bytes, char16_t* out)
     return out;
 }
 
-// The 6-bit value of an alphabet character, -1 for anything else.
-int sextet(char16_t c)
+// The 6-bit values of the alphabet's characters; 0xff for every other character below 128.
+struct SextetTable
 {
-    if (c >= u'A' && c <= u'Z') {
-        return c - u'A';
+    unsigned char values[128];
+    constexpr SextetTable()
+        : values()
+    {
+        for (unsigned char& value : values) {
+            value = 0xff;
+        }
+        for (int i = 0; i < 64; ++i) {
+            values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+        }
     }
-    if (c >= u'a' && c <= u'z') {
-        return c - u'a' + 26;
-    }
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0' + 52;
-    }
-    if (c == u'+') {
-        return 62;
-    }
-    return c == u'/' ? 63 : -1;
+};
+constexpr SextetTable kSextets;
+
+// The 6-bit value of a character, 0xff for anything outside the alphabet.
+unsigned sextet(char16_t c)
+{
+    return c < 128 ? kSextets.values[c] : 0xffu;
 }
 
 // The well-formed case; false for anything the strict decoder has to judge.
@@ -61,40 +66,38 @@ bool decodeFast(QStringView part, CryptoBuffer& out)
     if (n % 4 != 0) {
         return false;
     }
-    qsizetype padding = 0;
-    while (padding < 2 && padding < n && part[n - 1 - padding] == u'=') {
-        ++padding;
-    }
+    const char16_t* in = part.utf16();
+    const qsizetype padding = n == 0 ? 0 : (in[n - 1] == u'=' ? (in[n - 2] == u'=' ? 2 : 1) : 0);
     const qsizetype start = out.size();
     out.resize(start + n / 4 * 3);
     auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
-    const char16_t* in = part.utf16();
-    unsigned bits = 0;
-    int count = 0;
-    for (qsizetype i = 0; i < n - padding; ++i) {
-        const int value = sextet(in[i]);
-        if (value < 0) {
+    const qsizetype whole = padding == 0 ? n : n - 4;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const unsigned a = sextet(in[i]);
+        const unsigned b = sextet(in[i + 1]);
+        const unsigned c = sextet(in[i + 2]);
+        const unsigned d = sextet(in[i + 3]);
+        if ((a | b | c | d) > 63) {
             out.resize(start);
             return false;
         }
-        bits = bits << 6 | unsigned(value);
-        if (++count == 4) {
-            *dest++ = static_cast<unsigned char>(bits >> 16);
-            *dest++ = static_cast<unsigned char>(bits >> 8);
-            *dest++ = static_cast<unsigned char>(bits);
-            bits = 0;
-            count = 0;
-        }
+        const unsigned bits = a << 18 | b << 12 | c << 6 | d;
+        *dest++ = static_cast<unsigned char>(bits >> 16);
+        *dest++ = static_cast<unsigned char>(bits >> 8);
+        *dest++ = static_cast<unsigned char>(bits);
     }
-    if (count == 3) {
-        *dest++ = static_cast<unsigned char>(bits >> 10);
-        *dest++ = static_cast<unsigned char>(bits >> 2);
-    } else if (count == 2) {
-        *dest++ = static_cast<unsigned char>(bits >> 4);
-    } else if (count == 1) {
-        // A lone character carries no whole byte; let the strict decoder judge it.
-        out.resize(start);
-        return false;
+    if (padding > 0) {
+        const unsigned a = sextet(in[n - 4]);
+        const unsigned b = sextet(in[n - 3]);
+        const unsigned c = padding == 1 ? sextet(in[n - 2]) : 0;
+        if ((a | b | c) > 63) {
+            out.resize(start);
+            return false;
+        }
+        *dest++ = static_cast<unsigned char>(a << 2 | b >> 4);
+        if (padding == 1) {
+            *dest++ = static_cast<unsigned char>((b << 4 | c >> 2) & 0xff);
+        }
     }
     out.resize(reinterpret_cast<char*>(dest) - out.data());
     return true;
