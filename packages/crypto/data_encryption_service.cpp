@@ -54,6 +54,18 @@ QString hexText(const char* bytes, int count)
     return text;
 }
 
+// The keyed context for this call: the service's own on the thread that made it, else one keyed here.
+template<typename Context, typename Use>
+void onThisThread(std::thread::id owner, Context& own, QByteArrayView key, Use use)
+{
+    if (std::this_thread::get_id() == owner) {
+        use(own);
+        return;
+    }
+    Context keyedHere(key);
+    use(keyedHere);
+}
+
 }  // namespace
 
 DataEncryptionService::DataEncryptionService(QByteArray key)
@@ -110,28 +122,6 @@ const QSet<QString>& DataEncryptionService::acceptedKeyIds() const
     return m_acceptedKeyIds;
 }
 
-template<typename Use>
-void DataEncryptionService::withCipher(Use use) const
-{
-    if (std::this_thread::get_id() == m_owner) {
-        use(*m_cipher);
-        return;
-    }
-    AesGcmContext own(m_key);
-    use(own);
-}
-
-template<typename Use>
-void DataEncryptionService::withIdMac(Use use) const
-{
-    if (std::this_thread::get_id() == m_owner) {
-        use(*m_idMac);
-        return;
-    }
-    HmacSha256Context own(m_idKey);
-    use(own);
-}
-
 QString DataEncryptionService::seal(QByteArrayView plaintext, QByteArrayView base, bool keyIdCarried) const
 {
     const QByteArrayView head = keyIdCarried ? QByteArrayView(m_fieldHeader) : QByteArrayView(&kVersion, 1);
@@ -140,7 +130,8 @@ QString DataEncryptionService::seal(QByteArrayView plaintext, QByteArrayView bas
     // Sized explicitly: a view made from the array itself would stop at its first zero byte.
     const QByteArrayView nonce(nonceBytes, AesGcm::kNonceLength);
     CryptoBuffer sealed(plaintext.size() + AesGcm::kTagLength);
-    withCipher([&](AesGcmContext& cipher) { cipher.seal(nonce, plaintext, {base, head}, sealed.data()); });
+    onThisThread(m_owner, *m_cipher, m_key,
+                 [&](AesGcmContext& cipher) { cipher.seal(nonce, plaintext, {base, head}, sealed.data()); });
     return joinSealedText(head, nonce, sealed);
 }
 
@@ -177,7 +168,8 @@ auto DataEncryptionService::open(QStringView cipherText, QByteArrayView base, bo
     }
     try {
         char* out = plaintextBuffer(qMax<qsizetype>(sealed.size() - AesGcm::kTagLength, 0));
-        withCipher([&](AesGcmContext& cipher) { cipher.open(nonce, sealed, {base, header}, out); });
+        onThisThread(m_owner, *m_cipher, m_key,
+                     [&](AesGcmContext& cipher) { cipher.open(nonce, sealed, {base, header}, out); });
     } catch (const AppError& error) {
         return DecryptCorrupt{error.message()};
     }
@@ -266,7 +258,7 @@ QString DataEncryptionService::deterministicId(const RecordIdInput& input) const
     CryptoBuffer text;
     appendUtf8(text, input.text());
     char mac[HmacSha256Context::kLength];
-    withIdMac([&](HmacSha256Context& idMac) { idMac.mac(text, mac); });
+    onThisThread(m_owner, *m_idMac, m_idKey, [&](HmacSha256Context& idMac) { idMac.mac(text, mac); });
     return hexText(mac, HmacSha256Context::kLength);
 }
 

@@ -85,10 +85,6 @@ private:
     // `plaintextBuffer(size)` gives where the plaintext goes once its size is known.
     template<typename Buffer>
     OpenFailure open(QStringView cipherText, QByteArrayView base, bool keyIdExpected, Buffer plaintextBuffer) const;
-    template<typename Use>
-    void withCipher(Use use) const;
-    template<typename Use>
-    void withIdMac(Use use) const;
 
     QByteArray m_key;
     QByteArray m_idKey;
