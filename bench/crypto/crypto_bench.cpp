@@ -64,22 +64,25 @@ struct RawGcm
         int n = 0;
         ++*reinterpret_cast<quint64*>(nonce);
         return EVP_EncryptInit_ex(encrypt, nullptr, nullptr, nullptr, nonce) == 1
-            && EVP_EncryptUpdate(encrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
-                                 int(aad.size())) == 1
-            && EVP_EncryptUpdate(encrypt, sealed, &n, reinterpret_cast<const unsigned char*>(plaintext.constData()),
-                                 int(plaintext.size())) == 1
-            && EVP_EncryptFinal_ex(encrypt, sealed + n, &n) == 1
-            && EVP_CIPHER_CTX_ctrl(encrypt, EVP_CTRL_GCM_GET_TAG, 16, tag) == 1;
+               && EVP_EncryptUpdate(encrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
+                                    int(aad.size()))
+                      == 1
+               && EVP_EncryptUpdate(encrypt, sealed, &n, reinterpret_cast<const unsigned char*>(plaintext.constData()),
+                                    int(plaintext.size()))
+                      == 1
+               && EVP_EncryptFinal_ex(encrypt, sealed + n, &n) == 1
+               && EVP_CIPHER_CTX_ctrl(encrypt, EVP_CTRL_GCM_GET_TAG, 16, tag) == 1;
     }
     bool open()
     {
         int n = 0;
         return EVP_DecryptInit_ex(decrypt, nullptr, nullptr, nullptr, nonce) == 1
-            && EVP_DecryptUpdate(decrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
-                                 int(aad.size())) == 1
-            && EVP_DecryptUpdate(decrypt, opened, &n, sealed, int(plaintext.size())) == 1
-            && EVP_CIPHER_CTX_ctrl(decrypt, EVP_CTRL_GCM_SET_TAG, 16, tag) == 1
-            && EVP_DecryptFinal_ex(decrypt, opened + n, &n) == 1;
+               && EVP_DecryptUpdate(decrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
+                                    int(aad.size()))
+                      == 1
+               && EVP_DecryptUpdate(decrypt, opened, &n, sealed, int(plaintext.size())) == 1
+               && EVP_CIPHER_CTX_ctrl(decrypt, EVP_CTRL_GCM_SET_TAG, 16, tag) == 1
+               && EVP_DecryptFinal_ex(decrypt, opened + n, &n) == 1;
     }
 };
 
@@ -140,8 +143,8 @@ void BM_DecryptField(benchmark::State& state)
 }
 BENCHMARK(BM_DecryptField)->Name("Decrypt32/ours");
 
-const RecordIdInput kIdInput = RecordIdInput::dailyStatus(QStringLiteral("3f2c9a1e-5d4b-4c2a-9e7f-1a2b3c4d5e6f"),
-                                                         QStringLiteral("2024-09-02"));
+const RecordIdInput kIdInput =
+    RecordIdInput::dailyStatus(QStringLiteral("3f2c9a1e-5d4b-4c2a-9e7f-1a2b3c4d5e6f"), QStringLiteral("2024-09-02"));
 
 // A plain HMAC-SHA256 of the same input bytes under a 32-byte key, as OpenSSL's one call makes it.
 void BM_HmacRaw(benchmark::State& state)
@@ -150,8 +153,8 @@ void BM_HmacRaw(benchmark::State& state)
     unsigned char mac[32];
     unsigned int length = 0;
     for (auto _ : state) {
-        HMAC(EVP_sha256(), kKey.constData(), int(kKey.size()), reinterpret_cast<const unsigned char*>(input.constData()),
-             std::size_t(input.size()), mac, &length);
+        HMAC(EVP_sha256(), kKey.constData(), int(kKey.size()),
+             reinterpret_cast<const unsigned char*>(input.constData()), std::size_t(input.size()), mac, &length);
         benchmark::DoNotOptimize(mac);
     }
     state.SetItemsProcessed(state.iterations());

@@ -7,6 +7,9 @@
 // the rate follows the benchmark's own clock. A counter "median_us", when set, is compared too.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -60,10 +63,16 @@ public:
         ConsoleReporter::Finalize();
         for (std::size_t s = 0; s < m_sides.size(); ++s) {
             const auto& [leftName, rightName] = m_sides[s];
+            Table& table = m_tables[s];
+            const bool anyPair = std::any_of(table.figures.begin(), table.figures.end(), [](const auto& entry) {
+                return entry.second.first.seen && entry.second.second.seen;
+            });
+            if (!anyPair) {
+                continue;
+            }
             print("\n%s and %s side by side (same run)\n", leftName.c_str(), rightName.c_str());
             print("%-52s %16s %16s %10s\n", "case", leftName.c_str(), rightName.c_str(),
                   (rightName + "/" + leftName).c_str());
-            Table& table = m_tables[s];
             for (const std::string& key : table.order) {
                 const auto& [left, right] = table.figures[key];
                 if (!left.seen || !right.seen) {
@@ -141,6 +150,27 @@ private:
 
     std::vector<Sides> m_sides;
     std::map<std::size_t, Table> m_tables;
+};
+
+// Times each iteration and reports the median as the counter "median_us".
+class Medians
+{
+public:
+    void start() { m_started = std::chrono::steady_clock::now(); }
+    void stop() { m_samples.push_back(std::chrono::steady_clock::now() - m_started); }
+    void report(benchmark::State& state)
+    {
+        if (m_samples.empty()) {
+            return;
+        }
+        std::nth_element(m_samples.begin(), m_samples.begin() + std::ptrdiff_t(m_samples.size() / 2), m_samples.end());
+        state.counters["median_us"] =
+            std::chrono::duration<double, std::micro>(m_samples[m_samples.size() / 2]).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_started;
+    std::vector<std::chrono::steady_clock::duration> m_samples;
 };
 
 // Runs the benchmarks given on the command line with the side-by-side tables at the end.

@@ -13,8 +13,7 @@ QByteArray AesGcm::seal(QByteArrayView key, QByteArrayView nonce, QByteArrayView
     return out;
 }
 
-QByteArray AesGcm::open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed,
-                        QByteArrayView associatedData)
+QByteArray AesGcm::open(QByteArrayView key, QByteArrayView nonce, QByteArrayView sealed, QByteArrayView associatedData)
 {
     AesGcmContext context(key);
     QByteArray out(qMax<qsizetype>(sealed.size() - kTagLength, 0), Qt::Uninitialized);

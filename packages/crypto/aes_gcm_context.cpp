@@ -90,7 +90,8 @@ void AesGcmContext::seal(QByteArrayView nonce, QByteArrayView plaintext,
     checkNonce(nonce);
     int written = 0;
     char* tag = out + plaintext.size();
-    if (!feed(m_encrypt, nonce, associatedData, plaintext, out) || EVP_CipherFinal_ex(m_encrypt, bytes(tag), &written) != 1
+    if (!feed(m_encrypt, nonce, associatedData, plaintext, out)
+        || EVP_CipherFinal_ex(m_encrypt, bytes(tag), &written) != 1
         || EVP_CIPHER_CTX_ctrl(m_encrypt, EVP_CTRL_GCM_GET_TAG, AesGcm::kTagLength, tag) != 1) {
         throw CryptoError(QStringLiteral("AES-256-GCM: Verschlüsselung fehlgeschlagen"));
     }

@@ -130,8 +130,9 @@ QString DataEncryptionService::seal(QByteArrayView plaintext, QByteArrayView bas
     // Sized explicitly: a view made from the array itself would stop at its first zero byte.
     const QByteArrayView nonce(nonceBytes, AesGcm::kNonceLength);
     CryptoBuffer sealed(plaintext.size() + AesGcm::kTagLength);
-    onThisThread(m_owner, *m_cipher, m_key,
-                 [&](AesGcmContext& cipher) { cipher.seal(nonce, plaintext, {base, head}, sealed.data()); });
+    onThisThread(m_owner, *m_cipher, m_key, [&](AesGcmContext& cipher) {
+        cipher.seal(nonce, plaintext, {base, head}, sealed.data());
+    });
     return joinSealedText(head, nonce, sealed);
 }
 
@@ -168,8 +169,9 @@ auto DataEncryptionService::open(QStringView cipherText, QByteArrayView base, bo
     }
     try {
         char* out = plaintextBuffer(qMax<qsizetype>(sealed.size() - AesGcm::kTagLength, 0));
-        onThisThread(m_owner, *m_cipher, m_key,
-                     [&](AesGcmContext& cipher) { cipher.open(nonce, sealed, {base, header}, out); });
+        onThisThread(m_owner, *m_cipher, m_key, [&](AesGcmContext& cipher) {
+            cipher.open(nonce, sealed, {base, header}, out);
+        });
     } catch (const AppError& error) {
         return DecryptCorrupt{error.message()};
     }

@@ -63,11 +63,11 @@ unsigned sextet(char16_t c)
 bool decodeFast(QStringView part, CryptoBuffer& out)
 {
     const qsizetype n = part.size();
-    if (n % 4 != 0) {
+    if (n == 0 || n % 4 != 0) {
         return false;
     }
     const char16_t* in = part.utf16();
-    const qsizetype padding = n == 0 ? 0 : (in[n - 1] == u'=' ? (in[n - 2] == u'=' ? 2 : 1) : 0);
+    const qsizetype padding = (in[n - 1] == u'=' ? (in[n - 2] == u'=' ? 2 : 1) : 0);
     const qsizetype start = out.size();
     out.resize(start + n / 4 * 3);
     auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
@@ -90,7 +90,9 @@ bool decodeFast(QStringView part, CryptoBuffer& out)
         const unsigned a = sextet(in[n - 4]);
         const unsigned b = sextet(in[n - 3]);
         const unsigned c = padding == 1 ? sextet(in[n - 2]) : 0;
-        if ((a | b | c) > 63) {
+        // Spare bits before the padding must be zero: one text per byte string.
+        const unsigned spare = padding == 2 ? (b & 0x0f) : (c & 0x03);
+        if ((a | b | c) > 63 || spare != 0) {
             out.resize(start);
             return false;
         }

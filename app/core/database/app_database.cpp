@@ -29,13 +29,19 @@ QCoro::Task<bool> readonlyFlag(const SqlExecutor& executor)
 }
 
 // A statement's failure as the caller sees it: passed through the interceptors from the innermost out.
-[[noreturn]] void rethrowTranslated(const std::vector<std::shared_ptr<StatementInterceptor>>& interceptors,
-                                    std::exception_ptr error)
+std::exception_ptr translated(const std::vector<std::shared_ptr<StatementInterceptor>>& interceptors,
+                              std::exception_ptr error)
 {
     for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
         error = (*it)->translateError(error);
     }
-    std::rethrow_exception(error);
+    return error;
+}
+
+[[noreturn]] void rethrowTranslated(const std::vector<std::shared_ptr<StatementInterceptor>>& interceptors,
+                                    std::exception_ptr error)
+{
+    std::rethrow_exception(translated(interceptors, std::move(error)));
 }
 
 }  // namespace
@@ -171,6 +177,46 @@ QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool openi
     co_await connection->run(SqlStatement(StatementKind::custom, std::move(sql)), scope);
 }
 
+QCoro::Task<QList<ReadOutcome>> AppDatabase::runReads(QList<SqlStatement> selects)
+{
+    if (!m_opened) {
+        co_await ensureOpen();
+    }
+    const auto interceptors = m_interceptors;
+    const auto connection = m_connection;
+    auto outcomes = std::make_shared<QList<ReadOutcome>>(selects.size());
+    for (qsizetype i = 0; i < selects.size(); ++i) {
+        try {
+            for (const auto& interceptor : interceptors) {
+                interceptor->beforeStatement(selects[i]);
+            }
+        } catch (...) {
+            (*outcomes)[i].error = std::current_exception();
+        }
+    }
+    auto readAll = [selects, outcomes](SqliteSession& session) {
+        for (qsizetype i = 0; i < selects.size(); ++i) {
+            ReadOutcome& outcome = (*outcomes)[i];
+            if (outcome.error) {
+                continue;
+            }
+            try {
+                outcome.result = session.execute(selects[i], true);
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+        }
+    };
+    auto reading = connection->call(readAll, 0);
+    co_await reading;
+    for (ReadOutcome& outcome : *outcomes) {
+        if (outcome.error) {
+            outcome.error = translated(interceptors, outcome.error);
+        }
+    }
+    co_return std::move(*outcomes);
+}
+
 QCoro::Task<bool> AppDatabase::isReadonly() const
 {
     return readonlyFlag(*this);
@@ -217,10 +263,14 @@ void AppDatabase::onTablesCommitted(const QSet<QString>& tables)
 {
     std::erase_if(m_watches, [](const std::weak_ptr<QueryWatch>& weak) { return weak.expired(); });
     const auto watches = m_watches;
+    QList<std::shared_ptr<QueryWatch>> due;
     for (const auto& weak : watches) {
-        if (auto watch = weak.lock()) {
-            watch->tablesChanged(tables);
+        if (auto watch = weak.lock(); watch && watch->wantsRun(tables)) {
+            due.append(std::move(watch));
         }
+    }
+    if (!due.isEmpty()) {
+        QueryWatch::rerunTogether(*this, std::move(due));
     }
     m_tableUpdates.add(tables);
 }

@@ -27,6 +27,13 @@ namespace sorvantik {
 class DbConnection;
 class QueryWatch;
 
+// One statement of a group read in one job: its result, or the error it alone met.
+struct ReadOutcome
+{
+    StatementResult result;
+    std::exception_ptr error;
+};
+
 // What an action given to transaction/write yields: a QCoro::Task of its result.
 template<typename Action>
 using ScopedTask = std::invoke_result_t<Action&, DbScope&>;
@@ -120,6 +127,9 @@ public:
                                               bool wantReadTables = false);
     QCoro::Task<void> runBatch(QList<SqlStatement> statements, quint64 scope, bool opening);
     QCoro::Task<void> runControl(QString sql, quint64 scope, bool opening);
+    // Selects outside any write, all in one job, each with the tables it reads; one failing does not
+    // stop the others.
+    QCoro::Task<QList<ReadOutcome>> runReads(QList<SqlStatement> selects);
     void registerWatch(const std::shared_ptr<QueryWatch>& watch);
 
 protected:

@@ -136,7 +136,8 @@ TEST(HmacSha256ContextTest, KeyedOnceMatchesTheOneShot)
     char mac[HmacSha256Context::kLength];
     for (int i = 0; i < 3; ++i) {
         jefe.mac("what do ya want for nothing?", mac);
-        EXPECT_EQ(QByteArray(mac, sizeof mac).toHex(), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+        EXPECT_EQ(QByteArray(mac, sizeof mac).toHex(),
+                  "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     }
     HmacSha256Context empty{QByteArrayView()};
     empty.mac({}, mac);

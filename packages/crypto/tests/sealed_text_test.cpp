@@ -46,12 +46,27 @@ TEST(SealedTextTest, SplitsIntoExactlyThreeParts)
 // The one-pass decoder must accept and refuse exactly what decodeBase64Strict does, with its message.
 TEST(SealedTextTest, DecodesAsTheStrictDecoder)
 {
-    const QStringList inputs{QString(), QStringLiteral("AAEC/w=="), QStringLiteral("+/+/"), QStringLiteral("AQ=="),
-                             QStringLiteral("AAA="), QStringLiteral("AB=="), QStringLiteral("oKGio6Slpqeoqaqr"),
-                             QStringLiteral("AAEC/w"), QStringLiteral("AAEC_w=="), QStringLiteral("AA EC/w=="),
-                             QStringLiteral("AAEC/w=\n"), QStringLiteral("A==="), QStringLiteral("AA=A"),
-                             QStringLiteral("=AAA"), QStringLiteral("AAEC/w=A"), QStringLiteral("===="),
-                             QStringLiteral("AÄAA"), QStringLiteral("AAA\u00e9"), QStringLiteral("AAAA\u20acAAA")};
+    const QStringList inputs{QString(),
+                             QStringLiteral("AAEC/w=="),
+                             QStringLiteral("+/+/"),
+                             QStringLiteral("AQ=="),
+                             QStringLiteral("AAA="),
+                             QStringLiteral("AB=="),
+                             QStringLiteral("AAB="),
+                             QStringLiteral("AAE="),
+                             QStringLiteral("oKGio6Slpqeoqaqr"),
+                             QStringLiteral("AAEC/w"),
+                             QStringLiteral("AAEC_w=="),
+                             QStringLiteral("AA EC/w=="),
+                             QStringLiteral("AAEC/w=\n"),
+                             QStringLiteral("A==="),
+                             QStringLiteral("AA=A"),
+                             QStringLiteral("=AAA"),
+                             QStringLiteral("AAEC/w=A"),
+                             QStringLiteral("===="),
+                             QStringLiteral("AÄAA"),
+                             QStringLiteral("AAA\u00e9"),
+                             QStringLiteral("AAAA\u20acAAA")};
     for (const QString& input : inputs) {
         QString strictError;
         QByteArray strict;
@@ -77,9 +92,13 @@ TEST(SealedTextTest, DecodesAsTheStrictDecoder)
 
 TEST(CryptoBufferTest, Utf8AsToUtf8WritesIt)
 {
-    const QStringList texts{QString(), QStringLiteral("students.encrypted_first_name"), QStringLiteral("Jörg-Ümit"),
-                            QStringLiteral("Emoji 🎓 und 日本"), QString(300, QChar(0x00e4)),
-                            QString(QChar(0xd83c)) + QStringLiteral("mitte"), QStringLiteral("ende") + QChar(0xd83c),
+    const QStringList texts{QString(),
+                            QStringLiteral("students.encrypted_first_name"),
+                            QStringLiteral("Jörg-Ümit"),
+                            QStringLiteral("Emoji 🎓 und 日本"),
+                            QString(300, QChar(0x00e4)),
+                            QString(QChar(0xd83c)) + QStringLiteral("mitte"),
+                            QStringLiteral("ende") + QChar(0xd83c),
                             QString(QChar(0xdf93)) + QStringLiteral("x")};
     for (const QString& text : texts) {
         CryptoBuffer buffer;
