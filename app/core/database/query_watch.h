@@ -1,9 +1,8 @@
 #pragma once
 
 #include "app/core/database/connection/sql_value.h"
-#include "packages/core/stream.h"
-
 #include "app/core/database/connection/sqlite_session.h"
+#include "packages/core/stream.h"
 
 #include <QCoroTask>
 #include <QList>

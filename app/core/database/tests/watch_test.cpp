@@ -139,7 +139,8 @@ TEST_F(WatchTest, WatchesOfOneCommitReReadTogetherEachWithItsOwnOutcome)
         count.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
     const auto subJson = json.listenTo<SqlRows>(
         watchRowsGuarded(db, QStringLiteral("SELECT json_extract(text, '$.a') FROM notes ORDER BY id")), firstNumber);
-    const auto subLog = log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
+    const auto subLog =
+        log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
     settleUntil([&] { return count.events.size() == 1 && json.events.size() == 1 && log.events.size() == 1; });
 
     test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('kein JSON')")));
