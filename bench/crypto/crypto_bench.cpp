@@ -1,14 +1,14 @@
 #include "app/core/security/key_management_service.h"
+#include "packages/crypto/aes_gcm_context.h"
 #include "packages/crypto/argon2id.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/hkdf_sha256.h"
+#include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/hmac_sha256_context.h"
 
 #include "bench/support/side_by_side.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/params.h>
 
 namespace sorvantik {
 namespace {
@@ -34,55 +34,27 @@ BENCHMARK(BM_LoginDerivation)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 const QString kValue = QStringLiteral("Müller-Lüdenscheidt, Annemarie");
 const QByteArray kKey(32, '\x11');
 
-// OpenSSL's own AES-256-GCM at its fastest: a context keyed once, the nonce counted up (no random
-// generator), the field's associated data, 32 bytes sealed. What the format, the random nonce and
+// OpenSSL's AES-256-GCM at its fastest, through the primitive's thin class (the bench itself may not
+// call OpenSSL): a context keyed once, the nonce counted up (no random generator), the field's
+// associated data, 32 bytes sealed into a fixed buffer. What the text format, the random nonce and
 // the Qt strings add shows as the ratio.
 struct RawGcm
 {
-    EVP_CIPHER_CTX* encrypt = EVP_CIPHER_CTX_new();
-    EVP_CIPHER_CTX* decrypt = EVP_CIPHER_CTX_new();
+    AesGcmContext cipher{kKey};
     QByteArray aad = kContext.aad() + QByteArray(9, '\x01');
     QByteArray plaintext = kValue.toUtf8();
-    alignas(8) unsigned char nonce[12] = {};
-    unsigned char sealed[64];
-    unsigned char tag[16];
-    unsigned char opened[64];
+    alignas(8) char nonce[12] = {};
+    char sealed[64];
+    char opened[64];
 
-    RawGcm()
+    void seal()
     {
-        const auto* key = reinterpret_cast<const unsigned char*>(kKey.constData());
-        EVP_EncryptInit_ex(encrypt, EVP_aes_256_gcm(), nullptr, key, nullptr);
-        EVP_DecryptInit_ex(decrypt, EVP_aes_256_gcm(), nullptr, key, nullptr);
-    }
-    ~RawGcm()
-    {
-        EVP_CIPHER_CTX_free(encrypt);
-        EVP_CIPHER_CTX_free(decrypt);
-    }
-    bool seal()
-    {
-        int n = 0;
         ++*reinterpret_cast<quint64*>(nonce);
-        return EVP_EncryptInit_ex(encrypt, nullptr, nullptr, nullptr, nonce) == 1
-               && EVP_EncryptUpdate(encrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
-                                    int(aad.size()))
-                      == 1
-               && EVP_EncryptUpdate(encrypt, sealed, &n, reinterpret_cast<const unsigned char*>(plaintext.constData()),
-                                    int(plaintext.size()))
-                      == 1
-               && EVP_EncryptFinal_ex(encrypt, sealed + n, &n) == 1
-               && EVP_CIPHER_CTX_ctrl(encrypt, EVP_CTRL_GCM_GET_TAG, 16, tag) == 1;
+        cipher.seal(QByteArrayView(nonce, 12), plaintext, {aad}, sealed);
     }
-    bool open()
+    void open()
     {
-        int n = 0;
-        return EVP_DecryptInit_ex(decrypt, nullptr, nullptr, nullptr, nonce) == 1
-               && EVP_DecryptUpdate(decrypt, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()),
-                                    int(aad.size()))
-                      == 1
-               && EVP_DecryptUpdate(decrypt, opened, &n, sealed, int(plaintext.size())) == 1
-               && EVP_CIPHER_CTX_ctrl(decrypt, EVP_CTRL_GCM_SET_TAG, 16, tag) == 1
-               && EVP_DecryptFinal_ex(decrypt, opened + n, &n) == 1;
+        cipher.open(QByteArrayView(nonce, 12), QByteArrayView(sealed, plaintext.size() + 16), {aad}, opened);
     }
 };
 
@@ -98,10 +70,8 @@ void BM_EncryptRaw(benchmark::State& state)
     checkValueSize(state);
     RawGcm raw;
     for (auto _ : state) {
-        if (!raw.seal()) {
-            state.SkipWithError("seal failed");
-        }
-        benchmark::DoNotOptimize(raw.tag);
+        raw.seal();
+        benchmark::DoNotOptimize(raw.sealed);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -123,9 +93,7 @@ void BM_DecryptRaw(benchmark::State& state)
     RawGcm raw;
     raw.seal();
     for (auto _ : state) {
-        if (!raw.open()) {
-            state.SkipWithError("open failed");
-        }
+        raw.open();
         benchmark::DoNotOptimize(raw.opened);
     }
     state.SetItemsProcessed(state.iterations());
@@ -146,16 +114,12 @@ BENCHMARK(BM_DecryptField)->Name("Decrypt32/ours");
 const RecordIdInput kIdInput =
     RecordIdInput::dailyStatus(QStringLiteral("3f2c9a1e-5d4b-4c2a-9e7f-1a2b3c4d5e6f"), QStringLiteral("2024-09-02"));
 
-// A plain HMAC-SHA256 of the same input bytes under a 32-byte key, as OpenSSL's one call makes it.
+// A plain HMAC-SHA256 of the same input bytes under a 32-byte key, keyed anew for each call.
 void BM_HmacRaw(benchmark::State& state)
 {
     const QByteArray input = kIdInput.text().toUtf8();
-    unsigned char mac[32];
-    unsigned int length = 0;
     for (auto _ : state) {
-        HMAC(EVP_sha256(), kKey.constData(), int(kKey.size()),
-             reinterpret_cast<const unsigned char*>(input.constData()), std::size_t(input.size()), mac, &length);
-        benchmark::DoNotOptimize(mac);
+        benchmark::DoNotOptimize(hmacSha256(kKey, input));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -171,25 +135,16 @@ void BM_DeterministicId(benchmark::State& state)
 }
 BENCHMARK(BM_DeterministicId)->Name("DeterministicId/ours");
 
-// The same against a keyed context reused per call, the fastest plain form OpenSSL offers.
+// The same against a keyed context restarted per call, the fastest plain form OpenSSL offers.
 void BM_HmacKeyedRaw(benchmark::State& state)
 {
     const QByteArray input = kIdInput.text().toUtf8();
-    EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    EVP_MAC_CTX* keyed = EVP_MAC_CTX_new(hmac);
-    char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end()};
-    EVP_MAC_init(keyed, reinterpret_cast<const unsigned char*>(kKey.constData()), std::size_t(kKey.size()), params);
-    unsigned char mac[32];
-    std::size_t length = 0;
+    HmacSha256Context keyed(kKey);
+    char mac[HmacSha256Context::kLength];
     for (auto _ : state) {
-        EVP_MAC_init(keyed, nullptr, 0, nullptr);
-        EVP_MAC_update(keyed, reinterpret_cast<const unsigned char*>(input.constData()), std::size_t(input.size()));
-        EVP_MAC_final(keyed, mac, &length, sizeof mac);
+        keyed.mac(input, mac);
         benchmark::DoNotOptimize(mac);
     }
-    EVP_MAC_CTX_free(keyed);
-    EVP_MAC_free(hmac);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HmacKeyedRaw)->Name("DeterministicIdKeyedHmac/raw");

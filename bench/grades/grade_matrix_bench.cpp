@@ -12,6 +12,7 @@
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
 #include "bench/support/side_by_side.h"
+#include "packages/crypto/aes_gcm_context.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"
 #include "tests/support/wait_for.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 #include <sqlite3.h>
 
 namespace sorvantik {
@@ -159,21 +159,12 @@ void BM_GradeMatrixCold(benchmark::State& state)
 }
 BENCHMARK(BM_GradeMatrixCold)->Name("GradeMatrixCold35x200/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// By hand: the three Base64 parts cut and decoded with Qt, AES-256-GCM opened with one keyed OpenSSL
-// context, the plaintext read as UTF-8 or a number.
+// By hand: the three Base64 parts cut and decoded with Qt, AES-256-GCM opened with one keyed context
+// of the primitive's thin class (the bench may not call OpenSSL itself), the plaintext read as UTF-8
+// or a number.
 class RawOpener
 {
 public:
-    RawOpener()
-    {
-        const QByteArray key = testKey();
-        EVP_DecryptInit_ex(m_ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                           nullptr);
-    }
-    ~RawOpener() { EVP_CIPHER_CTX_free(m_ctx); }
-    RawOpener(const RawOpener&) = delete;
-    RawOpener& operator=(const RawOpener&) = delete;
-
     QString open(sqlite3_stmt* statement, int column, const QString& recordId, const FieldId& field)
     {
         const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
@@ -186,20 +177,12 @@ public:
         const QByteArray aad =
             QByteArrayLiteral("sorvantik:field:v1|") + recordId.toUtf8() + '|' + field.text().toUtf8() + header;
         QByteArray plain(sealed.size() - 16, Qt::Uninitialized);
-        int n = 0;
-        EVP_DecryptInit_ex(m_ctx, nullptr, nullptr, nullptr, reinterpret_cast<const unsigned char*>(nonce.constData()));
-        EVP_DecryptUpdate(m_ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(aad.constData()), int(aad.size()));
-        EVP_DecryptUpdate(m_ctx, reinterpret_cast<unsigned char*>(plain.data()), &n,
-                          reinterpret_cast<const unsigned char*>(sealed.constData()), int(plain.size()));
-        EVP_CIPHER_CTX_ctrl(m_ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<char*>(sealed.constData() + plain.size()));
-        if (EVP_DecryptFinal_ex(m_ctx, reinterpret_cast<unsigned char*>(plain.data()) + n, &n) != 1) {
-            return {};
-        }
+        m_cipher.open(nonce, sealed, {aad}, plain.data());
         return QString::fromUtf8(plain);
     }
 
 private:
-    EVP_CIPHER_CTX* m_ctx = EVP_CIPHER_CTX_new();
+    AesGcmContext m_cipher{testKey()};
 };
 
 QString columnText(sqlite3_stmt* statement, int column)
