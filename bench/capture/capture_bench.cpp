@@ -1,15 +1,18 @@
 // Writes to a synchronised table with change capture on (each change ticks the clock row and appends
-// an outbox entry) and off (is_syncing set, as during an import), side by side in one run.
+// an outbox entry) and off (is_syncing set, as during an import), side by side in one run, and the
+// bulk path next to raw sqlite3 on the same file with the same triggers.
 #include "tests/support/wait_for.h"
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
+#include "bench/support/side_by_side.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -63,9 +66,9 @@ struct Setup
 using Statement = std::function<SqlStatement(qint64 n)>;
 
 // One statement per write, each committed on its own, as the repositories write.
-void perWrite(benchmark::State& state, const Statement& statement)
+void perWrite(benchmark::State& state, bool capture, const Statement& statement)
 {
-    Setup setup(state.range(0) != 0);
+    Setup setup(capture);
     qint64 n = 0;
     auto run = [&]() -> QCoro::Task<void> {
         for (auto _ : state) {
@@ -79,37 +82,53 @@ void perWrite(benchmark::State& state, const Statement& statement)
     };
     sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(state.range(0) ? "capture on" : "capture off");
 }
 
-void BM_InsertPerWrite(benchmark::State& state)
+void BM_InsertPerWrite(benchmark::State& state, bool capture)
 {
-    perWrite(state, [](qint64 n) {
+    perWrite(state, capture, [](qint64 n) {
         return SqlStatement(StatementKind::insert, kInsertPupil, {QStringLiteral("n%1").arg(n)});
     });
 }
-BENCHMARK(BM_InsertPerWrite)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_InsertPerWrite, capture_off, false)
+    ->Name("InsertPerWrite/capture_off")
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_InsertPerWrite, capture_on, true)->Name("InsertPerWrite/capture_on")->UseRealTime()->MinTime(2.0);
 
-void BM_UpdatePerWrite(benchmark::State& state)
+void BM_UpdatePerWrite(benchmark::State& state, bool capture)
 {
-    perWrite(state, [](qint64 n) {
+    perWrite(state, capture, [](qint64 n) {
         return SqlStatement(StatementKind::update, kMovePupil,
                             {QStringLiteral("enc:%1").arg(n), QStringLiteral("p%1").arg(n % kPupils)});
     });
 }
-BENCHMARK(BM_UpdatePerWrite)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatePerWrite, capture_off, false)
+    ->Name("UpdatePerWrite/capture_off")
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatePerWrite, capture_on, true)->Name("UpdatePerWrite/capture_on")->UseRealTime()->MinTime(2.0);
 
-// kPupils single-row updates in one transaction: the commit no longer hides the triggers' cost.
-void BM_UpdatesInOneTransaction(benchmark::State& state)
+QString seatOf(qint64 n)
 {
-    Setup setup(state.range(0) != 0);
+    return QStringLiteral("enc:%1").arg(n);
+}
+
+QString pupilOf(int i)
+{
+    return QStringLiteral("p%1").arg(i);
+}
+
+// kPupils single-row updates in one transaction, each awaited on its own: the round trips show.
+void BM_UpdatesAwaited(benchmark::State& state, bool capture)
+{
+    Setup setup(capture);
     qint64 n = 0;
     auto run = [&]() -> QCoro::Task<void> {
         for (auto _ : state) {
             auto batch = [&](DbScope& scope) -> QCoro::Task<void> {
                 for (int i = 0; i < kPupils; ++i) {
-                    auto changed =
-                        scope.update(kMovePupil, QStringLiteral("enc:%1").arg(++n), QStringLiteral("p%1").arg(i));
+                    auto changed = scope.update(kMovePupil, seatOf(++n), pupilOf(i));
                     co_await changed;
                 }
             };
@@ -119,9 +138,120 @@ void BM_UpdatesInOneTransaction(benchmark::State& state)
     };
     sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations() * kPupils);
-    state.SetLabel(state.range(0) ? "capture on" : "capture off");
 }
-BENCHMARK(BM_UpdatesInOneTransaction)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatesAwaited, capture_off, false)
+    ->Name("UpdatesInOneTransactionAwaited/ours/capture_off")
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatesAwaited, capture_on, true)
+    ->Name("UpdatesInOneTransactionAwaited/ours/capture_on")
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The same kPupils updates through the bulk path: one prepared statement over every row, one trip to
+// the worker.
+void BM_UpdatesInOneTransaction(benchmark::State& state, bool capture)
+{
+    Setup setup(capture);
+    qint64 n = 0;
+    auto run = [&]() -> QCoro::Task<void> {
+        for (auto _ : state) {
+            QList<QList<SqlValue>> rows;
+            rows.reserve(kPupils);
+            for (int i = 0; i < kPupils; ++i) {
+                rows.append(sqlArgs(seatOf(++n), pupilOf(i)));
+            }
+            auto batch = [&](DbScope& scope) -> QCoro::Task<void> {
+                auto done = scope.batchRows(SqlStatement(StatementKind::update, kMovePupil), std::move(rows));
+                co_await done;
+            };
+            auto written = setup.database->transaction(batch);
+            co_await written;
+        }
+    };
+    sorvantik::test::waitFor(run());
+    state.SetItemsProcessed(state.iterations() * kPupils);
+}
+BENCHMARK_CAPTURE(BM_UpdatesInOneTransaction, capture_off, false)
+    ->Name("UpdatesInOneTransaction/ours/capture_off")
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatesInOneTransaction, capture_on, true)
+    ->Name("UpdatesInOneTransaction/ours/capture_on")
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The same as a batch of kPupils statements.
+void BM_UpdatesAsBatch(benchmark::State& state, bool capture)
+{
+    Setup setup(capture);
+    qint64 n = 0;
+    auto run = [&]() -> QCoro::Task<void> {
+        for (auto _ : state) {
+            QList<SqlStatement> statements;
+            statements.reserve(kPupils);
+            for (int i = 0; i < kPupils; ++i) {
+                statements.append(SqlStatement(StatementKind::update, kMovePupil, sqlArgs(seatOf(++n), pupilOf(i))));
+            }
+            auto batch = [&](DbScope& scope) -> QCoro::Task<void> {
+                auto done = scope.batch(std::move(statements));
+                co_await done;
+            };
+            auto written = setup.database->transaction(batch);
+            co_await written;
+        }
+    };
+    sorvantik::test::waitFor(run());
+    state.SetItemsProcessed(state.iterations() * kPupils);
+}
+BENCHMARK_CAPTURE(BM_UpdatesAsBatch, capture_off, false)
+    ->Name("UpdatesAsBatch/ours/capture_off")
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatesAsBatch, capture_on, true)
+    ->Name("UpdatesAsBatch/ours/capture_on")
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Raw sqlite3 on the same file, schema and triggers: BEGIN, kPupils prepared updates with the same
+// texts bound, COMMIT.
+void BM_UpdatesInOneTransactionRaw(benchmark::State& state, bool capture)
+{
+    Setup setup(capture);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, kMovePupil.toUtf8().constData(), -1, &update, nullptr);
+    qint64 n = 0;
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < kPupils; ++i) {
+            const QString seat = seatOf(++n);
+            const QString pupil = pupilOf(i);
+            sqlite3_bind_text16(update, 1, seat.utf16(), int(seat.size() * 2), SQLITE_TRANSIENT);
+            sqlite3_bind_text16(update, 2, pupil.utf16(), int(pupil.size() * 2), SQLITE_TRANSIENT);
+            if (sqlite3_step(update) != SQLITE_DONE) {
+                state.SkipWithError("update failed");
+            }
+            sqlite3_reset(update);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError("commit failed");
+        }
+    }
+    sqlite3_finalize(update);
+    sqlite3_close_v2(db);
+    state.SetItemsProcessed(state.iterations() * kPupils);
+}
+BENCHMARK_CAPTURE(BM_UpdatesInOneTransactionRaw, capture_off, false)
+    ->Name("UpdatesInOneTransaction/raw/capture_off")
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_UpdatesInOneTransactionRaw, capture_on, true)
+    ->Name("UpdatesInOneTransaction/raw/capture_on")
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace sorvantik

@@ -8,6 +8,7 @@
 #include "app/core/database/tables/sync_mutations_log_table.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
+#include "bench/support/side_by_side.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -65,7 +66,11 @@ struct Setup
 struct Raw
 {
     sqlite3* db = nullptr;
-    explicit Raw(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    // The same open mode as the connection's worker: no SQLite mutex around each call.
+    explicit Raw(const QString& path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
     ~Raw() { sqlite3_close_v2(db); }
     sqlite3_stmt* prepare(const char* sql) const
     {
@@ -90,7 +95,7 @@ void BM_WriteThroughQueue(benchmark::State& state)
     sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WriteThroughQueue)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WriteThroughQueue)->Name("WritePerStatement/ours")->UseRealTime()->MinTime(2.0);
 
 void BM_WriteRawSqlite(benchmark::State& state)
 {
@@ -109,7 +114,7 @@ void BM_WriteRawSqlite(benchmark::State& state)
     sqlite3_finalize(insert);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WriteRawSqlite)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WriteRawSqlite)->Name("WritePerStatement/raw")->UseRealTime()->MinTime(2.0);
 
 // The listener's side of a watched query: how many results arrived, and who waits for the next.
 struct Deliveries
@@ -163,20 +168,45 @@ void BM_WatchedQueryRerun(benchmark::State& state)
     sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WatchedQueryRerun)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WatchedQueryRerun)->Name("WatchedQueryRerun/ours")->UseRealTime()->MinTime(2.0);
 
 // The fixed cost of one statement's trip to the worker and back.
 void BM_RoundTrip(benchmark::State& state)
 {
     Setup setup(0);
+    bench::Medians medians;
     auto run = [&]() -> QCoro::Task<void> {
         for (auto _ : state) {
-            benchmark::DoNotOptimize(co_await setup.database->select(QStringLiteral("SELECT 1")));
+            medians.start();
+            auto selected = setup.database->select(QStringLiteral("SELECT 1"));
+            benchmark::DoNotOptimize(co_await selected);
+            medians.stop();
         }
     };
     sorvantik::test::waitFor(run());
+    medians.report(state);
 }
-BENCHMARK(BM_RoundTrip)->UseRealTime();
+BENCHMARK(BM_RoundTrip)->Name("RoundTripSelect1/ours")->UseRealTime()->MinTime(2.0);
+
+// The statement itself on raw sqlite3, on the calling thread.
+void BM_RoundTripRaw(benchmark::State& state)
+{
+    Setup setup(0);
+    Raw raw(setup.path());
+    sqlite3_stmt* select = raw.prepare("SELECT 1");
+    bench::Medians medians;
+    for (auto _ : state) {
+        medians.start();
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(select, 0));
+        }
+        sqlite3_reset(select);
+        medians.stop();
+    }
+    sqlite3_finalize(select);
+    medians.report(state);
+}
+BENCHMARK(BM_RoundTripRaw)->Name("RoundTripSelect1/raw")->UseRealTime()->MinTime(2.0);
 
 std::optional<QString> optionalText(sqlite3_stmt* statement, int column)
 {
@@ -217,7 +247,7 @@ void BM_WatchedQueryRawSqlite(benchmark::State& state)
     sqlite3_finalize(select);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WatchedQueryRawSqlite)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WatchedQueryRawSqlite)->Name("WatchedQueryRerun/raw")->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace sorvantik

@@ -1,10 +1,13 @@
 #include "packages/crypto/data_encryption_service.h"
 
 #include "packages/crypto/aes_gcm.h"
+#include "packages/crypto/aes_gcm_context.h"
 #include "packages/crypto/cipher_version.h"
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/field_number_text.h"
 #include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/hmac_sha256_context.h"
+#include "packages/crypto/sealed_text.h"
 #include "packages/crypto/secure_memory.h"
 #include "packages/crypto/secure_random.h"
 #include "packages/crypto/strict_base64.h"
@@ -32,59 +35,35 @@ QByteArray canaryBase()
     return QByteArrayLiteral("sorvantik:canary:v1");
 }
 
-// What opening found before UTF-8 decoding: the plaintext bytes or a failure outcome.
-using Opened = std::variant<QByteArray, DecryptCorrupt, DecryptForeignKey, DecryptUnsupportedFormat>;
-
-Opened open(const QString& cipherText, const QByteArray& base, bool keyIdExpected, const QByteArray& key,
-            const QSet<QString>* acceptedKeyIds)
+template<typename Failure>
+DecryptOutcome asOutcome(Failure failure)
 {
-    const QStringList parts = cipherText.split(QLatin1Char(':'));
-    if (cipherText.isEmpty() || parts.size() != 3) {
-        return DecryptUnsupportedFormat{0};
-    }
-    QByteArray header;
-    QByteArray nonce;
-    QByteArray sealed;
-    try {
-        header = decodeBase64Strict(parts[0].toUtf8());
-        nonce = decodeBase64Strict(parts[1].toUtf8());
-        sealed = decodeBase64Strict(parts[2].toUtf8());
-    } catch (const AppError& error) {
-        return DecryptCorrupt{error.message()};
-    }
-    const int expected = keyIdExpected ? kHeaderWithKeyId : 1;
-    if (header.size() != expected) {
-        return DecryptCorrupt{QStringLiteral("Kopf-Länge %1, erwartet %2").arg(header.size()).arg(expected)};
-    }
-    if (header[0] != kVersion) {
-        return DecryptUnsupportedFormat{static_cast<unsigned char>(header[0])};
-    }
-    if (keyIdExpected) {
-        const QString keyId = QString::fromLatin1(header.mid(1).toHex());
-        if (!acceptedKeyIds->contains(keyId)) {
-            return DecryptForeignKey{keyId};
-        }
-    }
-    try {
-        return AesGcm::open(key, nonce, sealed, base + header);
-    } catch (const AppError& error) {
-        return DecryptCorrupt{error.message()};
-    }
+    return std::visit([](auto&& outcome) -> DecryptOutcome { return std::move(outcome); }, std::move(*failure));
 }
 
-DecryptOutcome asTextOutcome(Opened opened)
+QString hexText(const char* bytes, int count)
 {
-    if (auto* bytes = std::get_if<QByteArray>(&opened)) {
-        // Malformed UTF-8 becomes U+FFFD rather than a failure.
-        return DecryptOk{QString::fromUtf8(*bytes)};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    QString text(2 * count, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        *out++ = char16_t(kDigits[byte >> 4]);
+        *out++ = char16_t(kDigits[byte & 15]);
     }
-    if (auto* corrupt = std::get_if<DecryptCorrupt>(&opened)) {
-        return std::move(*corrupt);
+    return text;
+}
+
+// The keyed context for this call: the service's own on the thread that made it, else one keyed here.
+template<typename Context, typename Use>
+void onThisThread(std::thread::id owner, Context& own, QByteArrayView key, Use use)
+{
+    if (std::this_thread::get_id() == owner) {
+        use(own);
+        return;
     }
-    if (auto* foreign = std::get_if<DecryptForeignKey>(&opened)) {
-        return std::move(*foreign);
-    }
-    return std::get<DecryptUnsupportedFormat>(opened);
+    Context keyedHere(key);
+    use(keyedHere);
 }
 
 }  // namespace
@@ -99,6 +78,13 @@ DataEncryptionService::DataEncryptionService(QByteArray key)
         throw CryptoError(QStringLiteral("DEK must be exactly 32 bytes for AES-256"));
     }
     m_idKey = hmacSha256(m_key, labelWithCounter("sorvantik:id-hmac:v1"));
+    m_idMac = std::make_unique<HmacSha256Context>(m_idKey);
+    const QByteArray keyIdMac = hmacSha256(m_key, labelWithCounter("sorvantik:dek-id:v1"));
+    m_fieldHeader = kVersion + keyIdMac.left(kKeyIdBytes);
+    m_keyId = hexText(m_fieldHeader.constData() + 1, kKeyIdBytes);
+    m_acceptedKeyIds = {m_keyId};
+    m_cipher = std::make_unique<AesGcmContext>(m_key);
+    m_owner = std::this_thread::get_id();
 }
 
 DataEncryptionService DataEncryptionService::fromBase64(const QString& text)
@@ -111,6 +97,8 @@ DataEncryptionService DataEncryptionService::fromBase64(const QString& text)
     }
     return DataEncryptionService(std::move(key));
 }
+
+DataEncryptionService::DataEncryptionService(DataEncryptionService&&) noexcept = default;
 
 std::shared_ptr<const SecretBytes> DataEncryptionService::rawKey() const
 {
@@ -126,47 +114,94 @@ DataEncryptionService::~DataEncryptionService()
 
 const QString& DataEncryptionService::keyId() const
 {
-    if (!m_keyId) {
-        const QByteArray mac = hmacSha256(m_key, labelWithCounter("sorvantik:dek-id:v1"));
-        m_keyId = QString::fromLatin1(mac.left(kKeyIdBytes).toHex());
-    }
-    return *m_keyId;
+    return m_keyId;
 }
 
 const QSet<QString>& DataEncryptionService::acceptedKeyIds() const
 {
-    if (!m_acceptedKeyIds) {
-        m_acceptedKeyIds = QSet<QString>{keyId()};
-    }
-    return *m_acceptedKeyIds;
+    return m_acceptedKeyIds;
 }
 
-QByteArray DataEncryptionService::header(bool keyIdCarried) const
+QString DataEncryptionService::seal(QByteArrayView plaintext, QByteArrayView base, bool keyIdCarried) const
 {
-    QByteArray bytes(1, kVersion);
-    if (keyIdCarried) {
-        bytes += QByteArray::fromHex(keyId().toLatin1());
-    }
-    return bytes;
+    const QByteArrayView head = keyIdCarried ? QByteArrayView(m_fieldHeader) : QByteArrayView(&kVersion, 1);
+    char nonceBytes[AesGcm::kNonceLength];
+    drawNonce(nonceBytes, AesGcm::kNonceLength);
+    // Sized explicitly: a view made from the array itself would stop at its first zero byte.
+    const QByteArrayView nonce(nonceBytes, AesGcm::kNonceLength);
+    CryptoBuffer sealed(plaintext.size() + AesGcm::kTagLength);
+    onThisThread(m_owner, *m_cipher, m_key, [&](AesGcmContext& cipher) {
+        cipher.seal(nonce, plaintext, {base, head}, sealed.data());
+    });
+    return joinSealedText(head, nonce, sealed);
 }
 
-QString DataEncryptionService::seal(const QByteArray& plaintext, const QByteArray& base, bool keyIdCarried) const
+template<typename Buffer>
+auto DataEncryptionService::open(QStringView cipherText, QByteArrayView base, bool keyIdExpected,
+                                 Buffer plaintextBuffer) const -> OpenFailure
 {
-    const QByteArray head = header(keyIdCarried);
-    const QByteArray nonce = secureRandomBytes(AesGcm::kNonceLength);
-    const QByteArray sealed = AesGcm::seal(m_key, nonce, plaintext, base + head);
-    return QString::fromLatin1(head.toBase64() + ':' + nonce.toBase64() + ':' + sealed.toBase64());
+    const auto parts = splitSealedText(cipherText);
+    if (!parts) {
+        return DecryptUnsupportedFormat{0};
+    }
+    CryptoBuffer header;
+    CryptoBuffer nonce;
+    CryptoBuffer sealed;
+    try {
+        decodeSealedPart((*parts)[0], header);
+        decodeSealedPart((*parts)[1], nonce);
+        decodeSealedPart((*parts)[2], sealed);
+    } catch (const AppError& error) {
+        return DecryptCorrupt{error.message()};
+    }
+    const int expected = keyIdExpected ? kHeaderWithKeyId : 1;
+    if (header.size() != expected) {
+        return DecryptCorrupt{QStringLiteral("Kopf-Länge %1, erwartet %2").arg(header.size()).arg(expected)};
+    }
+    if (header[0] != kVersion) {
+        return DecryptUnsupportedFormat{static_cast<unsigned char>(header[0])};
+    }
+    if (keyIdExpected && QByteArrayView(header) != QByteArrayView(m_fieldHeader)) {
+        const QString keyId = hexText(header.constData() + 1, kKeyIdBytes);
+        if (!m_acceptedKeyIds.contains(keyId)) {
+            return DecryptForeignKey{keyId};
+        }
+    }
+    try {
+        char* out = plaintextBuffer(qMax<qsizetype>(sealed.size() - AesGcm::kTagLength, 0));
+        onThisThread(m_owner, *m_cipher, m_key, [&](AesGcmContext& cipher) {
+            cipher.open(nonce, sealed, {base, header}, out);
+        });
+    } catch (const AppError& error) {
+        return DecryptCorrupt{error.message()};
+    }
+    return std::nullopt;
 }
 
 QString DataEncryptionService::encryptField(const QString& value, const FieldCryptoContext& context) const
 {
-    return seal(value.toUtf8(), context.aad(), true);
+    CryptoBuffer plaintext;
+    appendUtf8(plaintext, value);
+    CryptoBuffer aad;
+    context.appendAad(aad);
+    return seal(plaintext, aad, true);
 }
 
 DecryptOutcome DataEncryptionService::tryDecryptField(const QString& cipherText,
                                                       const FieldCryptoContext& context) const
 {
-    return asTextOutcome(open(cipherText, context.aad(), true, m_key, &acceptedKeyIds()));
+    CryptoBuffer aad;
+    context.appendAad(aad);
+    CryptoBuffer plaintext;
+    auto failure = open(cipherText, aad, true, [&](qsizetype size) {
+        plaintext.resize(size);
+        return plaintext.data();
+    });
+    if (failure) {
+        return asOutcome(std::move(failure));
+    }
+    // Malformed UTF-8 becomes U+FFFD rather than a failure.
+    return DecryptOk{QString::fromUtf8(plaintext.constData(), plaintext.size())};
 }
 
 QString DataEncryptionService::decryptField(const QString& cipherText, const FieldCryptoContext& context) const
@@ -203,23 +238,30 @@ QString DataEncryptionService::encryptEnvelope(const QByteArray& bytes, Envelope
 
 QByteArray DataEncryptionService::decryptEnvelope(const QString& cipherText, EnvelopeContext context) const
 {
-    const bool keyIdCarried = withKeyId(context);
-    Opened opened =
-        open(cipherText, aadLabel(context), keyIdCarried, m_key, keyIdCarried ? &acceptedKeyIds() : nullptr);
-    if (auto* bytes = std::get_if<QByteArray>(&opened)) {
-        return std::move(*bytes);
+    // Straight into the array handed back: the secret leaves no copy behind.
+    QByteArray bytes;
+    auto failure = open(cipherText, aadLabel(context), withKeyId(context), [&](qsizetype size) {
+        bytes.resize(size);
+        return bytes.data();
+    });
+    if (failure) {
+        throw DecryptFailure(asOutcome(std::move(failure)));
     }
-    throw DecryptFailure(asTextOutcome(std::move(opened)));
+    return bytes;
 }
 
 QString DataEncryptionService::encryptEnvelopeString() const
 {
-    return seal(QByteArray(kCheckMarker), canaryBase(), true);
+    return seal(QByteArrayView(kCheckMarker, sizeof kCheckMarker - 1), canaryBase(), true);
 }
 
 QString DataEncryptionService::deterministicId(const RecordIdInput& input) const
 {
-    return QString::fromLatin1(hmacSha256(m_idKey, input.text().toUtf8()).toHex());
+    CryptoBuffer text;
+    appendUtf8(text, input.text());
+    char mac[HmacSha256Context::kLength];
+    onThisThread(m_owner, *m_idMac, m_idKey, [&](HmacSha256Context& idMac) { idMac.mac(text, mac); });
+    return hexText(mac, HmacSha256Context::kLength);
 }
 
 }  // namespace sorvantik

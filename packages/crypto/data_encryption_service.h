@@ -1,10 +1,14 @@
 #pragma once
 
+#include "packages/crypto/crypto_buffer.h"
 #include "packages/crypto/decrypt_failure.h"
 #include "packages/crypto/envelope_context.h"
 #include "packages/crypto/field_crypto_context.h"
 #include "packages/crypto/record_id_input.h"
 #include "packages/crypto/secret_bytes.h"
+
+#include <QByteArrayView>
+#include <QStringView>
 
 #include <QByteArray>
 #include <QSet>
@@ -12,12 +16,19 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
+#include <variant>
 
 namespace sorvantik {
+
+class AesGcmContext;
+class HmacSha256Context;
 
 // Encrypts column values and small secrets under one 32-byte key with AES-256-GCM, binding each
 // cipher text to its place through the associated data; derives record ids from the same key.
 // Never re-keyed and not shared between threads: a worker builds its own from the raw key bytes.
+// The cipher and the id MAC are keyed once, for the thread that made the service; a call from another
+// thread keys its own.
 //
 // Cipher text: Base64(header) ":" Base64(12-byte nonce) ":" Base64(cipher text and 16-byte tag);
 // header = 0x01, followed by the 8 key-id bytes for fields and the check value.
@@ -30,7 +41,7 @@ public:
     static DataEncryptionService fromBase64(const QString& text);
 
     // Movable so factories can hand it on; not assignable, which would drop a key unwiped.
-    DataEncryptionService(DataEncryptionService&&) noexcept = default;
+    DataEncryptionService(DataEncryptionService&&) noexcept;
     DataEncryptionService& operator=(DataEncryptionService&&) = delete;
     DataEncryptionService(const DataEncryptionService&) = delete;
     DataEncryptionService& operator=(const DataEncryptionService&) = delete;
@@ -67,13 +78,22 @@ public:
     QString deterministicId(const RecordIdInput& input) const;
 
 private:
-    QByteArray header(bool keyIdCarried) const;
-    QString seal(const QByteArray& plaintext, const QByteArray& base, bool keyIdCarried) const;
+    // A failure of opening; none means the plaintext was written.
+    using OpenFailure = std::optional<std::variant<DecryptCorrupt, DecryptForeignKey, DecryptUnsupportedFormat>>;
+
+    QString seal(QByteArrayView plaintext, QByteArrayView base, bool keyIdCarried) const;
+    // `plaintextBuffer(size)` gives where the plaintext goes once its size is known.
+    template<typename Buffer>
+    OpenFailure open(QStringView cipherText, QByteArrayView base, bool keyIdExpected, Buffer plaintextBuffer) const;
 
     QByteArray m_key;
     QByteArray m_idKey;
-    mutable std::optional<QString> m_keyId;
-    mutable std::optional<QSet<QString>> m_acceptedKeyIds;
+    QByteArray m_fieldHeader;
+    QString m_keyId;
+    QSet<QString> m_acceptedKeyIds;
+    std::unique_ptr<AesGcmContext> m_cipher;
+    std::unique_ptr<HmacSha256Context> m_idMac;
+    std::thread::id m_owner;
 };
 
 }  // namespace sorvantik

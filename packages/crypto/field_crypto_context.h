@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/crypto/crypto_buffer.h"
 #include "packages/crypto/field_id.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@ struct FieldCryptoContext
 
     // "sorvantik:field:v1|<recordId>|<field>" as UTF-8. Neither part ever contains "|".
     QByteArray aad() const;
+    // The same bytes appended to a scratch buffer, for the per-value paths.
+    void appendAad(CryptoBuffer& out) const;
 };
 
 }  // namespace sorvantik

@@ -29,13 +29,17 @@ QCoro::Task<bool> readonlyFlag(const SqlExecutor& executor)
 }
 
 // A statement's failure as the caller sees it: passed through the interceptors from the innermost out.
-[[noreturn]] void rethrowTranslated(const std::vector<std::shared_ptr<StatementInterceptor>>& interceptors,
-                                    std::exception_ptr error)
+std::exception_ptr translated(const AppDatabase::Interceptors& interceptors, std::exception_ptr error)
 {
     for (auto it = interceptors.rbegin(); it != interceptors.rend(); ++it) {
         error = (*it)->translateError(error);
     }
-    std::rethrow_exception(error);
+    return error;
+}
+
+[[noreturn]] void rethrowTranslated(const AppDatabase::Interceptors& interceptors, std::exception_ptr error)
+{
+    std::rethrow_exception(translated(interceptors, std::move(error)));
 }
 
 }  // namespace
@@ -52,8 +56,8 @@ AppDatabase::AppDatabase(std::shared_ptr<DbConnection> connection, DatabaseHealt
     , m_health(health ? health : m_ownHealth.get())
     , m_connection(std::move(connection))
 {
-    m_interceptors.push_back(std::make_shared<WriteSealInterceptor>(m_seal));
-    m_interceptors.push_back(std::make_shared<ReadonlyGuardInterceptor>());
+    m_interceptors = std::make_shared<const Interceptors>(
+        Interceptors{std::make_shared<WriteSealInterceptor>(m_seal), std::make_shared<ReadonlyGuardInterceptor>()});
     connect(m_connection.get(), &DbConnection::tablesCommitted, this, &AppDatabase::onTablesCommitted);
 }
 
@@ -129,7 +133,7 @@ QCoro::Task<StatementResult> AppDatabase::runStatement(SqlStatement statement, q
     // Copies, so nothing of this object is touched after the await (it may be gone by then).
     const auto interceptors = m_interceptors;
     const auto connection = m_connection;
-    for (const auto& interceptor : interceptors) {
+    for (const auto& interceptor : *interceptors) {
         interceptor->beforeStatement(statement);
     }
     statement.mustOnlyRead = m_seal.isSealed();
@@ -139,7 +143,7 @@ QCoro::Task<StatementResult> AppDatabase::runStatement(SqlStatement statement, q
     } catch (...) {
         error = std::current_exception();
     }
-    rethrowTranslated(interceptors, error);
+    rethrowTranslated(*interceptors, error);
 }
 
 QCoro::Task<void> AppDatabase::runBatch(QList<SqlStatement> statements, quint64 scope, bool opening)
@@ -147,9 +151,9 @@ QCoro::Task<void> AppDatabase::runBatch(QList<SqlStatement> statements, quint64 
     if (!opening && !m_opened) {
         co_await ensureOpen();
     }
-    const auto interceptors = opening ? decltype(m_interceptors){} : m_interceptors;
+    const auto interceptors = opening ? m_noInterceptors : m_interceptors;
     const auto connection = m_connection;
-    for (const auto& interceptor : interceptors) {
+    for (const auto& interceptor : *interceptors) {
         interceptor->beforeBatch(statements);
     }
     std::exception_ptr error;
@@ -159,7 +163,28 @@ QCoro::Task<void> AppDatabase::runBatch(QList<SqlStatement> statements, quint64 
     } catch (...) {
         error = std::current_exception();
     }
-    rethrowTranslated(interceptors, error);
+    rethrowTranslated(*interceptors, error);
+}
+
+QCoro::Task<qint64> AppDatabase::runBatchRows(SqlStatement statement, QList<QList<SqlValue>> rows, quint64 scope,
+                                              bool opening)
+{
+    if (!opening && !m_opened) {
+        co_await ensureOpen();
+    }
+    const auto interceptors = opening ? m_noInterceptors : m_interceptors;
+    const auto connection = m_connection;
+    const QList<SqlStatement> asBatch{statement};
+    for (const auto& interceptor : *interceptors) {
+        interceptor->beforeBatch(asBatch);
+    }
+    std::exception_ptr error;
+    try {
+        co_return co_await connection->runRows(std::move(statement), std::move(rows), scope);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    rethrowTranslated(*interceptors, error);
 }
 
 QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool opening)
@@ -169,6 +194,48 @@ QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool openi
     }
     const auto connection = m_connection;
     co_await connection->run(SqlStatement(StatementKind::custom, std::move(sql)), scope);
+}
+
+QCoro::Task<QList<ReadOutcome>> AppDatabase::runReads(QList<SqlStatement> selects)
+{
+    if (!m_opened) {
+        co_await ensureOpen();
+    }
+    const auto interceptors = m_interceptors;
+    const auto connection = m_connection;
+    auto outcomes = std::make_shared<QList<ReadOutcome>>(selects.size());
+    const bool sealed = m_seal.isSealed();
+    for (qsizetype i = 0; i < selects.size(); ++i) {
+        selects[i].mustOnlyRead = sealed;
+        try {
+            for (const auto& interceptor : *interceptors) {
+                interceptor->beforeStatement(selects[i]);
+            }
+        } catch (...) {
+            (*outcomes)[i].error = std::current_exception();
+        }
+    }
+    auto readAll = [selects, outcomes](SqliteSession& session) {
+        for (qsizetype i = 0; i < selects.size(); ++i) {
+            ReadOutcome& outcome = (*outcomes)[i];
+            if (outcome.error) {
+                continue;
+            }
+            try {
+                outcome.result = session.execute(selects[i], true);
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+        }
+    };
+    auto reading = connection->call(readAll, 0);
+    co_await reading;
+    for (ReadOutcome& outcome : *outcomes) {
+        if (outcome.error) {
+            outcome.error = translated(*interceptors, outcome.error);
+        }
+    }
+    co_return std::move(*outcomes);
 }
 
 QCoro::Task<bool> AppDatabase::isReadonly() const
@@ -217,10 +284,14 @@ void AppDatabase::onTablesCommitted(const QSet<QString>& tables)
 {
     std::erase_if(m_watches, [](const std::weak_ptr<QueryWatch>& weak) { return weak.expired(); });
     const auto watches = m_watches;
+    QList<std::shared_ptr<QueryWatch>> due;
     for (const auto& weak : watches) {
-        if (auto watch = weak.lock()) {
-            watch->tablesChanged(tables);
+        if (auto watch = weak.lock(); watch && watch->wantsRun(tables)) {
+            due.append(std::move(watch));
         }
+    }
+    if (!due.isEmpty()) {
+        QueryWatch::rerunTogether(*this, std::move(due));
     }
     m_tableUpdates.add(tables);
 }

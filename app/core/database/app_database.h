@@ -27,6 +27,13 @@ namespace sorvantik {
 class DbConnection;
 class QueryWatch;
 
+// One statement of a group read in one job: its result, or the error it alone met.
+struct ReadOutcome
+{
+    StatementResult result;
+    std::exception_ptr error;
+};
+
 // What an action given to transaction/write yields: a QCoro::Task of its result.
 template<typename Action>
 using ScopedTask = std::invoke_result_t<Action&, DbScope&>;
@@ -49,6 +56,8 @@ class AppDatabase : public QObject, public DatabaseResource, public SqlExecutor
     Q_OBJECT
 
 public:
+    using Interceptors = std::vector<std::shared_ptr<StatementInterceptor>>;
+
     static constexpr int schemaVersion = 17;
     static constexpr qint64 applicationId = 0x5356544B;  // "SVTK"
 
@@ -119,7 +128,11 @@ public:
     QCoro::Task<StatementResult> runStatement(SqlStatement statement, quint64 scope, bool opening,
                                               bool wantReadTables = false);
     QCoro::Task<void> runBatch(QList<SqlStatement> statements, quint64 scope, bool opening);
+    QCoro::Task<qint64> runBatchRows(SqlStatement statement, QList<QList<SqlValue>> rows, quint64 scope, bool opening);
     QCoro::Task<void> runControl(QString sql, quint64 scope, bool opening);
+    // Selects outside any write, all in one job, each with the tables it reads; one failing does not
+    // stop the others.
+    QCoro::Task<QList<ReadOutcome>> runReads(QList<SqlStatement> selects);
     void registerWatch(const std::shared_ptr<QueryWatch>& watch);
 
 protected:
@@ -146,7 +159,10 @@ private:
     std::shared_ptr<DbConnection> m_connection;
     WriteSeal m_seal;
     DbWriteQueue m_queue;
-    std::vector<std::shared_ptr<StatementInterceptor>> m_interceptors;
+    // Shared with the statements in flight, which may outlive this object.
+    std::shared_ptr<const Interceptors> m_interceptors;
+    // What the opening steps' statements meet.
+    const std::shared_ptr<const Interceptors> m_noInterceptors = std::make_shared<const Interceptors>();
     std::vector<std::weak_ptr<QueryWatch>> m_watches;
     // Scopes of the writes running now.
     QSet<quint64> m_runningScopes;

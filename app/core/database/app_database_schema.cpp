@@ -193,14 +193,20 @@ QCoro::Task<void> AppDatabaseSchema::migration(AppDatabase& database, DbScope& s
 QCoro::Task<void> AppDatabaseSchema::onCreate(AppDatabase&, DbScope& scope)
 {
     co_await discardInterruptedCreation(scope);
+    // One trip to the worker for the whole creation.
+    QList<SqlStatement> creation;
     for (const SchemaEntity& entity : allSchemaEntities()) {
-        co_await scope.execute(entity.createStatement);
+        creation.append(SqlStatement(StatementKind::custom, entity.createStatement));
     }
-    co_await scope.execute(
-        QStringLiteral("ALTER TABLE sync_context ADD COLUMN is_readonly INTEGER NOT NULL DEFAULT 0"));
-    co_await scope.insert(QStringLiteral("INSERT INTO sync_context (is_syncing) VALUES (0)"));
-    co_await scope.insert(QStringLiteral("INSERT INTO sync_hlc (id, wall_us, counter, offset_us, seen_wall_us, "
-                                         "seen_counter) VALUES (1, 0, 0, 0, 0, 0)"));
+    creation.append(SqlStatement(StatementKind::custom, QStringLiteral("ALTER TABLE sync_context ADD COLUMN "
+                                                                       "is_readonly INTEGER NOT NULL DEFAULT 0")));
+    creation.append(
+        SqlStatement(StatementKind::insert, QStringLiteral("INSERT INTO sync_context (is_syncing) VALUES (0)")));
+    creation.append(SqlStatement(StatementKind::insert,
+                                 QStringLiteral("INSERT INTO sync_hlc (id, wall_us, counter, offset_us, seen_wall_us, "
+                                                "seen_counter) VALUES (1, 0, 0, 0, 0, 0)")));
+    auto created = scope.batch(std::move(creation));
+    co_await created;
     co_await createSyncTriggers(scope);
     co_await createReadonlyGuardTriggers(scope);
     co_await createIndexes(scope);
@@ -235,9 +241,12 @@ QCoro::Task<void> AppDatabaseSchema::beforeOpen(const DbScope& scope)
 
 QCoro::Task<void> AppDatabaseSchema::createIndexes(const SqlExecutor& executor)
 {
+    QList<SqlStatement> statements;
     for (const IndexDefinition& index : allIndexes()) {
-        co_await executor.execute(index.statement);
+        statements.append(SqlStatement(StatementKind::custom, index.statement));
     }
+    auto created = executor.batch(std::move(statements));
+    co_await created;
 }
 
 }  // namespace sorvantik

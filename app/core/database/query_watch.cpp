@@ -25,17 +25,69 @@ void QueryWatch::end()
     m_sink.close();
 }
 
-void QueryWatch::tablesChanged(const QSet<QString>& tables)
+bool QueryWatch::wantsRun(const QSet<QString>& tables)
 {
     // Until a run succeeded the tables are unknown: any change may be the one the query needs.
     if (!m_open || m_stopped || (m_readsKnown && !m_reads.intersects(tables))) {
-        return;
+        return false;
     }
     if (m_running) {
         m_dirty = true;
+        return false;
+    }
+    m_running = true;
+    return true;
+}
+
+void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<QueryWatch>> watches)
+{
+    // Runs on by itself; the shared pointers in its frame keep the watches alive until it is done.
+    [](QPointer<AppDatabase> alive, QList<std::shared_ptr<QueryWatch>> due) -> QCoro::Task<void> {
+        QList<SqlStatement> selects;
+        for (const auto& watch : due) {
+            watch->m_dirty = false;
+            selects.append(watch->m_select);
+        }
+        QList<ReadOutcome> outcomes;
+        std::exception_ptr failure;
+        try {
+            if (!alive) {
+                throwDatabaseGone();
+            }
+            auto reading = alive->runReads(std::move(selects));
+            outcomes = co_await reading;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (qsizetype i = 0; i < due.size(); ++i) {
+            const auto& watch = due[i];
+            if (!watch->m_stopped) {
+                if (failure) {
+                    watch->deliver({}, failure);
+                } else {
+                    watch->deliver(std::move(outcomes[i].result), outcomes[i].error);
+                }
+            }
+            if (watch->m_dirty && !watch->m_stopped) {
+                // Changed again while this run was on its way: once more, on its own.
+                [](std::shared_ptr<QueryWatch> self) -> QCoro::Task<void> { co_await self->runUntilClean(); }(watch);
+            } else {
+                watch->m_running = false;
+            }
+        }
+    }(QPointer<AppDatabase>(&database), std::move(watches));
+}
+
+void QueryWatch::deliver(StatementResult result, std::exception_ptr error)
+{
+    if (error) {
+        // A failing query does not end the watch; a later change runs it again.
+        m_sink.addError(error);
         return;
     }
-    [](std::shared_ptr<QueryWatch> self) -> QCoro::Task<void> { co_await self->runUntilClean(); }(shared_from_this());
+    m_reads = std::move(result.readTables);
+    m_readsKnown = true;
+    m_sink.add(result.rows);
 }
 
 QCoro::Task<void> QueryWatch::openThenRun()
@@ -81,14 +133,7 @@ QCoro::Task<void> QueryWatch::runUntilClean()
         if (m_stopped) {
             break;
         }
-        if (error) {
-            // A failing query does not end the watch; a later change runs it again.
-            m_sink.addError(error);
-        } else {
-            m_reads = std::move(result.readTables);
-            m_readsKnown = true;
-            m_sink.add(result.rows);
-        }
+        deliver(std::move(result), error);
     } while (m_dirty);
     m_running = false;
 }

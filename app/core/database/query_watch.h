@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/core/database/connection/sql_value.h"
+#include "app/core/database/connection/sqlite_session.h"
 #include "packages/core/stream.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 
@@ -27,9 +29,14 @@ public:
     void stop() { m_stopped = true; }
     // The database closes: the stream ends.
     void end();
-    void tablesChanged(const QSet<QString>& tables);
+    // A commit wrote `tables`: true when this watch is to run again now; a watch that is running notes
+    // the change and runs once more by itself.
+    bool wantsRun(const QSet<QString>& tables);
+    // Runs the queries of watches that wanted a run in one job on the worker and hands each its result.
+    static void rerunTogether(AppDatabase& database, QList<std::shared_ptr<QueryWatch>> watches);
 
 private:
+    void deliver(StatementResult result, std::exception_ptr error);
     QCoro::Task<void> openThenRun();
     QCoro::Task<void> runUntilClean();
 

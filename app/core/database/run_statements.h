@@ -7,13 +7,16 @@
 
 namespace sorvantik {
 
-// Runs schema statements one by one, in order; the first failure ends the run.
+// Runs schema statements in order in one trip to the worker, all or none; the first failure ends the run.
 inline QCoro::Task<void> runStatements(const SqlExecutor& executor, QStringList statements)
 {
-    for (const QString& statement : statements) {
-        auto done = executor.execute(statement);
-        co_await done;
+    QList<SqlStatement> batch;
+    batch.reserve(statements.size());
+    for (QString& statement : statements) {
+        batch.append(SqlStatement(StatementKind::custom, std::move(statement)));
     }
+    auto done = executor.batch(std::move(batch));
+    co_await done;
 }
 
 }  // namespace sorvantik

@@ -36,25 +36,30 @@ QCoro::Task<StatementResult> SqlExecutor::run(SqlStatement statement) const
 
 QCoro::Task<SqlRows> SqlExecutor::select(QString sql, QList<SqlValue> args) const
 {
-    auto result = co_await run(SqlStatement(StatementKind::select, std::move(sql), std::move(args)));
+    // Straight to the database, not through run(): one coroutine less per statement.
+    auto result = co_await database().runStatement(SqlStatement(StatementKind::select, std::move(sql), std::move(args)),
+                                                   m_scope, m_route == Route::opening);
     co_return std::move(result.rows);
 }
 
 QCoro::Task<qint64> SqlExecutor::insert(QString sql, QList<SqlValue> args) const
 {
-    const auto result = co_await run(SqlStatement(StatementKind::insert, std::move(sql), std::move(args)));
+    const auto result = co_await database().runStatement(
+        SqlStatement(StatementKind::insert, std::move(sql), std::move(args)), m_scope, m_route == Route::opening);
     co_return result.lastInsertRowid;
 }
 
 QCoro::Task<qint64> SqlExecutor::update(QString sql, QList<SqlValue> args) const
 {
-    const auto result = co_await run(SqlStatement(StatementKind::update, std::move(sql), std::move(args)));
+    const auto result = co_await database().runStatement(
+        SqlStatement(StatementKind::update, std::move(sql), std::move(args)), m_scope, m_route == Route::opening);
     co_return result.changes;
 }
 
 QCoro::Task<qint64> SqlExecutor::remove(QString sql, QList<SqlValue> args) const
 {
-    const auto result = co_await run(SqlStatement(StatementKind::remove, std::move(sql), std::move(args)));
+    const auto result = co_await database().runStatement(
+        SqlStatement(StatementKind::remove, std::move(sql), std::move(args)), m_scope, m_route == Route::opening);
     co_return result.changes;
 }
 
@@ -66,6 +71,12 @@ QCoro::Task<void> SqlExecutor::execute(QString sql, QList<SqlValue> args) const
 QCoro::Task<void> SqlExecutor::batch(QList<SqlStatement> statements) const
 {
     co_await database().runBatch(std::move(statements), m_scope, m_route == Route::opening);
+}
+
+QCoro::Task<qint64> SqlExecutor::batchRows(SqlStatement statement, QList<QList<SqlValue>> rows) const
+{
+    co_return co_await database().runBatchRows(std::move(statement), std::move(rows), m_scope,
+                                               m_route == Route::opening);
 }
 
 QCoro::Task<void> SqlExecutor::control(QString sql) const

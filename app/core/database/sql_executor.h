@@ -36,8 +36,12 @@ public:
     QCoro::Task<qint64> remove(QString sql, QList<SqlValue> args = {}) const;
     // A statement of its own kind (PRAGMA, CREATE, VACUUM INTO, ...).
     QCoro::Task<void> execute(QString sql, QList<SqlValue> args = {}) const;
-    // Runs all statements or none: in a transaction of their own, or in a savepoint inside one.
+    // Runs all statements or none: in a transaction of their own, or in a savepoint inside one. One
+    // trip to the worker for them all: pages of upserts and updates go this way, not one by one.
     QCoro::Task<void> batch(QList<SqlStatement> statements) const;
+    // One statement over many rows of parameters, prepared once, all rows or none as `batch`.
+    // Yields the number of changed rows.
+    QCoro::Task<qint64> batchRows(SqlStatement statement, QList<QList<SqlValue>> rows) const;
     QCoro::Task<StatementResult> run(SqlStatement statement) const;
 
     template<typename... A>

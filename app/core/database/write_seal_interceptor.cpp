@@ -10,30 +10,39 @@ namespace sorvantik {
 
 void WriteSealInterceptor::beforeStatement(const SqlStatement& statement)
 {
-    if (statement.kind == StatementKind::select && !(m_seal.isSealed() && writesThroughSelect(statement.sql))) {
+    // Unsealed, nothing is parsed: the tables are needed only for a refusal.
+    if (!sealed() || (statement.kind == StatementKind::select && !writesThroughSelect(statement.sql))) {
         return;
     }
-    check({tableOfStatement(statement.sql)});
+    refuse({tableOfStatement(statement.sql)});
 }
 
 void WriteSealInterceptor::beforeBatch(const QList<SqlStatement>& statements)
 {
+    if (!sealed()) {
+        return;
+    }
     QSet<QString> tables;
     for (const SqlStatement& statement : statements) {
         tables.insert(tableOfStatement(statement.sql));
     }
     QStringList names(tables.begin(), tables.end());
     std::sort(names.begin(), names.end());
-    check(names.isEmpty() ? QStringList{QStringLiteral("batch")} : names);
+    refuse(names.isEmpty() ? QStringList{QStringLiteral("batch")} : names);
 }
 
-void WriteSealInterceptor::check(const QStringList& tables)
+bool WriteSealInterceptor::sealed()
 {
     if (!m_seal.isSealed()) {
         // The next sealed period reports every table again.
         m_reported.clear();
-        return;
+        return false;
     }
+    return true;
+}
+
+void WriteSealInterceptor::refuse(const QStringList& tables)
+{
     const DatabaseSealedException refusal(tables.join(QLatin1Char(',')));
     report(tables, refusal);
     throw refusal;

@@ -25,7 +25,9 @@ public:
     std::exception_ptr translateError(std::exception_ptr error) override;
 
 private:
-    void check(const QStringList& tables);
+    // False (and the reported tables forgotten) while writes pass.
+    bool sealed();
+    [[noreturn]] void refuse(const QStringList& tables);
     void report(const QStringList& tables, const DatabaseSealedException& refusal);
 
     const WriteSeal& m_seal;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <tuple>
 
 namespace sorvantik {
@@ -77,6 +78,34 @@ TEST_F(DataEncryptionServiceTest, EveryEncryptionDrawsAFreshNonce)
     const QString b = service.encryptField(QStringLiteral("Anna"), kName);
     EXPECT_NE(a, b);
     EXPECT_NE(partsOf(a)[1], partsOf(b)[1]);
+}
+
+// Enough encryptions that many nonces hold a zero byte (about one in 20 does): each must be used and
+// written whole.
+TEST_F(DataEncryptionServiceTest, EveryNonceIsUsedWhole)
+{
+    for (int i = 0; i < 300; ++i) {
+        const QString value = QStringLiteral("Note %1").arg(i);
+        const QString cipherText = service.encryptField(value, kName);
+        ASSERT_EQ(partsOf(cipherText)[1].size(), 12);
+        ASSERT_EQ(service.decryptField(cipherText, kName), value);
+    }
+}
+
+// The cipher is keyed for the thread that made the service; another thread gets its own and both
+// read each other's cipher texts.
+TEST_F(DataEncryptionServiceTest, WorksFromAnotherThread)
+{
+    const QString mine = service.encryptField(QStringLiteral("Anna"), kName);
+    QString theirs;
+    QString readThere;
+    std::thread other([&] {
+        theirs = service.encryptField(QStringLiteral("Berta"), kName);
+        readThere = service.decryptField(mine, kName);
+    });
+    other.join();
+    EXPECT_EQ(readThere, QStringLiteral("Anna"));
+    EXPECT_EQ(service.decryptField(theirs, kName), QStringLiteral("Berta"));
 }
 
 TEST_F(DataEncryptionServiceTest, FieldHeaderCarriesVersionAndKeyId)

@@ -1,8 +1,10 @@
 #include "packages/crypto/aes_gcm.h"
+#include "packages/crypto/aes_gcm_context.h"
 #include "packages/crypto/argon2id.h"
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/hkdf_sha256.h"
 #include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/hmac_sha256_context.h"
 #include "packages/crypto/secret_bytes.h"
 #include "packages/crypto/secure_memory.h"
 #include "packages/crypto/secure_random.h"
@@ -97,6 +99,49 @@ TEST(AesGcmTest, NistVectorWithAssociatedData)
     EXPECT_THROW(AesGcm::open(key, nonce, expected.left(15), aad), CryptoError);
     EXPECT_THROW(AesGcm::open(key, nonce.left(8), expected, aad), CryptoError);
     EXPECT_THROW(AesGcm::seal(key.left(31), nonce, plaintext, aad), CryptoError);
+}
+
+// One keyed context, used again and again with only the nonce changing, gives what a freshly keyed
+// one gives each time; a failed open leaves it usable.
+TEST(AesGcmContextTest, ReusedContextMatchesFreshOnes)
+{
+    const QByteArray key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
+    AesGcmContext context(key);
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray nonce = range(i, i + 12);
+        const QByteArray plaintext = range(0, i * 3);
+        const QByteArray aadHead = range(100, 100 + i);
+        const QByteArray aadTail = range(200, 205);
+        QByteArray sealed(plaintext.size() + AesGcm::kTagLength, Qt::Uninitialized);
+        context.seal(nonce, plaintext, {aadHead, aadTail}, sealed.data());
+        EXPECT_EQ(sealed, AesGcm::seal(key, nonce, plaintext, aadHead + aadTail)) << i;
+
+        QByteArray damaged = sealed;
+        damaged[damaged.size() - 1] = static_cast<char>(damaged.back() ^ 0x40);
+        QByteArray out(plaintext.size(), 'x');
+        EXPECT_THROW(context.open(nonce, damaged, {aadHead, aadTail}, out.data()), CryptoError);
+        EXPECT_EQ(out, QByteArray(plaintext.size(), '\0'));
+        context.open(nonce, sealed, {aadHead + aadTail}, out.data());
+        EXPECT_EQ(out, plaintext) << i;
+    }
+    EXPECT_THROW(AesGcmContext(key.left(16)), CryptoError);
+    char out[32];
+    EXPECT_THROW(context.seal(range(0, 8), "abc", {}, out), CryptoError);
+    EXPECT_THROW(context.open(range(0, 12), range(0, 15), {}, out), CryptoError);
+}
+
+TEST(HmacSha256ContextTest, KeyedOnceMatchesTheOneShot)
+{
+    HmacSha256Context jefe("Jefe");
+    char mac[HmacSha256Context::kLength];
+    for (int i = 0; i < 3; ++i) {
+        jefe.mac("what do ya want for nothing?", mac);
+        EXPECT_EQ(QByteArray(mac, sizeof mac).toHex(),
+                  "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    }
+    HmacSha256Context empty{QByteArrayView()};
+    empty.mac({}, mac);
+    EXPECT_EQ(QByteArray(mac, sizeof mac), hmacSha256({}, {}));
 }
 
 // RFC 9106, section 5.3.

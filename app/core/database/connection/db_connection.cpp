@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <deque>
+#include <mutex>
+
 namespace sorvantik {
 
 namespace {
@@ -57,34 +60,100 @@ DbConnection::~DbConnection()
     }
 }
 
+// Results of the worker on their way to the main thread: one event carries every result that is
+// ready when it runs. Shared by the worker and that event, not owned by the connection: a caller
+// resumes even when the connection is gone by the time its job is done.
+class DbConnection::Deliveries : public std::enable_shared_from_this<Deliveries>
+{
+public:
+    explicit Deliveries(std::weak_ptr<DbConnection> connection)
+        : m_connection(std::move(connection))
+    {
+    }
+
+    // Worker thread.
+    void add(std::shared_ptr<DbJob> job)
+    {
+        bool post = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            post = !std::exchange(m_posted, true);
+        }
+        if (post) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // Any thread.
+    bool pending()
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_jobs.empty();
+    }
+
+    // Main thread: one job at a time, so that pending() stays true until the last one is taken.
+    void deliver()
+    {
+        for (;;) {
+            std::shared_ptr<DbJob> job;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_jobs.empty()) {
+                    m_posted = false;
+                    return;
+                }
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            announce(m_connection, *job);
+            if (job->waiter) {
+                job->waiter.resume();
+            }
+        }
+    }
+
+    // The tables a job committed, told before its caller resumes.
+    static void announce(const std::weak_ptr<DbConnection>& weak, const DbJob& job)
+    {
+        if (job.committedTables.isEmpty()) {
+            return;
+        }
+        if (const auto connection = weak.lock()) {
+            Q_EMIT connection->tablesCommitted(job.committedTables);
+        }
+    }
+
+private:
+    const std::weak_ptr<DbConnection> m_connection;
+    std::mutex m_mutex;
+    std::deque<std::shared_ptr<DbJob>> m_jobs;
+    bool m_posted = false;
+};
+
 void DbConnection::startWorker()
 {
-    // Results travel through the application object, not this one: a caller resumes even when the
-    // connection is gone by the time its job is done.
-    const std::weak_ptr<DbConnection> weak = weak_from_this();
-    m_worker = std::make_unique<DbWorker>(
-        [weak](std::shared_ptr<DbJob> job) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, job = std::move(job)] {
-                    if (const auto connection = weak.lock(); connection && !job->committedTables.isEmpty()) {
-                        Q_EMIT connection->tablesCommitted(job->committedTables);
-                    }
-                    if (job->waiter) {
-                        job->waiter.resume();
-                    }
-                },
-                Qt::QueuedConnection);
-        },
-        [closed = m_closed] {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [closed]() mutable { closed.finish(); }, Qt::QueuedConnection);
-        });
+    const auto deliveries = std::make_shared<Deliveries>(weak_from_this());
+    m_worker = std::make_unique<DbWorker>([deliveries](std::shared_ptr<DbJob> job) { deliveries->add(std::move(job)); },
+                                          [deliveries] { return deliveries->pending(); },
+                                          [closed = m_closed] {
+                                              QMetaObject::invokeMethod(
+                                                  QCoreApplication::instance(), [closed]() mutable { closed.finish(); },
+                                                  Qt::QueuedConnection);
+                                          });
 }
 
-bool DbConnection::post(std::shared_ptr<DbJob> job)
+DbWorker::Posted DbConnection::post(std::shared_ptr<DbJob> job, bool mayWait)
 {
-    return m_worker && m_worker->post(std::move(job));
+    if (!m_worker) {
+        return DbWorker::Posted::refused;
+    }
+    const auto posted = m_worker->post(job, mayWait);
+    if (posted == DbWorker::Posted::handedBack) {
+        Deliveries::announce(weak_from_this(), *job);
+    }
+    return posted;
 }
 
 std::exception_ptr DbConnection::refusal(quint64 scope) const
@@ -122,6 +191,11 @@ DbJobAwaiter<StatementJob> DbConnection::run(SqlStatement statement, quint64 sco
 DbJobAwaiter<BatchJob> DbConnection::runBatch(QList<SqlStatement> statements, quint64 scope)
 {
     return submit(std::make_shared<BatchJob>(scope, std::move(statements)));
+}
+
+DbJobAwaiter<RowsJob> DbConnection::runRows(SqlStatement statement, QList<QList<SqlValue>> rows, quint64 scope)
+{
+    return submit(std::make_shared<RowsJob>(scope, std::move(statement), std::move(rows)));
 }
 
 DbJobAwaiter<CallJob> DbConnection::call(std::function<void(SqliteSession&)> call, quint64 scope)

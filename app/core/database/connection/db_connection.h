@@ -85,6 +85,24 @@ private:
     QList<SqlStatement> m_statements;
 };
 
+class RowsJob final : public DbJob
+{
+public:
+    RowsJob(quint64 scope, SqlStatement statement, QList<QList<SqlValue>> rows)
+        : DbJob(scope)
+        , m_statement(std::move(statement))
+        , m_rows(std::move(rows))
+    {
+    }
+    void run(SqliteSession& session) override { m_changes = session.executeRows(m_statement, m_rows); }
+    qint64 take() { return m_changes; }
+
+private:
+    SqlStatement m_statement;
+    QList<QList<SqlValue>> m_rows;
+    qint64 m_changes = 0;
+};
+
 class CallJob final : public DbJob
 {
 public:
@@ -134,6 +152,7 @@ public:
 
     DbJobAwaiter<StatementJob> run(SqlStatement statement, quint64 scope, bool wantReadTables = false);
     DbJobAwaiter<BatchJob> runBatch(QList<SqlStatement> statements, quint64 scope);
+    DbJobAwaiter<RowsJob> runRows(SqlStatement statement, QList<QList<SqlValue>> rows, quint64 scope);
     DbJobAwaiter<CallJob> call(std::function<void(SqliteSession&)> call, quint64 scope);
 
     // Lets queued jobs finish, closes the handle and ends the worker. Later statements fail.
@@ -142,13 +161,17 @@ public:
     // Completes when every connection to `path` that began closing has closed.
     static QCoro::Task<void> closedEverywhere(const QString& path);
 
-    bool post(std::shared_ptr<DbJob> job);
+    // With `mayWait`, a job the idle worker runs at once comes back finished (handedBack), its
+    // committed tables already told; otherwise its result and waiter travel back as an event.
+    DbWorker::Posted post(std::shared_ptr<DbJob> job, bool mayWait = false);
 
 Q_SIGNALS:
     // Tables written by a committed transaction or by a statement outside one.
     void tablesCommitted(const QSet<QString>& tables);
 
 private:
+    class Deliveries;
+
     explicit DbConnection(std::function<QString()> pathSource);
 
     void startWorker();
@@ -173,9 +196,15 @@ bool DbJobAwaiter<Job>::await_suspend(std::coroutine_handle<> handle)
         m_job->origin = StackTrace::current();
     }
     const auto connection = m_connection.lock();
-    if (!connection || !connection->post(m_job)) {
+    switch (connection ? connection->post(m_job, true) : DbWorker::Posted::refused) {
+    case DbWorker::Posted::refused:
         m_refused = std::make_exception_ptr(StateError(QStringLiteral("Die Datenbankverbindung ist geschlossen.")));
         return false;
+    case DbWorker::Posted::handedBack:
+        // Finished while the caller waited: it goes on at once, without an event.
+        return false;
+    case DbWorker::Posted::queued:
+        break;
     }
     return true;
 }

@@ -6,10 +6,29 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <atomic>
+
 namespace sorvantik {
 
-DbWorker::DbWorker(JobDone jobDone, Closed closed)
+namespace {
+
+std::atomic<qint64> handBackBudgetUs{DbWorker::kHandBackBudget.count()};
+
+}  // namespace
+
+std::chrono::microseconds DbWorker::handBackBudget()
+{
+    return std::chrono::microseconds(handBackBudgetUs.load(std::memory_order_relaxed));
+}
+
+void DbWorker::setHandBackBudget(std::chrono::microseconds budget)
+{
+    handBackBudgetUs = budget.count();
+}
+
+DbWorker::DbWorker(JobDone jobDone, DeliveriesPending deliveriesPending, Closed closed)
     : m_jobDone(std::move(jobDone))
+    , m_deliveriesPending(std::move(deliveriesPending))
     , m_closed(std::move(closed))
     , m_thread([this] { loop(); })
 {
@@ -21,18 +40,33 @@ DbWorker::~DbWorker()
     join();
 }
 
-bool DbWorker::post(std::shared_ptr<DbJob> job)
+DbWorker::Posted DbWorker::post(std::shared_ptr<DbJob> job, bool mayWait)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_closing) {
-            return false;
-        }
-        job->m_queuedAt = std::chrono::steady_clock::now();
-        m_jobs.push_back(std::move(job));
+    std::unique_lock lock(m_mutex);
+    if (m_closing) {
+        return Posted::refused;
     }
+    job->m_queuedAt = std::chrono::steady_clock::now();
+    // Only a job that runs at once, with no earlier result still on its way to the owner's thread:
+    // results then reach their callers in the order the jobs ran.
+    const auto budget = handBackBudget();
+    const bool handBack = mayWait && budget.count() > 0 && !m_busy && m_jobs.empty()
+                          && (m_openScope == 0 || m_openScope == job->scope())
+                          && !(m_deliveriesPending && m_deliveriesPending());
+    job->m_handBack = handBack;
+    m_jobs.push_back(job);
+    lock.unlock();
     m_wake.notify_one();
-    return true;
+    if (!handBack) {
+        return Posted::queued;
+    }
+    lock.lock();
+    if (m_handedBack.wait_for(lock, budget, [&] { return job->m_finished; })) {
+        return Posted::handedBack;
+    }
+    // Longer than the budget: the worker hands it over as an event.
+    job->m_handBack = false;
+    return Posted::queued;
 }
 
 void DbWorker::requestClose()
@@ -67,10 +101,23 @@ std::shared_ptr<DbJob> DbWorker::takeRunnable()
         if (m_openScope == 0 || (*it)->scope() == m_openScope) {
             auto job = std::move(*it);
             m_jobs.erase(it);
+            m_busy = true;
             return job;
         }
     }
     return nullptr;
+}
+
+bool DbWorker::finish(DbJob& job, std::unique_lock<std::mutex>& lock)
+{
+    job.m_finished = true;
+    if (!job.m_handBack) {
+        return true;
+    }
+    lock.unlock();
+    m_handedBack.notify_one();
+    lock.lock();
+    return false;
 }
 
 void DbWorker::reportStuckJobs()
@@ -118,7 +165,11 @@ void DbWorker::loop()
                 std::make_exception_ptr(StateError(QStringLiteral("Die Datenbankverbindung ist geschlossen.")));
             for (auto& left : abandoned) {
                 left->error = closed;
-                m_jobDone(std::move(left));
+                std::unique_lock lock(m_mutex);
+                if (finish(*left, lock)) {
+                    lock.unlock();
+                    m_jobDone(std::move(left));
+                }
             }
             m_session.close();
             m_closed();
@@ -130,11 +181,15 @@ void DbWorker::loop()
             job->error = std::current_exception();
         }
         job->committedTables = m_session.takeCommittedTables();
-        {
-            std::lock_guard lock(m_mutex);
-            m_openScope = m_session.inTransaction() ? job->scope() : 0;
+        std::unique_lock lock(m_mutex);
+        m_openScope = m_session.inTransaction() ? job->scope() : 0;
+        if (finish(*job, lock)) {
+            // Busy until the result is on its way, so that no later job is handed back before it.
+            lock.unlock();
+            m_jobDone(std::move(job));
+            lock.lock();
         }
-        m_jobDone(std::move(job));
+        m_busy = false;
     }
 }
 

@@ -46,23 +46,45 @@ private:
     quint64 m_scope;
     std::chrono::steady_clock::time_point m_queuedAt;
     bool m_reportedStuck = false;
+    // Guarded by the worker's mutex: the caller waits for the job in post(), and whether it ran.
+    bool m_handBack = false;
+    bool m_finished = false;
 };
 
 // The thread that owns one SQLite handle and runs the jobs of its connection one at a time.
+//
+// A job's result goes back to the owner's thread as an event. When the worker is idle and the job can
+// run at once, the caller may instead block for a short while (kHandBackBudget) until the worker hands
+// the finished job back: no event, no wake-up of the owner's event loop. Neither side spins; a job
+// that takes longer goes back as an event as usual.
 class DbWorker
 {
 public:
-    // Both callbacks run on the worker thread; they hand the result over to the owner's thread.
+    // Run on the worker thread. `jobDone` hands a result over to the owner's thread; `deliveriesPending`
+    // says whether results handed over are still on their way there (a job handed back directly would
+    // then overtake them).
     using JobDone = std::function<void(std::shared_ptr<DbJob>)>;
+    using DeliveriesPending = std::function<bool()>;
     using Closed = std::function<void()>;
 
-    DbWorker(JobDone jobDone, Closed closed);
+    // How long a caller blocks at most for a job handed back to it.
+    static constexpr std::chrono::microseconds kHandBackBudget{500};
+    static std::chrono::microseconds handBackBudget();
+    // Tests choose the path: zero sends every result as an event, a long budget hands back every job
+    // that runs at once.
+    static void setHandBackBudget(std::chrono::microseconds budget);
+
+    enum class Posted { refused, queued, handedBack };
+
+    DbWorker(JobDone jobDone, DeliveriesPending deliveriesPending, Closed closed);
     ~DbWorker();
     DbWorker(const DbWorker&) = delete;
     DbWorker& operator=(const DbWorker&) = delete;
 
-    // False once closing has begun; the job is then not run.
-    bool post(std::shared_ptr<DbJob> job);
+    // Refused once closing has begun; the job is then not run. With `mayWait`, an idle worker runs the
+    // job while the caller waits, and it comes back finished (handedBack) unless it takes longer than
+    // the budget; then, as for every queued job, its result arrives through `jobDone`.
+    Posted post(std::shared_ptr<DbJob> job, bool mayWait = false);
     // Runs what can still run, fails the rest, closes the handle and ends the thread.
     void requestClose();
     // Runs nothing more: the job running finishes, every queued one fails; then as requestClose.
@@ -72,14 +94,20 @@ public:
 private:
     void loop();
     std::shared_ptr<DbJob> takeRunnable();
+    // Marks the job finished; false when its caller waits for it in post() (woken here).
+    bool finish(DbJob& job, std::unique_lock<std::mutex>& lock);
     // Called while waiting with the lock held: every queued job is then blocked by the open write.
     void reportStuckJobs();
 
     JobDone m_jobDone;
+    DeliveriesPending m_deliveriesPending;
     Closed m_closed;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_handedBack;
     std::deque<std::shared_ptr<DbJob>> m_jobs;
+    // A job is running, or its result is still being handed over.
+    bool m_busy = false;
     quint64 m_openScope = 0;
     bool m_closing = false;
     bool m_abandoned = false;

@@ -198,13 +198,14 @@ void SqliteSession::simple(const char* sql)
     }
 }
 
-SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, const QByteArray& sql, Prepared& scratch,
-                                                bool& moreFollows)
+SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, Prepared& scratch, bool& moreFollows)
 {
-    if (auto it = m_cache.find(sql); it != m_cache.end()) {
+    // Looked up by the text as given: a hit costs no conversion to UTF-8.
+    if (auto it = m_cache.find(statement.sql); it != m_cache.end()) {
         moreFollows = false;
         return &*it;
     }
+    const QByteArray sql = statement.sql.toUtf8();
     const char* begin = sql.constData();
     const char* end = begin + sql.size();
     const char* tail = nullptr;
@@ -223,7 +224,7 @@ SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, c
             clearCache();
         }
         prepared.cached = true;
-        return &*m_cache.insert(sql, std::move(prepared));
+        return &*m_cache.insert(statement.sql, std::move(prepared));
     }
     scratch = std::move(prepared);
     return &scratch;
@@ -235,10 +236,9 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
         throw StateError(QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
     }
     StatementResult result;
-    const QByteArray sql = statement.sql.toUtf8();
     Prepared scratch;
     bool moreFollows = false;
-    Prepared* prepared = prepare(statement, sql, scratch, moreFollows);
+    Prepared* prepared = prepare(statement, scratch, moreFollows);
     if (statement.mustOnlyRead
         && (moreFollows || (prepared->statement && !sqlite3_stmt_readonly(prepared->statement)))) {
         sqlite3_finalize(scratch.statement);
@@ -246,7 +246,7 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
     }
     if (!moreFollows) {
         if (prepared->statement) {
-            runPrepared(*prepared, statement, &result);
+            runPrepared(*prepared, statement, statement.args, &result);
         }
         if (wantReadTables) {
             result.readTables = prepared->readTables;
@@ -259,7 +259,7 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
         throw ArgumentError(QStringLiteral("Parameter sind nur bei einer einzelnen Anweisung erlaubt."));
     }
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, statement.sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message);
         sqlite3_free(message);
         throw SqliteException(sqlite3_extended_errcode(m_db), text, statement.sql);
@@ -269,7 +269,8 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
     return result;
 }
 
-void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statement, StatementResult* result)
+void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statement, const QList<SqlValue>& args,
+                                StatementResult* result)
 {
     sqlite3_stmt* handle = prepared.statement;
     struct Reset
@@ -286,13 +287,13 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
         }
     } reset{handle, !prepared.cached};
 
-    if (sqlite3_bind_parameter_count(handle) != statement.args.size()) {
+    if (sqlite3_bind_parameter_count(handle) != args.size()) {
         throw ArgumentError(QStringLiteral("Die Anweisung erwartet %1 Parameter, übergeben wurden %2.")
                                 .arg(sqlite3_bind_parameter_count(handle))
-                                .arg(statement.args.size()));
+                                .arg(args.size()));
     }
-    for (int i = 0; i < statement.args.size(); ++i) {
-        if (bindValue(handle, i + 1, statement.args.at(i)) != SQLITE_OK) {
+    for (int i = 0; i < args.size(); ++i) {
+        if (bindValue(handle, i + 1, args.at(i)) != SQLITE_OK) {
             fail(statement.sql);
         }
     }
@@ -321,14 +322,13 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
     }
 }
 
-void SqliteSession::executeBatch(const QList<SqlStatement>& statements)
+template<typename Steps>
+void SqliteSession::atomically(Steps steps)
 {
     const bool own = !inTransaction();
     simple(own ? "BEGIN" : "SAVEPOINT sorvantik_batch");
     try {
-        for (const SqlStatement& statement : statements) {
-            execute(statement, false);
-        }
+        steps();
         // A refused COMMIT (a deferred constraint, a lock) keeps the transaction open: roll it back too.
         simple(own ? "COMMIT" : "RELEASE sorvantik_batch");
     } catch (...) {
@@ -339,6 +339,47 @@ void SqliteSession::executeBatch(const QList<SqlStatement>& statements)
         }
         throw;
     }
+}
+
+void SqliteSession::executeBatch(const QList<SqlStatement>& statements)
+{
+    atomically([&] {
+        for (const SqlStatement& statement : statements) {
+            execute(statement, false);
+        }
+    });
+}
+
+qint64 SqliteSession::executeRows(const SqlStatement& statement, const QList<QList<SqlValue>>& rows)
+{
+    if (!m_db) {
+        throw StateError(QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
+    }
+    qint64 changes = 0;
+    atomically([&] {
+        Prepared scratch;
+        bool moreFollows = false;
+        Prepared* prepared = prepare(statement, scratch, moreFollows);
+        if (moreFollows || !prepared->statement) {
+            sqlite3_finalize(scratch.statement);
+            throw ArgumentError(QStringLiteral("Parameter sind nur bei einer einzelnen Anweisung erlaubt."));
+        }
+        // The one prepared statement serves every row; one that is not cached is finalised after them.
+        Prepared shared = *prepared;
+        shared.cached = true;
+        try {
+            for (const QList<SqlValue>& args : rows) {
+                StatementResult result;
+                runPrepared(shared, statement, args, &result);
+                changes += result.changes;
+            }
+        } catch (...) {
+            sqlite3_finalize(scratch.statement);
+            throw;
+        }
+        sqlite3_finalize(scratch.statement);
+    });
+    return changes;
 }
 
 bool SqliteSession::inTransaction() const

@@ -44,6 +44,8 @@ public:
     StatementResult execute(const SqlStatement& statement, bool wantReadTables);
     // Runs the statements atomically: in a transaction of their own, or in a savepoint when one is open.
     void executeBatch(const QList<SqlStatement>& statements);
+    // One statement over each row of parameters, atomically as executeBatch; yields the changed rows.
+    qint64 executeRows(const SqlStatement& statement, const QList<QList<SqlValue>>& rows);
 
     bool inTransaction() const;
     // The tables written since the last call, when no transaction is open any more (otherwise empty).
@@ -65,14 +67,17 @@ private:
         bool cached = false;
     };
 
-    Prepared* prepare(const SqlStatement& statement, const QByteArray& sql, Prepared& scratch, bool& moreFollows);
-    void runPrepared(Prepared& prepared, const SqlStatement& statement, StatementResult* result);
+    Prepared* prepare(const SqlStatement& statement, Prepared& scratch, bool& moreFollows);
+    void runPrepared(Prepared& prepared, const SqlStatement& statement, const QList<SqlValue>& args,
+                     StatementResult* result);
+    template<typename Steps>
+    void atomically(Steps steps);
     [[noreturn]] void fail(const QString& sql) const;
     void simple(const char* sql);
     void clearCache();
 
     sqlite3* m_db = nullptr;
-    QHash<QByteArray, Prepared> m_cache;
+    QHash<QString, Prepared> m_cache;
     QSet<QString> m_writtenTables;
     std::string m_lastWritten;
     QSet<QString>* m_collectReads = nullptr;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <optional>
+
 namespace sorvantik {
 
 // INSERT INTO "table" ("a", "b") VALUES (?, ?) followed by `tail` (a conflict clause, or nothing).
@@ -97,10 +99,10 @@ QCoro::Task<qint64> insertRow(const SqlExecutor& executor, typename Table::Row r
     co_return result.lastInsertRowid;
 }
 
-// UPDATE "table" SET <present values> WHERE <where>; yields the number of changed rows.
+// UPDATE "table" SET <present values> WHERE <where>; none when the companion sets nothing.
 template<typename Table>
-QCoro::Task<qint64> updateCompanion(const SqlExecutor& executor, Companion<Table> companion, QString where,
-                                    QList<SqlValue> whereArgs = {})
+std::optional<SqlStatement> updateCompanionStatement(const Companion<Table>& companion, const QString& where,
+                                                     const QList<SqlValue>& whereArgs = {})
 {
     const auto problems = companion.validateIntegrity(false);
     if (!problems.isEmpty()) {
@@ -113,14 +115,25 @@ QCoro::Task<qint64> updateCompanion(const SqlExecutor& executor, Companion<Table
         args.append(value);
     }
     if (assignments.isEmpty()) {
-        co_return 0;
+        return std::nullopt;
     }
     args.append(whereArgs);
-    SqlStatement statement(StatementKind::update,
-                           QStringLiteral("UPDATE ") + quoteIdentifier(Table::entityName()) + QStringLiteral(" SET ")
-                               + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
-                           args);
-    auto running = executor.run(std::move(statement));
+    return SqlStatement(StatementKind::update,
+                        QStringLiteral("UPDATE ") + quoteIdentifier(Table::entityName()) + QStringLiteral(" SET ")
+                            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+                        args);
+}
+
+// The same, run; yields the number of changed rows.
+template<typename Table>
+QCoro::Task<qint64> updateCompanion(const SqlExecutor& executor, Companion<Table> companion, QString where,
+                                    QList<SqlValue> whereArgs = {})
+{
+    std::optional<SqlStatement> statement = updateCompanionStatement<Table>(companion, where, whereArgs);
+    if (!statement) {
+        co_return 0;
+    }
+    auto running = executor.run(std::move(*statement));
     const auto result = co_await running;
     co_return result.changes;
 }

@@ -126,6 +126,32 @@ TEST_F(WatchTest, AFailingRunIsAnErrorEventAndTheWatchGoesOn)
     EXPECT_EQ(heard.events, (QStringList{"1", "error", "1"}));
 }
 
+// The watches a commit concerns re-read together: each gets its own result, and one whose query fails
+// gets its error while the others still get theirs.
+TEST_F(WatchTest, WatchesOfOneCommitReReadTogetherEachWithItsOwnOutcome)
+{
+    AppDatabase& db = notesDatabase();
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('{\"a\": 1}')")));
+    Heard count;
+    Heard json;
+    Heard log;
+    const auto subCount =
+        count.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
+    const auto subJson = json.listenTo<SqlRows>(
+        watchRowsGuarded(db, QStringLiteral("SELECT json_extract(text, '$.a') FROM notes ORDER BY id")), firstNumber);
+    const auto subLog =
+        log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
+    settleUntil([&] { return count.events.size() == 1 && json.events.size() == 1 && log.events.size() == 1; });
+
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('kein JSON')")));
+    settleUntil([&] { return count.events.size() == 2 && json.events.size() == 2 && log.events.size() == 2; });
+    test::waitFor(db.insert(QStringLiteral("INSERT INTO other DEFAULT VALUES")));
+    settleQuietly();
+    EXPECT_EQ(count.events, (QStringList{"1", "2"}));
+    EXPECT_EQ(json.events, (QStringList{"1", "error"}));
+    EXPECT_EQ(log.events, (QStringList{"1", "2"}));
+}
+
 TEST_F(WatchTest, TypedWatchesMapRowsAndCheckTheRowCount)
 {
     AppDatabase& db = notesDatabase();

@@ -112,6 +112,39 @@ TEST_F(WriteQueueTest, NestedTransactionIsASavepointWhoseFailureTheOuterActionMa
     EXPECT_EQ(notes(db), (QStringList{"before", "after"}));
 }
 
+// One statement over many rows in one trip: every row or none, on its own or as a savepoint whose
+// failure the running transaction may catch.
+TEST_F(WriteQueueTest, BatchRowsWritesEveryRowOrNone)
+{
+    AppDatabase& db = notesDatabase();
+    const SqlStatement insert(StatementKind::insert, QStringLiteral("INSERT INTO notes (text) VALUES (?)"));
+    EXPECT_EQ(test::waitFor(db.batchRows(insert, {sqlArgs(QStringLiteral("a")), sqlArgs(QStringLiteral("b"))})), 2);
+    const QList<QList<SqlValue>> broken{sqlArgs(QStringLiteral("c")), sqlArgs(nullptr)};
+    EXPECT_THROW(test::waitFor(db.batchRows(insert, broken)), SqliteException);
+    EXPECT_THROW(test::waitFor(db.batchRows(insert, {sqlArgs(QStringLiteral("c"), QStringLiteral("d"))})),
+                 ArgumentError);
+    EXPECT_EQ(notes(db), (QStringList{"a", "b"}));
+
+    auto outer = [&](DbScope& scope) -> QCoro::Task<void> {
+        co_await insertNote(scope, QStringLiteral("before"));
+        bool caught = false;
+        try {
+            co_await scope.batchRows(insert, broken);
+        } catch (const SqliteException&) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught);
+        const SqlStatement exclaim(StatementKind::update,
+                                   QStringLiteral("UPDATE notes SET text = text || '!' WHERE text = ?"));
+        const QList<QList<SqlValue>> texts{sqlArgs(QStringLiteral("a")), sqlArgs(QStringLiteral("x")),
+                                           sqlArgs(QStringLiteral("before"))};
+        auto exclaiming = scope.batchRows(exclaim, texts);
+        EXPECT_EQ(co_await exclaiming, 2);
+    };
+    test::waitFor(db.transaction(outer));
+    EXPECT_EQ(notes(db), (QStringList{"a!", "b", "before!"}));
+}
+
 TEST_F(WriteQueueTest, TransactionInsideAWriteRunsAtOnceAndCommitsItself)
 {
     AppDatabase& db = notesDatabase();

@@ -100,6 +100,11 @@ TEST_F(WriteSealTest, SealedRefusalsByStatementKind)
 
     EXPECT_EQ(outcome([&] { return db.batch(batch); }), "exams,scores");
     EXPECT_EQ(outcome([&] { return db.batch({}); }), "batch");
+    EXPECT_EQ(outcome([&] {
+                  return db.batchRows(SqlStatement(StatementKind::update, QStringLiteral("UPDATE scores SET id = ?")),
+                                      {sqlArgs(QStringLiteral("x"))});
+              }),
+              "scores");
     EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("SELECT COUNT(*) FROM scores")); }), "passed");
     EXPECT_EQ(outcome([&] { return db.select(QStringLiteral("INSERT INTO scores (id) VALUES ('r') RETURNING id")); }),
               "scores");

@@ -69,6 +69,8 @@ QCoro::Task<> copyStudents(const SqlExecutor& executor, const DataEncryptionServ
 {
     auto reading = selectRows<db::StudentsTable>(executor, QStringLiteral("class_id = ?"), {sourceId});
     const QList<db::Student> rows = co_await reading;
+    // One batch: one trip to the worker for the whole list.
+    QList<SqlStatement> inserts;
     for (const db::Student& old : rows) {
         const QString id = newId();
         const std::optional<QString> seat =
@@ -83,7 +85,10 @@ QCoro::Task<> copyStudents(const SqlExecutor& executor, const DataEncryptionServ
             reencrypt(encryption, old.encryptedLastName, old.id, id, QStringLiteral("students.encrypted_last_name")),
             seat,
             now};
-        auto inserting = insertRow<db::StudentsTable>(executor, row);
+        inserts.append(insertStatement<db::StudentsTable>(db::StudentsTable::toColumns(row)));
+    }
+    if (!inserts.isEmpty()) {
+        auto inserting = executor.batch(std::move(inserts));
         co_await inserting;
     }
 }
@@ -94,6 +99,8 @@ QCoro::Task<> copyRoomElements(const SqlExecutor& executor, const DataEncryption
 {
     auto reading = selectRows<db::RoomElementsTable>(executor, QStringLiteral("class_id = ?"), {sourceId});
     const QList<db::RoomElement> rows = co_await reading;
+    // One batch: one trip to the worker for the whole list.
+    QList<SqlStatement> inserts;
     for (const db::RoomElement& old : rows) {
         const QString id = newId();
         const db::RoomElement row{id,
@@ -105,7 +112,10 @@ QCoro::Task<> copyRoomElements(const SqlExecutor& executor, const DataEncryption
                                                   QStringLiteral("room_elements[\"") + old.id
                                                       + QStringLiteral("\"] Position unlesbar – Übernahme ohne")),
                                   now};
-        auto inserting = insertRow<db::RoomElementsTable>(executor, row);
+        inserts.append(insertStatement<db::RoomElementsTable>(db::RoomElementsTable::toColumns(row)));
+    }
+    if (!inserts.isEmpty()) {
+        auto inserting = executor.batch(std::move(inserts));
         co_await inserting;
     }
 }
@@ -116,13 +126,18 @@ QCoro::Task<> copyChecklists(const SqlExecutor& executor, const DataEncryptionSe
 {
     auto reading = selectRows<db::ChecklistsTable>(executor, QStringLiteral("class_id = ?"), {sourceId});
     const QList<db::Checklist> rows = co_await reading;
+    // One batch: one trip to the worker for the whole list.
+    QList<SqlStatement> inserts;
     for (const db::Checklist& old : rows) {
         const QString id = newId();
         const db::Checklist row{
             id, targetId,
             reencrypt(encryption, old.encryptedName, old.id, id, QStringLiteral("checklists.encrypted_name")),
             old.hidden, now};
-        auto inserting = insertRow<db::ChecklistsTable>(executor, row);
+        inserts.append(insertStatement<db::ChecklistsTable>(db::ChecklistsTable::toColumns(row)));
+    }
+    if (!inserts.isEmpty()) {
+        auto inserting = executor.batch(std::move(inserts));
         co_await inserting;
     }
 }

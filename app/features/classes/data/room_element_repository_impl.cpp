@@ -85,34 +85,42 @@ QCoro::Task<> RoomElementRepositoryImpl::saveElementLayout(RoomElementLayoutMap 
     for (const db::RoomElement& row : rows) {
         stored.insert(row.id, row);
     }
-    auto write = [&](DbScope& scope) -> QCoro::Task<void> {
-        for (const auto& [id, entry] : layout) {
-            const auto found = stored.constFind(id);
-            if (found == stored.constEnd()) {
-                continue;  // deleted meanwhile: nothing is inserted
-            }
-            const db::RoomElement& row = *found;
-            std::optional<XyPos> pos;
-            try {
-                pos = mapper->position(row);
-            } catch (...) {
-                AppLogger::warn(QStringLiteral("room_elements[\"") + id
-                                    + QStringLiteral("\"] x/y unlesbar – wird überschrieben (Heilung)"),
-                                LogArea::crypto, std::current_exception());
-            }
-            if (row.type == entry.type && row.vertical == entry.vertical && pos && pos->x() == entry.x
-                && pos->y() == entry.y) {
-                continue;
-            }
-            db::RoomElementsCompanion update;
-            update.set<&db::RoomElement::type>(entry.type);
-            update.set<&db::RoomElement::vertical>(entry.vertical);
-            update.set<&db::RoomElement::encryptedPos>(
-                std::optional<QString>(mapper->encryptPosition(id, XyPos(entry.x, entry.y))));
-            update.set<&db::RoomElement::updatedAt>(now);
-            auto updating = updateCompanion<db::RoomElementsTable>(scope, update, QStringLiteral("id = ?"), {id});
-            co_await updating;
+    // Every changed element in one batch: one trip to the worker for the whole plan.
+    QList<SqlStatement> updates;
+    for (const auto& [id, entry] : layout) {
+        const auto found = stored.constFind(id);
+        if (found == stored.constEnd()) {
+            continue;  // deleted meanwhile: nothing is inserted
         }
+        const db::RoomElement& row = *found;
+        std::optional<XyPos> pos;
+        try {
+            pos = mapper->position(row);
+        } catch (...) {
+            AppLogger::warn(QStringLiteral("room_elements[\"") + id
+                                + QStringLiteral("\"] x/y unlesbar – wird überschrieben (Heilung)"),
+                            LogArea::crypto, std::current_exception());
+        }
+        if (row.type == entry.type && row.vertical == entry.vertical && pos && pos->x() == entry.x
+            && pos->y() == entry.y) {
+            continue;
+        }
+        db::RoomElementsCompanion update;
+        update.set<&db::RoomElement::type>(entry.type);
+        update.set<&db::RoomElement::vertical>(entry.vertical);
+        update.set<&db::RoomElement::encryptedPos>(
+            std::optional<QString>(mapper->encryptPosition(id, XyPos(entry.x, entry.y))));
+        update.set<&db::RoomElement::updatedAt>(now);
+        if (auto statement = updateCompanionStatement<db::RoomElementsTable>(update, QStringLiteral("id = ?"), {id})) {
+            updates.append(std::move(*statement));
+        }
+    }
+    if (updates.isEmpty()) {
+        co_return;
+    }
+    auto write = [&](DbScope& scope) -> QCoro::Task<void> {
+        auto updating = scope.batch(std::move(updates));
+        co_await updating;
     };
     auto transaction = database->transaction(write);
     co_await transaction;

@@ -19,6 +19,7 @@ QCoro::Task<> seedDefaultRoomElements(const SqlExecutor& executor, const DataEnc
 {
     const Instant now = Instant::now();
     const std::pair<QString, double> seeds[] = {{RoomElementType::board(), 20}, {RoomElementType::desk(), 80}};
+    QList<SqlStatement> seeding;
     for (const auto& [kind, y] : seeds) {
         const QString id = RoomElementType::seedId(classId, kind);
         const XyPos pos((standardRoomWidth - RoomElementType::sizeOf(kind).width) / 2, y);
@@ -28,9 +29,10 @@ QCoro::Task<> seedDefaultRoomElements(const SqlExecutor& executor, const DataEnc
         // DO NOTHING only on the id: OR IGNORE would also swallow NOT NULL and CHECK failures.
         SqlStatement statement = insertStatement<db::RoomElementsTable>(db::RoomElementsTable::toColumns(row),
                                                                         QStringLiteral("ON CONFLICT(id) DO NOTHING"));
-        auto running = executor.run(std::move(statement));
-        co_await running;
+        seeding.append(std::move(statement));
     }
+    auto running = executor.batch(std::move(seeding));
+    co_await running;
 }
 
 }  // namespace sorvantik

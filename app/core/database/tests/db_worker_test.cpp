@@ -1,0 +1,125 @@
+#include "app/core/database/connection/db_worker.h"
+#include "app/core/database/tests/database_fixture.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+using namespace sorvantik;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Chooses the path a result takes for one test: handed back to a waiting caller, or sent as an event.
+class HandBackBudget
+{
+public:
+    explicit HandBackBudget(std::chrono::microseconds budget) { DbWorker::setHandBackBudget(budget); }
+    ~HandBackBudget() { DbWorker::setHandBackBudget(DbWorker::kHandBackBudget); }
+};
+
+// The results a worker sends as events, seen on the worker thread.
+class Sent
+{
+public:
+    void add(std::shared_ptr<DbJob> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_arrived.notify_all();
+    }
+    // Blocks until `count` results were sent.
+    std::vector<std::shared_ptr<DbJob>> await(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait(lock, [&] { return m_jobs.size() >= count; });
+        return m_jobs;
+    }
+    std::size_t size()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_jobs.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<std::shared_ptr<DbJob>> m_jobs;
+};
+
+std::shared_ptr<CallJob> noting(int& runs)
+{
+    return std::make_shared<CallJob>(0, [&runs](SqliteSession&) { ++runs; });
+}
+
+class DbWorkerHandBackTest : public test::DatabaseTest
+{
+};
+
+}  // namespace
+
+// An idle worker gives the finished job straight back to its caller; while it is busy, or while earlier
+// results are still on their way, the caller does not wait and the result goes as an event.
+TEST(DbWorkerTest, HandsBackOnlyWhatRunsAtOnceBehindNoOtherResult)
+{
+    const HandBackBudget generous(std::chrono::seconds(30));
+    Sent sent;
+    bool deliveriesPending = false;
+    DbWorker worker([&](std::shared_ptr<DbJob> job) { sent.add(std::move(job)); }, [&] { return deliveriesPending; },
+                    [] {});
+    int runs = 0;
+
+    EXPECT_EQ(worker.post(noting(runs), true), DbWorker::Posted::handedBack);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(sent.size(), 0u);
+
+    std::promise<void> release;
+    auto blocker = std::make_shared<CallJob>(0, [gate = release.get_future().share()](SqliteSession&) { gate.wait(); });
+    EXPECT_EQ(worker.post(blocker, false), DbWorker::Posted::queued);
+    auto behind = noting(runs);
+    EXPECT_EQ(worker.post(behind, true), DbWorker::Posted::queued);
+    release.set_value();
+    const auto first = sent.await(2);
+    EXPECT_EQ(first[0], blocker);
+    EXPECT_EQ(first[1], behind);
+
+    deliveriesPending = true;
+    EXPECT_EQ(worker.post(noting(runs), true), DbWorker::Posted::queued);
+    sent.await(3);
+    EXPECT_EQ(runs, 3);
+
+    worker.requestClose();
+    worker.join();
+    EXPECT_EQ(worker.post(noting(runs), true), DbWorker::Posted::refused);
+}
+
+// Handed back or sent as an event: callers resume in the order their statements ran, and the tables a
+// statement committed are told before its caller goes on.
+TEST_F(DbWorkerHandBackTest, EitherPathResumesCallersInOrderAfterTellingTheirTables)
+{
+    for (const auto budget : {std::chrono::microseconds(0), std::chrono::microseconds(30s)}) {
+        SCOPED_TRACE(budget.count());
+        const HandBackBudget path(budget);
+        auto db = AppDatabase::detached(pathIn(QStringLiteral("order%1.sqlite").arg(budget.count())));
+        test::waitFor(db->execute(QStringLiteral("CREATE TABLE notes (text TEXT)")));
+        QStringList events;
+        const Subscription told =
+            db->tableUpdates().listen([&](const QSet<QString>& tables) { events.append(tables.values().join(',')); });
+        auto insert = [&](QString text) -> QCoro::Task<void> {
+            auto inserting = db->insert(QStringLiteral("INSERT INTO notes VALUES (?)"), text);
+            co_await inserting;
+            events.append(text);
+        };
+        auto a = insert(QStringLiteral("a"));
+        auto b = insert(QStringLiteral("b"));
+        auto c = insert(QStringLiteral("c"));
+        test::waitFor(std::move(a));
+        test::waitFor(std::move(b));
+        test::waitFor(std::move(c));
+        EXPECT_EQ(events, (QStringList{"notes", "a", "notes", "b", "notes", "c"}));
+        test::waitFor(db->close());
+    }
+}

@@ -1,0 +1,231 @@
+// The grade matrix of one class read cold: its 35 students (both names decrypted) and their grades in
+// 200 assessments (every value decrypted) through the grade repository with an empty decode cache,
+// next to raw sqlite3 and OpenSSL doing the same reads and decryptions by hand on the same file.
+#include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
+#include "app/core/database/connection/native.h"
+#include "app/core/database/tables/assessments_table.h"
+#include "app/core/database/tables/grades_table.h"
+#include "app/core/database/tables/school_classes_table.h"
+#include "app/core/database/tables/students_table.h"
+#include "app/core/database/tables/table_writes.h"
+#include "app/features/grades/data/grade_repository_impl.h"
+#include "app/features/grades/data/grade_rows.h"
+#include "bench/support/side_by_side.h"
+#include "packages/crypto/aes_gcm_context.h"
+#include "packages/crypto/data_encryption_service.h"
+#include "packages/crypto/tests/test_key.h"
+#include "tests/support/wait_for.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace sorvantik {
+namespace {
+
+constexpr int kMatrixStudents = 35;
+constexpr int kMatrixAssessments = 200;
+
+const FieldId kFirstName(QStringLiteral("students.encrypted_first_name"));
+const FieldId kLastName(QStringLiteral("students.encrypted_last_name"));
+const FieldId kGradeValue(QStringLiteral("grades.encrypted_value"));
+const QString kStudentsOfClass = QStringLiteral("SELECT * FROM students WHERE class_id = ? ORDER BY id");
+
+QString gradesOfClass()
+{
+    return gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"),
+                           QStringLiteral("s.class_id = ?"));
+}
+
+// A fresh data folder with one class, 35 students, 200 assessments and a grade for every pair.
+struct MatrixSetup
+{
+    QTemporaryDir home;
+    DatabaseHealth health;
+    ConnectionSlot slot;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
+
+    MatrixSetup()
+    {
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        database = std::make_shared<AppDatabase>(slot.connection(), health);
+        database->armWrites();
+        const DataEncryptionService& e = *encryption;
+        const QString classId = QStringLiteral("c1");
+        QList<SqlStatement> rows;
+        const db::SchoolClass schoolClass{
+            classId,
+            e.encryptField(QStringLiteral("5a"), {classId, FieldId(QStringLiteral("school_classes.encrypted_name"))}),
+            std::nullopt,
+            QStringLiteral("24/25"),
+            50,
+            50,
+            50,
+            e.encryptField(QStringLiteral("noten_1_6"),
+                           {classId, FieldId(QStringLiteral("school_classes.exam_grading_system"))}),
+            e.encryptField(QStringLiteral("noten_1_6"),
+                           {classId, FieldId(QStringLiteral("school_classes.participation_system"))}),
+            std::nullopt,
+            std::nullopt,
+            Instant::now()};
+        rows.append(insertStatement<db::SchoolClassesTable>(db::SchoolClassesTable::toColumns(schoolClass)));
+        for (int a = 0; a < kMatrixAssessments; ++a) {
+            const QString id = QStringLiteral("a%1").arg(a);
+            const db::Assessment row{
+                id,
+                classId,
+                e.encryptField(QStringLiteral("Test"), {id, FieldId(QStringLiteral("assessments.encrypted_name"))}),
+                e.encryptField(QStringLiteral("written"), {id, FieldId(QStringLiteral("assessments.type"))}),
+                1,
+                e.encryptField(QStringLiteral("1.0"), {id, FieldId(QStringLiteral("assessments.weight"))}),
+                CalendarDay::parse(QStringLiteral("2024-09-02")).addDays(a),
+                Instant::now()};
+            rows.append(insertStatement<db::AssessmentsTable>(db::AssessmentsTable::toColumns(row)));
+        }
+        for (int s = 0; s < kMatrixStudents; ++s) {
+            const QString studentId = QStringLiteral("s%1").arg(s, 2, 10, QLatin1Char('0'));
+            const db::Student student{studentId,
+                                      classId,
+                                      e.encryptField(QStringLiteral("Annemarie"), {studentId, kFirstName}),
+                                      e.encryptField(QStringLiteral("Müller-Lüdenscheidt"), {studentId, kLastName}),
+                                      std::nullopt,
+                                      Instant::now()};
+            rows.append(insertStatement<db::StudentsTable>(db::StudentsTable::toColumns(student)));
+            for (int a = 0; a < kMatrixAssessments; ++a) {
+                const QString assessmentId = QStringLiteral("a%1").arg(a);
+                const QString id = e.deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
+                const db::Grade grade{id,
+                                      studentId,
+                                      assessmentId,
+                                      std::nullopt,
+                                      QStringLiteral("noten_1_6"),
+                                      e.encryptFieldDouble(1.0 + (s + a) % 6, {id, kGradeValue}),
+                                      std::nullopt,
+                                      Instant::now()};
+                rows.append(insertStatement<db::GradesTable>(db::GradesTable::toColumns(grade)));
+            }
+        }
+        auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
+            auto filling = scope.batch(std::move(rows));
+            co_await filling;
+        };
+        sorvantik::test::waitFor(database->runWithoutOutbox(fill));
+    }
+    ~MatrixSetup()
+    {
+        sorvantik::test::waitFor(database->close());
+        slot.forget();
+    }
+};
+
+struct Matrix
+{
+    QStringList names;
+    QList<GradeEntity> grades;
+};
+
+void checkMatrix(benchmark::State& state, qsizetype names, qsizetype grades)
+{
+    if (names != 2 * kMatrixStudents || grades != kMatrixStudents * kMatrixAssessments) {
+        state.SkipWithError("incomplete matrix");
+    }
+}
+
+// A new repository each time: its decode cache is empty, every value is decrypted again.
+void BM_GradeMatrixCold(benchmark::State& state)
+{
+    MatrixSetup setup;
+    for (auto _ : state) {
+        GradeRepositoryImpl repository(setup.database, setup.encryption);
+        Matrix matrix;
+        auto read = [&]() -> QCoro::Task<void> {
+            auto selecting = setup.database->select(kStudentsOfClass, QStringLiteral("c1"));
+            const SqlRows rows = co_await selecting;
+            for (const db::Student& student : db::StudentsTable::mapAll(rows)) {
+                matrix.names.append(
+                    setup.encryption->decryptField(student.encryptedFirstName, {student.id, kFirstName}));
+                matrix.names.append(setup.encryption->decryptField(student.encryptedLastName, {student.id, kLastName}));
+            }
+            auto grading = repository.getGradesForClass(QStringLiteral("c1"));
+            matrix.grades = co_await grading;
+        };
+        sorvantik::test::waitFor(read());
+        checkMatrix(state, matrix.names.size(), matrix.grades.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kMatrixStudents * (kMatrixAssessments + 2));
+}
+BENCHMARK(BM_GradeMatrixCold)->Name("GradeMatrixCold35x200/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// By hand: the three Base64 parts cut and decoded with Qt, AES-256-GCM opened with one keyed context
+// of the primitive's thin class (the bench may not call OpenSSL itself), the plaintext read as UTF-8
+// or a number.
+class RawOpener
+{
+public:
+    QString open(sqlite3_stmt* statement, int column, const QString& recordId, const FieldId& field)
+    {
+        const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                              sqlite3_column_bytes(statement, column));
+        const qsizetype first = text.indexOf(':');
+        const qsizetype second = text.indexOf(':', first + 1);
+        const QByteArray header = QByteArray::fromBase64(text.first(first));
+        const QByteArray nonce = QByteArray::fromBase64(text.sliced(first + 1, second - first - 1));
+        const QByteArray sealed = QByteArray::fromBase64(text.sliced(second + 1));
+        const QByteArray aad =
+            QByteArrayLiteral("sorvantik:field:v1|") + recordId.toUtf8() + '|' + field.text().toUtf8() + header;
+        QByteArray plain(sealed.size() - 16, Qt::Uninitialized);
+        m_cipher.open(nonce, sealed, {aad}, plain.data());
+        return QString::fromUtf8(plain);
+    }
+
+private:
+    AesGcmContext m_cipher{testKey()};
+};
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+// The same two queries on a handle of their own, each prepared afresh.
+void BM_GradeMatrixColdRaw(benchmark::State& state)
+{
+    MatrixSetup setup;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QByteArray studentsSql = kStudentsOfClass.toUtf8();
+    const QByteArray gradesSql = gradesOfClass().toUtf8();
+    for (auto _ : state) {
+        RawOpener opener;
+        QStringList names;
+        QList<double> grades;
+        sqlite3_stmt* students = nullptr;
+        sqlite3_prepare_v2(db, studentsSql.constData(), -1, &students, nullptr);
+        sqlite3_bind_text(students, 1, "c1", -1, SQLITE_STATIC);
+        while (sqlite3_step(students) == SQLITE_ROW) {
+            const QString id = columnText(students, 0);
+            names.append(opener.open(students, 2, id, kFirstName));
+            names.append(opener.open(students, 3, id, kLastName));
+        }
+        sqlite3_finalize(students);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, gradesSql.constData(), -1, &select, nullptr);
+        sqlite3_bind_text(select, 1, "c1", -1, SQLITE_STATIC);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const QString id = columnText(select, 0);
+            grades.append(opener.open(select, 5, id, kGradeValue).toDouble());
+        }
+        sqlite3_finalize(select);
+        checkMatrix(state, names.size(), grades.size());
+    }
+    sqlite3_close_v2(db);
+    state.SetItemsProcessed(state.iterations() * kMatrixStudents * (kMatrixAssessments + 2));
+}
+BENCHMARK(BM_GradeMatrixColdRaw)->Name("GradeMatrixCold35x200/raw")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sorvantik
