@@ -5,6 +5,7 @@
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
 #include "app/core/services/holiday_data_license.h"
+#include "app/core/teardown/teardown_providers.h"
 #include "app/core/theme/app_fonts.h"
 #include "app/root/root_container.h"
 #include "app/root/root_view.h"
@@ -55,7 +56,8 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     const std::shared_ptr<KeyValueStore> store = co_await openStore;
     auto prefs = std::make_shared<AppPrefs>(store);
     Container& root = environment.keepRootContainer(std::make_unique<Container>(std::vector<Override>{
-        appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine)}));
+        appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
+        signInPortBinding()}));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
     detach(root.notifier(screenProtectionSettingsProvider)->applyNow(), LogArea::screenProtection,
