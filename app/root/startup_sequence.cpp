@@ -55,9 +55,9 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     auto openStore = environment.openKeyValueStore();
     const std::shared_ptr<KeyValueStore> store = co_await openStore;
     auto prefs = std::make_shared<AppPrefs>(store);
-    Container& root = environment.keepRootContainer(std::make_unique<Container>(std::vector<Override>{
-        appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
-        signInPortBinding()}));
+    Container& root = environment.keepRootContainer(std::make_unique<Container>(
+        std::vector<Override>{appPrefsProvider.overrideWithValue(prefs),
+                              platformEngineProvider.overrideWithValue(environment.engine), signInPortBinding()}));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
     detach(root.notifier(screenProtectionSettingsProvider)->applyNow(), LogArea::screenProtection,

@@ -106,13 +106,15 @@ QCoro::Task<void> teardownLocallyAndGoToLogin(QObject* context, Container& root)
     } catch (const SignOutNotBegun&) {
         AppLogger::error(QStringLiteral("Abmelden begann nicht"), LogArea::auth, std::current_exception());
         if (screen) {
-            root.read(toastSinkProvider)->showError(QStringLiteral("Das Abmelden ging nicht; du bist weiter angemeldet."));
+            root.read(toastSinkProvider)
+                ->showError(QStringLiteral("Das Abmelden ging nicht; du bist weiter angemeldet."));
         }
         co_return;
     } catch (...) {
         AppLogger::error(QStringLiteral("Logout-Fehler"), LogArea::auth, std::current_exception());
         if (screen) {
-            root.read(toastSinkProvider)->showError(QStringLiteral("Ein Fehler ist aufgetreten. Bitte App neu starten."));
+            root.read(toastSinkProvider)
+                ->showError(QStringLiteral("Ein Fehler ist aufgetreten. Bitte App neu starten."));
         }
     }
     if (screen) {

@@ -16,8 +16,8 @@ class ISignOutDialogs
 public:
     virtual ~ISignOutDialogs() = default;
     // True exactly when the confirm button was pressed.
-    virtual QCoro::Task<bool> showConfirmDialog(QObject* context, QString title, QString message,
-                                                QString confirmLabel, QString cancelLabel, bool isDestructive) = 0;
+    virtual QCoro::Task<bool> showConfirmDialog(QObject* context, QString title, QString message, QString confirmLabel,
+                                                QString cancelLabel, bool isDestructive) = 0;
     // Runs the action behind an overlay that cannot be dismissed; passes its failure on.
     virtual QCoro::Task<void> runWithProgress(QObject* context, std::function<QCoro::Task<void>()> action,
                                               std::optional<QString> message) = 0;

@@ -116,8 +116,7 @@ QCoro::Task<TeardownRecord> TeardownJournal::begin(TeardownKind kind, QString re
         const auto stored = storedText ? TeardownRecord::decode(*storedText) : std::nullopt;
         const bool boundElsewhere = stored && stored->token && record.token && *stored->token != *record.token;
         // A stored sign-out of the same sign-in is never replaced by its revocation.
-        const bool keepStored =
-            stored && teardownKindRank(stored->kind) > teardownKindRank(kind) && !boundElsewhere;
+        const bool keepStored = stored && teardownKindRank(stored->kind) > teardownKindRank(kind) && !boundElsewhere;
         if (!keepStored) {
             auto writing = prefs->write(PrefKeys::teardownPending, record.encode());
             co_await std::move(writing);
@@ -182,7 +181,8 @@ QCoro::Task<TeardownSettled> TeardownJournal::run(TeardownRecord record, QString
     if (unreadable) {
         AppLogger::error(label + QStringLiteral(": Das Token ließ sich nicht lesen"), LogArea::auth, unreadable);
         co_return TeardownSettled(TeardownIncomplete{
-            record, StateError(label + QStringLiteral(" unvollständig – Token nicht lesbar: ") + errorToString(unreadable))});
+            record,
+            StateError(label + QStringLiteral(" unvollständig – Token nicht lesbar: ") + errorToString(unreadable))});
     }
     // A revocation without a digest is never stale: its sign-in's token may still be the one here,
     // and a new sign-in withdraws the record before it saves its own token.

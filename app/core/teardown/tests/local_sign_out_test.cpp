@@ -169,7 +169,8 @@ protected:
         const QString token = harness.signIn(test::kTeacherEmail, test::kTeacherPassword);
         test::waitFor(teardown()->adoptToken(token));
         test::waitFor(device.storage->saveDek(QStringLiteral("ZGVrLWJ5dGVz")));
-        test::waitFor(device.vault->enroll(QByteArray(32, '\x5a'), QStringLiteral("2468"), [] { return true; }, false));
+        test::waitFor(device.vault->enroll(
+            QByteArray(32, '\x5a'), QStringLiteral("2468"), [] { return true; }, false));
         const auto db = database();
         db->armWrites();
         test::waitFor(db->execute(QStringLiteral("INSERT INTO school_years VALUES ('y1', 'label', 'config', 1)")));

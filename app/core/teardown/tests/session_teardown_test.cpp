@@ -70,9 +70,17 @@ TEST_F(SessionTeardownTest, DecisionsOfOneSignIn)
          {dek, token},
          1,
          {"/login?reason=revoked"}},
-        {"credentials changed", false, {{AuthFailureCode::credentialsChanged}}, {dek, token}, 1,
+        {"credentials changed",
+         false,
+         {{AuthFailureCode::credentialsChanged}},
+         {dek, token},
+         1,
          {"/login?reason=credentials"}},
-        {"soft twice", false, {{AuthFailureCode::tokenInvalid}, {AuthFailureCode::tokenInvalid}}, {token}, 1,
+        {"soft twice",
+         false,
+         {{AuthFailureCode::tokenInvalid}, {AuthFailureCode::tokenInvalid}},
+         {token},
+         1,
          {"/login?reason=expired"}},
         {"an earlier sign-in's mark", false, {{AuthFailureCode::revokedDevice, true}}, {}, 0, {}},
         {"after markHandled", true, {{AuthFailureCode::revokedDevice}, {AuthFailureCode::tokenInvalid}}, {}, 0, {}},
@@ -134,8 +142,10 @@ TEST_F(SessionTeardownTest, AdoptingATokenEndsTheOpenSessionAndAFailedWriteKeeps
 
 TEST_F(SessionTeardownTest, AFailedActionOnTheChainDoesNotBlockTheNext)
 {
-    auto failing = teardown()->serialized<void>(
-        []() -> QCoro::Task<void> { throw StateError(QStringLiteral("kaputt")); co_return; });
+    auto failing = teardown()->serialized<void>([]() -> QCoro::Task<void> {
+        throw StateError(QStringLiteral("kaputt"));
+        co_return;
+    });
     auto next = teardown()->serialized<int>([]() -> QCoro::Task<int> { co_return 7; });
     EXPECT_THROW(test::waitFor(std::move(failing)), StateError);
     EXPECT_EQ(test::waitFor(std::move(next)), 7);

@@ -39,8 +39,8 @@ public:
     QCoro::Task<bool> showConfirmDialog(QObject*, QString title, QString, QString confirmLabel, QString cancelLabel,
                                         bool isDestructive) override
     {
-        asked.append(QStringList{title, confirmLabel, cancelLabel, isDestructive ? QStringLiteral("destruktiv")
-                                                                                  : QStringLiteral("normal")}
+        asked.append(QStringList{title, confirmLabel, cancelLabel,
+                                 isDestructive ? QStringLiteral("destruktiv") : QStringLiteral("normal")}
                          .join(u'|'));
         co_return confirm;
     }

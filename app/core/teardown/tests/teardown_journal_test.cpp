@@ -131,7 +131,8 @@ TEST_F(TeardownJournalTest, StaleAndUnreadableRecordsFallWithoutAStep)
     prepareSignedInDevice();
 
     // A sign-out bound to no token, and another sign-in's sign-out, while this sign-in's token is here.
-    for (const std::optional<QString>& token : {std::optional<QString>(), std::optional<QString>(QStringLiteral("eyJ.frueher.sig"))}) {
+    for (const std::optional<QString>& token :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("eyJ.frueher.sig"))}) {
         const TeardownRecord record = test::waitFor(journal()->beginSignOut(token));
         const TeardownSettled settled = test::waitFor(journal()->settle());
         EXPECT_TRUE(std::holds_alternative<TeardownStale>(settled.outcome()));
@@ -168,7 +169,8 @@ TEST_F(TeardownJournalTest, StaleAndUnreadableRecordsFallWithoutAStep)
     EXPECT_TRUE(std::holds_alternative<NoTeardownPending>(test::waitFor(journal()->settle()).outcome()));
 
     // A missing "token" and a null one read alike.
-    const auto withNull = TeardownRecord::decode(QStringLiteral(R"({"v":1,"kind":"signOut","reason":"x","token":null})"));
+    const auto withNull =
+        TeardownRecord::decode(QStringLiteral(R"({"v":1,"kind":"signOut","reason":"x","token":null})"));
     ASSERT_TRUE(withNull);
     EXPECT_EQ(withNull->encode(), QStringLiteral(R"({"v":1,"kind":"signOut","reason":"x"})"));
 }
