@@ -41,7 +41,8 @@ QString day(int offset)
     return QDate(2024, 9, 2).addDays(offset).toString(Qt::ISODate);
 }
 
-// The school year in a file of the current schema; the capture triggers fill the outbox.
+// The school year in a file of the current schema, written through our layer so that the capture
+// triggers (which need the connection's own functions) fill the outbox.
 struct SchoolYearFile
 {
     QTemporaryDir home;
@@ -51,59 +52,55 @@ struct SchoolYearFile
     SchoolYearFile()
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        {
-            DatabaseHealth health;
-            ConnectionSlot slot;
-            AppDatabase created(slot.connection(), health);
-            test::waitFor(created.ensureOpen());
-            test::waitFor(created.close());
-        }
         templatePath = databaseFilePath() + QStringLiteral(".vorlage");
         rawPath = QDir(home.path()).filePath(QStringLiteral("roh.sqlite"));
-        sqlite3* db = nullptr;
-        sqlite3_open(databaseFilePath().toUtf8().constData(), &db);
-        exec(db, QStringLiteral("BEGIN"));
-        for (int c = 0; c < kClasses; ++c) {
-            const QString cls = QStringLiteral("c%1").arg(c);
-            exec(db, QStringLiteral("INSERT INTO school_classes VALUES ('%1', 'name', NULL, '24/25', 50, 50, 50, "
-                                    "'exam', 'part', NULL, NULL, 1700000000)")
-                         .arg(cls));
-            for (int s = 0; s < kStudents; ++s) {
-                const QString student = QStringLiteral("%1s%2").arg(cls).arg(s);
-                exec(db, QStringLiteral("INSERT INTO students VALUES ('%1', '%2', 'first', 'last', NULL, 1700000000)")
-                             .arg(student, cls));
-                for (int d = 0; d < kDays; ++d) {
-                    exec(db,
-                         QStringLiteral("INSERT INTO daily_student_statuses VALUES ('%1d%2', '%1', '%3', 'U', NULL, "
-                                        "1700000000)")
-                             .arg(student)
-                             .arg(d)
-                             .arg(day(d)));
-                }
-                for (int e = 0; e < kEvents; ++e) {
-                    exec(db, QStringLiteral("INSERT INTO student_events VALUES ('%1e%2', '%1', '%3', "
-                                            "'homework_missing', 1700000000)")
-                                 .arg(student)
-                                 .arg(e)
-                                 .arg(day(e)));
-                }
-            }
-            for (int a = 0; a < kAssessments; ++a) {
-                const QString assessment = QStringLiteral("%1a%2").arg(cls).arg(a);
-                exec(db, QStringLiteral("INSERT INTO assessments VALUES ('%1', '%2', 'name', 'written', 1, '1.0', "
-                                        "'%3', 1700000000)")
-                             .arg(assessment, cls, day(a)));
+        DatabaseHealth health;
+        ConnectionSlot slot;
+        AppDatabase db(slot.connection(), health);
+        db.armWrites();
+        auto fill = [](DbScope& scope) -> QCoro::Task<void> {
+            for (int c = 0; c < kClasses; ++c) {
+                const QString cls = QStringLiteral("c%1").arg(c);
+                co_await scope.execute(QStringLiteral("INSERT INTO school_classes VALUES ('%1', 'name', NULL, '24/25', "
+                                                      "50, 50, 50, 'exam', 'part', NULL, NULL, 1700000000)")
+                                           .arg(cls));
                 for (int s = 0; s < kStudents; ++s) {
-                    exec(db, QStringLiteral("INSERT INTO grades VALUES ('%1g%2', '%3s%2', '%1', NULL, 'de', 'value', "
-                                            "NULL, 1700000000)")
-                                 .arg(assessment)
-                                 .arg(s)
-                                 .arg(cls));
+                    const QString student = QStringLiteral("%1s%2").arg(cls).arg(s);
+                    co_await scope.execute(
+                        QStringLiteral("INSERT INTO students VALUES ('%1', '%2', 'first', 'last', NULL, 1700000000)")
+                            .arg(student, cls));
+                    for (int d = 0; d < kDays; ++d) {
+                        co_await scope.execute(QStringLiteral("INSERT INTO daily_student_statuses VALUES ('%1d%2', "
+                                                              "'%1', '%3', 'U', NULL, 1700000000)")
+                                                   .arg(student)
+                                                   .arg(d)
+                                                   .arg(day(d)));
+                    }
+                    for (int e = 0; e < kEvents; ++e) {
+                        co_await scope.execute(QStringLiteral("INSERT INTO student_events VALUES ('%1e%2', '%1', "
+                                                              "'%3', 'homework_missing', 1700000000)")
+                                                   .arg(student)
+                                                   .arg(e)
+                                                   .arg(day(e)));
+                    }
+                }
+                for (int a = 0; a < kAssessments; ++a) {
+                    const QString assessment = QStringLiteral("%1a%2").arg(cls).arg(a);
+                    co_await scope.execute(QStringLiteral("INSERT INTO assessments VALUES ('%1', '%2', 'name', "
+                                                          "'written', 1, '1.0', '%3', 1700000000)")
+                                               .arg(assessment, cls, day(a)));
+                    for (int s = 0; s < kStudents; ++s) {
+                        co_await scope.execute(QStringLiteral("INSERT INTO grades VALUES ('%1g%2', '%3s%2', '%1', "
+                                                              "NULL, 'de', 'value', NULL, 1700000000)")
+                                                   .arg(assessment)
+                                                   .arg(s)
+                                                   .arg(cls));
+                    }
                 }
             }
-        }
-        exec(db, QStringLiteral("COMMIT"));
-        sqlite3_close(db);
+        };
+        test::waitFor(db.transaction(fill));
+        test::waitFor(db.close());
         QFile::copy(databaseFilePath(), templatePath);
     }
 

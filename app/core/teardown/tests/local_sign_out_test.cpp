@@ -44,7 +44,8 @@ protected:
         test::waitFor(device.prefs->write(PrefKeys::syncClientId, QStringLiteral("geraet-1")));
         const auto db = database();
         db->armWrites();
-        test::waitFor(db->execute(QStringLiteral("INSERT INTO school_years VALUES ('y1', 'label', 'config', 1)")));
+        test::waitFor(
+            db->execute(QStringLiteral("INSERT OR REPLACE INTO school_years VALUES ('y1', 'label', 'config', 1)")));
     }
 
     std::shared_ptr<RecordingAuthRepository> server = std::make_shared<RecordingAuthRepository>();
@@ -68,6 +69,7 @@ TEST_F(LocalSignOutTest, TheTeachersSignOutAsksFirstAndWarnsAboutUnsyncedChanges
         SCOPED_TRACE(c.asked.toStdString());
         signIn();
         openSession();
+        closer->closes = 0;
         dialogs->asked.clear();
         dialogs->confirm = c.confirm;
         orchestrator->unsynced = c.unsynced;
@@ -135,8 +137,8 @@ TEST_F(LocalSignOutTest, APageThatIsGoneGetsNoToastAndNoRoute)
 
 TEST_F(LocalSignOutTest, TheEmergencyResetAtTheSchemaWallRemovesTheFileWithoutASession)
 {
-    database()->health().markFault(LocalDbFault::schemaMismatch);
     test::waitFor(database()->ensureOpen());
+    database()->health().markFault(LocalDbFault::schemaMismatch);
     ASSERT_TRUE(QFileInfo::exists(mainPath()));
     test::waitFor(emergencyReset(&page, root()));
     EXPECT_EQ(dialogs->asked, QStringList{"Lokale Daten zurücksetzen?|Zurücksetzen|Abbrechen|destruktiv"});
@@ -168,7 +170,7 @@ protected:
         m_accountId = harness.addAccount(test::kTeacherEmail, test::kTeacherPassword);
         const QString token = harness.signIn(test::kTeacherEmail, test::kTeacherPassword);
         test::waitFor(teardown()->adoptToken(token));
-        test::waitFor(device.storage->saveDek(QStringLiteral("ZGVrLWJ5dGVz")));
+        // The data key at rest in the device lock's vault (which takes it out of the plain keychain item).
         test::waitFor(device.vault->enroll(
             QByteArray(32, '\x5a'), QStringLiteral("2468"), [] { return true; }, false));
         const auto db = database();
@@ -198,6 +200,7 @@ TEST_F(TeardownAgainstTheServerTest, ARevokedDeviceLosesTokenKeyAndVaultButKeeps
 {
     ASSERT_TRUE(test::waitFor(status()));
     ASSERT_TRUE(item("lock_vault"));
+    ASSERT_TRUE(item("jwt_token"));
     s_server->adminOk("POST", QStringLiteral("/admin/accounts/%1/revoke").arg(m_accountId),
                       {{"scope", "device"}, {"client_id", "geraet-1"}, {"detail", "session_revoked_device"}});
     EXPECT_THROW(test::waitFor(status()), UnauthorizedException);
@@ -222,8 +225,8 @@ TEST_F(TeardownAgainstTheServerTest, AnExpiredTokenLosesOnlyTheToken)
     ASSERT_TRUE(routedTimes(1));
     EXPECT_EQ(navigator->locations, QStringList{"/login?reason=expired"});
     EXPECT_FALSE(item("jwt_token"));
-    EXPECT_TRUE(item("user_dek"));
     EXPECT_TRUE(item("lock_vault"));
+    EXPECT_TRUE(device.hasPref("lock_enabled"));
     EXPECT_EQ(schoolYears(), 1);
     EXPECT_TRUE(teardown()->handled());
     EXPECT_FALSE(teardown()->hardHandled());

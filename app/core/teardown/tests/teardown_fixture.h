@@ -117,7 +117,6 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        device.restart();
         buildRoot();
     }
 
