@@ -79,8 +79,8 @@ TEST_F(TeardownJournalTest, AFailedStepLeavesTheRecordAndTheNextSettlingFinishes
              test::waitFor(database()->execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.refuse_wipe")));
          }},
         {TeardownKind::signOut, "Konto-Einstellungen",
-         [this] { device.prefsStore->failing.insert(QStringLiteral("remove:lastLocalSyncAt")); },
-         [this] { device.prefsStore->failing.clear(); }},
+         [this] { device.prefsStore->throwing.insert(QStringLiteral("remove:lastLocalSyncAt")); },
+         [this] { device.prefsStore->throwing.clear(); }},
         {TeardownKind::signOut, "Lokale Datenbank",
          [&] {
              QFile file(notAFolder);
@@ -118,7 +118,7 @@ TEST_F(TeardownJournalTest, AFailedStepLeavesTheRecordAndTheNextSettlingFinishes
         EXPECT_FALSE(device.hasPref("lock_enabled"));
         // A revocation keeps the data and the account; a sign-out removes them, not the device's own.
         const bool revoked = c.kind == TeardownKind::revoked;
-        EXPECT_EQ(device.hasPref("lastLocalSyncAt"), revoked);
+        EXPECT_EQ(device.prefs->read(PrefKeys::lastLocalSyncAt).has_value(), revoked);
         EXPECT_TRUE(device.hasPref("sync_client_id"));
         EXPECT_EQ(schoolYears(), revoked ? 1 : 0);
         EXPECT_EQ(device.prefs->read(PrefKeys::staleDeliveries), true);
