@@ -6,6 +6,7 @@
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
 #include "app/core/services/holiday_data_license.h"
+#include "app/core/teardown/teardown_providers.h"
 #include "app/core/theme/app_fonts.h"
 #include "app/core/router/router_providers.h"
 #include "app/root/root_container.h"
@@ -59,7 +60,8 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     Container& root = environment.keepRootContainer(std::make_unique<Container>(std::vector<Override>{
         appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
         navigatorProvider.overrideWith(
-            [](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); })}));
+            [](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); }),
+        signInPortBinding()}));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
     detach(root.notifier(screenProtectionSettingsProvider)->applyNow(), LogArea::screenProtection,

@@ -12,6 +12,8 @@ public:
 
     // Opens the channel with the session token, or reopens it.
     virtual void connect(const QString& token) = 0;
+    // Hands a disconnect request to the connection's state machine and logs "Manuell getrennt.".
+    virtual void disconnect() = 0;
     // Closes it for good.
     virtual void dispose() = 0;
 };

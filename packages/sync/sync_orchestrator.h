@@ -24,6 +24,8 @@ public:
 
     // Starts a run, or joins the running one; completes when it ends.
     virtual QCoro::Task<void> performSync() = 0;
+    // Whether the outbox holds any entry.
+    virtual QCoro::Task<bool> hasUnsyncedChanges() = 0;
     // Ends the engine with its session.
     virtual void dispose() = 0;
 };

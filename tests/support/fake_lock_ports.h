@@ -24,6 +24,7 @@ public:
     QCoro::Task<void> close() override
     {
         ++closes;
+        session = nullptr;
         co_return;
     }
     QCoro::Task<UnlockOutcome> resumeUnlocked(UnlockedDek dek, std::function<bool()> stillWanted) override
@@ -37,6 +38,17 @@ public:
         co_return UnlockOpened{};
     }
     bool restoreRunning() const override { return restoring; }
+    Container* openContainer() const override { return session; }
+    QCoro::Task<void> restoreSectionEnded() override
+    {
+        while (restoring) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+    }
+    void raiseWipeGeneration() override { ++wipeGeneration; }
+
+    Container* session = nullptr;
+    int wipeGeneration = 0;
 };
 
 // The router as the device lock sees it: records where it was sent.

@@ -39,6 +39,7 @@ public:
     {
     }
     QCoro::Task<void> performSync() override { co_return; }
+    QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
     void dispose() override { disposed = true; }
 
     SyncEngineCallbacks callbacks;

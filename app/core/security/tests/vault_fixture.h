@@ -16,11 +16,13 @@
 
 namespace sorvantik::test {
 
-// Preferences that refuse chosen keys ("set:lock_enabled", "remove:lock_biometric_enabled").
+// Preferences that refuse chosen keys ("set:lock_enabled", "remove:lock_biometric_enabled"), or
+// whose platform call fails outright for them (`throwing`, same form).
 class FailingKeyValueStore final : public InMemoryKeyValueStore
 {
 public:
     QSet<QString> failing;
+    QSet<QString> throwing;
 
     QCoro::Task<bool> set(QString key, QVariant value) override
     {
@@ -32,6 +34,9 @@ public:
     }
     QCoro::Task<bool> remove(QString key) override
     {
+        if (throwing.contains(QStringLiteral("remove:") + key)) {
+            throw StateError(QStringLiteral("Einstellungsspeicher nicht erreichbar"));
+        }
         if (failing.contains(QStringLiteral("remove:") + key)) {
             co_return false;
         }

@@ -157,6 +157,7 @@ public:
             co_await *running;
         }
     }
+    QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
     // Disposing aborts a running synchronisation.
     void dispose() override
     {
@@ -181,6 +182,7 @@ public:
     {
     }
     void connect(const QString& token) override { m_journal->append(QStringLiteral("ws.connect:") + token); }
+    void disconnect() override { m_journal->append(QStringLiteral("ws.disconnect")); }
     void dispose() override {}
 
 private:

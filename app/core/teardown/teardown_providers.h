@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/core/presentation/toast/i_toast_sink.h"
+#include "app/core/teardown/auth_repository.h"
+#include "app/core/teardown/session_teardown.h"
+#include "app/core/teardown/sign_out_dialogs.h"
+#include "app/core/teardown/teardown_journal.h"
+#include "packages/injection/override.h"
+#include "packages/injection/provider.h"
+
+#include <memory>
+
+namespace sorvantik {
+
+// Root-shared: the one session teardown; the account server client's sign-in port.
+extern const Provider<std::shared_ptr<SessionTeardown>> sessionTeardownServiceProvider;
+// Root-shared: the one teardown journal; the session container does not receive it.
+extern const Provider<std::shared_ptr<TeardownJournal>> teardownJournalProvider;
+extern const Provider<std::shared_ptr<IAuthRepository>> authRepositoryProvider;
+// Root-shared: the process's toasts.
+extern const Provider<std::shared_ptr<IToastSink>> toastSinkProvider;
+// Bound by the dialog kit; reading it before fails with its name.
+extern const Provider<std::shared_ptr<ISignOutDialogs>> signOutDialogsProvider;
+
+// For the root container: the account server client reports refused tokens to the teardown.
+Override signInPortBinding();
+
+}  // namespace sorvantik

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "app/core/auth/lock_providers.h"
+#include "app/core/database/tests/database_fixture.h"
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/platform_providers.h"
+#include "app/core/providers/sync_providers.h"
+#include "app/core/security/tests/vault_fixture.h"
+#include "app/core/teardown/teardown_providers.h"
+#include "packages/injection/container.h"
+#include "packages/injection/provider_kinds.h"
+#include "tests/support/fake_lock_ports.h"
+#include "tests/support/wait_until.h"
+
+#include <QStringList>
+
+namespace sorvantik::test {
+
+class FakeToasts final : public IToastSink
+{
+public:
+    QStringList errors;
+    QList<NoticeTopic> withdrawn;
+    int withdrawAlls = 0;
+
+    void showError(const QString& message) override { errors.append(message); }
+    void withdraw(NoticeTopic topic, const std::optional<QString>&) override { withdrawn.append(topic); }
+    void withdrawAll() override { ++withdrawAlls; }
+};
+
+// The dialog kit: answers every confirmation with `confirm` and records what it was asked.
+class FakeDialogs final : public ISignOutDialogs
+{
+public:
+    bool confirm = true;
+    QStringList asked;  // "title|confirm label|cancel label|destructive"
+    int progressRuns = 0;
+
+    QCoro::Task<bool> showConfirmDialog(QObject*, QString title, QString, QString confirmLabel, QString cancelLabel,
+                                        bool isDestructive) override
+    {
+        asked.append(QStringList{title, confirmLabel, cancelLabel,
+                                 isDestructive ? QStringLiteral("destruktiv") : QStringLiteral("normal")}
+                         .join(u'|'));
+        co_return confirm;
+    }
+    QCoro::Task<void> runWithProgress(QObject*, std::function<QCoro::Task<void>()> action,
+                                      std::optional<QString>) override
+    {
+        ++progressRuns;
+        auto running = action();
+        co_await std::move(running);
+    }
+};
+
+// Only the discarding of deliveries matters here.
+class FakeFileDelivery final : public FileDelivery
+{
+public:
+    int discards = 0;
+    bool failing = false;
+
+    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor, QByteArray, QString, QString, QString) override
+    {
+        co_return DeliveryResult::unsupported;
+    }
+    QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor, QString, QString, QString, WriteCallback) override
+    {
+        co_return DeliveryResult::unsupported;
+    }
+    QCoro::Task<void> discardDeliveries() override
+    {
+        ++discards;
+        if (failing) {
+            throw StateError(QStringLiteral("Ausliefer-Ordner gesperrt"));
+        }
+        co_return;
+    }
+    QCoro::Task<void> discardStalePicks() override { co_return; }
+    InterruptedSaves takeInterruptedSaves() override { return {}; }
+    QCoro::Task<LeftVersionOutcome> saveLeftVersion(LeftSave) override { co_return LeftVersionNotSaved{}; }
+    Stream<LeftSave> leftSaves() override { return m_leftSaves.stream(); }
+    Stream<QString> supersededLeftSaves() override { return m_superseded.stream(); }
+
+protected:
+    QCoro::Task<bool> pickFile(QStringList, QString, QStringList, PickAction) override { co_return false; }
+
+private:
+    StreamController<LeftSave> m_leftSaves;
+    StreamController<QString> m_superseded;
+};
+
+class FakeSyncOrchestrator final : public SyncOrchestrator
+{
+public:
+    bool unsynced = false;
+    bool disposed = false;
+    QCoro::Task<void> performSync() override { co_return; }
+    QCoro::Task<bool> hasUnsyncedChanges() override { co_return unsynced; }
+    void dispose() override { disposed = true; }
+};
+
+class FakeConnectivity final : public SyncConnectivityManager
+{
+public:
+    bool disconnected = false;
+    void connect(const QString&) override {}
+    void disconnect() override { disconnected = true; }
+    void dispose() override {}
+};
+
+// One device with a real database (in the test's own data folder), a keychain and preferences in
+// memory, the real vault, the root's teardown and journal, and fakes for what later parts bring.
+class TeardownTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        buildRoot();
+    }
+
+    void TearDown() override
+    {
+        if (m_session) {
+            m_session->dispose();
+        }
+        m_root->dispose();
+        DatabaseTest::TearDown();
+    }
+
+    // Further overrides (a real account server client) come before the standard ones.
+    void buildRoot(std::vector<Override> extra = {})
+    {
+        std::vector<Override> overrides = std::move(extra);
+        overrides.push_back(appPrefsProvider.overrideWithValue(device.prefs));
+        overrides.push_back(secureStorageProvider.overrideWithValue(device.storage));
+        overrides.push_back(secureStorageDurabilityProvider.overrideWithValue(
+            std::shared_ptr<SecureStorageDurability>(device.durability)));
+        overrides.push_back(localVaultServiceProvider.overrideWithValue(device.vault));
+        overrides.push_back(databaseConnectionProvider.overrideWithValue(m_slot));
+        overrides.push_back(sessionCloserProvider.overrideWithValue(std::shared_ptr<ISessionCloser>(closer)));
+        overrides.push_back(navigatorProvider.overrideWithValue(std::shared_ptr<INavigator>(navigator)));
+        overrides.push_back(toastSinkProvider.overrideWithValue(std::shared_ptr<IToastSink>(toasts)));
+        overrides.push_back(signOutDialogsProvider.overrideWithValue(std::shared_ptr<ISignOutDialogs>(dialogs)));
+        overrides.push_back(fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(deliveries)));
+        overrides.push_back(signInPortBinding());
+        m_root = std::make_unique<Container>(std::move(overrides));
+    }
+
+    // A session container whose sync engine and channel have started.
+    void openSession()
+    {
+        m_session = std::make_unique<Container>(std::vector<Override>{
+            isSessionContainerProvider.overrideWithValue(true),
+            syncServiceProvider.overrideWithValue(std::shared_ptr<SyncOrchestrator>(orchestrator)),
+            syncConnectivityProvider.overrideWithValue(std::shared_ptr<SyncConnectivityManager>(connectivity)),
+        });
+        m_session->read(syncServiceProvider);
+        m_session->read(syncConnectivityProvider);
+        closer->session = m_session.get();
+    }
+
+    Container& root() { return *m_root; }
+    std::shared_ptr<SessionTeardown> teardown() { return m_root->read(sessionTeardownServiceProvider); }
+    std::shared_ptr<TeardownJournal> journal() { return m_root->read(teardownJournalProvider); }
+    std::shared_ptr<AppDatabase> database() { return m_root->read(tableAccessProvider); }
+
+    std::optional<QString> item(const char* key) const { return device.item(QString::fromLatin1(key)); }
+    std::optional<QString> stored() const { return device.prefs->read(PrefKeys::teardownPending); }
+    // Waits until the router was sent somewhere `count` times in all.
+    bool routedTimes(int count)
+    {
+        return waitUntil([&] { return navigator->locations.size() >= count; });
+    }
+
+    VaultDevice device;
+    std::shared_ptr<FakeSessionCloser> closer = std::make_shared<FakeSessionCloser>();
+    std::shared_ptr<FakeNavigator> navigator = std::make_shared<FakeNavigator>();
+    std::shared_ptr<FakeToasts> toasts = std::make_shared<FakeToasts>();
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    std::shared_ptr<FakeFileDelivery> deliveries = std::make_shared<FakeFileDelivery>();
+    std::shared_ptr<FakeSyncOrchestrator> orchestrator = std::make_shared<FakeSyncOrchestrator>();
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+
+private:
+    std::unique_ptr<Container> m_root;
+    std::unique_ptr<Container> m_session;
+};
+
+}  // namespace sorvantik::test
