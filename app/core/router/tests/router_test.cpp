@@ -326,7 +326,10 @@ TEST_F(RouterTest, TheUnlockSequenceReopensQuickGradingAtTheFifthStudentOverTheS
     EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/class-details", "/dashboard/quick-grading"}));
     EXPECT_EQ(router->topStack()->at(0)->childStack()->at(0)->initialTab(), MainTab::classes);
     ASSERT_TRUE(test::waitUntil([&] { return depthOf(QStringLiteral("routerShellStack")) == 3; }));
-    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("QuickGradingScreen")), nullptr);  // loading until ready
+    // Loading until the boot is ready: no screen built yet.
+    RoutePage* gradingResolver = router->topStack()->at(0)->childStack()->at(2);
+    EXPECT_EQ(gradingResolver->kind(), RoutePage::Kind::resolver);
+    EXPECT_EQ(gradingResolver->findChild<RoutePage*>(), nullptr);
 
     container->notifier(bootStatusProvider)->markReady();
     ASSERT_TRUE(test::waitUntil([&] {
