@@ -24,7 +24,9 @@ Popup {
     readonly property real windowHeight: parent ? parent.height : 0
     readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
 
-    width: frame.compact ? windowWidth : body.implicitWidth
+    readonly property real bodyWidth: frame.contentWidth(content.item ? content.item.implicitWidth : 0, windowWidth)
+
+    width: frame.compact ? windowWidth : bodyWidth + 48
     height: Math.min(body.implicitHeight, windowHeight - (frame.compact ? keyboardHeight + 24 : 48))
     x: frame.compact ? 0 : Math.round((windowWidth - width) / 2)
     y: frame.compact ? windowHeight - keyboardHeight - height + dragOffset : Math.round((windowHeight - height) / 2)
@@ -62,7 +64,6 @@ Popup {
         erstfokus: actions.item ? actions.item.firstAnchor : null
         destruktiv: actions.item ? actions.item.destructiveAnchor : null
 
-        implicitWidth: column.implicitWidth + 48
         implicitHeight: column.implicitHeight + (popup.frame.compact ? 8 : 24) + 24
 
         ColumnLayout {
@@ -116,13 +117,9 @@ Popup {
             Flickable {
                 id: scroller
                 objectName: "dialogContentScroller"
-                Layout.fillWidth: !popup.frame.compact ? false : true
+                Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: popup.frame.contentWidth(content.item ? content.item.implicitWidth : 0,
-                                                                popup.windowWidth)
                 Layout.preferredHeight: contentHeight
-                implicitWidth: Layout.preferredWidth
                 contentWidth: width
                 contentHeight: content.item ? content.item.implicitHeight : 0
                 clip: true

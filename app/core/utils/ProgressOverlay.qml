@@ -11,7 +11,6 @@ Popup {
     property string message
     property bool showsCard: false
 
-    objectName: "progressOverlay"
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
@@ -30,6 +29,7 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        objectName: "progressOverlay"
         spacing: 16
         BusyIndicator {
             objectName: "progressIndicator"

@@ -36,6 +36,9 @@ QQuickItem* hostOf(QObject* context, QQmlEngine** engine)
 QObject* createPopup(QQmlEngine& engine, QQuickItem* host, const QUrl& file, QVariantMap properties)
 {
     QQmlComponent component(&engine, file);
+    if (!component.isReady()) {
+        throw StateError(QStringLiteral("Der Dialog ließ sich nicht öffnen: ") + component.errorString());
+    }
     properties.insert(QStringLiteral("parent"), QVariant::fromValue(host));
     QObject* popup = component.createWithInitialProperties(properties);
     if (popup == nullptr) {

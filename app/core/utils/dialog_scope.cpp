@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace sorvantik {
 
@@ -57,7 +58,9 @@ DialogScopeAttached::DialogScopeAttached(QObject* owner)
     , m_owner(owner)
 {
     if (auto* item = qobject_cast<QQuickItem*>(owner)) {
+        // A new parent, or an ancestor moved into a dialog's window: look again.
         connect(item, &QQuickItem::parentChanged, this, &DialogScopeAttached::follow);
+        connect(item, &QQuickItem::windowChanged, this, &DialogScopeAttached::follow);
     }
     follow();
 }

@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -260,7 +261,7 @@ TEST_F(DialogKitViewTest, ADestructiveConfirmFocusesCancelSoEnterGivesFalse)
                                                            QStringLiteral("Die Klasse wird gelöscht."),
                                                            QStringLiteral("Klasse löschen"), options),
                            &ended);
-    ASSERT_TRUE(firstFocusSettled());
+    ASSERT_TRUE(firstFocusSettled()) << ended.failure.value_or("");
     EXPECT_EQ(focused()->objectName(), QStringLiteral("dialogCancel"));
     EXPECT_EQ(find("dialogTitle")->property("text").toString(), QStringLiteral("Klasse löschen?"));
     EXPECT_EQ(find("dialogCancel")->property("text").toString(), QStringLiteral("Abbrechen"));
