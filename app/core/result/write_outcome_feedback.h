@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/presentation/toast/toast_controller.h"
+#include "app/core/utils/mounted.h"
 #include "packages/core/write_outcome.h"
 
 #include <QCoroTask>
@@ -57,16 +58,17 @@ bool handleWriteOutcome(QObject* context, const WriteOutcome<T>& outcome,
     return false;
 }
 
-// Awaits the pending outcome and handles it; a context gone meanwhile gets no feedback.
+// Awaits the pending outcome and handles it. A context whose page is no longer mounted
+// meanwhile (gone, or its page no longer shown) gets no feedback.
 template<typename T>
 QCoro::Task<bool> bindOutcome(QObject* context, QCoro::Task<WriteOutcome<T>> pending, QString failureMessage)
 {
-    const QPointer<QObject> mounted = context;
+    const QPointer<QObject> guarded = context;
     const WriteOutcome<T> outcome = co_await pending;
-    if (!mounted) {
+    if (!guarded || !isMounted(guarded.data())) {
         co_return isWriteOk(outcome);
     }
-    co_return handleWriteOutcome(mounted.data(), outcome, failureMessage);
+    co_return handleWriteOutcome(guarded.data(), outcome, failureMessage);
 }
 
 }  // namespace sorvantik

@@ -4,6 +4,8 @@
 #include "tests/support/wait_for.h"
 
 #include <QCoroTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,35 @@ TEST(WriteFeedbackTest, BindOutcomeAfterTheScreenClosedShowsNothing)
     QObject open;
     EXPECT_FALSE(test::waitFor(bindOutcome<void>(&open, later(WriteFailure{}), QStringLiteral("Fehler"))));
     EXPECT_EQ(toasts.current()->message, QStringLiteral("Fehler"));
+}
+
+// A view-model whose page was taken out of its window while the write ran: the view-model
+// still lives, but its page is no longer mounted, so no feedback.
+TEST(WriteFeedbackTest, BindOutcomeChecksThatThePageOfItsViewModelIsStillMounted)
+{
+    ToastController& toasts = ToastController::instance();
+    const auto later = [](WriteOutcome<> outcome) -> QCoro::Task<WriteOutcome<>> {
+        co_await tick();
+        co_return outcome;
+    };
+    QQuickWindow window;
+    for (const bool pageLeaves : {true, false}) {
+        toasts.show(ToastKind::success, QStringLiteral("vorher"));
+        const int before = toasts.current()->serial;
+        auto* page = new QQuickItem(window.contentItem());
+        auto* viewModel = new QObject(page);
+        auto bound = bindOutcome<void>(viewModel, later(WriteFailure{}), QStringLiteral("Nicht gespeichert."));
+        if (pageLeaves) {
+            page->setParentItem(nullptr);
+        }
+        EXPECT_FALSE(test::waitFor(std::move(bound)));
+        if (pageLeaves) {
+            EXPECT_EQ(toasts.current()->serial, before);
+        } else {
+            EXPECT_EQ(toasts.current()->message, QStringLiteral("Nicht gespeichert."));
+        }
+        delete page;
+    }
 }
 
 }  // namespace
