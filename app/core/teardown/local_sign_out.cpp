@@ -53,8 +53,9 @@ QCoro::Task<void> confirmThenTearDown(QObject* context, Container& root, QString
                                       QString confirmLabel)
 {
     const QPointer<QObject> screen(context);
-    auto asking = root.read(signOutDialogsProvider)
-                      ->showConfirmDialog(context, title, message, confirmLabel, QStringLiteral("Abbrechen"), true);
+    auto asking =
+        root.read(signOutDialogsProvider)
+            ->showConfirmDialog(context, title, message, confirmLabel, ConfirmDialogOptions{.isDestructive = true});
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !screen) {
         co_return;

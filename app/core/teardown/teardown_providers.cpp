@@ -2,7 +2,7 @@
 
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/api_providers.h"
-#include "app/core/providers/unbound_service.h"
+#include "app/core/utils/dialog_helper.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 
@@ -29,8 +29,10 @@ const Provider<std::shared_ptr<IToastSink>> toastSinkProvider =
         return std::shared_ptr<IToastSink>(&ToastController::instance(), [](IToastSink*) {});
     });
 
-const Provider<std::shared_ptr<ISignOutDialogs>> signOutDialogsProvider =
-    unboundProvider<std::shared_ptr<ISignOutDialogs>>(QStringLiteral("signOutDialogsProvider"));
+const Provider<std::shared_ptr<IDialogHelper>> signOutDialogsProvider(QStringLiteral("signOutDialogsProvider"),
+                                                                      [](Ref&) -> std::shared_ptr<IDialogHelper> {
+                                                                          return std::make_shared<DialogKit>();
+                                                                      });
 
 Override signInPortBinding()
 {

@@ -3,8 +3,8 @@
 #include "app/core/presentation/toast/i_toast_sink.h"
 #include "app/core/teardown/auth_repository.h"
 #include "app/core/teardown/session_teardown.h"
-#include "app/core/teardown/sign_out_dialogs.h"
 #include "app/core/teardown/teardown_journal.h"
+#include "app/core/utils/i_dialog_helper.h"
 #include "packages/injection/override.h"
 #include "packages/injection/provider.h"
 
@@ -19,8 +19,8 @@ extern const Provider<std::shared_ptr<TeardownJournal>> teardownJournalProvider;
 extern const Provider<std::shared_ptr<IAuthRepository>> authRepositoryProvider;
 // Root-shared: the process's toasts.
 extern const Provider<std::shared_ptr<IToastSink>> toastSinkProvider;
-// Bound by the dialog kit; reading it before fails with its name.
-extern const Provider<std::shared_ptr<ISignOutDialogs>> signOutDialogsProvider;
+// The dialog kit's confirmation and blocking progress.
+extern const Provider<std::shared_ptr<IDialogHelper>> signOutDialogsProvider;
 
 // For the root container: the account server client reports refused tokens to the teardown.
 Override signInPortBinding();

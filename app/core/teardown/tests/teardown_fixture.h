@@ -29,18 +29,18 @@ public:
 };
 
 // The dialog kit: answers every confirmation with `confirm` and records what it was asked.
-class FakeDialogs final : public ISignOutDialogs
+class FakeDialogs final : public IDialogHelper
 {
 public:
     bool confirm = true;
     QStringList asked;  // "title|confirm label|cancel label|destructive"
     int progressRuns = 0;
 
-    QCoro::Task<bool> showConfirmDialog(QObject*, QString title, QString, QString confirmLabel, QString cancelLabel,
-                                        bool isDestructive) override
+    QCoro::Task<bool> showConfirmDialog(QObject*, QString title, QString, QString confirmLabel,
+                                        ConfirmDialogOptions options) override
     {
-        asked.append(QStringList{title, confirmLabel, cancelLabel,
-                                 isDestructive ? QStringLiteral("destruktiv") : QStringLiteral("normal")}
+        asked.append(QStringList{title, confirmLabel, options.cancelLabel,
+                                 options.isDestructive ? QStringLiteral("destruktiv") : QStringLiteral("normal")}
                          .join(u'|'));
         co_return confirm;
     }
@@ -142,7 +142,7 @@ protected:
         overrides.push_back(sessionCloserProvider.overrideWithValue(std::shared_ptr<ISessionCloser>(closer)));
         overrides.push_back(navigatorProvider.overrideWithValue(std::shared_ptr<INavigator>(navigator)));
         overrides.push_back(toastSinkProvider.overrideWithValue(std::shared_ptr<IToastSink>(toasts)));
-        overrides.push_back(signOutDialogsProvider.overrideWithValue(std::shared_ptr<ISignOutDialogs>(dialogs)));
+        overrides.push_back(signOutDialogsProvider.overrideWithValue(std::shared_ptr<IDialogHelper>(dialogs)));
         overrides.push_back(fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(deliveries)));
         overrides.push_back(signInPortBinding());
         m_root = std::make_unique<Container>(std::move(overrides));
