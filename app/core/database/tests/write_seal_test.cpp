@@ -143,24 +143,28 @@ TEST_F(WriteSealTest, ARefusalInsideATransactionRollsItBack)
     struct Case
     {
         const char* name;
-        std::function<QCoro::Task<void>(DbScope&)> refused;
+        std::function<QCoro::Task<void>(AppDatabase&, DbScope&)> refused;
+        const char* reportedTable;  // a leading comment hides the table from the report
     };
     const Case cases[] = {
         {"refused before it reaches the connection",
-         [](DbScope& scope) -> QCoro::Task<void> {
+         [](AppDatabase&, DbScope& scope) -> QCoro::Task<void> {
              co_await scope.insert(QStringLiteral("INSERT INTO pupils (id) VALUES ('p2')"));
-         }},
+         },
+         "pupils"},
         {"refused by the connection after preparing",
-         [](DbScope& scope) -> QCoro::Task<void> {
+         [](AppDatabase&, DbScope& scope) -> QCoro::Task<void> {
              co_await scope.select(QStringLiteral("/* nur lesen */ INSERT INTO pupils (id) VALUES ('p2')"));
-         }},
+         },
+         "custom"},
         {"refused inside a savepoint",
-         [this](DbScope& scope) -> QCoro::Task<void> {
+         [](AppDatabase& db, DbScope& scope) -> QCoro::Task<void> {
              auto nested = [](DbScope& inner) -> QCoro::Task<void> {
                  co_await inner.update(QStringLiteral("UPDATE pupils SET id = 'p3'"));
              };
-             co_await mainDatabase().transaction(scope, nested);
-         }},
+             co_await db.transaction(scope, nested);
+         },
+         "pupils"},
     };
     AppDatabase& db = mainDatabase();
     test::waitFor(db.execute(QStringLiteral("CREATE TABLE pupils (id TEXT PRIMARY KEY)")));
@@ -172,10 +176,10 @@ TEST_F(WriteSealTest, ARefusalInsideATransactionRollsItBack)
             co_await scope.insert(QStringLiteral("INSERT INTO pupils (id) VALUES ('p1')"));
             auto nothing = []() -> QCoro::Task<void> { co_return; };
             co_await db.duringWipe(nothing);
-            co_await c.refused(scope);
+            co_await c.refused(db, scope);
         };
         EXPECT_THROW(test::waitFor(db.transaction(action)), DatabaseSealedException);
-        EXPECT_EQ(reportedTables(capture), QStringList{"pupils"});
+        EXPECT_EQ(reportedTables(capture), QStringList{c.reportedTable});
 
         // Nothing of the transaction stayed, and the connection is not left inside it.
         db.armWrites();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
+#include <utility>
 #include <sys/stat.h>
 
 using namespace sorvantik;
@@ -30,15 +31,17 @@ public:
     int open = 0;
     int maxOpen = 0;
     int shown = 0;
-    // Runs while the save panel is open, that is while a save is between staging and finishing.
+    // Runs once while the save panel is open, that is while a save is between staging and finishing.
     std::function<QCoro::Task<void>()> whileSavePanelOpen;
 
     QCoro::Task<std::optional<QString>> showSavePanel(QString) override
     {
         ++shown;
         maxOpen = std::max(maxOpen, ++open);
-        if (whileSavePanelOpen) {
-            auto running = whileSavePanelOpen();
+        // Runs once; held here, since the running lambda's captures must outlive its waits.
+        const auto hook = std::exchange(whileSavePanelOpen, nullptr);
+        if (hook) {
+            auto running = hook();
             co_await running;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -344,7 +347,6 @@ TEST_F(FileDeliveryTest, DiscardWhileASaveRunsDoesNotFailAndTheSaveDeliversNothi
     bool busyStaging = false;
     std::exception_ptr discardFailure;
     panels->whileSavePanelOpen = [&]() -> QCoro::Task<void> {
-        panels->whileSavePanelOpen = nullptr;
         busyStaging = QDir(delivery->deliveryFolder()).exists();
         try {
             auto discarding = delivery->discardDeliveries();
