@@ -138,8 +138,9 @@ function(sorvantik_add_tests name)
     target_link_libraries(${_program} PRIVATE sorvantik_test_main GTest::gtest GTest::gmock)
     set_target_properties(${_program} PROPERTIES AUTOMOC ON
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    # PRE_TEST: discovery runs under ctest's environment, not at build time.
-    gtest_discover_tests(${_program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    # PRE_TEST: discovery runs under ctest's environment, not at build time. NO_PRETTY_VALUES: a
+    # parameterised case is named by its index or its name generator, never by its printed value.
+    gtest_discover_tests(${_program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   # The App's areas live inside libsorvantik_app.so: tests link the library.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 // The same situations in each of the ten scales, used as the class's only scale. Scales map
 // linearly onto the common scale, so means of values of one scale are plain means in that scale.
 namespace sorvantik {
@@ -40,6 +42,12 @@ const ScaleRow kScales[] = {
     {"fuenf_stufen", "1", "3", "2.5", "2", "2.2", "+"},
     {"drei_stufen", "1", "2", "1.75", "1.5", "1.6", "o"},
 };
+
+// The scale names the case in test names and failure messages (not the row's bytes).
+void PrintTo(const ScaleRow& row, std::ostream* out)
+{
+    *out << row.scale;
+}
 
 class EveryScaleTest : public testing::TestWithParam<ScaleRow>
 {

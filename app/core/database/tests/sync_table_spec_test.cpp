@@ -1,8 +1,9 @@
+#include "app/core/database/sync_extensions.h"
 #include "app/core/database/sync_record_type_error.h"
 #include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tables/sync_tables.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/tests/synced_table_dispatch.h"
+#include "app/core/database/tests/synced_records.h"
 
 using namespace sorvantik;
 using test::parseRecord;

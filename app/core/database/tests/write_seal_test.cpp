@@ -140,3 +140,59 @@ TEST_F(WriteSealTest, DetachedDatabaseAcceptsWritesAtOnce)
     EXPECT_EQ(outcome([&] { return detached.update(QStringLiteral("UPDATE sync_context SET is_syncing = 0")); }),
               "passed");
 }
+
+TEST_F(WriteSealTest, ARefusalInsideATransactionRollsItBack)
+{
+    // The seal closes while a transaction is open (a wipe inside it ends): what comes after is
+    // refused, and the refusal undoes the whole transaction, the writes before the seal included.
+    struct Case
+    {
+        const char* name;
+        std::function<QCoro::Task<void>(AppDatabase&, DbScope&)> refused;
+        const char* reportedTable;  // a leading comment hides the table from the report
+    };
+    const Case cases[] = {
+        {"refused before it reaches the connection",
+         [](AppDatabase&, DbScope& scope) -> QCoro::Task<void> {
+             co_await scope.insert(QStringLiteral("INSERT INTO pupils (id) VALUES ('p2')"));
+         },
+         "pupils"},
+        {"refused by the connection after preparing",
+         [](AppDatabase&, DbScope& scope) -> QCoro::Task<void> {
+             co_await scope.select(QStringLiteral("/* nur lesen */ INSERT INTO pupils (id) VALUES ('p2')"));
+         },
+         "custom"},
+        {"refused inside a savepoint",
+         [](AppDatabase& db, DbScope& scope) -> QCoro::Task<void> {
+             auto nested = [](DbScope& inner) -> QCoro::Task<void> {
+                 co_await inner.update(QStringLiteral("UPDATE pupils SET id = 'p3'"));
+             };
+             co_await db.transaction(scope, nested);
+         },
+         "pupils"},
+    };
+    AppDatabase& db = mainDatabase();
+    test::waitFor(db.execute(QStringLiteral("CREATE TABLE pupils (id TEXT PRIMARY KEY)")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture capture;
+        db.armWrites();
+        auto action = [&](DbScope& scope) -> QCoro::Task<void> {
+            co_await scope.insert(QStringLiteral("INSERT INTO pupils (id) VALUES ('p1')"));
+            auto nothing = []() -> QCoro::Task<void> { co_return; };
+            co_await db.duringWipe(nothing);
+            co_await c.refused(db, scope);
+        };
+        EXPECT_THROW(test::waitFor(db.transaction(action)), DatabaseSealedException);
+        EXPECT_EQ(reportedTables(capture), QStringList{c.reportedTable});
+
+        // Nothing of the transaction stayed, and the connection is not left inside it.
+        db.armWrites();
+        EXPECT_EQ(test::waitFor(db.select(QStringLiteral("SELECT COUNT(*) AS n FROM pupils"))).first().integer("n"), 0);
+        auto commits = [](DbScope& scope) -> QCoro::Task<void> {
+            co_await scope.insert(QStringLiteral("INSERT INTO pupils (id) VALUES ('p9')"));
+        };
+        EXPECT_NO_THROW(test::waitFor(db.transaction(commits)));
+        EXPECT_EQ(outcome([&] { return db.remove(QStringLiteral("DELETE FROM pupils")); }), "passed");
+    }
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace sorvantik {
@@ -18,6 +20,29 @@ struct Sample
     Json event;
     std::optional<Json> expected;  // nothing: the event is dropped
 };
+
+// The description names the case in failure messages (not the sample's bytes).
+void PrintTo(const Sample& sample, std::ostream* out)
+{
+    *out << sample.what;
+}
+
+// "a single exception entry" → "ASingleExceptionEntry": stable and readable in test names.
+std::string sampleName(const ::testing::TestParamInfo<Sample>& info)
+{
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = info.param.what; *c != '\0'; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch < 0x80 && std::isalnum(ch) != 0) {
+            name += wordStart ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return name;
+}
 
 std::string webPath(const char* path)
 {
@@ -153,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sample{"a fixed-key context that is no map goes; a device that is no map stays",
                Json{{"contexts", {{"sync_push", "grades"}, {"device", "pc"}}}}, Json{{"contexts", {{"device", "pc"}}}}},
         Sample{"contexts that are no map are left out", Json{{"contexts", {1, 2}}}, Json::object()},
-        Sample{"an event that is no map", Json::array(), std::nullopt}));
+        Sample{"an event that is no map", Json::array(), std::nullopt}),
+    sampleName);
 
 TEST(ScrubEventTest, DropsWhatItCannotScrub)
 {

@@ -1,6 +1,8 @@
 #include "app/core/platform/instance_lock.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -12,13 +14,18 @@ namespace sorvantik {
 namespace {
 
 constexpr const char* kProbeFolder = "SORVANTIK_LOCK_PROBE_FOLDER";
+// Set for a probe that keeps its lock until it is killed.
+constexpr const char* kProbeHolds = "SORVANTIK_LOCK_PROBE_HOLDS";
 
 // This test binary started again as the second instance: it runs only the probe below.
-QProcess* startProbe(const QString& folder)
+QProcess* startProbe(const QString& folder, bool holds = false)
 {
     auto* process = new QProcess();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kProbeFolder), folder);
+    if (holds) {
+        environment.insert(QString::fromLatin1(kProbeHolds), QStringLiteral("1"));
+    }
     process->setProcessEnvironment(environment);
     process->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InstanceLockProbe.*")});
     return process;
@@ -45,6 +52,28 @@ TEST(InstanceLockTest, ASecondProcessIsRefusedWhileTheFirstRunsAndMayStartAfterI
     EXPECT_EQ(probeAnswer(folder.path()), "acquired");
 }
 
+TEST(InstanceLockTest, TheLockOfAKilledInstanceIsTakenOver)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<QProcess> killed(startProbe(folder.path(), true));
+    ASSERT_TRUE(killed->waitForStarted(30000));
+    QByteArray output;
+    while (!output.contains("lock: acquired") && killed->waitForReadyRead(30000)) {
+        output += killed->readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("lock: acquired")) << output.constData();
+    EXPECT_EQ(InstanceLock::acquire(folder.path()), nullptr);
+
+    // kill -9: the instance cannot remove its lock file, which stays behind.
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished(30000));
+    ASSERT_EQ(killed->exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("sorvantik.lock"))));
+
+    const auto next = InstanceLock::acquire(folder.path());
+    EXPECT_NE(next, nullptr);
+}
+
 TEST(InstanceLockProbe, TakesTheLockOfTheFolderItIsGiven)
 {
     const QString folder = qEnvironmentVariable(kProbeFolder);
@@ -54,6 +83,10 @@ TEST(InstanceLockProbe, TakesTheLockOfTheFolderItIsGiven)
     const auto lock = InstanceLock::acquire(folder);
     std::printf("lock: %s\n", lock ? "acquired" : "refused");
     std::fflush(stdout);
+    if (lock && qEnvironmentVariableIsSet(kProbeHolds)) {
+        // Held until the test kills this process; reading stdin blocks without a timer.
+        std::getchar();
+    }
 }
 
 }  // namespace

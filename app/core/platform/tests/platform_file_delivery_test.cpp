@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <utility>
 #include <sys/stat.h>
 
 using namespace sorvantik;
@@ -28,11 +31,19 @@ public:
     int open = 0;
     int maxOpen = 0;
     int shown = 0;
+    // Runs once while the save panel is open, that is while a save is between staging and finishing.
+    std::function<QCoro::Task<void>()> whileSavePanelOpen;
 
     QCoro::Task<std::optional<QString>> showSavePanel(QString) override
     {
         ++shown;
         maxOpen = std::max(maxOpen, ++open);
+        // Runs once; held here, since the running lambda's captures must outlive its waits.
+        const auto hook = std::exchange(whileSavePanelOpen, nullptr);
+        if (hook) {
+            auto running = hook();
+            co_await running;
+        }
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         --open;
         co_return std::as_const(saveAnswer);
@@ -175,6 +186,39 @@ TEST_F(FileDeliveryTest, FailedCopyGivesFailedAndKeepsTheOldTarget)
     EXPECT_EQ(log.reporter->reports.size(), 1u);
 }
 
+TEST_F(FileDeliveryTest, ACopyThatBreaksOffKeepsTheExistingTarget)
+{
+    // The target's file system refuses to grow past 4 KiB: the copy fails after its first block.
+    const QByteArray big(256 * 1024, 'n');
+    writeFile(targetPath(), "old");
+    panels->saveAnswer = targetPath();
+    struct rlimit previous
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    PlatformFileDelivery delivery(screens, panels, channels, temp.path(), [&](const QString&, const QString&) {
+        const struct rlimit small
+        {
+            4096, previous.rlim_max
+        };
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        return EXDEV;
+    });
+    test::LogCapture log;
+    const DeliveryResult result = test::waitFor(delivery.deliverBytes({}, big, "Noten_5a.xlsx", "", ""));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_EQ(result, DeliveryResult::failed);
+    EXPECT_EQ(readFile(targetPath()), "old");
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Noten_5a.xlsx"});
+    EXPECT_TRUE(tempEntries().isEmpty());
+    EXPECT_EQ(test::LogCapture::lines().filter("Auslieferung fehlgeschlagen"),
+              QStringList{"E [delivery] Auslieferung fehlgeschlagen"});
+    ASSERT_EQ(log.reporter->reports.size(), 1u);
+}
+
 TEST_F(FileDeliveryTest, AStagingFolderThatCannotBeMadeFailsTheSave)
 {
     // A plain file stands where the app's temporary folder would go.
@@ -273,6 +317,58 @@ TEST_F(FileDeliveryTest, LegacyFilesAndLeftFoldersAreDiscarded)
     const auto outcome = test::waitFor(delivery->saveLeftVersion({}));
     ASSERT_TRUE(std::holds_alternative<LeftVersionNotSaved>(outcome));
     EXPECT_TRUE(std::get<LeftVersionNotSaved>(outcome).stillOpen.isEmpty());
+}
+
+TEST_F(FileDeliveryTest, ASaveSweepsTheLegacyFilesFirst)
+{
+    auto delivery = make();
+    writeFile(temp.filePath("Sorvantik_Backup_2025-01-31.sqlite"), "x");
+    writeFile(temp.filePath("sorvantik_notizen.txt"), "z");
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("Sorvantik_Ordner")));  // a folder, not a legacy file
+    panels->saveAnswer = targetPath();
+    bool sweptBeforeWriting = false;
+    FileDelivery::WriteCallback write = [&](QString path) -> QCoro::Task<void> {
+        sweptBeforeWriting = !QFile::exists(temp.filePath("Sorvantik_Backup_2025-01-31.sqlite"));
+        writeFile(path, "new");
+        co_return;
+    };
+    EXPECT_EQ(test::waitFor(delivery->writeAndDeliver({}, "Noten_5a.xlsx", "", "", write)), DeliveryResult::done);
+    EXPECT_TRUE(sweptBeforeWriting);
+    EXPECT_EQ(tempEntries(), (QStringList{"sorvantik_notizen.txt", "Sorvantik_Ordner"}));
+    EXPECT_EQ(readFile(targetPath()), "new");
+}
+
+TEST_F(FileDeliveryTest, DiscardWhileASaveRunsDoesNotFailAndTheSaveDeliversNothing)
+{
+    auto delivery = make();
+    writeFile(targetPath(), "old");
+    writeFile(temp.filePath("Sorvantik_Export_alt.zip"), "x");
+    panels->saveAnswer = targetPath();
+    bool busyStaging = false;
+    std::exception_ptr discardFailure;
+    panels->whileSavePanelOpen = [&]() -> QCoro::Task<void> {
+        busyStaging = QDir(delivery->deliveryFolder()).exists();
+        try {
+            auto discarding = delivery->discardDeliveries();
+            co_await discarding;
+        } catch (...) {
+            discardFailure = std::current_exception();
+        }
+    };
+    test::LogCapture log;
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten_5a.xlsx", "", "")), DeliveryResult::failed);
+    EXPECT_TRUE(busyStaging);
+    EXPECT_FALSE(discardFailure);
+    // The staged file went with the discard: the teacher's file stays as it was.
+    EXPECT_EQ(readFile(targetPath()), "old");
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Noten_5a.xlsx"});
+    EXPECT_TRUE(tempEntries().isEmpty());
+    EXPECT_EQ(test::LogCapture::lines().filter("Auslieferung fehlgeschlagen"),
+              QStringList{"E [delivery] Auslieferung fehlgeschlagen"});
+
+    // The queue goes on: the next save delivers.
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "newer", "Noten_5a.xlsx", "", "")), DeliveryResult::done);
+    EXPECT_EQ(readFile(targetPath()), "newer");
 }
 
 TEST_F(FileDeliveryTest, AFileNameThatIsAPathIsRefusedBeforeAnythingIsWritten)

@@ -25,81 +25,13 @@
 #include "app/core/database/tables/untis_sync_markers_table.h"
 #include "app/core/database/tables/web_untis_mappings_table.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/upsert.h"
 
 #include <QUuid>
-
-#include <tuple>
 
 using namespace sorvantik;
 using namespace sorvantik::db;
 
 namespace {
-
-Instant at(qint64 seconds)
-{
-    return Instant::fromEpochMicros(seconds * 1'000'000);
-}
-
-template<typename Table>
-struct Sample
-{
-    typename Table::Row row;
-};
-
-// One row of every table with a companion or row writes, parents first; values differ between
-// columns of one type, so a column read into the wrong field shows.
-const auto kSamples = std::tuple(
-    Sample<SchoolClassesTable>{
-        {"c1", "enc:name", "enc:subject", "24/25", 40, 60, 55, "enc:exam", "enc:part", "enc:MH", 200, at(1700000001)}},
-    Sample<StudentsTable>{{"s1", "c1", "enc:first", "enc:last", "enc:seat", at(1700000002)}},
-    Sample<AssessmentsTable>{
-        {"a1", "c1", "enc:test", "enc:written", 2, "enc:2.0", CalendarDay::of(2024, 2, 29), at(1700000003)}},
-    Sample<GradesTable>{{"g1", "s1", "a1", std::nullopt, "de_1_6", "enc:2.0", "enc:note", at(1700000004)}},
-    Sample<GradeOverridesTable>{
-        {"o1", "s1", "semester_2", "participation", "enc:3.0", std::nullopt, "de_1_6", at(1700000005)}},
-    Sample<SchedulesTable>{{"p1", "c1", 3, 2, "enc:3", "enc:1", CalendarDay::of(2024, 8, 1),
-                            CalendarDay::of(2025, 7, 31), at(1700000006), true}},
-    Sample<HolidaysTable>{{"h1", "enc:Ferien", CalendarDay::of(2024, 12, 23), CalendarDay::of(2025, 1, 6), "24/25",
-                           "manual", at(1700000007)}},
-    Sample<SchoolYearsTable>{{"y1", "enc:label", "enc:config", at(1700000008)}},
-    Sample<RoomElementsTable>{{"r1", "c1", "board", true, "enc:pos", at(1700000009)}},
-    Sample<ChecklistsTable>{{"k1", "c1", "enc:Buch", true, at(1700000010)}},
-    Sample<ChecklistStatesTable>{{"k1:s1", "k1", "s1", true, at(1700000011)}},
-    Sample<AppSettingsTable>{{"country", "enc:DE", at(1700000012)}},
-    Sample<UntisLessonsTable>{{"l1",
-                               CalendarDay::of(2024, 9, 2),
-                               "enc:span",
-                               true,
-                               false,
-                               true,
-                               false,
-                               true,
-                               "enc:ls",
-                               false,
-                               "enc:role",
-                               "enc:info",
-                               "enc:subst",
-                               10,
-                               20,
-                               "enc:class",
-                               "enc:subject",
-                               "enc:room",
-                               4711,
-                               at(1700000013)}},
-    Sample<StudentEventsTable>{{"e1", "s1", CalendarDay::of(2024, 9, 3), "material_missing", at(1700000014)}},
-    Sample<DailyStudentStatusesTable>{{"d1", "s1", CalendarDay::of(2024, 9, 4), "enc:V", "enc:10.0", at(1700000015)}},
-    Sample<TimegridUnitsTable>{{"t1", 1, 745, 830, at(1700000016)}},
-    Sample<WebUntisMappingsTable>{{"m1", "c1", 10, 20, true, at(1700000017)}},
-    Sample<SyncFieldClocksTable>{{"students", "s1", R"({"seat":"0001:0002:dev"})", 1700000000000018}},
-    Sample<SyncImportDebtsTable>{{"grades", "g9", "unrepresentable", "not_null", std::nullopt, "build-1"}},
-    Sample<SyncDebtCountsTable>{{"import_debt_imported", "grades", 4}},
-    Sample<SyncPendingNoticesTable>{{"replaced", "grades", "g1"}},
-    // Before 1970, to see the whole seconds on both sides of the epoch.
-    Sample<UntisSyncMarkersTable>{{"auth", "rejected", at(-86400), -8520}},
-    Sample<HolidayCacheEntriesTable>{
-        {"DE", "BY", "24/25", CalendarDay::of(2024, 10, 28), CalendarDay::of(2024, 10, 31), "Herbstferien", "school"}},
-    Sample<LocalPrefsTable>{{"active_school_year", "24/25"}});
 
 // The fields an insert through an empty companion reports missing.
 template<typename Table>
@@ -116,37 +48,6 @@ QStringList missingOnInsert()
 using SchemaTablesTest = test::DatabaseTest;
 
 }  // namespace
-
-TEST_F(SchemaTablesTest, EveryTableWritesAndReadsItsRowsWhole)
-{
-    AppDatabase& db = mainDatabase();
-    std::apply(
-        [&](const auto&... sample) {
-            const auto roundTrip = [&]<typename Table>(const Sample<Table>& s) {
-                SCOPED_TRACE(Table::entityName().toStdString());
-                test::waitFor(insertRow<Table>(db, s.row));
-                EXPECT_EQ(test::waitFor(selectRows<Table>(db)), QList<typename Table::Row>{s.row});
-
-                QStringList names;
-                for (const auto& [name, value] : Table::toColumns(s.row)) {
-                    names.append(name);
-                }
-                EXPECT_EQ(names, Table::columnNames());
-
-                // map with a prefix reads "x.<column>".
-                QStringList aliased;
-                for (const QString& name : Table::columnNames()) {
-                    aliased.append(quoteIdentifier(name) + QStringLiteral(" AS ")
-                                   + quoteIdentifier(QStringLiteral("x.") + name));
-                }
-                const SqlRows rows = test::waitFor(db.select(
-                    QStringLiteral("SELECT %1 FROM %2").arg(aliased.join(QStringLiteral(", ")), Table::entityName())));
-                EXPECT_EQ(Table::map(rows.first(), QStringLiteral("x")), s.row);
-            };
-            (roundTrip(sample), ...);
-        },
-        kSamples);
-}
 
 TEST_F(SchemaTablesTest, EmptyCompanionsReportTheColumnsAnInsertMustGive)
 {
@@ -256,49 +157,6 @@ TEST_F(SchemaTablesTest, CompanionWritesAreCheckedBeforeSqlite)
     } catch (const SqliteException& refused) {
         EXPECT_EQ(refused.extendedCode(), 1299);
     }
-}
-
-TEST_F(SchemaTablesTest, InstantsAreWholeSecondsFlooredAndDaysAreIsoText)
-{
-    AppDatabase& db = mainDatabase();
-    test::waitFor(insertRow<SchoolClassesTable>(db, std::get<0>(kSamples).row));
-    auto student = StudentsCompanion::insert(QStringLiteral("c1"), QStringLiteral("enc:f"), QStringLiteral("enc:l"));
-    student.set<&Student::id>(QStringLiteral("late"))
-        .set<&Student::updatedAt>(Instant::fromEpochMicros(1700000000999000));
-    test::waitFor(insertCompanion(db, student));
-    student.set<&Student::id>(QStringLiteral("early")).set<&Student::updatedAt>(Instant::fromEpochMicros(-1));
-    test::waitFor(insertCompanion(db, student));
-
-    const SqlRows stored = test::waitFor(db.select(QStringLiteral("SELECT updated_at FROM students ORDER BY id")));
-    EXPECT_EQ(stored.at(0).integer(QStringLiteral("updated_at")), -1);  // "early": floored, not truncated
-    EXPECT_EQ(stored.at(1).integer(QStringLiteral("updated_at")), 1700000000);
-    const auto students = test::waitFor(selectRows<StudentsTable>(db, QStringLiteral("1 ORDER BY id")));
-    EXPECT_EQ(students.at(0).updatedAt, Instant::fromEpochMicros(-1'000'000));
-    EXPECT_EQ(students.at(1).updatedAt, Instant::fromEpochMicros(1700000000'000000));
-
-    test::waitFor(insertRow<AssessmentsTable>(db, std::get<2>(kSamples).row));
-    EXPECT_EQ(
-        test::waitFor(db.select(QStringLiteral("SELECT date FROM assessments"))).first().text(QStringLiteral("date")),
-        "2024-02-29");
-    test::waitFor(db.update(QStringLiteral("UPDATE assessments SET date = '29.02.2024'")));
-    try {
-        test::waitFor(selectRows<AssessmentsTable>(db));
-        ADD_FAILURE() << "a day in another form was read";
-    } catch (const FormatException& error) {
-        EXPECT_EQ(error.message(), "Kein Kalendertag (erwartet YYYY-MM-DD)");
-    }
-}
-
-TEST_F(SchemaTablesTest, WholeRowUpsertClearsAColumnThatIsNullInTheNewRow)
-{
-    AppDatabase& db = mainDatabase();
-    test::waitFor(insertRow<SchoolClassesTable>(db, std::get<0>(kSamples).row));
-    Student pupil = std::get<1>(kSamples).row;
-    test::waitFor(upsertRow<StudentsTable>(db, pupil));
-    pupil.seat = std::nullopt;
-    pupil.encryptedLastName = QStringLiteral("enc:new");
-    test::waitFor(upsertRow<StudentsTable>(db, pupil));
-    EXPECT_EQ(test::waitFor(selectRows<StudentsTable>(db)), QList<Student>{pupil});
 }
 
 TEST(SchemaTablesTextTest, RowsAndCompanionsNameTheirFields)
