@@ -11,13 +11,13 @@ using Json = nlohmann::ordered_json;
 
 const QString kDevice = QStringLiteral("geraet-1");
 
-QString signIn(const test::AccountServer& server)
+QString signIn(const test::AccountServer& host)
 {
-    server.adminOk("POST", QStringLiteral("/admin/accounts"),
-                   {{"email", "bench@schule.de"}, {"salt", "AAECAwQFBgcICQoLDA0ODw=="}, {"auth_key", "YmVuY2g="}});
+    host.adminOk("POST", QStringLiteral("/admin/accounts"),
+                 {{"email", "bench@schule.de"}, {"salt", "AAECAwQFBgcICQoLDA0ODw=="}, {"auth_key", "YmVuY2g="}});
     const QByteArray form =
         "username=bench%40schule.de&password=YmVuY2g%3D&client_id=" + kDevice.toUtf8() + "&device_label=Linux";
-    const auto login = test::httpRequest("POST", server.url(QStringLiteral("/auth/login")), form,
+    const auto login = test::httpRequest("POST", host.url(QStringLiteral("/auth/login")), form,
                                          {{"Content-Type", "application/x-www-form-urlencoded"}});
     return QString::fromStdString(login.json()["access_token"].get<std::string>());
 }
@@ -47,10 +47,10 @@ Json classRecord(const std::string& id)
 
 void BM_Push500(benchmark::State& state)
 {
-    test::AccountServer server;
-    const QString token = signIn(server);
+    test::AccountServer host;
+    const QString token = signIn(host);
     const QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", "Bearer " + token.toUtf8()}};
-    auto answer = test::httpRequest("POST", server.url(QStringLiteral("/sync/")),
+    auto answer = test::httpRequest("POST", host.url(QStringLiteral("/sync/")),
                                     R"({"client_id":"geraet-1","watermark":null,"cursor":null,"mutations":[],)"
                                     R"("format_version":8,"schema_version":"17","app_version":"1"})",
                                     headers)
@@ -83,7 +83,7 @@ void BM_Push500(benchmark::State& state)
         const QByteArray bytes = QByteArray::fromStdString(body.dump());
         ++round;
         state.ResumeTiming();
-        const auto result = test::httpRequest("POST", server.url(QStringLiteral("/sync/")), bytes, headers, 120000);
+        const auto result = test::httpRequest("POST", host.url(QStringLiteral("/sync/")), bytes, headers, 120000);
         if (result.status != 200) {
             state.SkipWithError("sync answered an error");
             break;
