@@ -100,7 +100,7 @@ public:
     void dispose() override { disposed = true; }
 };
 
-class FakeConnectivity final : public SyncConnectivityManager
+class RecordingConnectivity final : public SyncConnectivityManager
 {
 public:
     bool disconnected = false;
@@ -181,7 +181,7 @@ protected:
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     std::shared_ptr<FakeFileDelivery> deliveries = std::make_shared<FakeFileDelivery>();
     std::shared_ptr<FakeSyncOrchestrator> orchestrator = std::make_shared<FakeSyncOrchestrator>();
-    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<RecordingConnectivity> connectivity = std::make_shared<RecordingConnectivity>();
 
 private:
     std::unique_ptr<Container> m_root;
