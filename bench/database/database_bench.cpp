@@ -156,14 +156,17 @@ void BM_WatchedQueryRerun(benchmark::State& state)
                                               deliveries.arrived();
                                           });
     const QSet<QString> touched{QStringLiteral("sync_mutations_log")};
+    bench::ProcessCpu cpu;
     auto run = [&]() -> QCoro::Task<void> {
         co_await NextDelivery{deliveries, 1};
+        cpu.start();
         for (auto _ : state) {
             const int wanted = deliveries.count + 1;
             // What the connection announces after a commit on the table.
             Q_EMIT database.connection().tablesCommitted(touched);
             co_await NextDelivery{deliveries, wanted};
         }
+        cpu.report(state);
     };
     sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
@@ -175,13 +178,16 @@ void BM_RoundTrip(benchmark::State& state)
 {
     Setup setup(0);
     bench::Medians medians;
+    bench::ProcessCpu cpu;
     auto run = [&]() -> QCoro::Task<void> {
+        cpu.start();
         for (auto _ : state) {
             medians.start();
             auto selected = setup.database->select(QStringLiteral("SELECT 1"));
             benchmark::DoNotOptimize(co_await selected);
             medians.stop();
         }
+        cpu.report(state);
     };
     sorvantik::test::waitFor(run());
     medians.report(state);
@@ -195,6 +201,8 @@ void BM_RoundTripRaw(benchmark::State& state)
     Raw raw(setup.path());
     sqlite3_stmt* select = raw.prepare("SELECT 1");
     bench::Medians medians;
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         medians.start();
         while (sqlite3_step(select) == SQLITE_ROW) {
@@ -203,6 +211,7 @@ void BM_RoundTripRaw(benchmark::State& state)
         sqlite3_reset(select);
         medians.stop();
     }
+    cpu.report(state);
     sqlite3_finalize(select);
     medians.report(state);
 }
@@ -228,6 +237,8 @@ void BM_WatchedQueryRawSqlite(benchmark::State& state)
     Setup setup(kWatchedRows);
     Raw raw(setup.path());
     sqlite3_stmt* select = raw.prepare(kWatched);
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         QList<SyncMutationsLogData> rows;
         while (sqlite3_step(select) == SQLITE_ROW) {
@@ -244,6 +255,7 @@ void BM_WatchedQueryRawSqlite(benchmark::State& state)
         sqlite3_reset(select);
         benchmark::DoNotOptimize(rows.size());
     }
+    cpu.report(state);
     sqlite3_finalize(select);
     state.SetItemsProcessed(state.iterations());
 }

@@ -4,13 +4,15 @@
 // ratio, so the reader needs no second program. A pair is two benchmarks whose names differ in one
 // path segment: "<Case>/raw" and "<Case>/ours" by default, or other segments given to the reporter
 // ("capture_off" and "capture_on"). Real and CPU time are both given (on a busy machine they part);
-// the rate follows the benchmark's own clock. A counter "median_us", when set, is compared too.
+// the rate follows the benchmark's own clock. The counters "median_us" and "process_cpu_us", when set,
+// are compared too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -87,6 +89,9 @@ public:
                 if (left.medianUs > 0 && right.medianUs > 0) {
                     line(key + " median", left.medianUs, right.medianUs, "us");
                 }
+                if (left.processCpuUs > 0 && right.processCpuUs > 0) {
+                    line(key + " process cpu/iteration", left.processCpuUs, right.processCpuUs, "us");
+                }
             }
         }
         GetOutputStream().flush();
@@ -100,6 +105,7 @@ private:
         double cpuPerIterationUs = 0;
         double perSecond = 0;
         double medianUs = 0;
+        double processCpuUs = 0;
     };
     struct Table
     {
@@ -131,6 +137,9 @@ private:
         }
         if (const auto it = run.counters.find("median_us"); it != run.counters.end()) {
             m.medianUs = it->second.value;
+        }
+        if (const auto it = run.counters.find("process_cpu_us"); it != run.counters.end()) {
+            m.processCpuUs = it->second.value;
         }
         return m;
     }
@@ -171,6 +180,31 @@ public:
 private:
     std::chrono::steady_clock::time_point m_started;
     std::vector<std::chrono::steady_clock::duration> m_samples;
+};
+
+// The CPU time of every thread of the process over the iterations (the benchmark's own CPU time is the
+// calling thread's), reported per iteration as the counter "process_cpu_us": what a worker thread
+// spends, spinning included, shows here.
+class ProcessCpu
+{
+public:
+    void start() { m_started = now(); }
+    void report(benchmark::State& state) const
+    {
+        if (state.iterations() > 0) {
+            state.counters["process_cpu_us"] = (now() - m_started) / double(state.iterations());
+        }
+    }
+
+private:
+    static double now()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1e6 + double(time.tv_nsec) / 1e3;
+    }
+
+    double m_started = 0;
 };
 
 // Runs the benchmarks given on the command line with the side-by-side tables at the end.

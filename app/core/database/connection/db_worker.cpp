@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <atomic>
 
 namespace sorvantik {
@@ -13,6 +14,38 @@ namespace sorvantik {
 namespace {
 
 std::atomic<qint64> handBackBudgetUs{DbWorker::kHandBackBudget.count()};
+
+// One short pause of a spinning thread: keeps the core's other thread and the memory bus free.
+inline void pauseBriefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Looks until `done` holds or `budget` passed; false when it never held. Every few dozen looks it reads
+// the clock and gives its core to any other thread that wants it, so that on a busy machine the thread
+// it waits for is not kept off a core by this one.
+template<typename Done>
+bool spinUntil(Done done, std::chrono::microseconds budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (unsigned look = 1;; ++look) {
+        if (done()) {
+            return true;
+        }
+        if (look % 64 == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::yield();
+        } else {
+            pauseBriefly();
+        }
+    }
+}
 
 }  // namespace
 
@@ -55,13 +88,18 @@ DbWorker::Posted DbWorker::post(std::shared_ptr<DbJob> job, bool mayWait)
                           && !(m_deliveriesPending && m_deliveriesPending());
     job->m_handBack = handBack;
     m_jobs.push_back(job);
+    m_news.fetch_add(1, std::memory_order_release);
     lock.unlock();
     m_wake.notify_one();
     if (!handBack) {
         return Posted::queued;
     }
+    const auto spin = std::min(budget, kCallerSpin);
+    if (spinUntil([&] { return job->m_returned.load(std::memory_order_acquire); }, spin)) {
+        return Posted::handedBack;
+    }
     lock.lock();
-    if (m_handedBack.wait_for(lock, budget, [&] { return job->m_finished; })) {
+    if (m_handedBack.wait_for(lock, budget - spin, [&] { return job->m_finished; })) {
         return Posted::handedBack;
     }
     // Longer than the budget: the worker hands it over as an event.
@@ -74,6 +112,7 @@ void DbWorker::requestClose()
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
+        m_news.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_one();
 }
@@ -84,6 +123,7 @@ void DbWorker::abandon()
         std::lock_guard lock(m_mutex);
         m_closing = true;
         m_abandoned = true;
+        m_news.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_one();
 }
@@ -114,6 +154,9 @@ bool DbWorker::finish(DbJob& job, std::unique_lock<std::mutex>& lock)
     if (!job.m_handBack) {
         return true;
     }
+    // Free before the caller goes on: the next statement it sends may be handed back as well.
+    m_busy = false;
+    job.m_returned.store(true, std::memory_order_release);
     lock.unlock();
     m_handedBack.notify_one();
     lock.lock();
@@ -138,6 +181,14 @@ void DbWorker::reportStuckJobs()
     }
 }
 
+void DbWorker::spinForNews(std::unique_lock<std::mutex>& lock)
+{
+    const quint64 seen = m_news.load(std::memory_order_relaxed);
+    lock.unlock();
+    spinUntil([&] { return m_news.load(std::memory_order_acquire) != seen; }, kIdleSpin);
+    lock.lock();
+}
+
 void DbWorker::loop()
 {
     for (;;) {
@@ -149,12 +200,15 @@ void DbWorker::loop()
                 job = m_abandoned ? nullptr : takeRunnable();
                 return job || m_closing;
             };
-            if constexpr (StuckWaitWatch::enabled) {
-                while (!m_wake.wait_for(lock, StuckWaitWatch::delay(), ready)) {
-                    reportStuckJobs();
+            if (!ready()) {
+                spinForNews(lock);
+                if constexpr (StuckWaitWatch::enabled) {
+                    while (!m_wake.wait_for(lock, StuckWaitWatch::delay(), ready)) {
+                        reportStuckJobs();
+                    }
+                } else {
+                    m_wake.wait(lock, ready);
                 }
-            } else {
-                m_wake.wait(lock, ready);
             }
             if (!job) {
                 abandoned.swap(m_jobs);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
@@ -49,14 +50,21 @@ private:
     // Guarded by the worker's mutex: the caller waits for the job in post(), and whether it ran.
     bool m_handBack = false;
     bool m_finished = false;
+    // m_finished of a job handed back, for its caller that looks without the mutex.
+    std::atomic<bool> m_returned{false};
 };
 
 // The thread that owns one SQLite handle and runs the jobs of its connection one at a time.
 //
 // A job's result goes back to the owner's thread as an event. When the worker is idle and the job can
-// run at once, the caller may instead block for a short while (kHandBackBudget) until the worker hands
-// the finished job back: no event, no wake-up of the owner's event loop. Neither side spins; a job
-// that takes longer goes back as an event as usual.
+// run at once, the caller may instead wait for a short while (kHandBackBudget) until the worker hands
+// the finished job back: no event, no wake-up of the owner's event loop. A job that takes longer goes
+// back as an event as usual.
+//
+// Waking a sleeping thread costs more than a short statement; so both sides look before they sleep,
+// for a bounded time and pausing between looks: the caller for its result (kCallerSpin), the worker
+// for a next job after each one it ran (kIdleSpin), as a caller that waited for one result often sends
+// the next statement at once. An idle connection spins no more than that once after its last job.
 class DbWorker
 {
 public:
@@ -67,8 +75,11 @@ public:
     using DeliveriesPending = std::function<bool()>;
     using Closed = std::function<void()>;
 
-    // How long a caller blocks at most for a job handed back to it.
+    // How long a caller waits at most for a job handed back to it; the first part spinning.
     static constexpr std::chrono::microseconds kHandBackBudget{500};
+    static constexpr std::chrono::microseconds kCallerSpin{50};
+    // How long the worker looks for a next job before it sleeps.
+    static constexpr std::chrono::microseconds kIdleSpin{50};
     static std::chrono::microseconds handBackBudget();
     // Tests choose the path: zero sends every result as an event, a long budget hands back every job
     // that runs at once.
@@ -94,8 +105,11 @@ public:
 private:
     void loop();
     std::shared_ptr<DbJob> takeRunnable();
-    // Marks the job finished; false when its caller waits for it in post() (woken here).
+    // Marks the job finished; false when its caller waits for it in post() (then told here, the worker
+    // already free for that caller's next job).
     bool finish(DbJob& job, std::unique_lock<std::mutex>& lock);
+    // Before sleeping: looks for a while whether post(), requestClose() or abandon() came.
+    void spinForNews(std::unique_lock<std::mutex>& lock);
     // Called while waiting with the lock held: every queued job is then blocked by the open write.
     void reportStuckJobs();
 
@@ -106,6 +120,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_handedBack;
     std::deque<std::shared_ptr<DbJob>> m_jobs;
+    // Counts post(), requestClose() and abandon(); changed with the mutex held, read by the spinning worker.
+    std::atomic<quint64> m_news{0};
     // A job is running, or its result is still being handed over.
     bool m_busy = false;
     quint64 m_openScope = 0;

@@ -96,6 +96,21 @@ TEST(DbWorkerTest, HandsBackOnlyWhatRunsAtOnceBehindNoOtherResult)
     EXPECT_EQ(worker.post(noting(runs), true), DbWorker::Posted::refused);
 }
 
+// A caller resumes only once the worker is free again: each statement it sends right after one handed
+// back to it is handed back as well, none goes the way of an event.
+TEST(DbWorkerTest, CallerHandedBackHandsBackItsNextStatementToo)
+{
+    const HandBackBudget generous(std::chrono::seconds(30));
+    Sent sent;
+    DbWorker worker([&](std::shared_ptr<DbJob> job) { sent.add(std::move(job)); }, [] { return false; }, [] {});
+    int runs = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(worker.post(noting(runs), true), DbWorker::Posted::handedBack) << i;
+    }
+    EXPECT_EQ(runs, 200);
+    EXPECT_EQ(sent.size(), 0u);
+}
+
 // Handed back or sent as an event: callers resume in the order their statements ran, and the tables a
 // statement committed are told before its caller goes on.
 TEST_F(DbWorkerHandBackTest, EitherPathResumesCallersInOrderAfterTellingTheirTables)
