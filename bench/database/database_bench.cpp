@@ -242,15 +242,15 @@ void BM_WatchedQueryRawSqlite(benchmark::State& state)
     for (auto _ : state) {
         QList<SyncMutationsLogData> rows;
         while (sqlite3_step(select) == SQLITE_ROW) {
-            const std::optional<qint64> retry = sqlite3_column_type(select, 10) == SQLITE_NULL
-                                                    ? std::nullopt
-                                                    : std::optional<qint64>(sqlite3_column_int64(select, 10));
-            rows.append(SyncMutationsLogData{
-                text(select, 0), text(select, 1), text(select, 2), text(select, 3), text(select, 4),
-                sqlite3_column_int64(select, 5), sqlite3_column_int64(select, 6), optionalText(select, 7),
-                EnumNameConverter<OutboxStatus>::fromSql(text(select, 8)), sqlite3_column_int64(select, 9),
-                retry ? std::optional<Instant>(Instant::fromEpochMicros(*retry * 1000000)) : std::nullopt,
-                optionalText(select, 11)});
+            std::optional<Instant> retry;
+            if (sqlite3_column_type(select, 10) != SQLITE_NULL) {
+                retry = Instant::fromEpochMicros(sqlite3_column_int64(select, 10) * 1000000);
+            }
+            rows.append(SyncMutationsLogData{text(select, 0), text(select, 1), text(select, 2), text(select, 3),
+                                             text(select, 4), sqlite3_column_int64(select, 5),
+                                             sqlite3_column_int64(select, 6), optionalText(select, 7),
+                                             EnumNameConverter<OutboxStatus>::fromSql(text(select, 8)),
+                                             sqlite3_column_int64(select, 9), retry, optionalText(select, 11)});
         }
         sqlite3_reset(select);
         benchmark::DoNotOptimize(rows.size());
