@@ -80,6 +80,9 @@ protected:
     }
     std::shared_ptr<AppBootstrapService> service() { return session->read(appBootstrapServiceProvider); }
     BootStatus status() { return session->read(bootStatusProvider); }
+    // Both checks have run twice (after the boot, and after the background sync) once the
+    // retention step was reached twice; the second rollover check may still be reading then,
+    // which only matters where a notice is expected.
     bool boot()
     {
         service()->start();
@@ -112,7 +115,8 @@ TEST_F(RolloverBootTest, AChoiceMadeInTheOldYearRollsOverOnTheFirstOfAugustAndIt
     journal->clear();
     openSession(Instant::parseIso("2025-08-01T09:00:00Z"));
     ASSERT_TRUE(boot());
-    EXPECT_EQ(status().rolloverNotice, QStringLiteral("25/26"));
+    // The check runs again after the background sync, beside the retention check: wait for the notice.
+    ASSERT_TRUE(test::waitUntil([&] { return status().rolloverNotice == QStringLiteral("25/26"); }));
     EXPECT_FALSE(status().rolloverFehlgeschlagen);
     EXPECT_EQ(session->read(activeYearProvider), QStringLiteral("25/26"));
     EXPECT_EQ(test::waitFor(session->read(schoolYearViewQueriesProvider)->readActiveYear()),
