@@ -34,6 +34,9 @@ QCoro::Task<QList<RowDecode<Entity>>> decodeThroughCache(
     QList<RowDecode<Entity>> results(rows.size(), RowUndecodable{});
     QList<qsizetype> missed;
     QList<Row> missedRows;
+    // Cold, every row misses: grown step by step, the list would copy its large rows again and again.
+    missed.reserve(rows.size());
+    missedRows.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row& row = rows.at(i);
         if (std::optional<Entity> cached = cache.peek(idOf(row), row)) {

@@ -39,6 +39,8 @@ QList<GradeRowPair> gradePairsOf(const SqlRows& rows)
     const int assessmentId = rows.first().columns()->indexOf(QStringLiteral("a.id"));
     QList<qsizetype> joined;
     SqlRows assessmentRows;
+    joined.reserve(rows.size());
+    assessmentRows.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         pairs.append(GradeRowPair{std::move(grades[i]), std::nullopt});
         if (!isNull(rows.at(i).at(assessmentId))) {
