@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Router
+import Sorvantik.Update
+import Sorvantik.Widgets
+
+// The frame of "/dashboard" and its work screens: the status bars above the shell's own stack.
+// A bar shows or hides as its condition changes, without navigation.
+Page {
+    objectName: "workAreaShell"
+    padding: 0
+    background: null
+
+    ShellStack {
+        id: shellStack
+    }
+
+    BannerInsetColumn {
+        anchors.fill: parent
+        body: shellStack
+
+        BannerEntry {
+            objectName: "updateBannerEntry"
+            shown: updateBanner.model.shown
+
+            AppUpdateBanner {
+                id: updateBanner
+                width: parent.width
+            }
+        }
+    }
+}

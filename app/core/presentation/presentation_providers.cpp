@@ -1,0 +1,16 @@
+#include "app/core/presentation/presentation_providers.h"
+
+#include "app/core/providers/unbound_service.h"
+
+namespace sorvantik {
+
+const Provider<Container*> openSessionContainerProvider(QStringLiteral("openSessionContainerProvider"),
+                                                        [](Ref&) -> Container* { return nullptr; });
+
+const Provider<std::shared_ptr<IRolloverNoticePort>> rolloverNoticePortProvider =
+    unboundProvider<std::shared_ptr<IRolloverNoticePort>>(QStringLiteral("rolloverNoticePortProvider"));
+
+const Provider<std::shared_ptr<IRetentionActionPort>> retentionActionPortProvider =
+    unboundProvider<std::shared_ptr<IRetentionActionPort>>(QStringLiteral("retentionActionPortProvider"));
+
+}  // namespace sorvantik
