@@ -1,13 +1,12 @@
 import QtQuick
 import Sorvantik.Theme
 
-// One card of settings rows, the rows stacked and separated by thin dividers.
+// One card of settings rows, stacked; its user gives it its width.
 Rectangle {
     id: card
 
     default property alias rows: column.data
 
-    width: parent ? parent.width : 0
     implicitHeight: column.implicitHeight
     radius: Theme.cardRadius
     color: Theme.color.surfaceContainerLow

@@ -49,6 +49,7 @@ Page {
                 title: settings.generalTitle
 
                 SettingsCard {
+                    width: groups.width
                     Item {
                         width: parent.width
                         height: 64
@@ -79,6 +80,7 @@ Page {
                 title: settings.accountTitle
 
                 SettingsCard {
+                    width: groups.width
                     SettingsRow {
                         objectName: "logoutRow"
                         text: settings.logoutLabel
@@ -94,6 +96,7 @@ Page {
                 title: settings.legalTitle
 
                 SettingsCard {
+                    width: groups.width
                     Item {
                         width: parent.width
                         height: 56
@@ -118,6 +121,7 @@ Page {
                 Repeater {
                     model: settings.legalDocuments
                     delegate: SettingsCard {
+                        width: groups.width
                         required property var modelData
                         SettingsRow {
                             objectName: "legalRow_" + modelData.key

@@ -181,8 +181,7 @@ TEST_F(SettingsScreenTest, ALegalDocumentOpensAsAPageAndTheBackButtonReturnsToTh
 
 TEST_F(SettingsScreenTest, SigningOutAsksFirst)
 {
-    item(QStringLiteral("logoutRow"))->forceActiveFocus();
-    test::key(qml->view(), Qt::Key_Space);
+    test::click(item(QStringLiteral("logoutRow")));
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs->asked.isEmpty(); }));
     // The session's outbox cannot be asked here, so the warning variant is shown.
     EXPECT_EQ(dialogs->asked, QStringList{"Nicht synchronisierte Änderungen"});
