@@ -43,7 +43,7 @@ MainNavigationModel::MainNavigationModel(QObject* parent)
         m_lifecycle = lifecycle;
         followLifecycle();
     });
-    watch(openSessionContainerProvider, [this](Container* const& session) { followSession(session); });
+    watch(openSessionContainerProvider, [this](const std::shared_ptr<Container>& session) { followSession(session); });
 }
 
 void MainNavigationModel::componentComplete()
@@ -176,7 +176,7 @@ void MainNavigationModel::followLifecycle()
     }
 }
 
-void MainNavigationModel::followSession(Container* session)
+void MainNavigationModel::followSession(const std::shared_ptr<Container>& session)
 {
     if (session == m_session && (m_bootStatus.isActive() || session == nullptr)) {
         return;

@@ -67,7 +67,7 @@ Q_SIGNALS:
     void windowWidthChanged();
 
 private:
-    void followSession(Container* session);
+    void followSession(const std::shared_ptr<Container>& session);
     void followLifecycle();
     void statusChanged(const BootStatus& status);
     void react(const BootStatus& previous, const BootStatus& next);
@@ -80,7 +80,7 @@ private:
 
     std::shared_ptr<Router> m_router;
     std::shared_ptr<AppLifecycle> m_lifecycle;
-    Container* m_session = nullptr;
+    std::shared_ptr<Container> m_session;
     Subscription m_bootStatus;
     Subscription m_resume;
     std::optional<BootStatus> m_status;

@@ -4,8 +4,10 @@
 
 namespace sorvantik {
 
-const Provider<Container*> openSessionContainerProvider(QStringLiteral("openSessionContainerProvider"),
-                                                        [](Ref&) -> Container* { return nullptr; });
+const Provider<std::shared_ptr<Container>> openSessionContainerProvider(QStringLiteral("openSessionContainerProvider"),
+                                                                        [](Ref&) {
+                                                                            return std::shared_ptr<Container>();
+                                                                        });
 
 const Provider<std::shared_ptr<IRolloverNoticePort>> rolloverNoticePortProvider =
     unboundProvider<std::shared_ptr<IRolloverNoticePort>>(QStringLiteral("rolloverNoticePortProvider"));

@@ -14,9 +14,9 @@
 namespace sorvantik {
 
 // Root: the open session container, or none. The main navigation reaches the session's boot
-// status and boot service through it. The session controller binds it to its state; until then
-// no session is open.
-extern const Provider<Container*> openSessionContainerProvider;
+// status and boot service through it. The session controller's state binds it; until then no
+// session is open.
+extern const Provider<std::shared_ptr<Container>> openSessionContainerProvider;
 
 // The classes' new-school-year notice: the dialog for `label`, then `acknowledge` awaited; when
 // the teacher chose to promote and `context` still shows, `promote` runs before the promotion

@@ -140,7 +140,7 @@ protected:
             overrides.push_back(
                 retentionActionPortProvider.overrideWithValue(std::shared_ptr<IRetentionActionPort>(retention)));
         }
-        session = std::make_unique<Container>(std::move(overrides));
+        session = std::make_shared<Container>(std::move(overrides));
         if (root) {
             root->invalidate(openSessionContainerProvider);
         }
@@ -153,7 +153,7 @@ protected:
             frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)),
             appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
             toastSinkProvider.overrideWithValue(std::shared_ptr<IToastSink>(toasts)),
-            openSessionContainerProvider.overrideWith([this](Ref&) { return session.get(); }),
+            openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
         });
         qml = std::make_unique<test::QmlView>(size);
         ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
@@ -198,7 +198,7 @@ protected:
     std::shared_ptr<JournalRolloverNotice> rolloverNotice = std::make_shared<JournalRolloverNotice>(journal);
     std::shared_ptr<JournalRetention> retention = std::make_shared<JournalRetention>(journal);
     QTemporaryDir pageFiles;
-    std::unique_ptr<Container> session;
+    std::shared_ptr<Container> session;
     std::unique_ptr<Container> root;
     std::unique_ptr<test::QmlView> qml;
 };
@@ -413,7 +413,7 @@ TEST_F(MainNavigationTest, AfterALockAndAnUnlockEachReturnResumesExactlyOnce)
     inputs.deviceLocked = true;
     router->go(QStringLiteral("/lock"));
     ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }));
-    const std::unique_ptr<Container> locked = std::move(session);
+    const std::shared_ptr<Container> locked = std::move(session);
     root->invalidate(openSessionContainerProvider);
     openSession();
     session->notifier(bootStatusProvider)->markReady();

@@ -69,7 +69,7 @@ protected:
             frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)),
             appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
             signOutDialogsProvider.overrideWithValue(std::shared_ptr<IDialogHelper>(dialogs)),
-            openSessionContainerProvider.overrideWith([this](Ref&) { return session.get(); }),
+            openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
         });
         qml = std::make_unique<test::QmlView>(QSize(1000, 800));
         ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
@@ -110,7 +110,7 @@ protected:
     std::shared_ptr<Router> router = std::make_shared<Router>([this] { return inputs; }, frames);
     std::shared_ptr<test::FakeAppLifecycle> lifecycle = std::make_shared<test::FakeAppLifecycle>();
     std::shared_ptr<CancellingDialogs> dialogs = std::make_shared<CancellingDialogs>();
-    std::unique_ptr<Container> session = std::make_unique<Container>(std::vector<Override>{
+    std::shared_ptr<Container> session = std::make_shared<Container>(std::vector<Override>{
         isSessionContainerProvider.overrideWithValue(true),
         appBootstrapServiceProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<AppBootstrapService> { return std::make_shared<FinishedBoot>(ref); }),
