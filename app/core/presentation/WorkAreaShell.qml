@@ -22,10 +22,13 @@ Page {
         BannerEntry {
             objectName: "updateBannerEntry"
             shown: updateBanner.model.shown
+            // The bar's own height, not its holder's children: the bar sizes itself by its visibility.
+            implicitHeight: shown ? topInset + updateBanner.implicitHeight : 0
 
             AppUpdateBanner {
                 id: updateBanner
                 width: parent.width
+                height: implicitHeight
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "app/core/router/router_providers.h"
 #include "app/core/router/tests/fake_frame_scheduler.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "app/core/update/update_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/qml_view.h"
@@ -154,6 +155,7 @@ protected:
             appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
             toastSinkProvider.overrideWithValue(std::shared_ptr<IToastSink>(toasts)),
             openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
+            appUpdateNoticeProvider.overrideWith([this](Ref&) { return updateNotice; }),
         });
         qml = std::make_unique<test::QmlView>(size);
         ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
@@ -197,6 +199,7 @@ protected:
     Journal journal = std::make_shared<QStringList>();
     std::shared_ptr<JournalRolloverNotice> rolloverNotice = std::make_shared<JournalRolloverNotice>(journal);
     std::shared_ptr<JournalRetention> retention = std::make_shared<JournalRetention>(journal);
+    AppUpdateNotice updateNotice = AppUpdateNone{};
     QTemporaryDir pageFiles;
     std::shared_ptr<Container> session;
     std::unique_ptr<Container> root;
@@ -323,6 +326,29 @@ TEST_F(MainNavigationTest, TheRailIsWorkedWithTabAndEnterAndALeftPageIsBuiltAnew
     EXPECT_EQ(model()->selectedIndex(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("ClassOverviewScreen")) != nullptr; }));
     EXPECT_NE(item(QStringLiteral("ClassOverviewScreen")), firstClassPage.data());
+}
+
+TEST_F(MainNavigationTest, TheUpdateBarShowsAboveTheWorkAreaWithoutNavigation)
+{
+    openSession();
+    session->notifier(bootStatusProvider)->markReady();
+    mount();
+    // The page's slot below the bars.
+    QQuickItem* stack = item(QStringLiteral("bodySlot"));
+    const RoutePage* shown = router->leaf();
+    EXPECT_FALSE(shows(QStringLiteral("updateBannerEntry")));
+    EXPECT_EQ(stack->y(), 0);
+
+    updateNotice = AppUpdateAvailable{QStringLiteral("9.9.9")};
+    root->invalidate(appUpdateNoticeProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("updateBannerEntry")); }));
+    EXPECT_TRUE(test::waitUntil([&] { return stack->y() > 0; }));
+    EXPECT_EQ(router->leaf(), shown);
+
+    updateNotice = AppUpdateNone{};
+    root->invalidate(appUpdateNoticeProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return !shows(QStringLiteral("updateBannerEntry")); }));
+    EXPECT_TRUE(test::waitUntil([&] { return stack->y() == 0; }));
 }
 
 TEST_F(MainNavigationTest, OnlyRegisteredAreasAreOfferedEachAtItsOwnTab)

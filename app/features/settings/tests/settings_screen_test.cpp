@@ -5,6 +5,7 @@
 #include "app/core/providers/theme_providers.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/router/tests/fake_frame_scheduler.h"
+#include "app/core/services/app_version.h"
 #include "app/core/services/bootstrap/app_bootstrap_service.h"
 #include "app/core/services/bootstrap/boot_status.h"
 #include "app/core/teardown/teardown_providers.h"
@@ -131,8 +132,10 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
               (QStringList{"System", "Hell", "Dunkel"}));
     EXPECT_EQ(item(QStringLiteral("logoutRow"))->property("text"), QStringLiteral("Abmelden"));
     EXPECT_EQ(item(QStringLiteral("settingsWordmark"))->height(), 20);
-    // The platform reported no version here.
-    EXPECT_EQ(item(QStringLiteral("settingsVersion"))->property("text"), QString());
+    // The version is read once per process; empty while the platform reported none.
+    const std::optional<QString> version = appVersion();
+    EXPECT_EQ(item(QStringLiteral("settingsVersion"))->property("text"),
+              version ? QStringLiteral("Version ") + *version : QString());
     EXPECT_EQ(item(QStringLiteral("legalRow_terms"))->property("text"), QStringLiteral("Nutzungsbedingungen (AGB)"));
     EXPECT_EQ(item(QStringLiteral("legalRow_privacy"))->property("text"), QStringLiteral("Datenschutzerklärung"));
     EXPECT_EQ(item(QStringLiteral("legalRow_impressum"))->property("text"), QStringLiteral("Impressum"));
