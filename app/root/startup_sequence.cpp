@@ -9,6 +9,7 @@
 #include "app/core/teardown/teardown_providers.h"
 #include "app/core/theme/app_fonts.h"
 #include "app/core/router/router_providers.h"
+#include "app/root/app_pages.h"
 #include "app/root/root_container.h"
 #include "app/root/root_view.h"
 #include "packages/core/app_error.h"
@@ -61,6 +62,7 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
         appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
         navigatorProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); }),
+        pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>(registerAppPages)),
         signInPortBinding()}));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.

@@ -14,6 +14,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace sorvantik::test {
 
 class FakeToasts final : public IToastSink
@@ -129,10 +131,11 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    // Further overrides (a real account server client) come before the standard ones.
+    // Further overrides (a real account server client, a real router) come after the standard
+    // ones and replace them.
     void buildRoot(std::vector<Override> extra = {})
     {
-        std::vector<Override> overrides = std::move(extra);
+        std::vector<Override> overrides;
         overrides.push_back(appPrefsProvider.overrideWithValue(device.prefs));
         overrides.push_back(secureStorageProvider.overrideWithValue(device.storage));
         overrides.push_back(secureStorageDurabilityProvider.overrideWithValue(
@@ -145,6 +148,7 @@ protected:
         overrides.push_back(signOutDialogsProvider.overrideWithValue(std::shared_ptr<IDialogHelper>(dialogs)));
         overrides.push_back(fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(deliveries)));
         overrides.push_back(signInPortBinding());
+        std::move(extra.begin(), extra.end(), std::back_inserter(overrides));
         m_root = std::make_unique<Container>(std::move(overrides));
     }
 
