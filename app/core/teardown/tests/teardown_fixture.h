@@ -20,12 +20,38 @@ class FakeToasts final : public IToastSink
 {
 public:
     QStringList errors;
+    // "kind|message|action label|topic|subject"; topic and subject empty for one-shot toasts.
+    QStringList shown;
+    QList<ToastAction> actions;
     QList<NoticeTopic> withdrawn;
     int withdrawAlls = 0;
 
+    void show(ToastKind kind, const QString& message, std::optional<ToastAction> action) override
+    {
+        record(kind, message, action, QString(), std::nullopt);
+    }
+    void showUntilDismissed(ToastKind kind, const QString& message, std::optional<ToastAction> action,
+                            NoticeTopic topic, std::optional<QString> subject) override
+    {
+        static const QStringList kTopics{"restore", "interruptedSave", "leftSave"};
+        record(kind, message, action, kTopics.value(static_cast<int>(topic)), subject);
+    }
     void showError(const QString& message) override { errors.append(message); }
     void withdraw(NoticeTopic topic, const std::optional<QString>&) override { withdrawn.append(topic); }
     void withdrawAll() override { ++withdrawAlls; }
+
+private:
+    void record(ToastKind kind, const QString& message, const std::optional<ToastAction>& action, const QString& topic,
+                const std::optional<QString>& subject)
+    {
+        static const QStringList kKinds{"success", "error", "info"};
+        shown.append(QStringList{kKinds.value(static_cast<int>(kind)), message, action ? action->label : QString(),
+                                 topic, subject.value_or(QString())}
+                         .join(u'|'));
+        if (action) {
+            actions.append(*action);
+        }
+    }
 };
 
 // The dialog kit: answers every confirmation with `confirm` and records what it was asked.
@@ -59,6 +85,10 @@ class FakeFileDelivery final : public FileDelivery
 public:
     int discards = 0;
     bool failing = false;
+    // What the next start finds, and what saving a left version comes to.
+    InterruptedSaves interrupted;
+    LeftVersionOutcome leftOutcome = LeftVersionNotSaved{};
+    QList<LeftSave> savedLeft;
 
     QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor, QByteArray, QString, QString, QString) override
     {
@@ -77,8 +107,14 @@ public:
         co_return;
     }
     QCoro::Task<void> discardStalePicks() override { co_return; }
-    InterruptedSaves takeInterruptedSaves() override { return {}; }
-    QCoro::Task<LeftVersionOutcome> saveLeftVersion(LeftSave) override { co_return LeftVersionNotSaved{}; }
+    InterruptedSaves takeInterruptedSaves() override { return std::exchange(interrupted, InterruptedSaves{}); }
+    QCoro::Task<LeftVersionOutcome> saveLeftVersion(LeftSave save) override
+    {
+        savedLeft.append(save);
+        co_return leftOutcome;
+    }
+    void reportLeftSave(const LeftSave& save) { m_leftSaves.add(save); }
+    void supersede(const QString& subject) { m_superseded.add(subject); }
     Stream<LeftSave> leftSaves() override { return m_leftSaves.stream(); }
     Stream<QString> supersededLeftSaves() override { return m_superseded.stream(); }
 
@@ -129,10 +165,11 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    // Further overrides (a real account server client) come before the standard ones.
+    // Further overrides (a real account server client, the real session controller) come after
+    // the standard ones and win over them.
     void buildRoot(std::vector<Override> extra = {})
     {
-        std::vector<Override> overrides = std::move(extra);
+        std::vector<Override> overrides;
         overrides.push_back(appPrefsProvider.overrideWithValue(device.prefs));
         overrides.push_back(secureStorageProvider.overrideWithValue(device.storage));
         overrides.push_back(secureStorageDurabilityProvider.overrideWithValue(
@@ -145,6 +182,9 @@ protected:
         overrides.push_back(signOutDialogsProvider.overrideWithValue(std::shared_ptr<IDialogHelper>(dialogs)));
         overrides.push_back(fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(deliveries)));
         overrides.push_back(signInPortBinding());
+        for (Override& override : extra) {
+            overrides.push_back(std::move(override));
+        }
         m_root = std::make_unique<Container>(std::move(overrides));
     }
 
