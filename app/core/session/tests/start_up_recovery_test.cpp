@@ -43,22 +43,29 @@ protected:
     }
 };
 
-TEST_F(StartUpRecoveryTest, TheStepsRunInTheirOrderAndTheStoredSessionReopens)
+TEST_F(StartUpRecoveryTest, TheStepsRunInTheirOrder)
 {
+    // An earlier installation noted and a sign-out interrupted: every step has something to do.
     signedInBefore();
+    test::waitFor(device.prefs->write(PrefKeys::earlierInstallPending, true));
+    const TeardownRecord record{TeardownKind::signOut, QStringLiteral("signed_out"), tokenDigest(kToken)};
+    test::waitFor(device.prefs->write(PrefKeys::teardownPending, record.encode()));
     device.keychain->calls.clear();
     start();
-    EXPECT_TRUE(sessionOpen());
     const QStringList calls = device.keychain->calls;
-    // Mark seen, journal settled (reads the token), vault reconciled, data key read last.
-    const qsizetype mark = calls.indexOf(QStringLiteral("read:device_mark"));
-    const qsizetype vault = calls.indexOf(QStringLiteral("read:lock_vault"));
-    const qsizetype key = calls.lastIndexOf(QStringLiteral("read:user_dek"));
-    ASSERT_GE(mark, 0);
-    EXPECT_LT(mark, vault);
-    EXPECT_LT(vault, key);
-    EXPECT_TRUE(navigator->locations.isEmpty());
-    EXPECT_TRUE(toasts->shown.isEmpty());
+    // Mark seen, earlier keychain deleted, mark rewritten, journal settled, vault reconciled.
+    const QStringList order{"read:device_mark", "removeGroup:sorvantik", "write:device_mark", "read:jwt_token",
+                            "read:lock_vault"};
+    qsizetype previous = -1;
+    for (const QString& call : order) {
+        SCOPED_TRACE(call.toStdString());
+        const qsizetype at = calls.indexOf(call, previous + 1);
+        EXPECT_GT(at, previous);
+        previous = at;
+    }
+    EXPECT_EQ(navigator->locations, QStringList{"/login?reason=signed_out"});
+    EXPECT_EQ(device.prefs->read(PrefKeys::deviceMarkArmed), true);
+    EXPECT_FALSE(sessionOpen());
 }
 
 TEST_F(StartUpRecoveryTest, AnInterruptedSignOutFinishesAndOpensAtTheLoginWithoutASession)
