@@ -72,7 +72,14 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
             failure.message().contains(QStringLiteral("authServiceProvider ist in diesem Build nicht gebunden")));
     }
     EXPECT_THROW(root().read(dekProvider), ProviderException);
-    EXPECT_THROW(root().read(sessionSignInMarkProvider), ProviderException);
+    try {
+        root().read(sessionSignInMarkProvider);
+        ADD_FAILURE() << "sessionSignInMarkProvider baute sich selbst";
+    } catch (const ProviderException& failure) {
+        EXPECT_TRUE(failure.message().endsWith(QStringLiteral(
+            "sessionSignInMarkProvider wird beim Bau des Session-Containers eingesetzt (_buildSessionContainer), nie "
+            "nachgeschlagen.")));
+    }
     EXPECT_EQ(root().read(sessionCloserProvider)->openContainer(), session.get());
     EXPECT_TRUE(root().read(sessionPresenceProvider)->sessionOpen());
 }
