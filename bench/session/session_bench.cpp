@@ -14,6 +14,7 @@
 #include "app/core/session/start_up_recovery.h"
 #include "packages/injection/container.h"
 #include "tests/support/fake_biometrics.h"
+#include "tests/support/fake_file_delivery.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/wait_for.h"
@@ -26,33 +27,6 @@ namespace sorvantik {
 namespace {
 
 const QString kIdentity = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
-
-// A desktop's file delivery with nothing left over from an earlier run.
-class QuietFileDelivery final : public FileDelivery
-{
-public:
-    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor, QByteArray, QString, QString, QString) override
-    {
-        co_return DeliveryResult::unsupported;
-    }
-    QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor, QString, QString, QString, WriteCallback) override
-    {
-        co_return DeliveryResult::unsupported;
-    }
-    QCoro::Task<void> discardDeliveries() override { co_return; }
-    QCoro::Task<void> discardStalePicks() override { co_return; }
-    InterruptedSaves takeInterruptedSaves() override { return {}; }
-    QCoro::Task<LeftVersionOutcome> saveLeftVersion(LeftSave) override { co_return LeftVersionNotSaved{}; }
-    Stream<LeftSave> leftSaves() override { return m_leftSaves.stream(); }
-    Stream<QString> supersededLeftSaves() override { return m_superseded.stream(); }
-
-protected:
-    QCoro::Task<bool> pickFile(QStringList, QString, QStringList, PickAction) override { co_return false; }
-
-private:
-    StreamController<LeftSave> m_leftSaves;
-    StreamController<QString> m_superseded;
-};
 
 void BM_RecoverAtStartToTheOpenSession(benchmark::State& state)
 {
@@ -67,7 +41,8 @@ void BM_RecoverAtStartToTheOpenSession(benchmark::State& state)
                            {QStringLiteral("eyJ.start.sig"), SecureItemAttributes{}});
     keychain->items.insert({SecureStorageService::kItemGroup, QStringLiteral("user_dek")},
                            {QString::fromLatin1(QByteArray(32, '\x5a').toBase64()), SecureItemAttributes{}});
-    const auto delivery = std::make_shared<QuietFileDelivery>();
+    // A desktop's file delivery with nothing left over from an earlier run.
+    const auto delivery = std::make_shared<test::FakeFileDelivery>();
 
     for (auto _ : state) {
         resetDeviceLockStore();

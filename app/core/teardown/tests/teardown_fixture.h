@@ -9,6 +9,7 @@
 #include "app/core/teardown/teardown_providers.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
+#include "tests/support/fake_file_delivery.h"
 #include "tests/support/fake_lock_ports.h"
 #include "tests/support/wait_until.h"
 
@@ -77,53 +78,6 @@ public:
         auto running = action();
         co_await std::move(running);
     }
-};
-
-// Only the discarding of deliveries matters here.
-class FakeFileDelivery final : public FileDelivery
-{
-public:
-    int discards = 0;
-    bool failing = false;
-    // What the next start finds, and what saving a left version comes to.
-    InterruptedSaves interrupted;
-    LeftVersionOutcome leftOutcome = LeftVersionNotSaved{};
-    QList<LeftSave> savedLeft;
-
-    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor, QByteArray, QString, QString, QString) override
-    {
-        co_return DeliveryResult::unsupported;
-    }
-    QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor, QString, QString, QString, WriteCallback) override
-    {
-        co_return DeliveryResult::unsupported;
-    }
-    QCoro::Task<void> discardDeliveries() override
-    {
-        ++discards;
-        if (failing) {
-            throw StateError(QStringLiteral("Ausliefer-Ordner gesperrt"));
-        }
-        co_return;
-    }
-    QCoro::Task<void> discardStalePicks() override { co_return; }
-    InterruptedSaves takeInterruptedSaves() override { return std::exchange(interrupted, InterruptedSaves{}); }
-    QCoro::Task<LeftVersionOutcome> saveLeftVersion(LeftSave save) override
-    {
-        savedLeft.append(save);
-        co_return leftOutcome;
-    }
-    void reportLeftSave(const LeftSave& save) { m_leftSaves.add(save); }
-    void supersede(const QString& subject) { m_superseded.add(subject); }
-    Stream<LeftSave> leftSaves() override { return m_leftSaves.stream(); }
-    Stream<QString> supersededLeftSaves() override { return m_superseded.stream(); }
-
-protected:
-    QCoro::Task<bool> pickFile(QStringList, QString, QStringList, PickAction) override { co_return false; }
-
-private:
-    StreamController<LeftSave> m_leftSaves;
-    StreamController<QString> m_superseded;
 };
 
 class FakeSyncOrchestrator final : public SyncOrchestrator
