@@ -9,7 +9,4 @@ enum class SessionSource { passwordLogin, recovery, qrWebLogin, cryptoBootstrap 
 
 QString sessionSourceName(SessionSource source);
 
-// What the sign-in services report to the login screen.
-enum class LoginResult { successNeedsOnboarding, successExistingUser, cryptoPending };
-
 }  // namespace sorvantik
