@@ -1,12 +1,13 @@
 #include "app/core/presentation/presentation_providers.h"
 
 #include "app/core/providers/unbound_service.h"
+#include "app/core/session/session_providers.h"
 
 namespace sorvantik {
 
 const Provider<std::shared_ptr<Container>> openSessionContainerProvider(QStringLiteral("openSessionContainerProvider"),
-                                                                        [](Ref&) {
-                                                                            return std::shared_ptr<Container>();
+                                                                        [](Ref& ref) {
+                                                                            return ref.watch(sessionControllerProvider);
                                                                         });
 
 const Provider<std::shared_ptr<IRolloverNoticePort>> rolloverNoticePortProvider =

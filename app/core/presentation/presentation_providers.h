@@ -13,9 +13,8 @@
 
 namespace sorvantik {
 
-// Root: the open session container, or none. The main navigation reaches the session's boot
-// status and boot service through it. The session controller's state binds it; until then no
-// session is open.
+// Root: the open session container, or none (the session controller's state). The main
+// navigation reaches the session's boot status and boot service through it.
 extern const Provider<std::shared_ptr<Container>> openSessionContainerProvider;
 
 // The classes' new-school-year notice: the dialog for `label`, then `acknowledge` awaited; when
