@@ -99,6 +99,11 @@ class RecordingToastSink final : public IToastSink
 {
 public:
     QStringList errors;
+    void show(ToastKind, const QString&, std::optional<ToastAction>) override {}
+    void showUntilDismissed(ToastKind, const QString&, std::optional<ToastAction>, NoticeTopic,
+                            std::optional<QString>) override
+    {
+    }
     void showError(const QString& message) override { errors.append(message); }
     void withdraw(NoticeTopic, const std::optional<QString>&) override {}
     void withdrawAll() override {}
