@@ -128,8 +128,11 @@ void GridFocusCell::detachScope()
 void GridFocusCell::refresh()
 {
     const bool current = m_scope && m_registered && m_scope->current() == m_key;
-    // The grid has exactly one Tab stop: the current cell.
-    setActiveFocusOnTab(current);
+    // The grid has exactly one Tab stop: the current cell. Qt keeps the focused item a Tab stop;
+    // it stops being one when the focus leaves it.
+    if (current || !hasActiveFocus()) {
+        setActiveFocusOnTab(current);
+    }
     if (current != m_isCurrent) {
         m_isCurrent = current;
         Q_EMIT isCurrentChanged();
@@ -217,6 +220,8 @@ void GridFocusCell::itemChange(ItemChange change, const ItemChangeData& value)
         updateRing();
         if (value.boolValue && m_scope) {
             m_scope->noteFocused(m_key);
+        } else if (!value.boolValue && !m_isCurrent) {
+            setActiveFocusOnTab(false);
         }
         break;
     default:

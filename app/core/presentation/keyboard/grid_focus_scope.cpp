@@ -145,6 +145,7 @@ void GridFocusScope::clearPending()
 void GridFocusScope::onAnchorFocus(bool focused)
 {
     if (!focused) {
+        updateAnchor();
         return;
     }
     if (const auto cell = current()) {
@@ -238,7 +239,11 @@ void GridFocusScope::settleBuiltAfterFrame()
 
 void GridFocusScope::updateAnchor()
 {
-    m_anchor->setActiveFocusOnTab(current().has_value() && !m_currentBuilt);
+    const bool tabStop = current().has_value() && !m_currentBuilt;
+    // Qt keeps the focused item a Tab stop; the anchor stops being one when it loses the focus.
+    if (tabStop || !m_anchor->hasActiveFocus()) {
+        m_anchor->setActiveFocusOnTab(tabStop);
+    }
 }
 
 }  // namespace sorvantik
