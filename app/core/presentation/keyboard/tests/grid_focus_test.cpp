@@ -262,7 +262,7 @@ TEST_F(GridFocusTest, AFocusedCellScrolledAwayLeavesTheKeysWithTheGrid)
     ASSERT_EQ(focusedCell(), QStringLiteral("0/2"));
     table->setProperty("contentY", 600);
     scene.frame();
-    EXPECT_TRUE(scope->hasActiveFocus());
+    EXPECT_EQ(scene.focused(), scope);
     scene.press(Qt::Key_Right);
     EXPECT_EQ(focusedCell(), QStringLiteral("0/3"));
     EXPECT_TRUE(shownInTable(focusedGridCell()));
