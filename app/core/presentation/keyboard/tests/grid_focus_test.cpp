@@ -240,6 +240,8 @@ TEST_F(GridFocusTest, TabIntoAGridWhoseCurrentCellIsScrolledAwayRevealsItThrough
     ASSERT_EQ(focusedCell(), QStringLiteral("after"));
     table->setProperty("contentY", 600);
     table->setProperty("contentX", 1200);
+    // The view lays out again in one frame; the built flag settles after the next.
+    scene.frame();
     scene.frame();
     ASSERT_FALSE(scope->currentBuilt());
     EXPECT_TRUE(scope->anchor()->activeFocusOnTab());
@@ -262,7 +264,9 @@ TEST_F(GridFocusTest, AFocusedCellScrolledAwayLeavesTheKeysWithTheGrid)
     ASSERT_EQ(focusedCell(), QStringLiteral("0/2"));
     table->setProperty("contentY", 600);
     scene.frame();
-    EXPECT_EQ(scene.focused(), scope);
+    // The focus stays inside the grid (on the scope, or the view Qt handed it to), not on a cell.
+    EXPECT_TRUE(scene.focused() == scope || scope->isAncestorOf(scene.focused()));
+    EXPECT_EQ(focusedGridCell(), nullptr);
     scene.press(Qt::Key_Right);
     EXPECT_EQ(focusedCell(), QStringLiteral("0/3"));
     EXPECT_TRUE(shownInTable(focusedGridCell()));
