@@ -19,11 +19,8 @@ const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider =
 const Provider<std::monostate> holidayCoverageWatcherProvider =
     unboundProvider<std::monostate>(QStringLiteral("holidayCoverageWatcherProvider"));
 
-const Provider<std::shared_ptr<ISchoolYearViewCommands>> schoolYearViewCommandsProvider =
-    unboundProvider<std::shared_ptr<ISchoolYearViewCommands>>(QStringLiteral("schoolYearViewCommandsProvider"));
-
-const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQueriesProvider =
-    unboundProvider<std::shared_ptr<ISchoolYearViewQueries>>(QStringLiteral("schoolYearViewQueriesProvider"));
+const Provider<std::shared_ptr<IHolidayCommands>> holidayCommandsProvider =
+    unboundProvider<std::shared_ptr<IHolidayCommands>>(QStringLiteral("holidayCommandsProvider"));
 
 const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider =
     unboundProvider<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
@@ -33,21 +30,10 @@ const Provider<std::shared_ptr<RetentionSnooze>>
         return std::make_shared<RetentionSnooze>(ref.watch(localPrefsStoreProvider));
     });
 
-const StreamProvider<QList<SchoolClassUIModel>>
-    classesProvider(QStringLiteral("classesProvider"),
-                    unboundService<Stream<QList<SchoolClassUIModel>>>(QStringLiteral("classesProvider")));
-
 const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider(
     QStringLiteral("studentsForClassProvider"),
     [](Ref&, const QString&) -> Stream<QList<StudentUIModel>> {
         throw StateError(unboundServiceMessage(QStringLiteral("studentsForClassProvider")));
-    },
-    Lifetime::autoDispose);
-
-const Family<StreamProvider<SchoolClassUIModel>, QString> classProvider(
-    QStringLiteral("classProvider"),
-    [](Ref&, const QString&) -> Stream<SchoolClassUIModel> {
-        throw StateError(unboundServiceMessage(QStringLiteral("classProvider")));
     },
     Lifetime::autoDispose);
 

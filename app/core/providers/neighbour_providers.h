@@ -1,15 +1,13 @@
 #pragma once
 
-#include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/session_life.h"
+#include "packages/holidays/i_holiday_commands.h"
 #include "packages/injection/family.h"
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
-#include "packages/school_year/i_school_year_view_commands.h"
-#include "packages/school_year/i_school_year_view_queries.h"
 #include "packages/webuntis/i_web_untis_sync.h"
 
 #include <memory>
@@ -28,15 +26,12 @@ extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
 extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;
 // Keeps the holidays of the relevant school years downloaded while it is listened to.
 extern const Provider<std::monostate> holidayCoverageWatcherProvider;
-extern const Provider<std::shared_ptr<ISchoolYearViewCommands>> schoolYearViewCommandsProvider;
-extern const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQueriesProvider;
+// The session's holiday writes; the holiday download binds it.
+extern const Provider<std::shared_ptr<IHolidayCommands>> holidayCommandsProvider;
 extern const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider;
 // The snooze of the retention question, over the device-local preferences.
 extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
-// The watched list of all classes, and the watched students of one class (discarded when unwatched).
-extern const StreamProvider<QList<SchoolClassUIModel>> classesProvider;
+// The watched students of one class (discarded when unwatched).
 extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;
-// One class by id; fails when the class cannot be read.
-extern const Family<StreamProvider<SchoolClassUIModel>, QString> classProvider;
 
 }  // namespace sorvantik

@@ -4,6 +4,7 @@
 #include "app/core/database/tables/app_settings_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
+#include "app/core/database/watch_guard.h"
 #include "packages/crypto/cipher_version.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/observability/app_logger.h"
@@ -51,6 +52,17 @@ std::optional<QString> tryDecryptValue(const DataEncryptionService& encryption, 
     return std::nullopt;
 }
 
+QList<AppSettingEntity> readable(const DataEncryptionService& encryption, const QList<db::AppSetting>& rows)
+{
+    QList<AppSettingEntity> settings;
+    for (const db::AppSetting& row : rows) {
+        if (auto value = tryDecryptValue(encryption, row.key, row.value, skippedContext)) {
+            settings.append(AppSettingEntity{row.key, *value, row.updatedAt});
+        }
+    }
+    return settings;
+}
+
 }  // namespace
 
 SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<AppDatabase> database,
@@ -67,13 +79,14 @@ QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings()
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     auto query = selectRows<db::AppSettingsTable>(*database);
     const QList<db::AppSetting> rows = co_await std::move(query);
-    QList<AppSettingEntity> settings;
-    for (const db::AppSetting& row : rows) {
-        if (auto value = tryDecryptValue(*encryption, row.key, row.value, skippedContext)) {
-            settings.append(AppSettingEntity{row.key, *value, row.updatedAt});
-        }
-    }
-    co_return settings;
+    co_return readable(*encryption, rows);
+}
+
+Stream<QList<AppSettingEntity>> SettingsRepositoryImpl::watchSettings()
+{
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    return watchRowsGuarded(*m_database, QStringLiteral("SELECT * FROM app_settings"))
+        .map([encryption](const SqlRows& rows) { return readable(*encryption, db::AppSettingsTable::mapAll(rows)); });
 }
 
 QCoro::Task<void> SettingsRepositoryImpl::saveSetting(QString key, QString value)

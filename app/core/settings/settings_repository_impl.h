@@ -20,6 +20,8 @@ public:
 
     // Rows that do not decrypt are left out, each with a warning.
     QCoro::Task<QList<AppSettingEntity>> getSettings() override;
+    // Every emission decrypted and filtered as getSettings does.
+    Stream<QList<AppSettingEntity>> watchSettings() override;
     // Stores the encoded value of one setting. An equal stored value writes nothing (no outbox
     // entry, no sync traffic); a stored value that does not decrypt is overwritten, which heals it.
     QCoro::Task<void> saveSetting(QString key, QString value);

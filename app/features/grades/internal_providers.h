@@ -14,4 +14,11 @@ extern const Provider<std::shared_ptr<KlassenbuchCapability>> klassenbuchCapabil
 // The capability's semester-shift preview; the composition root binds the school-year port to it.
 extern const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider;
 
+// A provider of one member of the capability, rebuilt with it.
+template<typename Member>
+Provider<Member> klassenbuchMember(const QString& name, Member KlassenbuchCapability::*member)
+{
+    return Provider<Member>(name, [member](Ref& ref) { return (*ref.watch(klassenbuchCapabilityProvider)).*member; });
+}
+
 }  // namespace sorvantik

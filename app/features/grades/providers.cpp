@@ -1,18 +1,13 @@
 #include "app/features/grades/providers.h"
 
 #include "app/core/providers/neighbour_providers.h"
+#include "app/features/classes/providers.h"
 #include "app/core/utils/pending_stream.h"
 #include "app/features/grades/internal_providers.h"
 
 namespace sorvantik {
 
 namespace {
-
-template<typename Member>
-Provider<Member> capabilityMember(const QString& name, Member KlassenbuchCapability::*member)
-{
-    return Provider<Member>(name, [member](Ref& ref) { return (*ref.watch(klassenbuchCapabilityProvider)).*member; });
-}
 
 template<typename T>
 Stream<T> just(T value)
@@ -73,19 +68,19 @@ Stream<WeekCoverage> coverageOf(Ref& ref, DaySpan span)
 }  // namespace
 
 const Provider<std::shared_ptr<IGradeQueries>> gradeQueriesProvider =
-    capabilityMember(QStringLiteral("gradeQueriesProvider"), &KlassenbuchCapability::gradeQueries);
+    klassenbuchMember(QStringLiteral("gradeQueriesProvider"), &KlassenbuchCapability::gradeQueries);
 const Provider<std::shared_ptr<GradeCommands>> gradeCommandsProvider =
-    capabilityMember(QStringLiteral("gradeCommandsProvider"), &KlassenbuchCapability::gradeCommands);
+    klassenbuchMember(QStringLiteral("gradeCommandsProvider"), &KlassenbuchCapability::gradeCommands);
 const Provider<std::shared_ptr<IAssessmentQueries>> assessmentQueriesProvider =
-    capabilityMember(QStringLiteral("assessmentQueriesProvider"), &KlassenbuchCapability::assessmentQueries);
+    klassenbuchMember(QStringLiteral("assessmentQueriesProvider"), &KlassenbuchCapability::assessmentQueries);
 const Provider<std::shared_ptr<AssessmentCommands>> assessmentCommandsProvider =
-    capabilityMember(QStringLiteral("assessmentCommandsProvider"), &KlassenbuchCapability::assessmentCommands);
+    klassenbuchMember(QStringLiteral("assessmentCommandsProvider"), &KlassenbuchCapability::assessmentCommands);
 const Provider<std::shared_ptr<IGradeOverrideQueries>> gradeOverrideQueriesProvider =
-    capabilityMember(QStringLiteral("gradeOverrideQueriesProvider"), &KlassenbuchCapability::gradeOverrideQueries);
+    klassenbuchMember(QStringLiteral("gradeOverrideQueriesProvider"), &KlassenbuchCapability::gradeOverrideQueries);
 const Provider<std::shared_ptr<GradeOverrideCommands>> gradeOverrideCommandsProvider =
-    capabilityMember(QStringLiteral("gradeOverrideCommandsProvider"), &KlassenbuchCapability::gradeOverrideCommands);
+    klassenbuchMember(QStringLiteral("gradeOverrideCommandsProvider"), &KlassenbuchCapability::gradeOverrideCommands);
 const Provider<std::shared_ptr<DailyEntryCommands>> dailyEntryCommandsProvider =
-    capabilityMember(QStringLiteral("dailyEntryCommandsProvider"), &KlassenbuchCapability::dailyEntryCommands);
+    klassenbuchMember(QStringLiteral("dailyEntryCommandsProvider"), &KlassenbuchCapability::dailyEntryCommands);
 
 const Family<StreamProvider<QList<GradeUIModel>>, QString> gradesForClassProvider(
     QStringLiteral("gradesForClassProvider"),

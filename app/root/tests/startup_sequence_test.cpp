@@ -99,14 +99,16 @@ TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
     startup.store->values.insert(QStringLiteral("screenshots_blocked"), true);
     startup.recoveryOpen = false;
     const auto licences = LicenseRegistry::entries().size();
+    // Process-wide, and a failed read leaves it as it was (another test may have set it).
+    const auto versionBefore = appVersion();
 
     auto running = bootAndRun(startup.environment());
     ASSERT_TRUE(
         QRegularExpression(QStringLiteral("^sorvantik build=[0-9a-f]{40}$")).match(startup.journal.value(0)).hasMatch())
         << startup.journal.value(0).toStdString();
-    // The version read fails and start-up goes on without a version.
+    // The version read fails and start-up goes on without a new version.
     EXPECT_EQ(startup.journal.mid(1), (QStringList{"version", "preferences", "root container", "recovery begins"}));
-    EXPECT_EQ(appVersion(), std::nullopt);
+    EXPECT_EQ(appVersion(), versionBefore);
     EXPECT_EQ(LicenseRegistry::entries().size(), licences + 3);  // holiday data, Roboto, Material Icons
 
     // The overrides: the preferences over the platform store, and the host's engine.

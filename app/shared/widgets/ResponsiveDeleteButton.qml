@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import Sorvantik.Theme
+import Sorvantik.Utils
 import Sorvantik.Widgets
 
-// A delete action: a labelled text button in the error colour in a window at least 400 wide,
+// A delete action: the destructive text button in a window at least 400 wide,
 // an icon button with the label as its tooltip below (the window's width, not the space here).
 Item {
     id: control
@@ -21,21 +22,12 @@ Item {
     implicitHeight: labelled ? textButton.implicitHeight : iconButton.implicitHeight
     activeFocusOnTab: false
 
-    Button {
+    DestructiveTextButton {
         id: textButton
         objectName: "deleteTextButton"
         visible: control.labelled
         anchors.fill: parent
-        flat: true
-        text: control.label
-        contentItem: Text {
-            text: textButton.text
-            font: textButton.font
-            color: textButton.enabled ? Theme.color.error : Qt.alpha(Theme.color.onSurface, 0.38)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
+        label: control.label
         onClicked: control.pressed()
     }
     ToolButton {

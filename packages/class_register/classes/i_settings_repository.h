@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/class_register/classes/app_setting_entity.h"
+#include "packages/core/stream.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,6 +16,8 @@ public:
 
     // Every stored row that decrypts.
     virtual QCoro::Task<QList<AppSettingEntity>> getSettings() = 0;
+    // The same rows, again after every change of the settings.
+    virtual Stream<QList<AppSettingEntity>> watchSettings() = 0;
 };
 
 }  // namespace sorvantik

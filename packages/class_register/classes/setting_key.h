@@ -16,6 +16,8 @@ struct SettingKey
 struct SettingKeys
 {
     static inline const SettingKey country{QStringLiteral("country"), QStringLiteral("DE")};
+    // No row: the country's default region.
+    static inline const SettingKey region{QStringLiteral("region"), {}};
     static inline const SettingKey defaultExamSystem{QStringLiteral("default_exam_system"), {}};
     static inline const SettingKey defaultParticipationSystem{QStringLiteral("default_participation_system"), {}};
 };

@@ -143,6 +143,14 @@ public:
         ++reads;
         co_return QList(rows);
     }
+    Stream<QList<AppSettingEntity>> watchSettings() override
+    {
+        return Stream<QList<AppSettingEntity>>::create(
+            [rows = rows](StreamSink<QList<AppSettingEntity>> sink) -> std::function<void()> {
+                sink.add(rows);
+                return {};
+            });
+    }
 };
 
 // A ClassService over fakes that the test can inspect.

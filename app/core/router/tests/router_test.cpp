@@ -8,6 +8,7 @@
 #include "app/core/router/router_providers.h"
 #include "app/core/router/tests/fake_frame_scheduler.h"
 #include "app/core/services/bootstrap/boot_status.h"
+#include "app/features/classes/providers.h"
 #include "app/features/grades/providers.h"
 #include "packages/observability/tests/recording_reporter.h"
 #include "tests/support/qml_view.h"

@@ -6,6 +6,7 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/providers/theme_providers.h"
+#include "app/core/school_year/providers.h"
 #include "app/core/time/time_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/injection/uncaught_error.h"

@@ -1,7 +1,6 @@
-#include <QQmlComponent>
-#include <QQmlEngine>
+#include "tests/support/qml_view.h"
 
-#include <memory>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -9,21 +8,17 @@
 extern void qml_register_types_Sorvantik_Update();
 extern void qml_register_types_Sorvantik_Providers();
 
+// Through the shared view, which sets the app's style before anything imports Qt Quick Controls:
+// a bare engine here fixed the default style for every later view of the test program.
 TEST(AppUpdateBannerQmlTest, LoadsAndStaysHiddenWithoutANotice)
 {
     qml_register_types_Sorvantik_Update();
     qml_register_types_Sorvantik_Providers();
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    sorvantik::test::QmlView qml;
     // As on its page: inside a provider scope (without a container yet).
-    QQmlComponent component(&engine);
-    component.setData("import Sorvantik.Providers\nimport Sorvantik.Update\n"
-                      "ProviderScope { property alias banner: bar; AppUpdateBanner { id: bar } }",
-                      QUrl());
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> page(component.create());
-    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
-    auto* banner = page->property("banner").value<QObject*>();
+    ASSERT_TRUE(qml.load(QByteArray("import Sorvantik.Providers\nimport Sorvantik.Update\n"
+                                    "ProviderScope { AppUpdateBanner { objectName: \"bar\" } }")));
+    QQuickItem* banner = qml.find(QStringLiteral("bar"));
     ASSERT_NE(banner, nullptr);
-    EXPECT_FALSE(banner->property("visible").toBool());
+    EXPECT_FALSE(banner->isVisible());
 }

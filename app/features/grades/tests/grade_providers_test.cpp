@@ -8,6 +8,7 @@
 #include "app/features/grades/internal_providers.h"
 #include "app/features/grades/providers.h"
 #include "app/features/grades/tests/grades_database_fixture.h"
+#include "app/features/classes/providers.h"
 #include "packages/class_register/tests/class_fakes.h"
 #include "packages/class_register/tests/grade_test_support.h"
 #include "packages/class_register/tests/student_fakes.h"

@@ -6,6 +6,7 @@
 #include "app/core/access/access_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/sync_providers.h"
+#include "app/core/school_year/providers.h"
 #include "app/core/time/time_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/sync/sync_clock.h"
@@ -213,6 +214,20 @@ public:
         : m_journal(std::move(journal))
     {
     }
+    QCoro::Task<WriteOutcome<CalendarDay>> switchViewYear(QString label, YearChoiceReason) override
+    {
+        m_journal->append(QStringLiteral("schoolYear.switch:") + label);
+        co_return WriteBusy{};
+    }
+    Stream<std::optional<ActiveYearState>> watchActiveYear() override
+    {
+        return Stream<std::optional<ActiveYearState>>::create(
+            [](StreamSink<std::optional<ActiveYearState>> sink) -> std::function<void()> {
+                sink.add(std::nullopt);
+                return {};
+            });
+    }
+    QCoro::Task<std::optional<ActiveYearState>> readActiveYear() override { co_return std::nullopt; }
     QCoro::Task<WriteOutcome<std::optional<QString>>> rolloverIfDue() override
     {
         m_journal->append(QStringLiteral("schoolYear.rolloverIfDue"));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "packages/class_register/classes/app_setting_entity.h"
+#include "packages/core/decimal_separator.h"
+#include "packages/core/terminology.h"
+#include "packages/injection/provider.h"
+#include "packages/injection/stream_provider.h"
+#include "packages/settings/region_selection.h"
+
+#include <QList>
+
+namespace sorvantik {
+
+// All synchronised setting rows, decrypted, again after every change.
+extern const StreamProvider<QList<AppSettingEntity>> settingsStreamProvider;
+// The region of the latest rows (kept while the rows reload or fail); "DE" while none arrived.
+extern const Provider<RegionSelection> regionSelectionProvider;
+// The wording of the region's country.
+extern const Provider<Terminology> terminologyProvider;
+// Point for "CH", comma for every other country.
+extern const Provider<DecimalSeparator> decimalSeparatorProvider;
+
+}  // namespace sorvantik
