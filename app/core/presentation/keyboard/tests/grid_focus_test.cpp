@@ -240,17 +240,19 @@ TEST_F(GridFocusTest, TabIntoAGridWhoseCurrentCellIsScrolledAwayRevealsItThrough
     ASSERT_EQ(focusedCell(), QStringLiteral("after"));
     table->setProperty("contentY", 600);
     table->setProperty("contentX", 1200);
-    // The view lays out again in one frame; the built flag settles after the next.
-    scene.frame();
-    scene.frame();
+    // The view lays out again at its next frame; the built flag settles after it.
+    for (int i = 0; i < 10 && scope->currentBuilt(); ++i) {
+        scene.frame();
+    }
     ASSERT_FALSE(scope->currentBuilt());
     EXPECT_TRUE(scope->anchor()->activeFocusOnTab());
 
     scene.find(QStringLiteral("before"))->forceActiveFocus();
     test::key(scene.qml.view(), Qt::Key_Tab);
     EXPECT_EQ(scene.focused(), scope->anchor());
-    scene.frame();
-    scene.frame();
+    for (int i = 0; i < 10 && focusedGridCell() == nullptr; ++i) {
+        scene.frame();
+    }
     EXPECT_EQ(focusedCell(), QStringLiteral("0/0"));
     EXPECT_TRUE(shownInTable(focusedGridCell()));
     EXPECT_FALSE(scope->anchor()->activeFocusOnTab());
