@@ -244,7 +244,10 @@ TEST_F(GridFocusTest, TabIntoAGridWhoseCurrentCellIsScrolledAwayRevealsItThrough
     for (int i = 0; i < 10 && scope->currentBuilt(); ++i) {
         scene.frame();
     }
-    ASSERT_FALSE(scope->currentBuilt());
+    ASSERT_FALSE(scope->currentBuilt()) << table->property("contentX").toReal() << ","
+                                        << table->property("contentY").toReal() << " "
+                                        << table->property("contentWidth").toReal() << "x"
+                                        << table->property("contentHeight").toReal();
     EXPECT_TRUE(scope->anchor()->activeFocusOnTab());
 
     scene.find(QStringLiteral("before"))->forceActiveFocus();

@@ -6,6 +6,7 @@
 #include "packages/injection/container.h"
 #include "tests/support/qml_view.h"
 
+#include <QCoreApplication>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -61,10 +62,12 @@ public:
     QQuickItem* find(const QString& name) { return qml.findInWindow(name); }
     QQuickItem* focused() { return qml.view().activeFocusItem(); }
 
-    // The frame is drawn, and what waited for its end runs.
+    // The frame is drawn, items a view let go of are deleted (as the app's event loop does; a
+    // nested processEvents does not), and what waited for the frame's end runs.
     void frame()
     {
         qml.render();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frames->endFrame();
     }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
