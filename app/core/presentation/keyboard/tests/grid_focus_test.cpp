@@ -240,14 +240,32 @@ TEST_F(GridFocusTest, TabIntoAGridWhoseCurrentCellIsScrolledAwayRevealsItThrough
     ASSERT_EQ(focusedCell(), QStringLiteral("after"));
     table->setProperty("contentY", 600);
     table->setProperty("contentX", 1200);
-    // The view lays out again at its next frame; the built flag settles after it.
-    for (int i = 0; i < 10 && scope->currentBuilt(); ++i) {
+    // The view lets the cell go at one of its next frames; the built flag settles after it.
+    const auto viewHoldsFirstCell = [this] {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(table, "itemAtCell", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(QPoint, QPoint(0, 0)));
+        return item != nullptr;
+    };
+    for (int i = 0; i < 20 && viewHoldsFirstCell(); ++i) {
         scene.frame();
     }
-    ASSERT_FALSE(scope->currentBuilt()) << table->property("contentX").toReal() << ","
-                                        << table->property("contentY").toReal() << " "
-                                        << table->property("contentWidth").toReal() << "x"
-                                        << table->property("contentHeight").toReal();
+    ASSERT_FALSE(viewHoldsFirstCell());
+    scene.frame();
+    if (scope->currentBuilt()) {
+        std::string seen;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (auto* cell = qobject_cast<GridFocusCell*>(item); cell && cell->key() == GridCellKey{0, 0}) {
+                seen += " cell visible=" + std::to_string(cell->isVisible()) + " x=" + std::to_string(cell->x())
+                        + " y=" + std::to_string(cell->y()) + " current=" + std::to_string(cell->isCurrent());
+            }
+            for (QQuickItem* child : item->childItems()) {
+                walk(child);
+            }
+        };
+        walk(scene.qml.view().contentItem());
+        ADD_FAILURE() << "still built:" << seen << " pending frames " << scene.frames->pending();
+    }
+    ASSERT_FALSE(scope->currentBuilt());
     EXPECT_TRUE(scope->anchor()->activeFocusOnTab());
 
     scene.find(QStringLiteral("before"))->forceActiveFocus();
