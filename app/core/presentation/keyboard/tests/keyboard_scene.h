@@ -6,9 +6,10 @@
 #include "packages/injection/container.h"
 #include "tests/support/qml_view.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,14 @@ public:
     QQuickItem* find(const QString& name) { return qml.findInWindow(name); }
     QQuickItem* focused() { return qml.view().activeFocusItem(); }
 
-    // The frame is drawn, items a view let go of are deleted (as the app's event loop does; a
-    // nested processEvents does not), and what waited for the frame's end runs.
+    // The frame is drawn, items a view let go of are deleted (one turn of a real event loop does
+    // that; processEvents does not), and what waited for the frame's end runs.
     void frame()
     {
         qml.render();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QEventLoop turn;
+        QTimer::singleShot(0, &turn, &QEventLoop::quit);
+        turn.exec();
         frames->endFrame();
     }
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
