@@ -95,12 +95,40 @@ void GridFocusCell::componentComplete()
     if (m_highlight) {
         connect(m_highlight, &FocusHighlight::modeChanged, this, &GridFocusCell::updateRing);
     }
+    followViewPool();
+    attach();
+}
+
+// A view that reuses its delegates (TableView, ListView) parks a cell it lets go of in a pool
+// without hiding it; its attached object tells when, and the cell counts as gone until reused.
+void GridFocusCell::followViewPool()
+{
+    for (QObject* child : children()) {
+        const QMetaObject* meta = child->metaObject();
+        const int pooled = meta->indexOfSignal("pooled()");
+        const int reused = meta->indexOfSignal("reused()");
+        if (pooled >= 0 && reused >= 0) {
+            connect(child, meta->method(pooled), this, metaObject()->method(metaObject()->indexOfSlot("onPooled()")));
+            connect(child, meta->method(reused), this, metaObject()->method(metaObject()->indexOfSlot("onReused()")));
+        }
+    }
+}
+
+void GridFocusCell::onPooled()
+{
+    m_pooled = true;
+    attach();
+}
+
+void GridFocusCell::onReused()
+{
+    m_pooled = false;
     attach();
 }
 
 void GridFocusCell::attach()
 {
-    GridFocusScope* found = m_complete && isVisible() ? nearestScope(this) : nullptr;
+    GridFocusScope* found = m_complete && isVisible() && !m_pooled ? nearestScope(this) : nullptr;
     if (found == m_scope && m_registered == (found != nullptr)) {
         return;
     }

@@ -60,12 +60,19 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private Q_SLOTS:
+    void onPooled();
+    void onReused();
+
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setKey(const GridCellKey& key);
     // Registers with the nearest scope while built and shown; leaves it otherwise.
     void attach();
+    void followViewPool();
     void handFocusToScope();
     void scheduleReveal();
     void reveal(GridMove move);
@@ -75,6 +82,7 @@ private:
     QPointer<GridFocusScope> m_scope;
     QPointer<FocusHighlight> m_highlight;
     bool m_registered = false;
+    bool m_pooled = false;
     bool m_complete = false;
     bool m_isCurrent = false;
     bool m_showRing = false;
