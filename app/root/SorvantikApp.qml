@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Keyboard
 import Sorvantik.Root
 import Sorvantik.Router
 import Sorvantik.Theme

@@ -98,6 +98,7 @@ void Theme::publish(const ThemeData& theme)
     colors.insert(QStringLiteral("shellGround"), toQColor(AppDesignSystem::shellGround(scheme)));
     colors.insert(QStringLiteral("hoverTint"), toQColor(AppDesignSystem::hoverTint(scheme)));
     colors.insert(QStringLiteral("focusWash"), toQColor(AppDesignSystem::focusWash(scheme)));
+    colors.insert(QStringLiteral("focusRing"), toQColor(AppDesignSystem::focusRing(scheme, 0).color));
     colors.insert(QStringLiteral("cardHairline"), toQColor(AppDesignSystem::cardHairline(scheme).color));
     colors.insert(QStringLiteral("shadow"), toQColor(AppDesignSystem::lightModeShadow().color));
     m_color->insert(colors);
@@ -118,6 +119,11 @@ void Theme::publishTexts()
         fonts.insert(qs(style.name), font);
     }
     m_text->insert(fonts);
+}
+
+qreal Theme::focusRingWidth() const
+{
+    return AppDesignSystem::focusRing(m_target.scheme, 0).width;
 }
 
 QString Theme::fontFamily() const

@@ -49,6 +49,7 @@ class Theme : public QObject
     Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
     Q_PROPERTY(qreal cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(qreal fieldRadius READ fieldRadius CONSTANT)
+    Q_PROPERTY(qreal focusRingWidth READ focusRingWidth CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QColor paperColor READ paperColor NOTIFY changed)
     Q_PROPERTY(QString density READ density NOTIFY changed)
@@ -79,6 +80,8 @@ public:
     int changeDuration() const { return changeDurationMs; }
     qreal cardRadius() const { return 12; }
     qreal fieldRadius() const { return 12; }
+    // The keyboard ring's border (`Theme.color.focusRing` is its colour).
+    qreal focusRingWidth() const;
     bool dark() const { return m_target.scheme.isDark(); }
     // The ground of the paper grain: the surface of the theme shown last, never a colour in
     // between, so the grain is not painted again on every step of a fade.

@@ -1,0 +1,67 @@
+#include "app/core/presentation/keyboard/leave_on_escape.h"
+
+#include "app/core/presentation/keyboard/scope_frames.h"
+#include "app/core/presentation/keyboard/shortcut_catalogue.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+namespace sorvantik {
+
+LeaveOnEscape::LeaveOnEscape(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemIsFocusScope);
+    setObjectName(QStringLiteral("LeaveOnEscape"));
+}
+
+const ShortcutBindings& LeaveOnEscape::bindings()
+{
+    static const ShortcutBindings table = shortcutGroup(ShortcutGroupId::fullScreenFlows).bindings();
+    return table;
+}
+
+void LeaveOnEscape::componentComplete()
+{
+    QQuickItem::componentComplete();
+    if (const auto frames = frameSchedulerOf(this)) {
+        frames->afterFrame(this, [this] { takeFocusIfFree(); });
+    }
+}
+
+void LeaveOnEscape::takeFocusIfFree()
+{
+    if (window() == nullptr || !isVisible()) {
+        return;
+    }
+    // The nearest enclosing focus scope decides: a flow whose page already focused something
+    // (or whose field asked for the focus) keeps it.
+    QQuickItem* enclosing = parentItem();
+    while (enclosing != nullptr && !enclosing->isFocusScope()) {
+        enclosing = enclosing->parentItem();
+    }
+    if (enclosing == nullptr) {
+        enclosing = window()->contentItem();
+    }
+    QQuickItem* focused = enclosing->scopedFocusItem();
+    if (focused == nullptr) {
+        forceActiveFocus(Qt::OtherFocusReason);
+    } else if (focused == this || isAncestorOf(focused) || focused->isAncestorOf(this)) {
+        if (!hasActiveFocus()) {
+            forceActiveFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void LeaveOnEscape::keyPressEvent(QKeyEvent* event)
+{
+    const auto intent = bindings().dispatch(*event);
+    if (intent && std::holds_alternative<LeaveScreenIntent>(*intent)) {
+        event->accept();
+        Q_EMIT leave();
+        return;
+    }
+    QQuickItem::keyPressEvent(event);
+}
+
+}  // namespace sorvantik

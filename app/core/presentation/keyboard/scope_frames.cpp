@@ -1,0 +1,25 @@
+#include "app/core/presentation/keyboard/scope_frames.h"
+
+#include "app/core/providers/provider_scope.h"
+#include "app/core/router/router_providers.h"
+#include "packages/injection/container.h"
+
+#include <QLoggingCategory>
+
+namespace sorvantik {
+
+Q_DECLARE_LOGGING_CATEGORY(viewModelCategory)
+
+std::shared_ptr<IFrameScheduler> frameSchedulerOf(QObject* object)
+{
+    ProviderScope* scope = ProviderScope::of(object);
+    Container* container = scope != nullptr ? scope->container() : nullptr;
+    if (container == nullptr || container->isDisposed()) {
+        qCCritical(viewModelCategory, "%s ohne ProviderScope: nichts läuft nach dem Frame",
+                   object != nullptr ? object->metaObject()->className() : "?");
+        return nullptr;
+    }
+    return container->read(frameSchedulerProvider);
+}
+
+}  // namespace sorvantik
