@@ -5,10 +5,13 @@
 #include "app/core/providers/platform_providers.h"
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
+#include "app/core/session/session_providers.h"
+#include "app/core/session/start_up_recovery.h"
 #include "app/core/services/holiday_data_license.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "app/core/theme/app_fonts.h"
 #include "app/core/router/router_providers.h"
+#include "app/root/app_pages.h"
 #include "app/root/root_container.h"
 #include "app/root/root_view.h"
 #include "packages/core/app_error.h"
@@ -57,11 +60,16 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     auto openStore = environment.openKeyValueStore();
     const std::shared_ptr<KeyValueStore> store = co_await openStore;
     auto prefs = std::make_shared<AppPrefs>(store);
-    Container& root = environment.keepRootContainer(std::make_unique<Container>(std::vector<Override>{
+    std::vector<Override> overrides{
         appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
         navigatorProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); }),
-        signInPortBinding()}));
+        pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>(registerAppPages)),
+        signInPortBinding()};
+    for (Override& binding : sessionControllerBindings()) {
+        overrides.push_back(std::move(binding));
+    }
+    Container& root = environment.keepRootContainer(std::make_unique<Container>(std::move(overrides)));
 
     // Not awaited: the desktop adapter has nothing to do, and start-up must not wait for it.
     detach(root.notifier(screenProtectionSettingsProvider)->applyNow(), LogArea::screenProtection,
@@ -86,6 +94,7 @@ StartupEnvironment productionStartup(const Engine& engine)
     environment.keepRootContainer = [](std::unique_ptr<Container> container) -> Container& {
         return keepRootContainer(std::move(container));
     };
+    environment.recoverAtStart = [](Container& root) { return recoverAtStart(root); };
     environment.mountRootView = [engine](Container& root) { mountRootView(engine, root); };
     return environment;
 }

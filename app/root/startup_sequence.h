@@ -36,7 +36,7 @@ QString buildLine();
 
 // The start-up sequence: settings problem log, build line, app version, licence notice,
 // preferences, root container with its overrides (preferences, platform engine, the router as the
-// device lock's navigator), screen protection
+// device lock's navigator, the session controller as session closer and session presence), screen protection
 // (not awaited),
 // recovery (awaited), root view. It catches nothing: a failure ends it before the root view.
 QCoro::Task<void> bootAndRun(StartupEnvironment environment);

@@ -16,11 +16,27 @@ Page {
     LegalDocScreenModel { id: screenModel }
 
     header: ToolBar {
+        ToolButton {
+            id: back
+            objectName: "legalDocBack"
+            visible: screenModel.canGoBack
+            anchors.verticalCenter: parent.verticalCenter
+            x: 4
+            Accessible.name: screenModel.backLabel
+            ToolTip.visible: hovered
+            ToolTip.text: screenModel.backLabel
+            onClicked: screenModel.goBack()
+            contentItem: AppIcon {
+                glyph: screenModel.backGlyph
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
         Label {
             objectName: "legalDocTitle"
             anchors.verticalCenter: parent.verticalCenter
-            x: 16
-            width: parent.width - 32
+            x: back.visible ? back.x + back.width + 8 : 16
+            width: parent.width - x - 16
             text: screenModel.title
             font: Theme.text.titleLarge
             elide: Text.ElideRight

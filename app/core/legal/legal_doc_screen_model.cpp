@@ -2,6 +2,8 @@
 
 #include "app/core/legal/legal_providers.h"
 #include "app/core/result/error_text.h"
+#include "app/core/router/router.h"
+#include "app/core/theme/material_icon.h"
 #include "app/core/utils/date_helper.h"
 #include "packages/core/calendar_day.h"
 #include "packages/observability/app_logger.h"
@@ -17,6 +19,29 @@ constexpr LegalDocId kDocuments[] = {LegalDocId::terms, LegalDocId::privacy, Leg
 LegalDocScreenModel::LegalDocScreenModel(QObject* parent)
     : ViewModel(parent)
 {
+}
+
+void LegalDocScreenModel::componentComplete()
+{
+    ViewModel::componentComplete();
+    RoutePage* page = RoutePage::of(parent());
+    // Only a page pushed above another (no route of its own) is left by going back.
+    if (page != nullptr && page->location().isEmpty() && page->router()->canPop()) {
+        m_page = page;
+        Q_EMIT changed();
+    }
+}
+
+QString LegalDocScreenModel::backGlyph() const
+{
+    return iconText(materialIcon("arrow_back"));
+}
+
+void LegalDocScreenModel::goBack()
+{
+    if (m_page && m_page->isActive() && m_page->router()->leaf() == m_page) {
+        m_page->router()->pop();
+    }
 }
 
 QString LegalDocScreenModel::documentKey() const

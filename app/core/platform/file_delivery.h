@@ -51,7 +51,11 @@ struct LeftVersionNotSaved
 {
     QList<LeftSave> stillOpen;
 };
-using LeftVersionOutcome = std::variant<LeftVersionSaved, LeftVersionNotSaved>;
+// The old version no longer exists.
+struct LeftVersionGone
+{
+};
+using LeftVersionOutcome = std::variant<LeftVersionSaved, LeftVersionNotSaved, LeftVersionGone>;
 
 // A file operation failed; carries the operating system's error number.
 class FileSystemException : public AppError

@@ -86,18 +86,25 @@ QCoro::Task<void> AppPrefs::wipeAccountScoped()
             keep.insert(info.storageKey());
         }
     }
+    // Every key is tried; a refused removal stays in memory (as in the store) and fails the wipe
+    // once the others are gone, so no wipe claims success over a surviving account value.
+    std::exception_ptr failure;
     const QStringList snapshot = m_values.keys();
     for (const QString& key : snapshot) {
         if (keep.contains(key)) {
             continue;
         }
-        m_values.remove(key);
-        m_stored.remove(key);
-        ++m_generation[key];
-        // The store's answer is not checked here: the memory copy is already clean and the
-        // next start reads only what the store still holds.
-        auto removal = m_store->remove(key);
-        co_await std::move(removal);
+        try {
+            auto removal = removeValue(key);
+            co_await std::move(removal);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -41,7 +41,7 @@ public:
     }
 
     // Removes every stored key except the device and vault preferences, including keys that
-    // are not in the list at all.
+    // are not in the list at all. Tries every key; fails with the first refusal's StateError.
     QCoro::Task<void> wipeAccountScoped();
 
     // Mints a device identity only when none is stored; the preparation runs before minting.

@@ -6,9 +6,18 @@
 
 namespace sorvantik {
 
-const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider = sessionOnly<std::shared_ptr<SessionLife>>(
-    QStringLiteral("sessionLifeProvider"),
-    unboundService<std::shared_ptr<SessionLife>>(QStringLiteral("sessionLifeProvider")));
+const Provider<std::shared_ptr<UntisFetchSite>> untisFetchSiteProvider = rootShared<std::shared_ptr<UntisFetchSite>>(
+    QStringLiteral("untisFetchSiteProvider"),
+    unboundService<std::shared_ptr<UntisFetchSite>>(QStringLiteral("untisFetchSiteProvider")));
+
+const Provider<std::shared_ptr<WebLoginChannelFactory>> webLoginChannelFactoryProvider =
+    rootShared<std::shared_ptr<WebLoginChannelFactory>>(
+        QStringLiteral("webLoginChannelFactory"),
+        unboundService<std::shared_ptr<WebLoginChannelFactory>>(QStringLiteral("webLoginChannelFactory")));
+
+const Provider<std::shared_ptr<AuthService>> authServiceProvider = rootShared<std::shared_ptr<AuthService>>(
+    QStringLiteral("authServiceProvider"),
+    unboundService<std::shared_ptr<AuthService>>(QStringLiteral("authServiceProvider")));
 
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
     unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));

@@ -16,11 +16,21 @@
 
 namespace sorvantik {
 
+// Services of later parts, known here only by name.
+class UntisFetchSite;
+class WebLoginChannelFactory;
+class AuthService;
+
 // Providers of services that other parts of the app own. Where a part is not in this build yet
 // its provider stays unbound (reading it fails with a StateError naming it); that part binds it.
 
-// Session-only: the session's alive token; the session layer makes one per session container.
+// Session-only: the session's alive token; the session layer (app/core/session) defines it.
 extern const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider;
+// Root-shared: where WebUntis is fetched, the web login's WebSocket channel factory and the
+// sign-in service. A session container reads them from the root at first use.
+extern const Provider<std::shared_ptr<UntisFetchSite>> untisFetchSiteProvider;
+extern const Provider<std::shared_ptr<WebLoginChannelFactory>> webLoginChannelFactoryProvider;
+extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 // The synchronised accent colour (ARGB), none while the setting is absent.
 extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
 extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;

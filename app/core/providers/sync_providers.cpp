@@ -97,6 +97,10 @@ const Provider<std::shared_ptr<SyncClock>> syncClockProvider = rootShared<std::s
     QStringLiteral("syncClockProvider"),
     unboundService<std::shared_ptr<SyncClock>>(QStringLiteral("syncClockProvider")));
 
+const Provider<std::shared_ptr<SyncWatermarks>> syncWatermarksProvider = rootShared<std::shared_ptr<SyncWatermarks>>(
+    QStringLiteral("syncWatermarksProvider"),
+    unboundService<std::shared_ptr<SyncWatermarks>>(QStringLiteral("syncWatermarksProvider")));
+
 const Provider<std::optional<Instant>>
     lastLocalSyncAtProvider(QStringLiteral("lastLocalSyncAtProvider"), [](Ref& ref) -> std::optional<Instant> {
         ref.watch(syncStatusProvider);

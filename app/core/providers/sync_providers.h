@@ -7,6 +7,7 @@
 #include "packages/sync/sync_clock.h"
 #include "packages/sync/sync_connectivity_manager.h"
 #include "packages/sync/sync_orchestrator.h"
+#include "packages/sync/sync_watermarks.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ extern const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider;
 extern const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvider;
 // Root-shared: the hybrid clock over the database.
 extern const Provider<std::shared_ptr<SyncClock>> syncClockProvider;
+// Root-shared: the server watermark and the time of the last pull.
+extern const Provider<std::shared_ptr<SyncWatermarks>> syncWatermarksProvider;
 
 // "lastLocalSyncAt" as an instant, read again on every status change; none when absent or
 // not ISO 8601.

@@ -1,13 +1,30 @@
 import QtQuick
 import Sorvantik.Router
 
-// One page of a stack: loads the page's component; the component's view-models find the page
-// (location and typed argument) through this host.
+// One page of a stack: loads the page's component (with the properties it was pushed with); the
+// component's view-models find the page (location and typed argument) through this host.
 RoutePageHost {
     id: host
 
+    property bool completed: false
+
+    function load() {
+        if (host.page)
+            loader.setSource(host.page.source, host.page.properties)
+        else
+            loader.source = ""
+    }
+    onPageChanged: {
+        if (completed)
+            load()
+    }
+    Component.onCompleted: {
+        completed = true
+        load()
+    }
+
     Loader {
+        id: loader
         anchors.fill: parent
-        source: host.page ? host.page.source : ""
     }
 }

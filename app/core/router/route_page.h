@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantMap>
 #include <qqmlregistration.h>
 
 #include <memory>
@@ -46,6 +47,7 @@ class RoutePage : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Seiten legt der Router an")
     Q_PROPERTY(QUrl source READ source CONSTANT)
+    Q_PROPERTY(QVariantMap properties READ properties CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
     Q_PROPERTY(bool loading READ loading CONSTANT)
     Q_PROPERTY(sorvantik::PageStack* childStack READ childStack CONSTANT)
@@ -60,6 +62,9 @@ public:
 
     Kind kind() const { return m_kind; }
     QUrl source() const { return m_source; }
+    // Set on the component's root as it is made (a page pushed without a route).
+    QVariantMap properties() const { return m_properties; }
+    void setProperties(QVariantMap properties) { m_properties = std::move(properties); }
     // Empty for a page pushed without a route.
     const QString& location() const { return m_location; }
     const RouteDef* route() const { return m_route; }
@@ -95,6 +100,7 @@ private:
     const RouteDef* m_route;
     std::optional<RouteExtra> m_extra;
     QUrl m_source;
+    QVariantMap m_properties;
     PageStack* m_childStack = nullptr;
     bool m_active = true;
     bool m_released = false;

@@ -63,6 +63,12 @@ void Router::registerPage(const QString& screen, const QUrl& component)
     m_pages.insert(screen, component);
 }
 
+std::optional<QUrl> Router::registeredPage(const QString& screen) const
+{
+    const auto found = m_pages.constFind(screen);
+    return found != m_pages.constEnd() ? std::optional<QUrl>(*found) : std::nullopt;
+}
+
 void Router::start(const QString& platformLocation)
 {
     go(platformLocation.isEmpty() || platformLocation == u'/' ? QStringLiteral("/login") : platformLocation);
@@ -217,11 +223,12 @@ QCoro::Task<std::optional<QVariant>> Router::push(QString location, std::optiona
     co_return co_await popped;
 }
 
-QCoro::Task<std::optional<QVariant>> Router::pushPage(QUrl component)
+QCoro::Task<std::optional<QVariant>> Router::pushPage(QUrl component, QVariantMap properties)
 {
     PageStack* stack = leafStack();
     auto promise = std::make_shared<PopPromise>();
     auto* page = new RoutePage(this, RoutePage::Kind::screen, QString(), nullptr, std::nullopt, component, stack);
+    page->setProperties(std::move(properties));
     page->setPopPromise(promise);
     stack->push(page);
     Q_EMIT navigated();

@@ -35,8 +35,11 @@ public:
 
     // Runs the redirect for the current location again whenever the fault changes.
     void followHealth(const DatabaseHealth* health);
-    // The component a module shows for one screen of the route table.
+    // The component a module shows for one screen of the route table, or for one work area of
+    // the main navigation.
     void registerPage(const QString& screen, const QUrl& component);
+    // The component registered for the screen, or none.
+    std::optional<QUrl> registeredPage(const QString& screen) const;
 
     // The platform's start location; its default "/" starts at "/login".
     void start(const QString& platformLocation = QStringLiteral("/"));
@@ -47,8 +50,9 @@ public:
     // Stacks the (redirected) location's page on the current one; ends with the result the page
     // is popped with, or none when it leaves otherwise or the redirect refuses the navigation.
     QCoro::Task<std::optional<QVariant>> push(QString location, std::optional<RouteExtra> extra = std::nullopt);
-    // Stacks a page that has no route on the innermost stack.
-    QCoro::Task<std::optional<QVariant>> pushPage(QUrl component);
+    // Stacks a page that has no route on the innermost stack; `properties` are set on the
+    // component's root as it is made.
+    QCoro::Task<std::optional<QVariant>> pushPage(QUrl component, QVariantMap properties = {});
     void pop(std::optional<QVariant> result = std::nullopt);
     bool canPop() const;
 

@@ -56,6 +56,10 @@ const Provider<std::shared_ptr<IFrameScheduler>> frameSchedulerProvider =
         return std::make_shared<WindowFrameScheduler>(window);
     });
 
+const Provider<std::function<void(Router&)>>
+    pageRegistrationProvider(QStringLiteral("pageRegistrationProvider"),
+                             [](Ref&) { return std::function<void(Router&)>([](Router&) {}); });
+
 const Provider<std::shared_ptr<Router>> routerProvider =
     rootShared<std::shared_ptr<Router>>(QStringLiteral("routerProvider"), [](Ref& ref) {
         const auto health = readOrNone(ref, localDatabaseHealthProvider);
@@ -76,6 +80,7 @@ const Provider<std::shared_ptr<Router>> routerProvider =
         if (health) {
             router->followHealth(health.get());
         }
+        ref.read(pageRegistrationProvider)(*router);
         router->start();
         return router;
     });

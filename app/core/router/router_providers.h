@@ -6,6 +6,7 @@
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
 
+#include <functional>
 #include <memory>
 
 namespace sorvantik {
@@ -25,6 +26,10 @@ extern const Provider<std::shared_ptr<ISessionPresence>> sessionPresenceProvider
 
 // Root-shared: "after the frame" of the host's window.
 extern const Provider<std::shared_ptr<IFrameScheduler>> frameSchedulerProvider;
+
+// Registers the App's pages (Router::registerPage) on the new router before it starts; the
+// start-up sequence binds it to the modules' registrations. Unbound, no screen has a page.
+extern const Provider<std::function<void(Router&)>> pageRegistrationProvider;
 
 // Root-shared: the one router of the process, started at the platform's default location. It
 // reads the redirect inputs anew on every navigation and is never rebuilt.

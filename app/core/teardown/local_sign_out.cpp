@@ -1,6 +1,7 @@
 #include "app/core/teardown/local_sign_out.h"
 
 #include "app/core/auth/lock_providers.h"
+#include "app/core/providers/core_providers.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/result/step_collector.h"
 #include "app/core/teardown/teardown_providers.h"
@@ -118,7 +119,12 @@ QCoro::Task<void> teardownLocallyAndGoToLogin(QObject* context, Container& root)
                 ->showError(QStringLiteral("Ein Fehler ist aufgetreten. Bitte App neu starten."));
         }
     }
-    if (screen) {
+    const bool stillShown = !screen.isNull();
+    // A removed database keeps its fault recorded until the next database object is made. Made
+    // now, before the way to the login screen, the redirect no longer leads back to the schema
+    // wall; the fault's end moves the router off the wall by itself.
+    root.read(tableAccessProvider);
+    if (stillShown) {
         root.read(navigatorProvider)->go(QStringLiteral("/login?reason=signed_out"));
     }
 }

@@ -140,6 +140,41 @@ TEST(AppPrefsTest, WipeRemovesAccountAndUnknownKeysOnly)
     EXPECT_FALSE(prefs.read(PrefKeys::lockGraceSeconds).has_value());
 }
 
+TEST(AppPrefsTest, AWipeWhoseRemovalIsRefusedRemovesTheRestAndFails)
+{
+    // Refuses the removal of one key only.
+    class RefusingOneKey final : public InMemoryKeyValueStore
+    {
+    public:
+        QCoro::Task<bool> remove(QString key) override
+        {
+            if (key == QStringLiteral("onboarding_completed")) {
+                co_return false;
+            }
+            auto removing = InMemoryKeyValueStore::remove(key);
+            co_return co_await std::move(removing);
+        }
+    };
+    auto store = std::make_shared<RefusingOneKey>();
+    store->values = {
+        {"sync_client_id", QStringLiteral("id-1")},
+        {"onboarding_completed", true},
+        {"theme_color", QStringLiteral("FF000000")},
+        {"recovery_verified", true},
+    };
+    AppPrefs prefs(store);
+    try {
+        test::waitFor(prefs.wipeAccountScoped());
+        FAIL() << "expected StateError";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), "Einstellung onboarding_completed wurde nicht entfernt.");
+    }
+    EXPECT_EQ(store->values.keys(), (QStringList{"onboarding_completed", "sync_client_id"}));
+    // Memory says what the store holds.
+    EXPECT_EQ(prefs.read(PrefKeys::onboardingCompleted), true);
+    EXPECT_FALSE(prefs.read(PrefKeys::recoveryVerified).has_value());
+}
+
 TEST(AppPrefsTest, DeviceIdentityIsEnsuredRenewedAndAdopted)
 {
     Fixture f;

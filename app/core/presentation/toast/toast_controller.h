@@ -24,9 +24,9 @@ public:
     const std::optional<ToastRequest>& current() const { return m_current; }
     const QList<ToastRequest>& sticky() const { return m_sticky; }
 
-    void show(ToastKind kind, const QString& message, std::optional<ToastAction> action = std::nullopt);
+    void show(ToastKind kind, const QString& message, std::optional<ToastAction> action = std::nullopt) override;
     void showUntilDismissed(ToastKind kind, const QString& message, std::optional<ToastAction> action,
-                            NoticeTopic topic, std::optional<QString> subject = std::nullopt);
+                            NoticeTopic topic, std::optional<QString> subject = std::nullopt) override;
     void withdraw(NoticeTopic topic, const std::optional<QString>& subject = std::nullopt) override;
     void withdrawAll() override;
     void dismiss();

@@ -30,17 +30,19 @@ class AppBootstrapService : public std::enable_shared_from_this<AppBootstrapServ
 {
 public:
     AppBootstrapService(Ref& ref, std::shared_ptr<SessionLife> life);
+    // Virtual so that the main navigation's tests can watch what it asks of the service.
+    virtual ~AppBootstrapService() = default;
 
     // Runs the boot chain in the background; the main navigation calls it once.
-    void start();
+    virtual void start();
     // Whatever way it ends, the phase is ready afterwards.
     QCoro::Task<BootOutcome> initialize();
     QCoro::Task<void> checkRollover();
     // Catches its own failures.
     QCoro::Task<void> checkRetention();
     // Runs the resume steps in the background.
-    void resume();
-    QCoro::Task<void> acknowledgeRollover(QString label);
+    virtual void resume();
+    virtual QCoro::Task<void> acknowledgeRollover(QString label);
     // The new status, or none once the service's provider has ended.
     std::optional<BootStatus> clearRetentionAction();
 

@@ -140,7 +140,11 @@ TEST_F(LocalSignOutTest, TheEmergencyResetAtTheSchemaWallRemovesTheFileWithoutAS
     test::waitFor(database()->ensureOpen());
     database()->health().markFault(LocalDbFault::schemaMismatch);
     ASSERT_TRUE(QFileInfo::exists(mainPath()));
+    const auto health = root().read(localDatabaseHealthProvider);
     test::waitFor(emergencyReset(&page, root()));
+    // Cleared by the reset itself, before anything reads the database again: otherwise the way
+    // to the login screen leads back to the wall.
+    EXPECT_FALSE(health->fault());
     EXPECT_EQ(dialogs->asked, QStringList{"Lokale Daten zurücksetzen?|Zurücksetzen|Abbrechen|destruktiv"});
     EXPECT_FALSE(QFileInfo::exists(mainPath()));
     EXPECT_EQ(navigator->locations, QStringList{"/login?reason=signed_out"});

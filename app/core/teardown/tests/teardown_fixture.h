@@ -9,10 +9,13 @@
 #include "app/core/teardown/teardown_providers.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
+#include "tests/support/fake_file_delivery.h"
 #include "tests/support/fake_lock_ports.h"
 #include "tests/support/wait_until.h"
 
 #include <QStringList>
+
+#include <iterator>
 
 namespace sorvantik::test {
 
@@ -20,12 +23,38 @@ class FakeToasts final : public IToastSink
 {
 public:
     QStringList errors;
+    // "kind|message|action label|topic|subject"; topic and subject empty for one-shot toasts.
+    QStringList shown;
+    QList<ToastAction> actions;
     QList<NoticeTopic> withdrawn;
     int withdrawAlls = 0;
 
+    void show(ToastKind kind, const QString& message, std::optional<ToastAction> action) override
+    {
+        record(kind, message, action, QString(), std::nullopt);
+    }
+    void showUntilDismissed(ToastKind kind, const QString& message, std::optional<ToastAction> action,
+                            NoticeTopic topic, std::optional<QString> subject) override
+    {
+        static const QStringList kTopics{"restore", "interruptedSave", "leftSave"};
+        record(kind, message, action, kTopics.value(static_cast<int>(topic)), subject);
+    }
     void showError(const QString& message) override { errors.append(message); }
     void withdraw(NoticeTopic topic, const std::optional<QString>&) override { withdrawn.append(topic); }
     void withdrawAll() override { ++withdrawAlls; }
+
+private:
+    void record(ToastKind kind, const QString& message, const std::optional<ToastAction>& action, const QString& topic,
+                const std::optional<QString>& subject)
+    {
+        static const QStringList kKinds{"success", "error", "info"};
+        shown.append(QStringList{kKinds.value(static_cast<int>(kind)), message, action ? action->label : QString(),
+                                 topic, subject.value_or(QString())}
+                         .join(u'|'));
+        if (action) {
+            actions.append(*action);
+        }
+    }
 };
 
 // The dialog kit: answers every confirmation with `confirm` and records what it was asked.
@@ -51,43 +80,6 @@ public:
         auto running = action();
         co_await std::move(running);
     }
-};
-
-// Only the discarding of deliveries matters here.
-class FakeFileDelivery final : public FileDelivery
-{
-public:
-    int discards = 0;
-    bool failing = false;
-
-    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor, QByteArray, QString, QString, QString) override
-    {
-        co_return DeliveryResult::unsupported;
-    }
-    QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor, QString, QString, QString, WriteCallback) override
-    {
-        co_return DeliveryResult::unsupported;
-    }
-    QCoro::Task<void> discardDeliveries() override
-    {
-        ++discards;
-        if (failing) {
-            throw StateError(QStringLiteral("Ausliefer-Ordner gesperrt"));
-        }
-        co_return;
-    }
-    QCoro::Task<void> discardStalePicks() override { co_return; }
-    InterruptedSaves takeInterruptedSaves() override { return {}; }
-    QCoro::Task<LeftVersionOutcome> saveLeftVersion(LeftSave) override { co_return LeftVersionNotSaved{}; }
-    Stream<LeftSave> leftSaves() override { return m_leftSaves.stream(); }
-    Stream<QString> supersededLeftSaves() override { return m_superseded.stream(); }
-
-protected:
-    QCoro::Task<bool> pickFile(QStringList, QString, QStringList, PickAction) override { co_return false; }
-
-private:
-    StreamController<LeftSave> m_leftSaves;
-    StreamController<QString> m_superseded;
 };
 
 class FakeSyncOrchestrator final : public SyncOrchestrator
@@ -129,10 +121,11 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    // Further overrides (a real account server client) come before the standard ones.
+    // Further overrides (a real account server client, a real router, the real session
+    // controller) come after the standard ones and replace them.
     void buildRoot(std::vector<Override> extra = {})
     {
-        std::vector<Override> overrides = std::move(extra);
+        std::vector<Override> overrides;
         overrides.push_back(appPrefsProvider.overrideWithValue(device.prefs));
         overrides.push_back(secureStorageProvider.overrideWithValue(device.storage));
         overrides.push_back(secureStorageDurabilityProvider.overrideWithValue(
@@ -145,6 +138,7 @@ protected:
         overrides.push_back(signOutDialogsProvider.overrideWithValue(std::shared_ptr<IDialogHelper>(dialogs)));
         overrides.push_back(fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(deliveries)));
         overrides.push_back(signInPortBinding());
+        std::move(extra.begin(), extra.end(), std::back_inserter(overrides));
         m_root = std::make_unique<Container>(std::move(overrides));
     }
 

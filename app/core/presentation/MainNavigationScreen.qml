@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Presentation
+import Sorvantik.Theme
+
+// "/dashboard": the boot screen until the session's boot is ready, then the work areas with the
+// rail (from 600) or the bottom bar (below 600).
+Page {
+    id: screen
+    objectName: "mainNavigationScreen"
+
+    padding: 0
+    background: null
+
+    MainNavigationModel {
+        id: nav
+        objectName: "mainNavigationModel"
+        windowWidth: screen.Window.width
+    }
+
+    footer: Rectangle {
+        objectName: "bottomNavigationBar"
+        visible: nav.ready && nav.compact
+        implicitHeight: visible ? 80 : 0
+        color: Theme.color.menuBandColor
+
+        Row {
+            anchors.centerIn: parent
+            Repeater {
+                model: nav.compact ? nav.destinations : []
+                delegate: NavigationDestination {
+                    required property var modelData
+                    objectName: "barDestination" + modelData.index
+                    width: screen.width / Math.max(1, nav.destinations.length)
+                    text: modelData.label
+                    glyph: modelData.glyph
+                    selected: modelData.index === nav.selectedIndex
+                    onClicked: nav.select(modelData.index)
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "bootScreen"
+        visible: !nav.ready
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 16
+
+        BrandGlyph {
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 56
+            width: height
+        }
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: !nav.ready
+        }
+        Label {
+            objectName: "bootLine"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: nav.bootLine
+            font: Theme.text.bodyLarge
+            color: Theme.color.onSurface
+        }
+        Label {
+            objectName: "bootDetail"
+            visible: text !== ""
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: nav.bootDetail
+            font: Theme.text.bodyMedium
+            color: Theme.color.onSurfaceVariant
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: nav.ready
+        sourceComponent: AppShell {
+            objectName: "appShell"
+            compact: nav.compact
+            destinations: nav.destinations
+            selectedIndex: nav.selectedIndex
+            onSelected: index => nav.select(index)
+
+            TabPages {
+                objectName: "tabPages"
+                anchors.fill: parent
+                page: nav.selectedPage
+            }
+        }
+    }
+}

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Router
+import Sorvantik.Update
+import Sorvantik.Widgets
+
+// The frame of "/dashboard" and its work screens: the status bars above the shell's own stack.
+// A bar shows or hides as its condition changes, without navigation.
+Page {
+    objectName: "workAreaShell"
+    padding: 0
+    background: null
+
+    ShellStack {
+        id: shellStack
+    }
+
+    BannerInsetColumn {
+        anchors.fill: parent
+        body: shellStack
+
+        BannerEntry {
+            objectName: "updateBannerEntry"
+            shown: updateBanner.model.shown
+            // The bar's own height, not its holder's children: the bar sizes itself by its visibility.
+            implicitHeight: shown ? topInset + updateBanner.implicitHeight : 0
+
+            AppUpdateBanner {
+                id: updateBanner
+                width: parent.width
+                height: implicitHeight
+            }
+        }
+    }
+}

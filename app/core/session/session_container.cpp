@@ -1,0 +1,76 @@
+#include "app/core/session/session_container.h"
+
+#include "app/core/access/access_providers.h"
+#include "app/core/auth/lock_providers.h"
+#include "app/core/providers/api_providers.h"
+#include "app/core/providers/composition_root.h"
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/providers/platform_providers.h"
+#include "app/core/providers/screen_protection_providers.h"
+#include "app/core/providers/sync_providers.h"
+#include "app/core/session/session_establishment_service.h"
+#include "app/core/session/session_providers.h"
+#include "app/core/teardown/teardown_providers.h"
+#include "packages/injection/container.h"
+#include "packages/injection/provider_kinds.h"
+
+namespace sorvantik {
+
+namespace {
+
+// The root's instance, read now.
+template<typename T>
+Override handOver(Container& root, const Provider<T>& provider)
+{
+    return provider.overrideWithValue(root.read(provider));
+}
+
+// The root's instance, read when the session first needs it. The root outlives every session.
+template<typename T>
+Override handOverAtFirstUse(Container& root, const Provider<T>& provider)
+{
+    return provider.overrideWith([&root, &provider](Ref&) { return root.read(provider); });
+}
+
+}  // namespace
+
+std::vector<Override> sessionContainerOverrides(Container& root, const QString& dekBase64)
+{
+    const auto teardown = root.read(sessionTeardownServiceProvider);
+    return {
+        isSessionContainerProvider.overrideWithValue(true),
+        dekProvider.overrideWithValue(dekBase64),
+        handOver(root, appPrefsProvider),
+        sessionTeardownServiceProvider.overrideWithValue(teardown),
+        sessionSignInMarkProvider.overrideWithValue(teardown->currentMark()),
+        handOver(root, secureStorageProvider),
+        handOver(root, apiClientProvider),
+        handOver(root, tableAccessProvider),
+        handOver(root, localDatabaseHealthProvider),
+        handOver(root, keyManagementServiceProvider),
+        handOver(root, localVaultServiceProvider),
+        handOver(root, secureStorageDurabilityProvider),
+        handOver(root, syncRelayProvider),
+        handOverAtFirstUse(root, syncClockProvider),
+        handOverAtFirstUse(root, syncWatermarksProvider),
+        handOverAtFirstUse(root, untisFetchSiteProvider),
+        handOverAtFirstUse(root, webLoginChannelFactoryProvider),
+        handOver(root, fileDeliveryProvider),
+        handOver(root, screenProtectionProvider),
+        handOver(root, accessStateProvider),
+        handOverAtFirstUse(root, authServiceProvider),
+        handOver(root, sessionEstablishmentProvider),
+    };
+}
+
+SessionContainer buildSessionContainer(Container& root, const QString& dekBase64)
+{
+    std::vector<Override> overrides = sessionContainerOverrides(root, dekBase64);
+    for (Override& binding : compositionOverrides()) {
+        overrides.push_back(std::move(binding));
+    }
+    return std::make_shared<Container>(std::move(overrides));
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/core/session/session_controller.h"
+#include "packages/core/sign_in_mark.h"
+#include "packages/injection/notifier_provider.h"
+#include "packages/injection/override.h"
+#include "packages/injection/provider.h"
+
+#include <vector>
+
+namespace sorvantik {
+
+// Root container: the session controller; watching it yields the open session container or none.
+extern const NotifierProvider<SessionController> sessionControllerProvider;
+
+// Session-only: the sign-in mark current when the session container was built; only ever set by
+// that container's override.
+extern const Provider<SignInMark> sessionSignInMarkProvider;
+
+// For the root container: the device lock's and teardown's session closer and the router's
+// session presence are the session controller.
+std::vector<Override> sessionControllerBindings();
+
+}  // namespace sorvantik

@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Settings
+import Sorvantik.Theme
+import Sorvantik.Widgets
+
+// The settings work area: its groups of rows in a centred, scrolling list.
+Page {
+    id: screen
+    objectName: "settingsScreen"
+
+    background: null
+
+    SettingsScreenModel {
+        id: settings
+        objectName: "settingsScreenModel"
+    }
+
+    header: ToolBar {
+        background: null
+        Label {
+            objectName: "settingsTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 24
+            text: settings.title
+            font: Theme.text.titleLarge
+            color: Theme.color.onSurface
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: groups.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: groups
+            x: (scroller.width - width) / 2
+            y: 16
+            width: Math.min(scroller.width - 48, 720)
+            spacing: 24
+
+            SettingsGroup {
+                width: groups.width
+                title: settings.generalTitle
+
+                SettingsCard {
+                    width: groups.width
+                    Item {
+                        width: parent.width
+                        height: 64
+                        Label {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: settings.appearanceLabel
+                            font: Theme.text.bodyLarge
+                            color: Theme.color.onSurface
+                        }
+                        ComboBox {
+                            objectName: "themeModeChoice"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 160
+                            model: settings.themeOptions
+                            currentIndex: settings.themeIndex
+                            Accessible.name: settings.appearanceLabel
+                            onActivated: index => settings.chooseTheme(index)
+                        }
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
+                title: settings.accountTitle
+
+                SettingsCard {
+                    width: groups.width
+                    SettingsRow {
+                        objectName: "logoutRow"
+                        text: settings.logoutLabel
+                        info: settings.logoutInfo
+                        glyph: settings.logoutGlyph
+                        danger: true
+                        onClicked: settings.logout()
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
+                title: settings.legalTitle
+
+                SettingsCard {
+                    width: groups.width
+                    Item {
+                        width: parent.width
+                        height: 56
+                        BrandWordmark {
+                            objectName: "settingsWordmark"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            height: 20
+                        }
+                        Label {
+                            objectName: "settingsVersion"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: settings.versionText
+                            font: Theme.text.bodyMedium
+                            color: Theme.color.onSurfaceVariant
+                        }
+                    }
+                }
+                Repeater {
+                    model: settings.legalDocuments
+                    delegate: SettingsCard {
+                        width: groups.width
+                        required property var modelData
+                        SettingsRow {
+                            objectName: "legalRow_" + modelData.key
+                            text: modelData.label
+                            arrowGlyph: settings.arrowGlyph
+                            onClicked: settings.openLegalDocument(modelData.key)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,13 @@
+#include "app/features/settings/settings_pages.h"
+
+#include "app/core/router/router.h"
+
+namespace sorvantik {
+
+void registerSettingsPages(Router& router)
+{
+    router.registerPage(QStringLiteral("SettingsScreen"),
+                        QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Settings/SettingsScreen.qml")));
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace sorvantik {
+
+class Router;
+
+// Registers the settings work area with the main navigation.
+void registerSettingsPages(Router& router);
+
+}  // namespace sorvantik

@@ -1,0 +1,112 @@
+#include "app/features/settings/settings_screen_model.h"
+
+#include "app/core/providers/theme_providers.h"
+#include "app/core/router/router_providers.h"
+#include "app/core/services/app_version.h"
+#include "app/core/teardown/local_sign_out.h"
+#include "app/core/theme/material_icon.h"
+#include "packages/access/legal_doc_id.h"
+#include "packages/observability/app_logger.h"
+#include "packages/observability/fire_in_session.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <array>
+
+namespace sorvantik {
+
+namespace {
+
+constexpr std::array<ThemeMode, 3> kThemeModes{ThemeMode::system, ThemeMode::light, ThemeMode::dark};
+
+struct LegalRow
+{
+    LegalDocId id;
+    const char* label;
+};
+
+constexpr std::array<LegalRow, 3> kLegalRows{{
+    {LegalDocId::terms, "Nutzungsbedingungen (AGB)"},
+    {LegalDocId::privacy, "Datenschutzerklärung"},
+    {LegalDocId::impressum, "Impressum"},
+}};
+
+const QUrl kLegalDocScreen(QStringLiteral("qrc:/qt/qml/Sorvantik/Legal/LegalDocScreen.qml"));
+
+}  // namespace
+
+SettingsScreenModel::SettingsScreenModel(QObject* parent)
+    : RootScopedViewModel(parent)
+{
+    watch(themeServiceProvider, [this](const ThemeMode& mode) {
+        const int index =
+            static_cast<int>(std::find(kThemeModes.begin(), kThemeModes.end(), mode) - kThemeModes.begin());
+        if (index != m_themeIndex) {
+            m_themeIndex = index;
+            Q_EMIT themeIndexChanged();
+        }
+    });
+}
+
+QStringList SettingsScreenModel::themeOptions() const
+{
+    return {QStringLiteral("System"), QStringLiteral("Hell"), QStringLiteral("Dunkel")};
+}
+
+QString SettingsScreenModel::versionText() const
+{
+    const std::optional<QString> version = appVersion();
+    return version ? QStringLiteral("Version ") + *version : QString();
+}
+
+QVariantList SettingsScreenModel::legalDocuments() const
+{
+    QVariantList rows;
+    for (const LegalRow& row : kLegalRows) {
+        rows.append(QVariantMap{{QStringLiteral("key"), documentKey(row.id)},
+                                {QStringLiteral("label"), QString::fromUtf8(row.label)}});
+    }
+    return rows;
+}
+
+QString SettingsScreenModel::arrowGlyph() const
+{
+    return iconText(materialIcon("chevron_right"));
+}
+
+QString SettingsScreenModel::logoutGlyph() const
+{
+    return iconText(materialIcon("logout"));
+}
+
+void SettingsScreenModel::chooseTheme(int index)
+{
+    if (index < 0 || index >= static_cast<int>(kThemeModes.size()) || container() == nullptr) {
+        return;
+    }
+    container()->notifier(themeServiceProvider)->setThemeMode(kThemeModes[index]);
+}
+
+void SettingsScreenModel::logout()
+{
+    if (Container* root = container()) {
+        detach(performLogout(this, *root), LogArea::auth, QStringLiteral("Abmelden"));
+    }
+}
+
+void SettingsScreenModel::openLegalDocument(const QString& key)
+{
+    Container* root = container();
+    if (root == nullptr) {
+        return;
+    }
+    try {
+        detach(root->read(routerProvider)->pushPage(kLegalDocScreen, {{QStringLiteral("documentKey"), key}}),
+               LogArea::ui, QStringLiteral("Rechtstext öffnen"));
+    } catch (...) {
+        AppLogger::error(QStringLiteral("Rechtstext ließ sich nicht öffnen"), LogArea::ui, std::current_exception());
+    }
+}
+
+}  // namespace sorvantik

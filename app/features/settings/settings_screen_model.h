@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/core/presentation/root_scoped_view_model.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <qqmlregistration.h>
+
+namespace sorvantik {
+
+// The settings work area: its groups, their rows, and what each row opens. Only the rows whose
+// dialogs, screens and flows exist in this build are offered.
+class SettingsScreenModel : public RootScopedViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString generalTitle READ generalTitle CONSTANT)
+    Q_PROPERTY(QString appearanceLabel READ appearanceLabel CONSTANT)
+    // "System", "Hell", "Dunkel": the theme modes system, light and dark.
+    Q_PROPERTY(QStringList themeOptions READ themeOptions CONSTANT)
+    Q_PROPERTY(int themeIndex READ themeIndex NOTIFY themeIndexChanged)
+    Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
+    Q_PROPERTY(QString logoutLabel READ logoutLabel CONSTANT)
+    Q_PROPERTY(QString logoutInfo READ logoutInfo CONSTANT)
+    Q_PROPERTY(QString legalTitle READ legalTitle CONSTANT)
+    // "Version " and the app's version; empty when the platform reported none.
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // {"key", "label"} per legal document, in order.
+    Q_PROPERTY(QVariantList legalDocuments READ legalDocuments CONSTANT)
+    Q_PROPERTY(QString arrowGlyph READ arrowGlyph CONSTANT)
+    Q_PROPERTY(QString logoutGlyph READ logoutGlyph CONSTANT)
+
+public:
+    explicit SettingsScreenModel(QObject* parent = nullptr);
+
+    QString title() const { return QStringLiteral("Einstellungen"); }
+    QString generalTitle() const { return QStringLiteral("Allgemein"); }
+    QString appearanceLabel() const { return QStringLiteral("Erscheinungsbild"); }
+    QStringList themeOptions() const;
+    int themeIndex() const { return m_themeIndex; }
+    QString accountTitle() const { return QStringLiteral("Account & Sicherheit"); }
+    QString logoutLabel() const { return QStringLiteral("Abmelden"); }
+    QString logoutInfo() const { return QStringLiteral("Lokale Daten werden von diesem Gerät entfernt"); }
+    QString legalTitle() const { return QStringLiteral("Rechtliches"); }
+    QString versionText() const;
+    QVariantList legalDocuments() const;
+    QString arrowGlyph() const;
+    QString logoutGlyph() const;
+
+    // Stores the chosen theme mode at once.
+    Q_INVOKABLE void chooseTheme(int index);
+    // The sign-out flow: it asks first, then removes the local data and shows the login screen.
+    Q_INVOKABLE void logout();
+    // Opens the document ("terms", "privacy", "impressum") as a page of its own.
+    Q_INVOKABLE void openLegalDocument(const QString& key);
+
+Q_SIGNALS:
+    void themeIndexChanged();
+
+private:
+    int m_themeIndex = 0;
+};
+
+}  // namespace sorvantik

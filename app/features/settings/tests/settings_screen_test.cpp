@@ -1,0 +1,195 @@
+#include "app/core/presentation/presentation_providers.h"
+#include "app/core/presentation/shell_pages.h"
+#include "app/core/providers/core_providers.h"
+#include "app/core/providers/provider_scope.h"
+#include "app/core/providers/theme_providers.h"
+#include "app/core/router/router_providers.h"
+#include "app/core/router/tests/fake_frame_scheduler.h"
+#include "app/core/services/app_version.h"
+#include "app/core/services/bootstrap/app_bootstrap_service.h"
+#include "app/core/services/bootstrap/boot_status.h"
+#include "app/core/teardown/teardown_providers.h"
+#include "app/features/settings/settings_pages.h"
+#include "packages/injection/provider_kinds.h"
+#include "tests/support/fake_app_lifecycle.h"
+#include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/qml_view.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+constexpr RedirectInputs kSignedIn{.onboarded = true, .recoveryVerified = true, .sessionOpen = true};
+
+// Answers every confirmation with "cancel" and records its title.
+class CancellingDialogs final : public IDialogHelper
+{
+public:
+    QStringList asked;
+    QCoro::Task<bool> showConfirmDialog(QObject*, QString title, QString, QString, ConfirmDialogOptions) override
+    {
+        asked.append(title);
+        co_return false;
+    }
+    QCoro::Task<void> runWithProgress(QObject*, std::function<QCoro::Task<void>()> action,
+                                      std::optional<QString>) override
+    {
+        auto running = action();
+        co_await std::move(running);
+    }
+};
+
+// A session whose boot is over: nothing to start or resume.
+class FinishedBoot final : public AppBootstrapService
+{
+public:
+    explicit FinishedBoot(Ref& ref)
+        : AppBootstrapService(ref, std::make_shared<SessionLife>())
+    {
+    }
+    void start() override {}
+    void resume() override {}
+};
+
+// The settings area as the main navigation offers it: the only registered work area of a ready
+// session, inside the real shell and router.
+class SettingsScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ThemeModeStore::instance().setMode(ThemeMode::system, *prefs);
+        registerShellPages(*router);
+        registerSettingsPages(*router);
+        session->notifier(bootStatusProvider)->markReady();
+        root = std::make_unique<Container>(std::vector<Override>{
+            appPrefsProvider.overrideWithValue(prefs),
+            routerProvider.overrideWithValue(router),
+            frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)),
+            appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
+            signOutDialogsProvider.overrideWithValue(std::shared_ptr<IDialogHelper>(dialogs)),
+            openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
+        });
+        qml = std::make_unique<test::QmlView>(QSize(1000, 800));
+        ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
+                                         "ProviderScope { RouterView { anchors.fill: parent } }\n")));
+        qobject_cast<ProviderScope*>(qml->root())->setContainer(root.get());
+        inputs = kSignedIn;
+        router->go(QStringLiteral("/dashboard"));
+        ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("legalRow_terms")) != nullptr; }));
+        ASSERT_TRUE(settled());
+        qml->view().requestActivate();
+    }
+
+    void TearDown() override
+    {
+        qml.reset();
+        session->dispose();
+        ThemeModeStore::instance().setMode(ThemeMode::system, *prefs);
+    }
+
+    QQuickItem* item(const QString& name) const { return test::findItem(qml->root(), name); }
+    // Stack views take no pointer input while a page moves in or out.
+    bool settled() const
+    {
+        return test::waitUntil([&] {
+            for (const char* name : {"routerTopStack", "routerShellStack"}) {
+                QQuickItem* stack = item(QString::fromLatin1(name));
+                if (stack == nullptr || stack->property("busy").toBool()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    RedirectInputs inputs;
+    std::shared_ptr<AppPrefs> prefs = std::make_shared<AppPrefs>(std::make_shared<test::InMemoryKeyValueStore>());
+    std::shared_ptr<test::FakeFrameScheduler> frames = std::make_shared<test::FakeFrameScheduler>();
+    std::shared_ptr<Router> router = std::make_shared<Router>([this] { return inputs; }, frames);
+    std::shared_ptr<test::FakeAppLifecycle> lifecycle = std::make_shared<test::FakeAppLifecycle>();
+    std::shared_ptr<CancellingDialogs> dialogs = std::make_shared<CancellingDialogs>();
+    std::shared_ptr<Container> session = std::make_shared<Container>(std::vector<Override>{
+        isSessionContainerProvider.overrideWithValue(true),
+        appBootstrapServiceProvider.overrideWith(
+            [](Ref& ref) -> std::shared_ptr<AppBootstrapService> { return std::make_shared<FinishedBoot>(ref); }),
+    });
+    std::unique_ptr<Container> root;
+    std::unique_ptr<test::QmlView> qml;
+};
+
+TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
+{
+    QStringList titles;
+    for (QQuickItem* candidate : qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsGroupTitle"))) {
+        titles.append(candidate->property("text").toString());
+    }
+    EXPECT_EQ(titles, (QStringList{"Allgemein", "Account & Sicherheit", "Rechtliches"}));
+    EXPECT_EQ(item(QStringLiteral("settingsTitle"))->property("text"), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(item(QStringLiteral("themeModeChoice"))->property("model").toStringList(),
+              (QStringList{"System", "Hell", "Dunkel"}));
+    EXPECT_EQ(item(QStringLiteral("logoutRow"))->property("text"), QStringLiteral("Abmelden"));
+    EXPECT_EQ(item(QStringLiteral("settingsWordmark"))->height(), 20);
+    // The version is read once per process; empty while the platform reported none.
+    const std::optional<QString> version = appVersion();
+    EXPECT_EQ(item(QStringLiteral("settingsVersion"))->property("text"),
+              version ? QStringLiteral("Version ") + *version : QString());
+    EXPECT_EQ(item(QStringLiteral("legalRow_terms"))->property("text"), QStringLiteral("Nutzungsbedingungen (AGB)"));
+    EXPECT_EQ(item(QStringLiteral("legalRow_privacy"))->property("text"), QStringLiteral("Datenschutzerklärung"));
+    EXPECT_EQ(item(QStringLiteral("legalRow_impressum"))->property("text"), QStringLiteral("Impressum"));
+}
+
+TEST_F(SettingsScreenTest, TheAppearanceChoiceStoresTheThemeModeAtOnce)
+{
+    QQuickItem* choice = item(QStringLiteral("themeModeChoice"));
+    choice->forceActiveFocus();
+    test::key(qml->view(), Qt::Key_Down);
+    EXPECT_EQ(ThemeModeStore::instance().value(), ThemeMode::light);
+    test::key(qml->view(), Qt::Key_Down);
+    EXPECT_EQ(ThemeModeStore::instance().value(), ThemeMode::dark);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return prefs->read(PrefKeys::appThemeMode) == QStringLiteral("ThemeMode.dark"); }));
+    EXPECT_EQ(choice->property("currentIndex"), 2);
+}
+
+TEST_F(SettingsScreenTest, ALegalDocumentOpensAsAPageAndTheBackButtonReturnsToTheSettings)
+{
+    struct Case
+    {
+        const char* row;
+        const char* key;
+    };
+    for (const Case& c : {Case{"legalRow_terms", "terms"}, Case{"legalRow_privacy", "privacy"},
+                          Case{"legalRow_impressum", "impressum"}}) {
+        SCOPED_TRACE(c.key);
+        QQuickItem* row = item(QString::fromLatin1(c.row));
+        row->forceActiveFocus();
+        test::key(qml->view(), Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* title = item(QStringLiteral("legalDocTitle"));
+            return title != nullptr && !title->property("text").toString().isEmpty();
+        }));
+        EXPECT_EQ(router->leaf()->properties().value(QStringLiteral("documentKey")), QString::fromLatin1(c.key));
+        ASSERT_TRUE(settled());
+        QQuickItem* back = item(QStringLiteral("legalDocBack"));
+        ASSERT_TRUE(back != nullptr && back->isVisible());
+        test::click(back);
+        ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("legalDocTitle")) == nullptr; }));
+        EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+        ASSERT_TRUE(settled());
+    }
+}
+
+TEST_F(SettingsScreenTest, SigningOutAsksFirst)
+{
+    test::click(item(QStringLiteral("logoutRow")));
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs->asked.isEmpty(); }));
+    // The session's outbox cannot be asked here, so the warning variant is shown.
+    EXPECT_EQ(dialogs->asked, QStringList{"Nicht synchronisierte Änderungen"});
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+}
+
+}  // namespace
+}  // namespace sorvantik

@@ -1,5 +1,0 @@
-import QtQuick
-
-// The page passes through unchanged until this wrapper gets its own behaviour.
-PassThrough {
-}

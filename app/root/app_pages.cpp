@@ -1,0 +1,14 @@
+#include "app/root/app_pages.h"
+
+#include "app/core/presentation/shell_pages.h"
+#include "app/features/settings/settings_pages.h"
+
+namespace sorvantik {
+
+void registerAppPages(Router& router)
+{
+    registerShellPages(router);
+    registerSettingsPages(router);
+}
+
+}  // namespace sorvantik
