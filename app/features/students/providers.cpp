@@ -39,6 +39,8 @@ const Provider<std::shared_ptr<IDailyStudentStatusQueries>> dailyStudentStatusQu
     QStringLiteral("dailyStudentStatusQueriesProvider"), &KlassenbuchCapability::dailyStudentStatusQueries);
 const Provider<std::shared_ptr<IRoomElementQueries>> roomElementQueriesProvider =
     klassenbuchMember(QStringLiteral("roomElementQueriesProvider"), &KlassenbuchCapability::roomElementQueries);
+const Provider<std::shared_ptr<RoomElementCommands>> roomElementCommandsProvider =
+    klassenbuchMember(QStringLiteral("roomElementCommandsProvider"), &KlassenbuchCapability::roomElementCommands);
 
 const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider(
     QStringLiteral("studentsForClassProvider"),

@@ -2,6 +2,7 @@
 
 #include "app/core/providers/neighbour_providers.h"
 #include "packages/class_register/room_elements/i_room_element_queries.h"
+#include "packages/class_register/room_elements/room_element_commands.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/class_register/students/i_daily_student_status_queries.h"
 #include "packages/class_register/students/i_student_event_queries.h"
@@ -28,6 +29,7 @@ extern const Provider<std::shared_ptr<StudentCommands>> studentCommandsProvider;
 extern const Provider<std::shared_ptr<IStudentEventQueries>> studentEventQueriesProvider;
 extern const Provider<std::shared_ptr<IDailyStudentStatusQueries>> dailyStudentStatusQueriesProvider;
 extern const Provider<std::shared_ptr<IRoomElementQueries>> roomElementQueriesProvider;
+extern const Provider<std::shared_ptr<RoomElementCommands>> roomElementCommandsProvider;
 
 // One class on one day: equal keys share one watch.
 struct ClassDayKey

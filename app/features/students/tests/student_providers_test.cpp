@@ -75,7 +75,9 @@ protected:
 
 TEST_F(StudentProvidersTest, TheCapabilityBuildsOverTheRealPupilRepositoriesAndListsSortedPupils)
 {
-    ASSERT_NO_THROW(container->read(klassenbuchCapabilityProvider));
+    const std::shared_ptr<KlassenbuchCapability> capability = container->read(klassenbuchCapabilityProvider);
+    EXPECT_EQ(container->read(roomElementCommandsProvider), capability->roomElementCommands);
+    EXPECT_EQ(container->read(studentQueriesProvider), capability->studentQueries);
     test::waitFor(container->read(studentCommandsProvider)
                       ->addStudents(classA, {{QStringLiteral("Zoe"), QStringLiteral("Beck")},
                                              {QStringLiteral("Al"), QStringLiteral("Arndt")}}));
