@@ -39,11 +39,4 @@ const Provider<std::shared_ptr<RetentionSnooze>>
         return std::make_shared<RetentionSnooze>(ref.watch(localPrefsStoreProvider));
     });
 
-const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider(
-    QStringLiteral("studentsForClassProvider"),
-    [](Ref&, const QString&) -> Stream<QList<StudentUIModel>> {
-        throw StateError(unboundServiceMessage(QStringLiteral("studentsForClassProvider")));
-    },
-    Lifetime::autoDispose);
-
 }  // namespace sorvantik

@@ -41,7 +41,7 @@ extern const Provider<std::shared_ptr<IHolidayCommands>> holidayCommandsProvider
 extern const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider;
 // The snooze of the retention question, over the device-local preferences.
 extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
-// The watched students of one class (discarded when unwatched).
+// The watched students of one class (discarded when unwatched); the students feature defines it.
 extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;
 
 }  // namespace sorvantik

@@ -6,6 +6,9 @@
 #include "app/features/classes/data/checklist_repository_impl.h"
 #include "app/features/classes/data/class_repository_impl.h"
 #include "app/features/classes/data/room_element_repository_impl.h"
+#include "app/features/students/data/daily_student_status_repository_impl.h"
+#include "app/features/students/data/student_event_repository_impl.h"
+#include "app/features/students/data/student_repository_impl.h"
 
 namespace sorvantik {
 
@@ -40,13 +43,25 @@ const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider =
     unboundProvider<std::shared_ptr<IHolidayRepository>>(QStringLiteral("holidayRepositoryProvider"));
 const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider =
     unboundProvider<std::shared_ptr<IUntisLessonRepository>>(QStringLiteral("untisLessonRepositoryProvider"));
-const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider =
-    unboundProvider<std::shared_ptr<IStudentRepository>>(QStringLiteral("studentRepositoryProvider"));
-const Provider<std::shared_ptr<IStudentEventRepository>> studentEventRepositoryProvider =
-    unboundProvider<std::shared_ptr<IStudentEventRepository>>(QStringLiteral("studentEventRepositoryProvider"));
-const Provider<std::shared_ptr<IDailyStudentStatusRepository>> dailyStudentStatusRepositoryProvider =
-    unboundProvider<std::shared_ptr<IDailyStudentStatusRepository>>(
-        QStringLiteral("dailyStudentStatusRepositoryProvider"));
+// Each pupil repository watches both the database and the data key, so a new session gets new
+// repositories with empty caches.
+const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider(
+    QStringLiteral("studentRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<IStudentRepository> {
+        return std::make_shared<StudentRepositoryImpl>(ref.watch(tableAccessProvider),
+                                                       ref.watch(dataEncryptionServiceProvider));
+    });
+const Provider<std::shared_ptr<IStudentEventRepository>> studentEventRepositoryProvider(
+    QStringLiteral("studentEventRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<IStudentEventRepository> {
+        // The markers are clear text; the key is watched only to start over with a new session.
+        ref.watch(dataEncryptionServiceProvider);
+        return std::make_shared<StudentEventRepositoryImpl>(ref.watch(tableAccessProvider));
+    });
+const Provider<std::shared_ptr<IDailyStudentStatusRepository>> dailyStudentStatusRepositoryProvider(
+    QStringLiteral("dailyStudentStatusRepositoryProvider"),
+    [](Ref& ref) -> std::shared_ptr<IDailyStudentStatusRepository> {
+        return std::make_shared<DailyStudentStatusRepositoryImpl>(ref.watch(tableAccessProvider),
+                                                                  ref.watch(dataEncryptionServiceProvider));
+    });
 
 const Provider<std::shared_ptr<ISettingsRepository>> settingsRepositoryProvider(
     QStringLiteral("settingsRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<ISettingsRepository> {

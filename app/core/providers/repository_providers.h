@@ -27,6 +27,7 @@ extern const Provider<std::shared_ptr<IChecklistRepository>> checklistRepository
 extern const Provider<std::shared_ptr<IRoomElementRepository>> roomElementRepositoryProvider;
 extern const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider;
 extern const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider;
+// The pupils, their markers and daily statuses of the session.
 extern const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider;
 extern const Provider<std::shared_ptr<IStudentEventRepository>> studentEventRepositoryProvider;
 extern const Provider<std::shared_ptr<IDailyStudentStatusRepository>> dailyStudentStatusRepositoryProvider;

@@ -2,6 +2,7 @@
 
 #include "app/core/providers/neighbour_providers.h"
 #include "app/features/classes/providers.h"
+#include "app/core/utils/grouped_value.h"
 #include "app/core/utils/pending_stream.h"
 #include "app/features/grades/internal_providers.h"
 
@@ -42,22 +43,6 @@ QList<GradeUIModel> uiModels(const QList<GradeEntity>& grades)
         models.append(GradeUIModel(grade));
     }
     return models;
-}
-
-template<typename Item, typename StudentOf>
-AsyncValue<QHash<QString, QList<Item>>> grouped(const AsyncValue<QList<Item>>& source, StudentOf studentOf)
-{
-    using Map = QHash<QString, QList<Item>>;
-    return source.when(
-        [&](const QList<Item>& items) {
-            Map map;
-            for (const Item& item : items) {
-                map[studentOf(item)].append(item);
-            }
-            return AsyncValue<Map>::data(std::move(map));
-        },
-        [](std::exception_ptr error, const StackTrace& stack) { return AsyncValue<Map>::error(error, stack); },
-        [] { return AsyncValue<Map>::loading(); });
 }
 
 Stream<WeekCoverage> coverageOf(Ref& ref, DaySpan span)
@@ -115,8 +100,9 @@ const Family<StreamProvider<QList<GradeUIModel>>, QString> studentGradesProvider
 const Family<Provider<AsyncValue<QHash<QString, QList<GradeUIModel>>>>, QString> groupedGradesProvider(
     QStringLiteral("groupedGradesProvider"),
     [](Ref& ref, const QString& classId) {
-        return grouped(ref.watch(gradesForClassProvider(classId)),
-                       [](const GradeUIModel& grade) { return grade.entity().studentId; });
+        return groupedValue<QHash<QString, QList<GradeUIModel>>>(
+            ref.watch(gradesForClassProvider(classId)),
+            [](const GradeUIModel& grade) { return grade.entity().studentId; });
     },
     Lifetime::autoDispose);
 
@@ -166,8 +152,9 @@ const Family<StreamProvider<QList<GradeOverrideEntity>>, QString> overridesForCl
 const Family<Provider<AsyncValue<QHash<QString, QList<GradeOverrideEntity>>>>, QString> groupedOverridesProvider(
     QStringLiteral("groupedOverridesProvider"),
     [](Ref& ref, const QString& classId) {
-        return grouped(ref.watch(overridesForClassProvider(classId)),
-                       [](const GradeOverrideEntity& entry) { return entry.studentId; });
+        return groupedValue<QHash<QString, QList<GradeOverrideEntity>>>(
+            ref.watch(overridesForClassProvider(classId)),
+            [](const GradeOverrideEntity& entry) { return entry.studentId; });
     },
     Lifetime::autoDispose);
 

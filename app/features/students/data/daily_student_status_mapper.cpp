@@ -1,0 +1,51 @@
+#include "app/features/students/data/daily_student_status_mapper.h"
+
+#include "packages/class_register/students/absence_registry.h"
+
+namespace sorvantik {
+
+namespace {
+
+const FieldId absenceTypeField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+const FieldId lateMinutesField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
+
+}  // namespace
+
+DailyStudentStatusMapper::DailyStudentStatusMapper(std::shared_ptr<DataEncryptionService> encryption)
+    : m_encryption(std::move(encryption))
+    , m_cache(cacheCapacity)
+{
+}
+
+FieldCryptoContext DailyStudentStatusMapper::absenceTypeContext(const QString& id)
+{
+    return FieldCryptoContext{id, absenceTypeField};
+}
+
+FieldCryptoContext DailyStudentStatusMapper::lateMinutesContext(const QString& id)
+{
+    return FieldCryptoContext{id, lateMinutesField};
+}
+
+DailyStudentStatusEntity DailyStudentStatusMapper::fromDrift(const db::DailyStudentStatus& row)
+{
+    return m_cache.resolve(row.id, row, [&] { return decode(row); });
+}
+
+DailyStudentStatusEntity DailyStudentStatusMapper::decode(const db::DailyStudentStatus& row) const
+{
+    std::optional<AbsenceType> absenceType;
+    if (row.encryptedAbsenceType) {
+        absenceType =
+            AbsenceRegistry::fromId(m_encryption->decryptField(*row.encryptedAbsenceType, absenceTypeContext(row.id)));
+    }
+    return DailyStudentStatusEntity{
+        row.id,
+        row.studentId,
+        row.date,
+        absenceType,
+        m_encryption->decryptFieldDouble(row.encryptedLateMinutes, lateMinutesContext(row.id)),
+        row.updatedAt};
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,64 @@
+#include "app/features/students/data/student_mapper.h"
+
+namespace sorvantik {
+
+namespace {
+
+const FieldId firstNameField(QStringLiteral("students.encrypted_first_name"));
+const FieldId lastNameField(QStringLiteral("students.encrypted_last_name"));
+const FieldId seatField(QStringLiteral("students.seat"));
+
+}  // namespace
+
+StudentMapper::StudentMapper(std::shared_ptr<DataEncryptionService> encryption)
+    : m_encryption(std::move(encryption))
+    , m_cache(cacheCapacity)
+{
+}
+
+FieldCryptoContext StudentMapper::firstNameContext(const QString& id)
+{
+    return FieldCryptoContext{id, firstNameField};
+}
+
+FieldCryptoContext StudentMapper::lastNameContext(const QString& id)
+{
+    return FieldCryptoContext{id, lastNameField};
+}
+
+FieldCryptoContext StudentMapper::seatContext(const QString& id)
+{
+    return FieldCryptoContext{id, seatField};
+}
+
+StudentEntity StudentMapper::fromDrift(const db::Student& row)
+{
+    return m_cache.resolve(row.id, row, [&] { return decode(row); });
+}
+
+std::optional<XyPos> StudentMapper::seatOf(const db::Student& row) const
+{
+    if (!row.seat) {
+        return std::nullopt;
+    }
+    return XyPos::fromWire(m_encryption->decryptField(*row.seat, seatContext(row.id)));
+}
+
+QString StudentMapper::encryptSeat(const QString& id, const XyPos& seat) const
+{
+    return m_encryption->encryptField(seat.toWire(), seatContext(id));
+}
+
+StudentEntity StudentMapper::decode(const db::Student& row) const
+{
+    StudentEntity entity;
+    entity.id = row.id;
+    entity.classId = row.classId;
+    entity.firstName = m_encryption->decryptField(row.encryptedFirstName, firstNameContext(row.id));
+    entity.lastName = m_encryption->decryptField(row.encryptedLastName, lastNameContext(row.id));
+    entity.seat = seatOf(row);
+    entity.updatedAt = row.updatedAt;
+    return entity;
+}
+
+}  // namespace sorvantik
