@@ -70,7 +70,8 @@ TEST_F(SettingsRepositoryTest, AValueIsStoredEncryptedUnderItsKeyAndReadBack)
     const qint64 after = Instant::now().epochSeconds();
 
     const QString cipherText = storedCipherText(QStringLiteral("country"));
-    EXPECT_FALSE(cipherText.contains(QStringLiteral("AT")));
+    // Not the value itself; a random cipher text may well hold "AT" somewhere in its Base64.
+    EXPECT_NE(cipherText, QStringLiteral("AT"));
     EXPECT_EQ(encryption->decryptField(cipherText, FieldCryptoContext{QStringLiteral("country"), valueField}), "AT");
     EXPECT_THROW((void)encryption->decryptField(cipherText, FieldCryptoContext{QStringLiteral("region"), valueField}),
                  DecryptFailure);
