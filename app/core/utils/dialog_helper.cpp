@@ -26,8 +26,13 @@ QUrl kitFile(const char* name)
 QQuickItem* hostOf(QObject* context, QQmlEngine** engine)
 {
     QQuickItem* item = contextItemOf(context);
-    *engine = item != nullptr ? qmlEngine(item) : nullptr;
-    if (*engine == nullptr || item->window() == nullptr) {
+    // Items a control makes in C++ (a page's content item) have no engine of their own: the
+    // nearest object QML made has it.
+    *engine = nullptr;
+    for (const QObject* object = context; object != nullptr && *engine == nullptr; object = object->parent()) {
+        *engine = qmlEngine(object);
+    }
+    if (*engine == nullptr || item == nullptr || item->window() == nullptr) {
         return nullptr;
     }
     return item->window()->contentItem();

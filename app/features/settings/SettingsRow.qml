@@ -3,18 +3,19 @@ import QtQuick.Controls
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// One row of a settings card: an optional glyph, the title, and the arrow of a row that opens
+// One row of a settings card: an optional glyph, the title with an optional subtitle, and the arrow of a row that opens
 // something; its info text shows as a tooltip. Tab reaches it, Enter or Space opens it.
 ItemDelegate {
     id: row
 
     property string glyph
     property string arrowGlyph
+    property string subtitle
     property string info
     property bool danger: false
 
     width: parent ? parent.width : 0
-    height: 56
+    height: subtitle !== "" ? 64 : 56
     activeFocusOnTab: true
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
@@ -27,18 +28,28 @@ ItemDelegate {
 
             Row {
                 spacing: 12
-                height: 40
+                height: row.subtitle !== "" ? 48 : 40
                 AppIcon {
                     visible: row.glyph !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: row.glyph
                     color: row.danger ? Theme.color.error : Theme.color.onSurfaceVariant
                 }
-                Label {
+                Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.text
-                    font: Theme.text.bodyLarge
-                    color: row.danger ? Theme.color.error : Theme.color.onSurface
+                    Label {
+                        text: row.text
+                        textFormat: Text.PlainText
+                        font: Theme.text.bodyLarge
+                        color: row.danger ? Theme.color.error : Theme.color.onSurface
+                    }
+                    Label {
+                        visible: row.subtitle !== ""
+                        text: row.subtitle
+                        textFormat: Text.PlainText
+                        font: Theme.text.bodyMedium
+                        color: Theme.color.onSurfaceVariant
+                    }
                 }
             }
         }

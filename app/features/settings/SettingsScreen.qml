@@ -73,6 +73,13 @@ Page {
                             onActivated: index => settings.chooseTheme(index)
                         }
                     }
+                    SettingsRow {
+                        objectName: "shortcutsRow"
+                        text: settings.shortcutsLabel
+                        subtitle: settings.shortcutsSubtitle
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openKeyboardShortcuts()
+                    }
                 }
             }
             SettingsGroup {

@@ -1,5 +1,6 @@
 #include "app/features/settings/settings_screen_model.h"
 
+#include "app/core/presentation/keyboard/keyboard_shortcuts.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/services/app_version.h"
@@ -86,6 +87,11 @@ void SettingsScreenModel::chooseTheme(int index)
         return;
     }
     container()->notifier(themeServiceProvider)->setThemeMode(kThemeModes[index]);
+}
+
+void SettingsScreenModel::openKeyboardShortcuts()
+{
+    detach(showKeyboardShortcuts(this), LogArea::ui, QStringLiteral("Tastaturkürzel"));
 }
 
 void SettingsScreenModel::logout()

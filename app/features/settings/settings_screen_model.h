@@ -21,6 +21,8 @@ class SettingsScreenModel : public RootScopedViewModel
     // "System", "Hell", "Dunkel": the theme modes system, light and dark.
     Q_PROPERTY(QStringList themeOptions READ themeOptions CONSTANT)
     Q_PROPERTY(int themeIndex READ themeIndex NOTIFY themeIndexChanged)
+    Q_PROPERTY(QString shortcutsLabel READ shortcutsLabel CONSTANT)
+    Q_PROPERTY(QString shortcutsSubtitle READ shortcutsSubtitle CONSTANT)
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
     Q_PROPERTY(QString logoutLabel READ logoutLabel CONSTANT)
     Q_PROPERTY(QString logoutInfo READ logoutInfo CONSTANT)
@@ -41,6 +43,8 @@ public:
     QStringList themeOptions() const;
     int themeIndex() const { return m_themeIndex; }
     QString accountTitle() const { return QStringLiteral("Account & Sicherheit"); }
+    QString shortcutsLabel() const { return QStringLiteral("Tastaturkürzel"); }
+    QString shortcutsSubtitle() const { return QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"); }
     QString logoutLabel() const { return QStringLiteral("Abmelden"); }
     QString logoutInfo() const { return QStringLiteral("Lokale Daten werden von diesem Gerät entfernt"); }
     QString legalTitle() const { return QStringLiteral("Rechtliches"); }
@@ -52,6 +56,7 @@ public:
     // Stores the chosen theme mode at once.
     Q_INVOKABLE void chooseTheme(int index);
     // The sign-out flow: it asks first, then removes the local data and shows the login screen.
+    Q_INVOKABLE void openKeyboardShortcuts();
     Q_INVOKABLE void logout();
     // Opens the document ("terms", "privacy", "impressum") as a page of its own.
     Q_INVOKABLE void openLegalDocument(const QString& key);

@@ -182,6 +182,24 @@ TEST_F(SettingsScreenTest, ALegalDocumentOpensAsAPageAndTheBackButtonReturnsToTh
     }
 }
 
+TEST_F(SettingsScreenTest, TheShortcutsRowOpensTheReferenceAndSchliessenClosesIt)
+{
+    QQuickItem* row = item(QStringLiteral("shortcutsRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("text"), QStringLiteral("Tastaturkürzel"));
+    EXPECT_EQ(row->property("subtitle"), QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"));
+    row->forceActiveFocus();
+    test::key(qml->view(), Qt::Key_Return);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return qml->findInWindow(QStringLiteral("keyboardShortcutsReference")) != nullptr; }));
+    QQuickItem* close = qml->findInWindow(QStringLiteral("keyboardShortcutsClose"));
+    ASSERT_NE(close, nullptr);
+    test::click(close);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return qml->findInWindow(QStringLiteral("keyboardShortcutsReference")) == nullptr; }));
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+}
+
 TEST_F(SettingsScreenTest, SigningOutAsksFirst)
 {
     test::click(item(QStringLiteral("logoutRow")));
