@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/class_register/students/i_daily_student_status_repository.h"
+#include "packages/class_register/students/i_student_event_repository.h"
 #include "packages/class_register/students/i_student_repository.h"
 #include "packages/class_register/tests/grade_fakes.h"
 
@@ -63,6 +65,24 @@ public:
         co_await write(QStringLiteral("updateStudentPositions"));
         seats = positions;
     }
+};
+
+// Marker and status repositories with nothing stored, for tests that only need them present.
+class NoStudentEvents final : public IStudentEventRepository
+{
+public:
+    Stream<QList<StudentEventEntity>> watchEventsForClass(QString) override { return {}; }
+    Stream<QList<StudentEventEntity>> watchEventsForStudent(QString) override { return {}; }
+    QCoro::Task<QList<StudentEventEntity>> getEventsForClass(QString) override { co_return {}; }
+};
+
+class NoDailyStatuses final : public IDailyStudentStatusRepository
+{
+public:
+    Stream<QList<DailyStudentStatusEntity>> watchStatusesForStudent(QString) override { return {}; }
+    Stream<QList<DailyStudentStatusEntity>> watchStatusesForClass(QString) override { return {}; }
+    QCoro::Task<QList<DailyStudentStatusEntity>> getStatusesForClass(QString) override { co_return {}; }
+    Stream<QList<DailyStudentStatusEntity>> watchStatusesForClassAndDate(QString, CalendarDay) override { return {}; }
 };
 
 }  // namespace sorvantik::test

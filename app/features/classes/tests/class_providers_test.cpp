@@ -17,23 +17,6 @@
 namespace sorvantik {
 namespace {
 
-class NoPupilEvents final : public IStudentEventRepository
-{
-public:
-    Stream<QList<StudentEventEntity>> watchEventsForClass(QString) override { return {}; }
-    Stream<QList<StudentEventEntity>> watchEventsForStudent(QString) override { return {}; }
-    QCoro::Task<QList<StudentEventEntity>> getEventsForClass(QString) override { co_return {}; }
-};
-
-class NoPupilStatuses final : public IDailyStudentStatusRepository
-{
-public:
-    Stream<QList<DailyStudentStatusEntity>> watchStatusesForStudent(QString) override { return {}; }
-    Stream<QList<DailyStudentStatusEntity>> watchStatusesForClass(QString) override { return {}; }
-    QCoro::Task<QList<DailyStudentStatusEntity>> getStatusesForClass(QString) override { co_return {}; }
-    Stream<QList<DailyStudentStatusEntity>> watchStatusesForClassAndDate(QString, CalendarDay) override { return {}; }
-};
-
 // A session container over the real database and key, with the composition root's bindings;
 // only the pupils' repositories are stand-ins. Today is 15 March 2025 (school year 24/25).
 class ClassProvidersTest : public test::ClassStorageTest
@@ -48,8 +31,8 @@ protected:
             dataEncryptionServiceProvider.overrideWithValue(encryption),
             localPrefsStoreProvider.overrideWithValue(std::make_shared<test::InMemoryLocalPrefsStore>()),
             studentRepositoryProvider.overrideWithValue(std::make_shared<test::FakeStudentRepository>()),
-            studentEventRepositoryProvider.overrideWithValue(std::make_shared<NoPupilEvents>()),
-            dailyStudentStatusRepositoryProvider.overrideWithValue(std::make_shared<NoPupilStatuses>()),
+            studentEventRepositoryProvider.overrideWithValue(std::make_shared<test::NoStudentEvents>()),
+            dailyStudentStatusRepositoryProvider.overrideWithValue(std::make_shared<test::NoDailyStatuses>()),
             todayProvider.overrideWithValue(CalendarDay::of(2025, 3, 15)),
         };
         for (Override& binding : compositionOverrides()) {

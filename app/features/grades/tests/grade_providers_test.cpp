@@ -18,23 +18,6 @@
 namespace sorvantik {
 namespace {
 
-class NoEvents final : public IStudentEventRepository
-{
-public:
-    Stream<QList<StudentEventEntity>> watchEventsForClass(QString) override { return {}; }
-    Stream<QList<StudentEventEntity>> watchEventsForStudent(QString) override { return {}; }
-    QCoro::Task<QList<StudentEventEntity>> getEventsForClass(QString) override { co_return {}; }
-};
-
-class NoStatuses final : public IDailyStudentStatusRepository
-{
-public:
-    Stream<QList<DailyStudentStatusEntity>> watchStatusesForStudent(QString) override { return {}; }
-    Stream<QList<DailyStudentStatusEntity>> watchStatusesForClass(QString) override { return {}; }
-    QCoro::Task<QList<DailyStudentStatusEntity>> getStatusesForClass(QString) override { co_return {}; }
-    Stream<QList<DailyStudentStatusEntity>> watchStatusesForClassAndDate(QString, CalendarDay) override { return {}; }
-};
-
 StudentUIModel pupil(const QString& id)
 {
     StudentEntity entity = test::student(id);
@@ -58,8 +41,8 @@ protected:
             webUntisMappingRepositoryProvider.overrideWithValue(
                 std::make_shared<test::FakeWebUntisMappingRepository>()),
             studentRepositoryProvider.overrideWithValue(std::make_shared<test::FakeStudentRepository>()),
-            studentEventRepositoryProvider.overrideWithValue(std::make_shared<NoEvents>()),
-            dailyStudentStatusRepositoryProvider.overrideWithValue(std::make_shared<NoStatuses>()),
+            studentEventRepositoryProvider.overrideWithValue(std::make_shared<test::NoStudentEvents>()),
+            dailyStudentStatusRepositoryProvider.overrideWithValue(std::make_shared<test::NoDailyStatuses>()),
             classesProvider.overrideWith([this](Ref&) { return classList.stream(); }),
             studentsForClassProvider(QStringLiteral("c1")).overrideWith([this](Ref&) { return students.stream(); }),
             studentsForClassProvider(QStringLiteral("empty")).overrideWith([](Ref&) {
