@@ -22,8 +22,10 @@ namespace sorvantik::test {
 namespace {
 
 // Warnings Qt Quick prints itself (delegates, bindings in incubation) rather than through the
-// engine's warnings signal; collected for the view that is alive.
-QStringList* collectedWarnings = nullptr;
+// engine's warnings signal; collected for the newest view alive. Views may overlap (a test that
+// replaces its view makes the new one before the old one goes), so the handler is installed by
+// the first view and restored by the last, whatever their order.
+QList<QStringList*> liveViewWarnings;
 QtMessageHandler previousHandler = nullptr;
 
 void collectQmlMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -32,8 +34,8 @@ void collectQmlMessages(QtMsgType type, const QMessageLogContext& context, const
                          || QByteArray(context.category ? context.category : "") == "qml"
                          || QByteArray(context.category ? context.category : "") == "js"
                          || message.contains(QStringLiteral(".qml:"));
-    if (collectedWarnings != nullptr && type >= QtWarningMsg && fromQml) {
-        collectedWarnings->append(message);
+    if (!liveViewWarnings.isEmpty() && type >= QtWarningMsg && fromQml) {
+        liveViewWarnings.back()->append(message);
     }
     if (previousHandler != nullptr) {
         previousHandler(type, context, message);
@@ -68,14 +70,19 @@ QmlView::QmlView(QSize size)
     });
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);
     m_view.resize(size);
-    collectedWarnings = &m_warnings;
-    previousHandler = qInstallMessageHandler(collectQmlMessages);
+    if (liveViewWarnings.isEmpty()) {
+        previousHandler = qInstallMessageHandler(collectQmlMessages);
+    }
+    liveViewWarnings.append(&m_warnings);
 }
 
 QmlView::~QmlView()
 {
-    qInstallMessageHandler(previousHandler);
-    collectedWarnings = nullptr;
+    liveViewWarnings.removeOne(&m_warnings);
+    if (liveViewWarnings.isEmpty()) {
+        qInstallMessageHandler(previousHandler);
+        previousHandler = nullptr;
+    }
     EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/shared/widgets/export_columns_model.h"
+#include "app/shared/widgets/export_request.h"
+#include "packages/core/terminology.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <qqmlregistration.h>
+
+#include <optional>
+
+namespace sorvantik {
+
+// The export dialog's state while it is open: the chosen format (starting at the table), the
+// chosen period (starting at the one passed in) and the checklist's columns (starting with three
+// empty ones). Switching the format keeps both; the answer is made when a create button is
+// pressed.
+class ExportDialogModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("showExportDialog öffnet den Dialog.")
+    // Chip values are the enumerations' positions.
+    Q_PROPERTY(int format READ format WRITE setFormat NOTIFY changed)
+    Q_PROPERTY(int period READ period WRITE setPeriod NOTIFY changed)
+    Q_PROPERTY(bool excel READ excel NOTIFY changed)
+    Q_PROPERTY(QVariantList formatChips READ formatChips CONSTANT)
+    Q_PROPERTY(QVariantList periodChips READ periodChips CONSTANT)
+    Q_PROPERTY(QString formatSentence READ formatSentence NOTIFY changed)
+    Q_PROPERTY(sorvantik::ExportColumnsModel* columns READ columns CONSTANT)
+    // Maps: label, tooltip.
+    Q_PROPERTY(QVariantList templates READ templates CONSTANT)
+    Q_PROPERTY(QString createLabel READ createLabel NOTIFY changed)
+    Q_PROPERTY(QString createIcon READ createIcon NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    ExportDialogModel(ExportPeriod initialPeriod, Terminology terminology, QObject* parent = nullptr);
+
+    int format() const { return int(m_format); }
+    void setFormat(int format);
+    int period() const { return int(m_period); }
+    void setPeriod(int period);
+    bool excel() const { return m_format == ExportFormat::excel; }
+    QVariantList formatChips() const;
+    QVariantList periodChips() const;
+    QString formatSentence() const { return sentence(m_format); }
+    ExportColumnsModel* columns() const { return m_columns; }
+    QVariantList templates() const;
+    QString createLabel() const;
+    QString createIcon() const;
+    // The fixed captions, labels and hints of the dialog.
+    QVariantMap texts() const;
+
+    // Replaces every column by the template's headings: "Hausaufgaben", "Anwesenheit", "Leer".
+    Q_INVOKABLE void applyTemplate(int index);
+    // The answer of the create button for the chosen format, as an ExportRequest.
+    Q_INVOKABLE QVariant request() const;
+    ExportRequest exportRequest() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ExportFormat m_format = ExportFormat::excel;
+    ExportPeriod m_period;
+    Terminology m_terminology;
+    ExportColumnsModel* m_columns;
+};
+
+// Asks how to export the class `subject`: its grade workbook for a period, or a checklist PDF
+// with columns the teacher names. Nothing when the teacher cancels or dismisses the dialog. It
+// builds no file.
+QCoro::Task<std::optional<ExportRequest>> showExportDialog(QObject* context, QString subject,
+                                                           ExportPeriod initialPeriod, Terminology terminology);
+
+}  // namespace sorvantik
