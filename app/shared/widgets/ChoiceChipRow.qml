@@ -8,8 +8,9 @@ import Sorvantik.Widgets
 // optional caption 4 above them. The caller keeps the value: tapping an enabled chip reports its
 // value through `onSelect(value)`, also when it is selected already; a disabled chip does nothing.
 // (The callback is onSelect, not onSelected: QML reserves that name for the `selected` property.)
-// Chips sit 8 apart on a line and lines 4 apart; the row takes the width it is given.
-Column {
+// Chips sit 8 apart on a line and lines 4 apart; the row takes the width it is given (without one,
+// its chips stand on one line).
+Item {
     id: row
 
     property string caption
@@ -20,7 +21,16 @@ Column {
     property real minChipWidth: 0
     readonly property alias model: rowModel
 
-    spacing: 4
+    implicitWidth: {
+        let line = 0
+        for (let i = 0; i < chipCells.count; ++i) {
+            const cell = chipCells.itemAt(i)
+            if (cell)
+                line += cell.width
+        }
+        return Math.max(caption.visible ? caption.implicitWidth : 0, line - 8)
+    }
+    implicitHeight: column.implicitHeight
 
     ChoiceChipRowModel {
         id: rowModel
@@ -28,111 +38,119 @@ Column {
         selected: row.selected
     }
 
-    Label {
-        objectName: "choiceChipCaption"
-        visible: row.caption !== ""
+    Column {
+        id: column
         width: row.width
-        text: row.caption
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font: Theme.text.bodySmall
-        color: Theme.color.onSurfaceVariant
-    }
+        spacing: 4
 
-    // Each chip carries the gaps after it, so a line's last chip may reach the edge.
-    Item {
-        width: row.width
-        height: Math.max(0, chips.implicitHeight - 4)
-        implicitHeight: height
+        Label {
+            id: caption
+            objectName: "choiceChipCaption"
+            visible: row.caption !== ""
+            width: row.width
+            text: row.caption
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.text.bodySmall
+            color: Theme.color.onSurfaceVariant
+        }
 
-        Flow {
-            id: chips
-            width: parent.width + 8
-            spacing: 0
+        // Each chip carries the gaps after it, so a line's last chip may reach the edge.
+        Item {
+            width: row.width
+            height: Math.max(0, chips.implicitHeight - 4)
+            implicitHeight: height
 
-            Repeater {
-                model: rowModel.chips
+            Flow {
+                id: chips
+                width: parent.width + 8
+                spacing: 0
 
-                Item {
-                    id: cell
+                Repeater {
+                    id: chipCells
+                    model: rowModel.chips
 
-                    required property var modelData
-                    required property int index
+                    Item {
+                        id: cell
 
-                    width: chip.implicitWidth + 8
-                    height: chip.implicitHeight + 4
+                        required property var modelData
+                        required property int index
 
-                    AbstractButton {
-                        id: chip
-                        objectName: "choiceChip"
+                        width: chip.implicitWidth + 8
+                        height: chip.implicitHeight + 4
 
-                        readonly property bool selected: cell.modelData.selected
+                        AbstractButton {
+                            id: chip
+                            objectName: "choiceChip"
 
-                        enabled: cell.modelData.enabled
-                        text: cell.modelData.label
-                        leftPadding: cell.modelData.icon !== "" ? 8 : 12
-                        rightPadding: 12
-                        topPadding: 6
-                        bottomPadding: 6
-                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                        implicitHeight: Math.max(32, implicitContentHeight + topPadding + bottomPadding)
+                            readonly property bool selected: cell.modelData.selected
 
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.name: cell.modelData.label !== "" ? cell.modelData.label : cell.modelData.tooltip
-                        Accessible.checkable: true
-                        Accessible.checked: chip.selected
+                            enabled: cell.modelData.enabled
+                            text: cell.modelData.label
+                            leftPadding: cell.modelData.icon !== "" ? 8 : 12
+                            rightPadding: 12
+                            topPadding: 6
+                            bottomPadding: 6
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            implicitHeight: Math.max(32, implicitContentHeight + topPadding + bottomPadding)
 
-                        ToolTip.visible: hovered && cell.modelData.tooltip !== ""
-                        ToolTip.text: cell.modelData.tooltip
-                        ToolTip.delay: 500
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: cell.modelData.label !== "" ? cell.modelData.label : cell.modelData.tooltip
+                            Accessible.checkable: true
+                            Accessible.checked: chip.selected
 
-                        Keys.onReturnPressed: chip.clicked()
-                        Keys.onEnterPressed: chip.clicked()
-                        onClicked: {
-                            if (rowModel.choosable(cell.index) && typeof row.onSelect === "function")
-                                row.onSelect(rowModel.valueAt(cell.index))
-                        }
+                            ToolTip.visible: hovered && cell.modelData.tooltip !== ""
+                            ToolTip.text: cell.modelData.tooltip
+                            ToolTip.delay: 500
 
-                        KeyboardFocusBuilder {
-                            id: chipFocus
-                            focusItem: chip
-                        }
-
-                        contentItem: Row {
-                            spacing: 6
-                            AppIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: cell.modelData.icon !== ""
-                                glyph: cell.modelData.icon
-                                size: 18
-                                color: chip.selected ? Theme.color.onPrimaryContainer : Theme.color.onSurfaceVariant
+                            Keys.onReturnPressed: chip.clicked()
+                            Keys.onEnterPressed: chip.clicked()
+                            onClicked: {
+                                if (rowModel.choosable(cell.index) && typeof row.onSelect === "function")
+                                    row.onSelect(rowModel.valueAt(cell.index))
                             }
-                            Text {
-                                objectName: "choiceChipLabel"
-                                anchors.verticalCenter: parent.verticalCenter
-                                visible: text !== ""
-                                width: Math.max(implicitWidth, row.minChipWidth)
-                                horizontalAlignment: Text.AlignHCenter
-                                text: chip.text
-                                textFormat: Text.PlainText
-                                font.family: Theme.text.bodyMedium.family
-                                font.pixelSize: Theme.text.bodyMedium.pixelSize
-                                font.weight: Font.DemiBold
-                                color: !chip.enabled ? Qt.alpha(Theme.color.onSurfaceVariant, 0.45)
-                                       : chip.selected ? Theme.color.onPrimaryContainer : Theme.color.onSurface
+
+                            KeyboardFocusBuilder {
+                                id: chipFocus
+                                focusItem: chip
                             }
-                        }
-                        background: Rectangle {
-                            radius: 8
-                            color: chip.selected ? Theme.color.surfaceContainerHighest : Theme.color.surfaceContainerLow
-                            border.width: chipFocus.ringVisible ? Theme.focusRingWidth : chip.selected ? 1.5 : 1
-                            border.color: chipFocus.ringVisible ? Theme.color.focusRing
-                                          : chip.selected ? Theme.color.primary : Theme.color.contour
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: parent.radius
-                                color: chip.pressed ? Theme.color.focusWash
-                                       : chip.hovered && chip.enabled ? Theme.color.hoverTint : "transparent"
+
+                            contentItem: Row {
+                                spacing: 6
+                                AppIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: cell.modelData.icon !== ""
+                                    glyph: cell.modelData.icon
+                                    size: 18
+                                    color: chip.selected ? Theme.color.onPrimaryContainer : Theme.color.onSurfaceVariant
+                                }
+                                Text {
+                                    objectName: "choiceChipLabel"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: text !== ""
+                                    width: Math.max(implicitWidth, row.minChipWidth)
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: chip.text
+                                    textFormat: Text.PlainText
+                                    font.family: Theme.text.bodyMedium.family
+                                    font.pixelSize: Theme.text.bodyMedium.pixelSize
+                                    font.weight: Font.DemiBold
+                                    color: !chip.enabled ? Qt.alpha(Theme.color.onSurfaceVariant, 0.45)
+                                           : chip.selected ? Theme.color.onPrimaryContainer : Theme.color.onSurface
+                                }
+                            }
+                            background: Rectangle {
+                                radius: 8
+                                color: chip.selected ? Theme.color.surfaceContainerHighest : Theme.color.surfaceContainerLow
+                                border.width: chipFocus.ringVisible ? Theme.focusRingWidth : chip.selected ? 1.5 : 1
+                                border.color: chipFocus.ringVisible ? Theme.color.focusRing
+                                              : chip.selected ? Theme.color.primary : Theme.color.contour
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: parent.radius
+                                    color: chip.pressed ? Theme.color.focusWash
+                                           : chip.hovered && chip.enabled ? Theme.color.hoverTint : "transparent"
+                                }
                             }
                         }
                     }

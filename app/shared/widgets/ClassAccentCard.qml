@@ -47,7 +47,10 @@ FocusScope {
     readonly property color shownBadgeColor: badgeColor !== undefined && badgeColor !== null ? badgeColor : accent
     readonly property real stripeWidth: showStripe ? 6 : 0
 
-    implicitWidth: stripeWidth + 2 * horizontalPadding + texts.implicitWidth
+    implicitWidth: stripeWidth + 2 * horizontalPadding
+                   + Math.max(titleText.implicitWidth + (inlineBadge.visible ? 6 + inlineBadge.implicitWidth : 0),
+                              subtitleText.visible ? subtitleText.implicitWidth : 0,
+                              belowBadge.visible ? belowBadge.implicitWidth : 0)
     implicitHeight: texts.implicitHeight + 2 * verticalPadding
 
     function tapAt(position) {
@@ -171,6 +174,7 @@ FocusScope {
                     maximumLineCount: 1
                 }
                 Badge {
+                    id: inlineBadge
                     objectName: "cardBadgeInline"
                     visible: cardModel.hasBadge && cardModel.badgeOnTitleLine
                     Layout.fillWidth: true
@@ -183,6 +187,7 @@ FocusScope {
                 }
             }
             Text {
+                id: subtitleText
                 objectName: "cardSubtitle"
                 visible: cardModel.showSubtitle
                 width: parent.width
@@ -202,6 +207,7 @@ FocusScope {
                 height: 6
             }
             Badge {
+                id: belowBadge
                 objectName: "cardBadge"
                 visible: cardModel.hasBadge && !cardModel.badgeOnTitleLine
                 width: Math.min(implicitWidth, parent.width)

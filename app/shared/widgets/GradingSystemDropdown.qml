@@ -48,14 +48,19 @@ ComboBox {
     }
 
     delegate: ItemDelegate {
+        id: entry
+
         required property var modelData
         required property int index
 
         objectName: "gradingSystemEntry"
         width: ListView.view ? ListView.view.width : implicitWidth
         highlighted: field.highlightedIndex === index
+        onPressAndHold: entryLabel.longPressed = true
+        onReleased: entryLabel.longPressed = false
         contentItem: GradingSystemMenuLabel {
-            system: modelData
+            id: entryLabel
+            system: entry.modelData
         }
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Sorvantik.Theme
 
-// A grading system's name in the dropdown; resting on it or a long press shows its description.
+// A grading system's name in the dropdown; resting on it or a long press (`longPressed`, set by
+// the entry around it) shows its description.
 Label {
     id: menuLabel
 
@@ -24,10 +25,5 @@ Label {
     HoverHandler {
         id: hover
         onHoveredChanged: if (!hovered) menuLabel.longPressed = false
-    }
-    TapHandler {
-        gesturePolicy: TapHandler.DragThreshold
-        onLongPressed: menuLabel.longPressed = true
-        onPressedChanged: if (!pressed) menuLabel.longPressed = false
     }
 }

@@ -7,7 +7,7 @@ import Sorvantik.Widgets
 // The weighting slider: its label above, the slider with the end labels under its ends, and the
 // caller's `trailing` item 12 to its right. Every move reports the value snapped to a step and
 // rounded to one decimal through `onChanged(value)`; the caller keeps the value.
-Column {
+Item {
     id: labeled
 
     property string label
@@ -21,7 +21,8 @@ Column {
     property Item trailing: null
     readonly property alias slider: slider
 
-    spacing: 4
+    implicitWidth: Math.max(200, titleLabel.implicitWidth)
+    implicitHeight: column.implicitHeight
 
     LabeledSliderModel {
         id: steps
@@ -30,60 +31,67 @@ Column {
         divisions: labeled.divisions
     }
 
-    Label {
-        width: labeled.width
-        text: labeled.label
-        textFormat: Text.PlainText
-        font: Theme.text.bodyMedium
-        color: Theme.color.onSurface
-    }
+    Column {
+        id: column
+        width: parent.width
+        spacing: 4
 
-    RowLayout {
-        width: labeled.width
-        spacing: 12
+        Label {
+            id: titleLabel
+            width: labeled.width
+            text: labeled.label
+            textFormat: Text.PlainText
+            font: Theme.text.bodyMedium
+            color: Theme.color.onSurface
+        }
 
-        Column {
-            Layout.fillWidth: true
-            Slider {
-                id: slider
-                objectName: "labeledSlider"
-                width: parent.width
-                from: labeled.min
-                to: labeled.max
-                stepSize: steps.stepSize
-                snapMode: Slider.SnapAlways
-                value: labeled.value
-                Accessible.name: labeled.label
-                onMoved: {
-                    if (typeof labeled.onChanged === "function")
-                        labeled.onChanged(steps.reported(slider.value))
+        RowLayout {
+            width: labeled.width
+            spacing: 12
+
+            Column {
+                Layout.fillWidth: true
+                Slider {
+                    id: slider
+                    objectName: "labeledSlider"
+                    width: parent.width
+                    from: labeled.min
+                    to: labeled.max
+                    stepSize: steps.stepSize
+                    snapMode: Slider.SnapAlways
+                    value: labeled.value
+                    Accessible.name: labeled.label
+                    onMoved: {
+                        if (typeof labeled.onChanged === "function")
+                            labeled.onChanged(steps.reported(slider.value))
+                    }
+                }
+                Item {
+                    width: parent.width
+                    height: Math.max(minText.implicitHeight, maxText.implicitHeight)
+                    Label {
+                        id: minText
+                        text: labeled.minLabel
+                        textFormat: Text.PlainText
+                        font: Theme.text.bodySmall
+                        color: Theme.color.onSurfaceVariant
+                    }
+                    Label {
+                        id: maxText
+                        anchors.right: parent.right
+                        text: labeled.maxLabel
+                        textFormat: Text.PlainText
+                        font: Theme.text.bodySmall
+                        color: Theme.color.onSurfaceVariant
+                    }
                 }
             }
             Item {
-                width: parent.width
-                height: Math.max(minText.implicitHeight, maxText.implicitHeight)
-                Label {
-                    id: minText
-                    text: labeled.minLabel
-                    textFormat: Text.PlainText
-                    font: Theme.text.bodySmall
-                    color: Theme.color.onSurfaceVariant
-                }
-                Label {
-                    id: maxText
-                    anchors.right: parent.right
-                    text: labeled.maxLabel
-                    textFormat: Text.PlainText
-                    font: Theme.text.bodySmall
-                    color: Theme.color.onSurfaceVariant
-                }
+                id: trailingSlot
+                visible: labeled.trailing !== null
+                implicitWidth: labeled.trailing ? labeled.trailing.implicitWidth : 0
+                implicitHeight: labeled.trailing ? labeled.trailing.implicitHeight : 0
             }
-        }
-        Item {
-            id: trailingSlot
-            visible: labeled.trailing !== null
-            implicitWidth: labeled.trailing ? labeled.trailing.implicitWidth : 0
-            implicitHeight: labeled.trailing ? labeled.trailing.implicitHeight : 0
         }
     }
 

@@ -154,5 +154,71 @@ Item {
     EXPECT_EQ(frozen->increasedValue(), QStringLiteral("43 zu 57 Prozent"));
 }
 
+TEST(LabeledSliderViewTest, KeysReportTenthsExactlyAndTheTrailingItemStandsBeside)
+{
+    test::QmlView qml(QSize(500, 200));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Widgets
+Item {
+    property var reported: []
+    property real factor: 1
+    LabeledSlider {
+        objectName: "weighting"
+        width: 400
+        label: "Gewichtung"
+        minLabel: "x0.1"
+        maxLabel: "x10"
+        value: parent.factor
+        onChanged: (value) => { parent.reported = parent.reported.concat([value]); parent.factor = value }
+        trailing: Rectangle { objectName: "exact"; implicitWidth: 96; implicitHeight: 40 }
+    }
+}
+)")));
+    qml.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+    QQuickItem* labeled = qml.find(QStringLiteral("weighting"));
+    QQuickItem* slider = test::findItem(labeled, QStringLiteral("labeledSlider"));
+    QQuickItem* exact = qml.findInWindow(QStringLiteral("exact"));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(exact, nullptr);
+    EXPECT_NEAR(exact->mapToItem(labeled, QPointF(exact->width(), 0)).x(), 400, 0.5);
+    EXPECT_NEAR(slider->mapToItem(labeled, QPointF(slider->width(), 0)).x(), 400 - 96 - 12, 0.5);
+    slider->forceActiveFocus();
+    for (int i = 0; i < 3; ++i) {
+        test::key(qml.view(), Qt::Key_Right);
+    }
+    test::key(qml.view(), Qt::Key_Left);
+    // Exactly the decimals, not 1.2000000000000002.
+    EXPECT_EQ(qml.root()->property("reported").toList(), QVariantList({1.1, 1.2, 1.3, 1.2}));
+}
+
+TEST(SharedInputsViewTest, WithoutAGivenWidthEachTakesItsNaturalWidthWithoutWarnings)
+{
+    test::QmlView qml(QSize(800, 600));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Widgets
+Column {
+    ChoiceChipRow { objectName: "chips"; caption: "Zeitraum"; items: [ { value: 1, label: "Eins" }, { value: 2, label: "Zwei" } ] }
+    WeightSplitBar { objectName: "bar"; label: "Anteil"; value: 40 }
+    LabeledSlider { objectName: "slider"; label: "Gewichtung"; value: 2 }
+    ClassAccentCard { objectName: "card"; title: "5a"; subtitle: "Mathematik"; badge: "Schuljahr: 24/25"; showStripe: true }
+    ColorChoiceRow { objectName: "colors"; choices: [ { value: 0, color: "red", label: "Rot" } ]; selected: 0 }
+}
+)")));
+    for (const char* name : {"chips", "bar", "slider", "card", "colors"}) {
+        QQuickItem* item = qml.find(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_GT(item->width(), 0) << name;
+        EXPECT_GT(item->height(), 0) << name;
+    }
+    // The chips stand on one line: two chips and the gap between them.
+    QQuickItem* chips = qml.find(QStringLiteral("chips"));
+    QQuickItem* card = qml.find(QStringLiteral("card"));
+    EXPECT_LT(chips->width(), 300);
+    EXPECT_LT(card->width(), 300);
+}
+
 }  // namespace
 }  // namespace sorvantik
