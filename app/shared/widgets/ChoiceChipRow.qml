@@ -83,7 +83,7 @@ Item {
                             id: chip
                             objectName: "choiceChip"
 
-                            readonly property bool selected: cell.modelData.selected
+                            readonly property bool selected: rowModel.selection[cell.index] === true
 
                             enabled: cell.modelData.enabled
                             text: cell.modelData.label

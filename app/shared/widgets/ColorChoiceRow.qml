@@ -48,7 +48,7 @@ Flow {
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: entry.modelData.color
                 icon: entry.modelData.icon
-                selected: entry.modelData.selected
+                selected: rowModel.selection[entry.index] === true
                 label: entry.modelData.accessibleName
                 size: row.swatchSize
                 onTap: () => {

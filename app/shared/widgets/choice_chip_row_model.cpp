@@ -11,7 +11,8 @@ void ChoiceChipRowModel::setItems(const QVariantList& items)
     for (const QVariant& entry : items) {
         m_parsed.append(ChoiceChipItem::from(entry));
     }
-    Q_EMIT changed();
+    Q_EMIT itemsChanged();
+    Q_EMIT selectionChanged();
 }
 
 void ChoiceChipRowModel::setSelected(const QVariant& selected)
@@ -20,24 +21,30 @@ void ChoiceChipRowModel::setSelected(const QVariant& selected)
         return;
     }
     m_selected = selected;
-    Q_EMIT changed();
+    Q_EMIT selectionChanged();
 }
 
 QVariantList ChoiceChipRowModel::chips() const
 {
-    const QList<bool> selection = choiceChipSelection(m_parsed, m_selected);
     QVariantList chips;
-    for (qsizetype i = 0; i < m_parsed.size(); ++i) {
-        const ChoiceChipItem& item = m_parsed[i];
+    for (const ChoiceChipItem& item : m_parsed) {
         chips.append(QVariantMap{
             {QStringLiteral("label"), item.label},
             {QStringLiteral("tooltip"), item.tooltip},
             {QStringLiteral("icon"), item.icon},
             {QStringLiteral("enabled"), item.enabled},
-            {QStringLiteral("selected"), selection[i]},
         });
     }
     return chips;
+}
+
+QVariantList ChoiceChipRowModel::selection() const
+{
+    QVariantList flags;
+    for (const bool selected : choiceChipSelection(m_parsed, m_selected)) {
+        flags.append(selected);
+    }
+    return flags;
 }
 
 bool ChoiceChipRowModel::choosable(int index) const

@@ -9,17 +9,20 @@
 
 namespace sorvantik {
 
-// What a choice-chip row shows: per item its label, tooltip, icon, whether it can be chosen and
-// whether it is the selected one.
+// What a choice-chip row shows: per item its label, tooltip, icon and whether it can be chosen,
+// and apart from them which one is selected, so that a new selection keeps the chips (and the
+// keyboard focus on one of them).
 class ChoiceChipRowModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     // ChoiceChipItem values or maps with their keys.
-    Q_PROPERTY(QVariantList items READ items WRITE setItems NOTIFY changed)
-    Q_PROPERTY(QVariant selected READ selected WRITE setSelected NOTIFY changed)
-    // Maps: label, tooltip, icon, enabled, selected.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items WRITE setItems NOTIFY itemsChanged)
+    Q_PROPERTY(QVariant selected READ selected WRITE setSelected NOTIFY selectionChanged)
+    // Maps: label, tooltip, icon, enabled.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY itemsChanged)
+    // One flag per chip.
+    Q_PROPERTY(QVariantList selection READ selection NOTIFY selectionChanged)
 
 public:
     explicit ChoiceChipRowModel(QObject* parent = nullptr)
@@ -32,13 +35,15 @@ public:
     QVariant selected() const { return m_selected; }
     void setSelected(const QVariant& selected);
     QVariantList chips() const;
+    QVariantList selection() const;
 
     // Whether tapping the chip reports its value: every enabled chip, the selected one too.
     Q_INVOKABLE bool choosable(int index) const;
     Q_INVOKABLE QVariant valueAt(int index) const;
 
 Q_SIGNALS:
-    void changed();
+    void itemsChanged();
+    void selectionChanged();
 
 private:
     QVariantList m_items;

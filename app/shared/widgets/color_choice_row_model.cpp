@@ -18,7 +18,8 @@ void ColorChoiceRowModel::setChoices(const QVariantList& choices)
     for (const QVariant& entry : choices) {
         m_parsed.append(ColorChoice::from(entry));
     }
-    Q_EMIT changed();
+    Q_EMIT choicesChanged();
+    Q_EMIT selectionChanged();
 }
 
 void ColorChoiceRowModel::setSelected(const QVariant& selected)
@@ -27,20 +28,20 @@ void ColorChoiceRowModel::setSelected(const QVariant& selected)
         return;
     }
     m_selected = selected;
-    Q_EMIT changed();
+    Q_EMIT selectionChanged();
 }
 
 void ColorChoiceRowModel::setHueToColorFunction(const QJSValue& function)
 {
     m_hueToColorFunction = function;
     m_hueToColor = hueToColorFrom(function);
-    Q_EMIT changed();
+    Q_EMIT hueToColorChanged();
 }
 
 void ColorChoiceRowModel::setHueToColor(HueToColor hueToColor)
 {
     m_hueToColor = std::move(hueToColor);
-    Q_EMIT changed();
+    Q_EMIT hueToColorChanged();
 }
 
 QVariantList ColorChoiceRowModel::swatches() const
@@ -54,10 +55,18 @@ QVariantList ColorChoiceRowModel::swatches() const
             {QStringLiteral("accessibleName"), choice.accessibleName()},
             {QStringLiteral("caption"), choice.taken ? QStringLiteral("vergeben") : QString()},
             {QStringLiteral("taken"), choice.taken},
-            {QStringLiteral("selected"), choice.value == m_selected},
         });
     }
     return swatches;
+}
+
+QVariantList ColorChoiceRowModel::selection() const
+{
+    QVariantList flags;
+    for (const ColorChoice& choice : m_parsed) {
+        flags.append(choice.value == m_selected);
+    }
+    return flags;
 }
 
 bool ColorChoiceRowModel::customSelected() const

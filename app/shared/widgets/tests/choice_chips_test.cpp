@@ -90,8 +90,8 @@ TEST(ChoiceChipRowModelTest, SelectionByValueAndOnlyEnabledChipsReport)
                                 {QStringLiteral("enabled"), false}}});
     const auto selectedFlags = [&model] {
         QList<bool> flags;
-        for (const QVariant& chip : model.chips()) {
-            flags.append(chip.toMap().value("selected").toBool());
+        for (const QVariant& flag : model.selection()) {
+            flags.append(flag.toBool());
         }
         return flags;
     };

@@ -69,10 +69,9 @@ TEST(ColorChoiceRowModelTest, SwatchesNameTakenColoursAndTheCustomSwatchTakesWha
     const QVariantMap blue = swatches[1].toMap();
     EXPECT_EQ(red.value("accessibleName").toString(), QStringLiteral("Rot"));
     EXPECT_EQ(red.value("caption").toString(), QString());
-    EXPECT_FALSE(red.value("selected").toBool());
+    EXPECT_EQ(model.selection(), QVariantList({false, true}));
     EXPECT_EQ(blue.value("accessibleName").toString(), QStringLiteral("Blau, schon vergeben"));
     EXPECT_EQ(blue.value("caption").toString(), QStringLiteral("vergeben"));
-    EXPECT_TRUE(blue.value("selected").toBool());
     EXPECT_FALSE(model.customSelected());
     EXPECT_EQ(model.valueAt(1), QVariant(1));
     EXPECT_FALSE(model.valueAt(2).isValid());
@@ -189,6 +188,17 @@ Item {
     EXPECT_EQ(swatch(1, "swatchCheck")->property("color").value<QColor>(), QColor(Qt::white));
     test::click(swatch(0, "colorSwatch"));
     qml.render();
+    // The swatches stay when the selection moves: a keyboard choice keeps its focus.
+    QQuickItem* white = swatch(0, "colorSwatch");
+    white->forceActiveFocus(Qt::TabFocusReason);
+    test::click(swatch(1, "colorSwatch"));
+    white->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml.view(), Qt::Key_Space);
+    qml.render();
+    EXPECT_EQ(swatch(0, "colorSwatch"), white);
+    EXPECT_TRUE(white->hasActiveFocus());
+    EXPECT_TRUE(white->property("selected").toBool());
+    EXPECT_EQ(qml.root()->property("chosen").toList(), QVariantList({1, 0, 1, 0}));
     const QColor check = swatch(0, "swatchCheck")->property("color").value<QColor>();
     EXPECT_EQ(check.rgb(), QColor(Qt::black).rgb());
     EXPECT_NEAR(check.alphaF(), 0.87, 0.01);

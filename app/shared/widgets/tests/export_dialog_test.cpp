@@ -163,8 +163,11 @@ TEST_P(ExportDialogTest, BackToTheTableKeepsThePeriodChosenBefore)
     open("DE", ExportPeriod::semester2);
     EXPECT_EQ(chipTexts("export-zeitraum"), QStringList({"1. Halbjahr", "2. Halbjahr", "Schuljahr"}));
     EXPECT_TRUE(chips("export-zeitraum")[1]->property("selected").toBool());
-    press(chips("export-zeitraum")[2]);
-    EXPECT_TRUE(chips("export-zeitraum")[2]->property("selected").toBool());
+    QQuickItem* wholeYear = chips("export-zeitraum")[2];
+    press(wholeYear);
+    EXPECT_EQ(chips("export-zeitraum")[2], wholeYear);
+    EXPECT_TRUE(wholeYear->property("selected").toBool());
+    EXPECT_TRUE(wholeYear->hasActiveFocus());
     press(chips("export-format")[1]);
     press(chips("export-format")[0]);
     EXPECT_EQ(find("exportCreate")->property("text").toString(), QStringLiteral("Tabelle erstellen"));
