@@ -79,6 +79,18 @@ TEST_F(SeatingPlanControllerTest, AnUnsavedSeatSurvivesThePupilListComingAgain)
     EXPECT_TRUE(plan()->dirtySeatIds().contains(moved));
 }
 
+TEST_F(SeatingPlanControllerTest, AnUnsavedElementSurvivesTheElementListComingAgain)
+{
+    open();
+    plan()->snapAndUpdateElement(deskId(), 200, 600);
+    EXPECT_TRUE(isWriteOk(await(plan()->addElement(QStringLiteral("door")))));
+    ASSERT_TRUE(test::waitUntil([&] { return state().elementPositions.size() == 3; }));
+    EXPECT_EQ(state().elementPositions.value(deskId()), XyPos(200, 600));
+    EXPECT_TRUE(plan()->dirtyElementIds().contains(deskId()));
+    EXPECT_TRUE(isWriteOk(await(plan()->saveElementPositions())));
+    EXPECT_TRUE(plan()->dirtyElementIds().isEmpty());
+}
+
 TEST_F(SeatingPlanControllerTest, ClosingThePlanStoresWhatWasStillPending)
 {
     const QString pupil = addStudent(classA, QStringLiteral("Zu"), QStringLiteral("Letzt"), XyPos(20, 140));

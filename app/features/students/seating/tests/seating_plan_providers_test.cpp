@@ -105,6 +105,19 @@ TEST_F(SeatingPlanProvidersTest, DesksShowTheFigureOfTheMetricInPupilOrderAndFol
     }
 }
 
+TEST_F(SeatingPlanProvidersTest, TheParticipationFigureCarriesTheSymbolOfTheParticipationScale)
+{
+    const QString pupil = addStudent(classA, QStringLiteral("Mit"), QStringLiteral("Arbeit"));
+    EXPECT_TRUE(isWriteOk(
+        test::waitFor(container->read(dailyEntryCommandsProvider)
+                          ->saveParticipation(CalendarDay::of(2025, 3, 10), std::nullopt, pupil, Decimal(1)))));
+    container->notifier(semesterFilterProvider)->setFilter(0);
+    const auto labels = follow(studentMetricsProvider(ClassMetricKey{classA, SeatMetric::avgParticipation}));
+    ASSERT_TRUE(test::waitUntil([&] { return labels->contains(pupil) && labels->value(pupil).symbol; }));
+    EXPECT_EQ(labels->value(pupil).symbol, QStringLiteral("++"));
+    EXPECT_NE(labels->value(pupil).grade, QStringLiteral("-"));
+}
+
 TEST_F(SeatingPlanProvidersTest, AClassWithAnUnreadableSchoolYearShowsNoFiguresAndWarns)
 {
     addStudent(classA, QStringLiteral("Jahr"), QStringLiteral("Los"));

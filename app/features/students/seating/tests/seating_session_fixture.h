@@ -40,6 +40,10 @@ protected:
     }
     void TearDown() override
     {
+        // Edits a test left unsaved are stored now, not by a task that outlives the database.
+        if (container->exists(seatingPlanControllerProvider(classA))) {
+            sorvantik::test::waitFor(plan()->saveAllPositions());
+        }
         subscriptions.clear();
         container.reset();
         StudentStorageTest::TearDown();
