@@ -57,6 +57,24 @@ public:
         m_entries.append(Entry{key, std::move(value)});
     }
 
+    // Removes the key; the others keep their order. Returns whether it was there.
+    bool remove(const K& key)
+    {
+        const auto found = m_index.find(key);
+        if (found == m_index.end()) {
+            return false;
+        }
+        const qsizetype position = found->second;
+        m_index.erase(found);
+        m_entries.removeAt(position);
+        for (auto& [indexedKey, index] : m_index) {
+            if (index > position) {
+                --index;
+            }
+        }
+        return true;
+    }
+
     QList<K> keys() const
     {
         QList<K> keys;

@@ -8,6 +8,7 @@
 #include "packages/injection/stream_provider.h"
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
+#include "packages/timetable/i_lesson_day_queries.h"
 #include "packages/webuntis/i_web_untis_sync.h"
 
 #include <memory>
@@ -41,6 +42,8 @@ extern const Provider<std::shared_ptr<IHolidayCommands>> holidayCommandsProvider
 extern const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider;
 // The snooze of the retention question, over the device-local preferences.
 extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
+// The session's lesson days of a class; the timetable binds it.
+extern const Provider<std::shared_ptr<ILessonDayQueries>> lessonDayQueriesProvider;
 // The watched students of one class (discarded when unwatched); the students feature defines it.
 extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;
 

@@ -9,6 +9,11 @@ const StreamProvider<QList<AppSettingEntity>>
     settingsStreamProvider(QStringLiteral("settingsStreamProvider"),
                            [](Ref& ref) { return ref.watch(settingsRepositoryProvider)->watchSettings(); });
 
+const Provider<std::shared_ptr<SettingsCommands>>
+    settingsCommandsProvider(QStringLiteral("settingsCommandsProvider"), [](Ref& ref) {
+        return std::make_shared<SettingsCommands>(ref.watch(settingsRepositoryProvider));
+    });
+
 const Provider<RegionSelection> regionSelectionProvider(QStringLiteral("regionSelectionProvider"), [](Ref& ref) {
     return RegionSelection::fromSettings(displayOr(ref.watch(settingsStreamProvider), QList<AppSettingEntity>()));
 });

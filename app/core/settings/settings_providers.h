@@ -6,13 +6,18 @@
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
 #include "packages/settings/region_selection.h"
+#include "packages/settings/settings_commands.h"
 
 #include <QList>
+
+#include <memory>
 
 namespace sorvantik {
 
 // All synchronised setting rows, decrypted, again after every change.
 extern const StreamProvider<QList<AppSettingEntity>> settingsStreamProvider;
+// The session's settings writes, one object for the session (its entrancy key holds across screens).
+extern const Provider<std::shared_ptr<SettingsCommands>> settingsCommandsProvider;
 // The region of the latest rows (kept while the rows reload or fail); "DE" while none arrived.
 extern const Provider<RegionSelection> regionSelectionProvider;
 // The wording of the region's country.

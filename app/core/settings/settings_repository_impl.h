@@ -24,7 +24,7 @@ public:
     Stream<QList<AppSettingEntity>> watchSettings() override;
     // Stores the encoded value of one setting. An equal stored value writes nothing (no outbox
     // entry, no sync traffic); a stored value that does not decrypt is overwritten, which heals it.
-    QCoro::Task<void> saveSetting(QString key, QString value);
+    QCoro::Task<void> saveSetting(QString key, QString value) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;

@@ -8,7 +8,7 @@
 
 namespace sorvantik {
 
-// The synchronised settings as the class register reads them.
+// The synchronised settings rows: read by the class register, written by the settings commands.
 class ISettingsRepository
 {
 public:
@@ -18,6 +18,8 @@ public:
     virtual QCoro::Task<QList<AppSettingEntity>> getSettings() = 0;
     // The same rows, again after every change of the settings.
     virtual Stream<QList<AppSettingEntity>> watchSettings() = 0;
+    // Stores one value; an equal stored value writes nothing.
+    virtual QCoro::Task<void> saveSetting(QString key, QString value) = 0;
 };
 
 }  // namespace sorvantik

@@ -12,7 +12,7 @@ struct SettingKey
     QString defaultValue;
 };
 
-// The settings the class register reads.
+// The settings the class register reads and writes.
 struct SettingKeys
 {
     static inline const SettingKey country{QStringLiteral("country"), QStringLiteral("DE")};
@@ -20,6 +20,8 @@ struct SettingKeys
     static inline const SettingKey region{QStringLiteral("region"), {}};
     static inline const SettingKey defaultExamSystem{QStringLiteral("default_exam_system"), {}};
     static inline const SettingKey defaultParticipationSystem{QStringLiteral("default_participation_system"), {}};
+    // The seating plan's view preferences, in the seating plan's own format.
+    static inline const SettingKey seatingViewPrefs{QStringLiteral("seating_view_prefs"), {}};
 };
 
 }  // namespace sorvantik

@@ -151,6 +151,12 @@ public:
                 return {};
             });
     }
+    QCoro::Task<void> saveSetting(QString key, QString value) override
+    {
+        rows.removeIf([&](const AppSettingEntity& row) { return row.key == key; });
+        set(key, value);
+        co_return;
+    }
 };
 
 // A ClassService over fakes that the test can inspect.

@@ -90,6 +90,13 @@ public:
         co_return rows;
     }
     Stream<QList<AppSettingEntity>> watchSettings() override { return {}; }
+    QCoro::Task<void> saveSetting(QString key, QString value) override
+    {
+        if (key == u"country") {
+            country = value;
+        }
+        co_return;
+    }
 };
 
 class NoShift final : public ISemesterShiftPreview

@@ -63,5 +63,22 @@ TEST_F(SettingsProvidersTest, TheRegionWordingAndNumberFormatFollowTheStoredCoun
     EXPECT_EQ(container->read(decimalSeparatorProvider), DecimalSeparator::comma);
 }
 
+TEST_F(SettingsProvidersTest, TheSeatingViewPrefsAreStoredOnceAndASecondWriteMeanwhileIsBusy)
+{
+    const std::shared_ptr<SettingsCommands> commands = container->read(settingsCommandsProvider);
+    EXPECT_EQ(container->read(settingsCommandsProvider), commands);
+    const QString prefs = QStringLiteral(R"({"nameFormat":"lastFirst","metric":"oral"})");
+    auto first = commands->setSeatingViewPrefs(prefs);
+    auto second = commands->setSeatingViewPrefs(QStringLiteral("{}"));
+    EXPECT_TRUE(std::holds_alternative<WriteBusy>(test::waitFor(std::move(second))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(std::move(first))));
+
+    SettingsRepositoryImpl repository(db, encryption);
+    const QList<AppSettingEntity> rows = test::waitFor(repository.getSettings());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().key, QStringLiteral("seating_view_prefs"));
+    EXPECT_EQ(rows.first().value, prefs);
+}
+
 }  // namespace
 }  // namespace sorvantik

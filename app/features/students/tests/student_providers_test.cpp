@@ -8,6 +8,7 @@
 #include "app/features/students/data/daily_student_status_mapper.h"
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "packages/injection/provider_kinds.h"
+#include "tests/support/follow_provider.h"
 #include "tests/support/in_memory_local_prefs_store.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,7 @@ protected:
     template<typename P>
     std::shared_ptr<typename P::Value> follow(const P& provider)
     {
-        auto latest = std::make_shared<typename P::Value>(container->read(provider));
-        subscriptions.push_back(container->listen(
-            provider, [latest](const typename P::Value*, const typename P::Value& next) { *latest = next; }));
-        return latest;
+        return test::followProvider(*container, provider, subscriptions);
     }
     template<typename T>
     static bool hasData(const std::shared_ptr<AsyncValue<T>>& value)
