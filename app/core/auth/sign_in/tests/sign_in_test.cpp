@@ -188,5 +188,22 @@ TEST_F(SignInFlowTest, AStoredAccountThatChangesWhileTheRecoveryRunsEndsWithTheR
     EXPECT_FALSE(item("jwt_token"));
 }
 
+TEST_F(SignInFlowTest, AWebLoginOpensTheSessionOrNamesItsFailure)
+{
+    addAccountWithKeys(test::kTeacherEmail, kWords, false);
+    const QString token = test::AccountClient(server()).signIn(test::kTeacherEmail, test::kTeacherPassword);
+    test::waitFor(authController()->completeWebLogin(token, m_dekBase64));
+    ASSERT_FALSE(authState().hasError()) << authErrorText().toStdString();
+    EXPECT_EQ(*authState().valueOrNull(), std::optional(LoginResult::successExistingUser));
+    EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
+
+    test::waitFor(controller()->closeAndWaitDisposed());
+    server().fault({{"path", "/auth/status"}}, {{"respond", {{"status", 500}}}});
+    test::waitFor(authController()->completeWebLogin(token, m_dekBase64));
+    EXPECT_EQ(authErrorText(), QStringLiteral("Fehler beim Web-Login Abschluss: Verbindung zum Server-Status "
+                                              "fehlgeschlagen. Bitte erneut versuchen."));
+    EXPECT_FALSE(openSession());
+}
+
 }  // namespace
 }  // namespace sorvantik
