@@ -3,6 +3,7 @@
 // the (here unbound, so failing) first synchronisation and the check value, as the teacher waits
 // for it. The keychain and preferences are in memory, the database in a folder of its own.
 #include "app/core/auth/device_lock_store.h"
+#include "app/core/auth/lock_providers.h"
 #include "app/core/auth/sign_in/auth_service.h"
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/prefs/app_prefs.h"
@@ -12,10 +13,12 @@
 #include "app/core/providers/platform_providers.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/security/key_management_service.h"
+#include "app/core/security/local_vault_service.h"
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "packages/injection/container.h"
 #include "tests/support/account_server.h"
+#include "tests/support/fake_biometrics.h"
 #include "tests/support/fake_file_delivery.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/in_memory_secure_store.h"
@@ -57,10 +60,14 @@ void BM_PasswordSignInWithRealDerivation(benchmark::State& state)
     auto prefsStore = std::make_shared<test::InMemoryKeyValueStore>();
     prefsStore->values = {{QStringLiteral("sync_client_id"), QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7")}};
     const auto storage = std::make_shared<SecureStorageService>(std::make_shared<test::InMemorySecureStore>());
+    const auto prefs = std::make_shared<AppPrefs>(prefsStore);
     const QUrl base = server.baseUrl();
     std::vector<Override> overrides = sessionControllerBindings();
-    overrides.push_back(appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(prefsStore)));
+    overrides.push_back(appPrefsProvider.overrideWithValue(prefs));
     overrides.push_back(secureStorageProvider.overrideWithValue(storage));
+    overrides.push_back(localVaultServiceProvider.overrideWithValue(std::make_shared<LocalVaultService>(
+        keys, storage, prefs, std::make_shared<test::FakeBiometrics>(),
+        std::make_shared<PlatformSecureStorageDurability>(), nullptr, std::make_shared<SystemClock>())));
     overrides.push_back(keyManagementServiceProvider.overrideWithValue(std::shared_ptr<IKeyManagementService>(keys)));
     overrides.push_back(signInPortBinding());
     overrides.push_back(apiClientProvider.overrideWith([base](Ref& ref) {
