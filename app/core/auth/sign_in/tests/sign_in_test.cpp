@@ -1,6 +1,8 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/network/server_unavailable_exception.h"
+#include "app/core/providers/sync_providers.h"
 #include "app/core/session/auth_message.h"
+#include "packages/injection/provider_exception.h"
 #include "tests/support/wait_until.h"
 
 namespace sorvantik {
@@ -36,6 +38,7 @@ TEST_F(SignInFlowTest, ATrimmedLowerCaseAddressSignsInAndTheOnboardingFlagChoose
         ASSERT_TRUE(openSession());
         EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
         EXPECT_FALSE(root().read(loginProgressProvider));
+        EXPECT_THROW(openSession()->read(syncServiceProvider), ProviderException);
     }
 }
 
