@@ -309,20 +309,21 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
 
     report(onProgress, QStringLiteral("Passwort wird geändert…"));
     std::exception_ptr failure;
+    bool refused = false;
     try {
         auto changing = authApi->changePassword(current.authKey, newSalt, next.authKey, rewrapped);
         const bool changed = co_await std::move(changing);
-        if (!changed) {
-            throw AuthMessage(QStringLiteral("Das aktuelle Passwort ist falsch."));
+        if (changed) {
+            co_return;
         }
-        co_return;
-    } catch (const AuthMessage&) {
-        throw;
+        refused = true;
     } catch (...) {
         failure = std::current_exception();
     }
 
-    // The answer went missing or was unexpected: the salt tells whether the change took effect.
+    // The answer went missing, was unexpected, or refused the current password: the salt tells
+    // whether the change took effect. Qt sends a request again when its connection closed without
+    // an answer, so a refusal may answer the second copy of a change that the first one made.
     std::optional<QString> probed;
     try {
         auto probing = authApi->getSalts(*email);
@@ -334,6 +335,9 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
     }
     if (probed == newSalt) {
         co_return;
+    }
+    if (refused) {
+        throw AuthMessage(QStringLiteral("Das aktuelle Passwort ist falsch."));
     }
     if (probed && !outcomeUnclear(failure)) {
         std::rethrow_exception(failure);

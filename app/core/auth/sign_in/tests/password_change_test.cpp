@@ -72,17 +72,30 @@ TEST_F(PasswordChangeTest, TheOutcomeDecidesByTheSaltWhenTheAnswerIsLost)
     {
         const char* name;
         nlohmann::ordered_json action;  // on the change request; null: none
+        int times;                      // -1: every try
         QString current;
         std::optional<QString> text;
         bool changed;
     };
+    // Qt sends a request again once when its connection closes without an answer.
     const std::vector<Case> cases = {
-        {"wrong current password", nullptr, QStringLiteral("Falsche Kreide"),
+        {"wrong current password", nullptr, 0, QStringLiteral("Falsche Kreide"),
          QStringLiteral("Das aktuelle Passwort ist falsch."), false},
-        // Every try: Qt sends a request again once when the connection closes without an answer.
-        {"answer lost after the commit", {{"drop_after_commit", true}}, test::kTeacherPassword, std::nullopt, true},
+        {"answer lost after the commit, the second copy refused",
+         {{"drop_after_commit", true}},
+         1,
+         test::kTeacherPassword,
+         std::nullopt,
+         true},
+        {"every answer lost after the commit",
+         {{"drop_after_commit", true}},
+         -1,
+         test::kTeacherPassword,
+         std::nullopt,
+         true},
         {"connection lost before the commit",
          {{"drop", true}},
+         -1,
          test::kTeacherPassword,
          QStringLiteral("Ob das neue Passwort gilt, ließ sich nicht prüfen."),
          false},
@@ -91,7 +104,7 @@ TEST_F(PasswordChangeTest, TheOutcomeDecidesByTheSaltWhenTheAnswerIsLost)
         SCOPED_TRACE(c.name);
         signInAnew();
         if (!c.action.is_null()) {
-            server().fault({{"path", "/auth/change-password"}, {"times", -1}}, c.action);
+            server().fault({{"path", "/auth/change-password"}, {"times", c.times}}, c.action);
         }
         EXPECT_EQ(change(c.current), c.text);
         EXPECT_EQ(signsInWith(test::kSignInNewPassword), c.changed);
