@@ -9,11 +9,11 @@
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
+#include "app/core/security/key_wiper.h"
 #include "app/core/session/auth_message.h"
 #include "app/core/session/session_establishment_service.h"
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/teardown_providers.h"
-#include "packages/crypto/secure_memory.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
@@ -121,56 +121,38 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
     co_await std::move(yielding);
     auto deriving = keys->deriveLoginKeys(password, *salt);
     LoginKeys login = co_await std::move(deriving);
+    KeyWiper wiper{&login.kek};
 
     report(onProgress, QStringLiteral("Authentifizierung läuft…"));
     const QString clientId = container.read(clientIdProvider);
     auto signingIn = authApi->login(address, login.authKey, clientId);
     const std::optional<Json> answer = co_await std::move(signingIn);
     if (!answer) {
-        secureWipe(login.kek);
         throw AuthMessage(QStringLiteral("Falsche E-Mail oder falsches Passwort."));
     }
     const auto tokenField = answer->find("access_token");
     if (tokenField == answer->end() || !tokenField->is_string()) {
-        secureWipe(login.kek);
         throw AuthMessage(QStringLiteral("Der Server lieferte kein Zugangs-Token."));
     }
     const QString token = QString::fromStdString(tokenField->get<std::string>());
 
-    std::optional<QString> wrapped;
-    try {
-        wrapped = optionalText(*answer, "encrypted_dek_password");
-    } catch (...) {
-        secureWipe(login.kek);
-        throw;
-    }
+    const std::optional<QString> wrapped = optionalText(*answer, "encrypted_dek_password");
     if (!wrapped) {
         // The account has no keys yet: the first key set-up follows with this password's KEK.
-        try {
-            const auto establishment = container.read(sessionEstablishmentProvider);
-            auto settling = establishment->adoptIdentity(token, address, expected);
-            co_await std::move(settling);
-            auto adopting = container.read(sessionTeardownServiceProvider)->adoptToken(token);
-            co_await std::move(adopting);
-            container.read(cryptoBootstrapServiceProvider)->begin(login.kek);
-        } catch (...) {
-            secureWipe(login.kek);
-            throw;
-        }
-        secureWipe(login.kek);
+        const auto establishment = container.read(sessionEstablishmentProvider);
+        auto settling = establishment->adoptIdentity(token, address, expected);
+        co_await std::move(settling);
+        auto adopting = container.read(sessionTeardownServiceProvider)->adoptToken(token);
+        co_await std::move(adopting);
+        container.read(cryptoBootstrapServiceProvider)->begin(login.kek);
         co_return LoginResult::cryptoPending;
     }
 
-    QByteArray dek;
-    try {
-        dek = keys->decryptDEK(*wrapped, login.kek);
-    } catch (...) {
-        secureWipe(login.kek);
-        throw;
-    }
-    secureWipe(login.kek);
+    QByteArray dek = keys->decryptDEK(*wrapped, login.kek);
+    KeyWiper dekWiper{&dek};
     const QString dekBase64 = QString::fromLatin1(dek.toBase64());
-    secureWipe(dek);
+    wiper.wipeNow();
+    dekWiper.wipeNow();
 
     report(onProgress, QStringLiteral("Anmeldung wird abgeschlossen…"));
     auto establishing =
@@ -207,45 +189,33 @@ QCoro::Task<LoginResult> AuthService::recoverWithMnemonic(QString email, QString
 
     auto derivingRecovery = keys->deriveRecoveryKeys(words);
     RecoveryKeys recovery = co_await std::move(derivingRecovery);
+    QByteArray dek;
+    KeyWiper wiper{&recovery.encryptionKey, &dek};
 
     auto verifying = authApi->recoveryVerify(address, recovery.authKey);
     const std::optional<Json> verified = co_await std::move(verifying);
     if (!verified) {
-        secureWipe(recovery.encryptionKey);
         throw AuthMessage(
             QStringLiteral("Wiederherstellung fehlgeschlagen: E-Mail oder Schlüssel falsch (oder temporär gesperrt)."));
     }
-    QByteArray dek;
-    QString recoveryToken;
-    try {
-        const auto tokenField = verified->find("recovery_token");
-        if (tokenField == verified->end() || !tokenField->is_string()) {
-            throw FormatException(QStringLiteral("recovery_token fehlt oder ist kein Text"));
-        }
-        recoveryToken = QString::fromStdString(tokenField->get<std::string>());
-        const std::optional<QString> wrapped = optionalText(*verified, "encrypted_dek_recovery");
-        if (!wrapped) {
-            throw AuthMessage(QStringLiteral("Server lieferte keinen Recovery-Schlüssel (Account beschädigt?)."));
-        }
-        dek = keys->decryptDEK(*wrapped, recovery.encryptionKey);
-    } catch (...) {
-        secureWipe(recovery.encryptionKey);
-        throw;
+    const auto tokenField = verified->find("recovery_token");
+    if (tokenField == verified->end() || !tokenField->is_string()) {
+        throw FormatException(QStringLiteral("recovery_token fehlt oder ist kein Text"));
     }
-    secureWipe(recovery.encryptionKey);
+    const QString recoveryToken = QString::fromStdString(tokenField->get<std::string>());
+    const std::optional<QString> wrapped = optionalText(*verified, "encrypted_dek_recovery");
+    if (!wrapped) {
+        throw AuthMessage(QStringLiteral("Server lieferte keinen Recovery-Schlüssel (Account beschädigt?)."));
+    }
+    dek = keys->decryptDEK(*wrapped, recovery.encryptionKey);
 
     const QString salt = keys->generateSalt();
     auto derivingLogin = keys->deriveLoginKeys(newPassword, salt);
-    LoginKeys fresh;
-    try {
-        fresh = co_await std::move(derivingLogin);
-    } catch (...) {
-        secureWipe(dek);
-        throw;
-    }
+    LoginKeys fresh = co_await std::move(derivingLogin);
+    KeyWiper freshWiper{&fresh.kek};
     const QString rewrapped = keys->encryptDEK(dek, fresh.kek);
-    secureWipe(dek);
-    secureWipe(fresh.kek);
+    wiper.wipeNow();
+    freshWiper.wipeNow();
 
     auto resetting = authApi->recoveryReset(recoveryToken, salt, fresh.authKey, rewrapped);
     const bool reset = co_await std::move(resetting);
@@ -296,16 +266,16 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
     co_await std::move(yielding);
     auto derivingCurrent = keys->deriveLoginKeys(currentPassword, *currentSalt);
     LoginKeys current = co_await std::move(derivingCurrent);
-    secureWipe(current.kek);
+    KeyWiper wiper{&current.kek};
 
     report(onProgress, QStringLiteral("Neue Schlüssel werden abgeleitet…"));
     const QString newSalt = keys->generateSalt();
     auto derivingNew = keys->deriveLoginKeys(newPassword, newSalt);
     LoginKeys next = co_await std::move(derivingNew);
     QByteArray dek = QByteArray::fromBase64(dekBase64->toLatin1());
+    KeyWiper nextWiper{&next.kek, &dek};
     const QString rewrapped = keys->encryptDEK(dek, next.kek);
-    secureWipe(dek);
-    secureWipe(next.kek);
+    nextWiper.wipeNow();
 
     report(onProgress, QStringLiteral("Passwort wird geändert…"));
     std::exception_ptr failure;

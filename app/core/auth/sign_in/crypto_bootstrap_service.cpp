@@ -3,6 +3,7 @@
 #include "app/core/auth/sign_in/initial_sync.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/security/key_wiper.h"
 #include "app/core/session/session_establishment_service.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/secure_memory.h"
@@ -54,22 +55,16 @@ QCoro::Task<void> CryptoBootstrapService::confirmAndUpload()
     // Copies: a begin or clear while the derivation runs must not pull the keys from under it.
     QByteArray kek = ownCopy(*m_kek);
     QByteArray dek = ownCopy(*m_dek);
+    KeyWiper wiper{&kek, &dek};
     const QString words = *m_words;
 
     auto deriving = keys->deriveRecoveryKeys(words);
-    RecoveryKeys recovery;
-    try {
-        recovery = co_await std::move(deriving);
-    } catch (...) {
-        secureWipe(kek);
-        secureWipe(dek);
-        throw;
-    }
+    RecoveryKeys recovery = co_await std::move(deriving);
+    KeyWiper recoveryWiper{&recovery.encryptionKey};
     const QString underPassword = keys->encryptDEK(dek, kek);
     const QString underRecovery = keys->encryptDEK(dek, recovery.encryptionKey);
-    secureWipe(kek);
-    secureWipe(dek);
-    secureWipe(recovery.encryptionKey);
+    wiper.wipeNow();
+    recoveryWiper.wipeNow();
 
     auto uploading = authApi->cryptoBootstrap(underPassword, underRecovery, recovery.authKey);
     co_await std::move(uploading);
