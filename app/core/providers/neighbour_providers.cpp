@@ -15,10 +15,6 @@ const Provider<std::shared_ptr<WebLoginChannelFactory>> webLoginChannelFactoryPr
         QStringLiteral("webLoginChannelFactory"),
         unboundService<std::shared_ptr<WebLoginChannelFactory>>(QStringLiteral("webLoginChannelFactory")));
 
-const Provider<std::shared_ptr<AuthService>> authServiceProvider = rootShared<std::shared_ptr<AuthService>>(
-    QStringLiteral("authServiceProvider"),
-    unboundService<std::shared_ptr<AuthService>>(QStringLiteral("authServiceProvider")));
-
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
     unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
 

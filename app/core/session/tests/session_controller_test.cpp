@@ -63,13 +63,15 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
     EXPECT_EQ(session->read(appPrefsProvider), device.prefs);
     EXPECT_EQ(session->read(tableAccessProvider), database());
     EXPECT_EQ(session->read(sessionTeardownServiceProvider), teardown());
-    // Services of later parts are read from the root at first use: unbound there, they fail by name.
+    // Services of other parts are read from the root at first use: the root's instance, or, while
+    // unbound there, a failure naming them.
+    EXPECT_EQ(session->read(authServiceProvider), root().read(authServiceProvider));
     try {
-        session->read(authServiceProvider);
-        ADD_FAILURE() << "authServiceProvider ist gebunden";
+        session->read(untisFetchSiteProvider);
+        ADD_FAILURE() << "untisFetchSiteProvider ist gebunden";
     } catch (const ProviderException& failure) {
         EXPECT_TRUE(
-            failure.message().contains(QStringLiteral("authServiceProvider ist in diesem Build nicht gebunden")));
+            failure.message().contains(QStringLiteral("untisFetchSiteProvider ist in diesem Build nicht gebunden")));
     }
     EXPECT_THROW(root().read(dekProvider), ProviderException);
     try {
