@@ -10,11 +10,6 @@ const Provider<std::shared_ptr<UntisFetchSite>> untisFetchSiteProvider = rootSha
     QStringLiteral("untisFetchSiteProvider"),
     unboundService<std::shared_ptr<UntisFetchSite>>(QStringLiteral("untisFetchSiteProvider")));
 
-const Provider<std::shared_ptr<WebLoginChannelFactory>> webLoginChannelFactoryProvider =
-    rootShared<std::shared_ptr<WebLoginChannelFactory>>(
-        QStringLiteral("webLoginChannelFactory"),
-        unboundService<std::shared_ptr<WebLoginChannelFactory>>(QStringLiteral("webLoginChannelFactory")));
-
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
     unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
 
