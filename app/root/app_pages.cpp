@@ -2,6 +2,7 @@
 
 #include "app/core/presentation/shell_pages.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/web_login/web_login_pages.h"
 
 namespace sorvantik {
 
@@ -9,6 +10,7 @@ void registerAppPages(Router& router)
 {
     registerShellPages(router);
     registerSettingsPages(router);
+    registerWebLoginPages(router);
 }
 
 }  // namespace sorvantik

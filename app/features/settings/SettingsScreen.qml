@@ -100,6 +100,21 @@ Page {
             }
             SettingsGroup {
                 width: groups.width
+                title: settings.linksTitle
+
+                SettingsCard {
+                    width: groups.width
+                    SettingsRow {
+                        objectName: "webLoginRow"
+                        text: settings.webLoginLabel
+                        info: settings.webLoginInfo
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openWebLogin()
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
                 title: settings.legalTitle
 
                 SettingsCard {

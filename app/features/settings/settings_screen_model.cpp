@@ -6,6 +6,7 @@
 #include "app/core/services/app_version.h"
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/theme/material_icon.h"
+#include "app/features/web_login/web_login_pages.h"
 #include "packages/access/legal_doc_id.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
@@ -98,6 +99,20 @@ void SettingsScreenModel::logout()
 {
     if (Container* root = container()) {
         detach(performLogout(this, *root), LogArea::auth, QStringLiteral("Abmelden"));
+    }
+}
+
+void SettingsScreenModel::openWebLogin()
+{
+    Container* root = container();
+    if (root == nullptr) {
+        return;
+    }
+    try {
+        detach(root->read(routerProvider)->pushPage(webLoginScannerPage()), LogArea::ui,
+               QStringLiteral("Web-Login öffnen"));
+    } catch (...) {
+        AppLogger::error(QStringLiteral("Web-Login ließ sich nicht öffnen"), LogArea::ui, std::current_exception());
     }
 }
 

@@ -26,6 +26,9 @@ class SettingsScreenModel : public RootScopedViewModel
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
     Q_PROPERTY(QString logoutLabel READ logoutLabel CONSTANT)
     Q_PROPERTY(QString logoutInfo READ logoutInfo CONSTANT)
+    Q_PROPERTY(QString linksTitle READ linksTitle CONSTANT)
+    Q_PROPERTY(QString webLoginLabel READ webLoginLabel CONSTANT)
+    Q_PROPERTY(QString webLoginInfo READ webLoginInfo CONSTANT)
     Q_PROPERTY(QString legalTitle READ legalTitle CONSTANT)
     // "Version " and the app's version; empty when the platform reported none.
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -47,6 +50,9 @@ public:
     QString shortcutsSubtitle() const { return QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"); }
     QString logoutLabel() const { return QStringLiteral("Abmelden"); }
     QString logoutInfo() const { return QStringLiteral("Lokale Daten werden von diesem Gerät entfernt"); }
+    QString linksTitle() const { return QStringLiteral("Verknüpfungen"); }
+    QString webLoginLabel() const { return QStringLiteral("Im Browser anmelden"); }
+    QString webLoginInfo() const { return QStringLiteral("Dieses Gerät mit dem Web-Login verknüpfen"); }
     QString legalTitle() const { return QStringLiteral("Rechtliches"); }
     QString versionText() const;
     QVariantList legalDocuments() const;
@@ -58,6 +64,8 @@ public:
     // The sign-out flow: it asks first, then removes the local data and shows the login screen.
     Q_INVOKABLE void openKeyboardShortcuts();
     Q_INVOKABLE void logout();
+    // The web login's scanner, as a page of its own.
+    Q_INVOKABLE void openWebLogin();
     // Opens the document ("terms", "privacy", "impressum") as a page of its own.
     Q_INVOKABLE void openLegalDocument(const QString& key);
 

@@ -126,11 +126,14 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
     for (QQuickItem* candidate : qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsGroupTitle"))) {
         titles.append(candidate->property("text").toString());
     }
-    EXPECT_EQ(titles, (QStringList{"Allgemein", "Account & Sicherheit", "Rechtliches"}));
+    EXPECT_EQ(titles, (QStringList{"Allgemein", "Account & Sicherheit", "Verknüpfungen", "Rechtliches"}));
     EXPECT_EQ(item(QStringLiteral("settingsTitle"))->property("text"), QStringLiteral("Einstellungen"));
     EXPECT_EQ(item(QStringLiteral("themeModeChoice"))->property("model").toStringList(),
               (QStringList{"System", "Hell", "Dunkel"}));
     EXPECT_EQ(item(QStringLiteral("logoutRow"))->property("text"), QStringLiteral("Abmelden"));
+    EXPECT_EQ(item(QStringLiteral("webLoginRow"))->property("text"), QStringLiteral("Im Browser anmelden"));
+    EXPECT_EQ(item(QStringLiteral("webLoginRow"))->property("info"),
+              QStringLiteral("Dieses Gerät mit dem Web-Login verknüpfen"));
     EXPECT_EQ(item(QStringLiteral("settingsWordmark"))->height(), 20);
     // The version is read once per process; empty while the platform reported none.
     const std::optional<QString> version = appVersion();
@@ -180,6 +183,22 @@ TEST_F(SettingsScreenTest, ALegalDocumentOpensAsAPageAndTheBackButtonReturnsToTh
         EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
         ASSERT_TRUE(settled());
     }
+}
+
+TEST_F(SettingsScreenTest, TheWebLoginRowOpensTheScannerAsAPageAndItsBackButtonReturns)
+{
+    QQuickItem* row = item(QStringLiteral("webLoginRow"));
+    row->forceActiveFocus();
+    test::key(qml->view(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("webLoginScannerTitle")) != nullptr; }));
+    EXPECT_EQ(item(QStringLiteral("webLoginScannerTitle"))->property("text"), QStringLiteral("Web-Login"));
+    ASSERT_TRUE(settled());
+    QQuickItem* back = item(QStringLiteral("webLoginScannerBack"));
+    ASSERT_TRUE(back != nullptr && back->isVisible());
+    test::click(back);
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("webLoginScannerTitle")) == nullptr; }));
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(settled());
 }
 
 TEST_F(SettingsScreenTest, TheShortcutsRowOpensTheReferenceAndSchliessenClosesIt)
