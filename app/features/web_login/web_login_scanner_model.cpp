@@ -201,12 +201,7 @@ QCoro::Task<void> WebLoginScannerModel::startProcessing(WebLoginQrPayload payloa
         failure = std::current_exception();
     }
     if (failure) {
-        AppLogger::error(QStringLiteral("Web-Login: Verarbeitung fehlgeschlagen"), LogArea::weblogin, failure);
-        if (self && self->shown()) {
-            SnackbarHelper::showError(kFailurePrefix + describeError(failure));
-            self->setBusy(false);
-            self->startCamera();
-        }
+        reportFailure(self, QStringLiteral("Web-Login: Verarbeitung fehlgeschlagen"), failure);
         co_return;
     }
     if (!self) {
@@ -241,17 +236,23 @@ QCoro::Task<void> WebLoginScannerModel::executeLoginTransfer(QByteArray publicKe
         failure = std::current_exception();
     }
     if (failure) {
-        AppLogger::error(QStringLiteral("Web-Login Fehler"), LogArea::weblogin, failure);
-        if (self && self->shown()) {
-            SnackbarHelper::showError(kFailurePrefix + describeError(failure));
-            self->setBusy(false);
-            self->startCamera();
-        }
+        reportFailure(self, QStringLiteral("Web-Login Fehler"), failure);
         co_return;
     }
     if (self && self->shown()) {
         SnackbarHelper::showSuccess(QStringLiteral("Im Browser angemeldet."));
         self->close();
+    }
+}
+
+void WebLoginScannerModel::reportFailure(const QPointer<WebLoginScannerModel>& self, const QString& logMessage,
+                                         const std::exception_ptr& failure)
+{
+    AppLogger::error(logMessage, LogArea::weblogin, failure);
+    if (self && self->shown()) {
+        SnackbarHelper::showError(kFailurePrefix + describeError(failure));
+        self->setBusy(false);
+        self->startCamera();
     }
 }
 

@@ -113,6 +113,9 @@ private:
     QCoro::Task<void> showCodeDialog();
     QCoro::Task<void> startProcessing(WebLoginQrPayload payload);
     QCoro::Task<void> executeLoginTransfer(QByteArray publicKey, QString sid);
+    // Logs the failure; while the screen is shown, its toast, and scanning resumes.
+    static void reportFailure(const QPointer<WebLoginScannerModel>& self, const QString& logMessage,
+                              const std::exception_ptr& failure);
     void followLifecycle(const std::shared_ptr<AppLifecycle>& lifecycle);
     void lifecycleChanged(AppLifecycleState state);
     void setBusy(bool busy);

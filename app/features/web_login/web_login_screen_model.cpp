@@ -51,6 +51,8 @@ WebLoginScreenModel::WebLoginScreenModel(QObject* parent)
 {
     m_timer.setInterval(std::chrono::seconds(1));
     connect(&m_timer, &QTimer::timeout, this, &WebLoginScreenModel::tick);
+    // The screen starts once it is complete and its container is there, whichever comes last.
+    watch(webLoginChannelFactoryProvider, [this](const std::shared_ptr<WebLoginChannelFactory>&) { maybeStart(); });
 }
 
 WebLoginScreenModel::~WebLoginScreenModel()
@@ -66,7 +68,13 @@ void WebLoginScreenModel::componentComplete()
     if (QQmlEngine* engine = qmlEngine(this); engine != nullptr && engine->imageProvider(kImageProvider) == nullptr) {
         engine->addImageProvider(kImageProvider, new WebLoginQrImageProvider);
     }
-    if (!m_started) {
+    m_completed = true;
+    maybeStart();
+}
+
+void WebLoginScreenModel::maybeStart()
+{
+    if (m_completed && !m_started && container() != nullptr) {
         m_started = true;
         initSession();
         m_timer.start();

@@ -102,6 +102,7 @@ Q_SIGNALS:
 private:
     enum class State { connecting, ready, gone };
 
+    void maybeStart();
     void initSession();
     void connectWebSocket();
     void dropChannel();
@@ -113,6 +114,7 @@ private:
 
     int m_countdown = kCodeSeconds;
     bool m_handedOver = false;
+    bool m_completed = false;
     bool m_started = false;
     State m_state = State::connecting;
     X25519KeyPair m_keyPair;

@@ -1,5 +1,6 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/auth/web_login/web_login_box.h"
+#include "app/core/auth/web_login/web_login_qr_payload.h"
 #include "app/core/auth/web_login/web_login_transfer_service.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/provider_scope.h"
@@ -41,7 +42,8 @@ protected:
     }
     bool receiverRegistered(const QString& sid) const
     {
-        for (const auto& registered : server().adminOk("GET", QStringLiteral("/admin/weblogin"))["sids"]) {
+        const nlohmann::ordered_json listed = server().adminOk("GET", QStringLiteral("/admin/weblogin"));
+        for (const auto& registered : listed["sids"]) {
             if (registered.get<std::string>() == sid.toStdString()) {
                 return true;
             }
@@ -142,7 +144,7 @@ TEST_F(WebLoginReceiverTest, AFrameOfAnotherStatusChangesNothingAndOneThatDoesNo
     ASSERT_TRUE(test::waitUntil([&] { return !toastText().isEmpty(); }, 10000));
     EXPECT_EQ(toastText(), QStringLiteral("Login-Übernahme fehlgeschlagen. Unerwarteter Fehler."));
 
-    // The code still works: a sealed session for this key pair is taken over.
+    // A frame sealed to this key pair still opens; content that is no hand-over is reported alike.
     ToastController::instance().dismiss();
     const WebLoginSealed wrongContent = WebLoginBox::seal("kein JSON", receiver.publicKey());
     sendFrame(sid, {{"status", "success"},

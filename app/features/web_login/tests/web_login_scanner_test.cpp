@@ -13,7 +13,6 @@
 
 #include <QCoroSignal>
 #include <QTcpServer>
-#include <QWebSocket>
 
 #include <gtest/gtest.h>
 

@@ -10,16 +10,16 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/features/web_login/web_login_scanner_model.h"
+#include "app/core/services/secure_storage/secure_storage_service.h"
 #include "app/features/web_login/web_login_screen_model.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/fake_lock_ports.h"
+#include "tests/support/in_memory_secure_store.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QGuiApplication>
-#include <QQuickItemGrabResult>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,9 @@ protected:
                     return std::unique_ptr<WebLoginChannel>(std::move(channel));
                 })),
             navigatorProvider.overrideWithValue(std::shared_ptr<INavigator>(navigator)),
+            // The hand-over's session establishment finds no server here and fails.
+            secureStorageProvider.overrideWithValue(
+                std::make_shared<SecureStorageService>(std::make_shared<test::InMemorySecureStore>())),
             appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
             openSessionContainerProvider.overrideWithValue(std::make_shared<Container>(std::vector<Override>{
                 webLoginTransferPortProvider.overrideWithValue(std::shared_ptr<IWebLoginTransfer>(transfer))})),
