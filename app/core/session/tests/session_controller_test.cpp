@@ -66,6 +66,7 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
     // Services of other parts are read from the root at first use: the root's instance, or, while
     // unbound there, a failure naming them.
     EXPECT_EQ(session->read(authServiceProvider), root().read(authServiceProvider));
+    EXPECT_EQ(session->read(webLoginChannelFactoryProvider), root().read(webLoginChannelFactoryProvider));
     try {
         session->read(untisFetchSiteProvider);
         ADD_FAILURE() << "untisFetchSiteProvider ist gebunden";
