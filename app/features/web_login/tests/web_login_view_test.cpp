@@ -30,11 +30,12 @@ namespace {
 class WebLoginViewChannel final : public WebLoginChannel
 {
 public:
-    void close() override { closed = true; }
+    void close() override { closedByScreen = true; }
     void connect() { Q_EMIT connected(); }
     void fail() { Q_EMIT failed(QStringLiteral("Verbindung abgelehnt")); }
     void deliver(const QString& text) { Q_EMIT textMessage(text); }
-    bool closed = false;
+    void end() { Q_EMIT closed(); }
+    bool closedByScreen = false;
 };
 
 // A transfer that succeeds once the test says so.
@@ -157,6 +158,13 @@ TEST_F(WebLoginViewTest, TheReceivingScreenShowsLoadingThenTheCodeItsBarAndItsFi
     EXPECT_EQ(QGuiApplication::clipboard()->text(), screen->payloadText());
     EXPECT_EQ(toastText(),
               QStringLiteral("Verbindungscode kopiert – in der App unter „Im Browser anmelden“ einfügen."));
+
+    // The server ends the stream: the code is gone until the next session.
+    channels[0]->end();
+    qml.render();
+    EXPECT_EQ(screen->channelState(), QStringLiteral("gone"));
+    EXPECT_TRUE(item("webLoginGone")->isVisible());
+    EXPECT_FALSE(item("webLoginQr")->isVisible());
 }
 
 TEST_F(WebLoginViewTest, TheGonePanelReconnectsAndAHandOverShowsItsPageAndGoesToTheDashboard)
@@ -173,7 +181,7 @@ TEST_F(WebLoginViewTest, TheGonePanelReconnectsAndAHandOverShowsItsPageAndGoesTo
 
     test::click(test::findItem(item("webLoginGone"), QStringLiteral("emptyStateAction")));
     ASSERT_EQ(channels.size(), 2);
-    EXPECT_TRUE(channels[0]->closed);
+    EXPECT_TRUE(channels[0]->closedByScreen);
     EXPECT_NE(screen->sid(), firstSid);
     channels[1]->connect();
     qml.render();
