@@ -1,6 +1,7 @@
 #include "app/root/app_pages.h"
 
 #include "app/core/presentation/shell_pages.h"
+#include "app/features/account/account_pages.h"
 #include "app/features/settings/settings_pages.h"
 
 namespace sorvantik {
@@ -9,6 +10,7 @@ void registerAppPages(Router& router)
 {
     registerShellPages(router);
     registerSettingsPages(router);
+    registerAccountPages(router);
 }
 
 }  // namespace sorvantik

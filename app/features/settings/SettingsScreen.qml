@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Account
 import Sorvantik.Settings
 import Sorvantik.Theme
 import Sorvantik.Widgets
@@ -95,6 +96,21 @@ Page {
                         glyph: settings.logoutGlyph
                         danger: true
                         onClicked: settings.logout()
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
+                title: settings.deviceSecurityTitle
+
+                SettingsCard {
+                    width: groups.width
+                    LockSettingsSection {
+                        width: groups.width
+                        divider: Rectangle {
+                            height: 1
+                            color: Theme.color.outlineVariant
+                        }
                     }
                 }
             }

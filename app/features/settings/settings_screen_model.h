@@ -26,6 +26,7 @@ class SettingsScreenModel : public RootScopedViewModel
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
     Q_PROPERTY(QString logoutLabel READ logoutLabel CONSTANT)
     Q_PROPERTY(QString logoutInfo READ logoutInfo CONSTANT)
+    Q_PROPERTY(QString deviceSecurityTitle READ deviceSecurityTitle CONSTANT)
     Q_PROPERTY(QString legalTitle READ legalTitle CONSTANT)
     // "Version " and the app's version; empty when the platform reported none.
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -47,6 +48,7 @@ public:
     QString shortcutsSubtitle() const { return QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"); }
     QString logoutLabel() const { return QStringLiteral("Abmelden"); }
     QString logoutInfo() const { return QStringLiteral("Lokale Daten werden von diesem Gerät entfernt"); }
+    QString deviceSecurityTitle() const { return QStringLiteral("Gerätesicherheit"); }
     QString legalTitle() const { return QStringLiteral("Rechtliches"); }
     QString versionText() const;
     QVariantList legalDocuments() const;

@@ -126,7 +126,7 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
     for (QQuickItem* candidate : qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsGroupTitle"))) {
         titles.append(candidate->property("text").toString());
     }
-    EXPECT_EQ(titles, (QStringList{"Allgemein", "Account & Sicherheit", "Rechtliches"}));
+    EXPECT_EQ(titles, (QStringList{"Allgemein", "Account & Sicherheit", "Gerätesicherheit", "Rechtliches"}));
     EXPECT_EQ(item(QStringLiteral("settingsTitle"))->property("text"), QStringLiteral("Einstellungen"));
     EXPECT_EQ(item(QStringLiteral("themeModeChoice"))->property("model").toStringList(),
               (QStringList{"System", "Hell", "Dunkel"}));
