@@ -6,6 +6,7 @@
 #include "app/core/platform/website_links.h"
 #include "app/core/providers/platform_providers.h"
 #include "app/core/providers/theme_providers.h"
+#include "app/core/result/error_text.h"
 #include "app/core/auth/lock_providers.h"
 #include "app/core/services/onboarding_store.h"
 #include "app/core/teardown/local_sign_out.h"
@@ -95,10 +96,17 @@ QCoro::Task<void> RecoveryCheckModel::run()
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
-    const RecoveryCheckResult result = co_await gate->checkWords(m_words);
+    std::optional<RecoveryCheckResult> outcome;
+    try {
+        outcome = co_await gate->checkWords(m_words);
+    } catch (...) {
+        // An unexpected failure is shown like a failed check: nothing may stay busy.
+        outcome = CheckFailed{describeError(std::current_exception())};
+    }
     if (!self || !isMounted(self)) {
         co_return;
     }
+    const RecoveryCheckResult& result = *outcome;
     if (const std::optional<QString> error = recoveryCheckError(result)) {
         m_error = *error;
     } else {

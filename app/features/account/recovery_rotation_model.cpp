@@ -3,6 +3,7 @@
 #include "app/core/auth/recovery_gate_providers.h"
 #include "app/core/auth/recovery_gate_service.h"
 #include "app/core/presentation/toast/toast_controller.h"
+#include "app/core/result/error_text.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/utils/mounted.h"
 #include "packages/observability/fire_in_session.h"
@@ -156,10 +157,17 @@ QCoro::Task<void> RecoveryRotationModel::checkPassword()
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
-    const PasswordCheckResult result = co_await gate->confirmPassword(m_password);
+    std::optional<PasswordCheckResult> outcome;
+    try {
+        outcome = co_await gate->confirmPassword(m_password);
+    } catch (...) {
+        // An unexpected failure is shown like a failed check: nothing may stay busy.
+        outcome = PasswordCheckFailed{describeError(std::current_exception())};
+    }
     if (!self || !isMounted(self)) {
         co_return;
     }
+    const PasswordCheckResult& result = *outcome;
     if (std::holds_alternative<PasswordOk>(result)) {
         m_newWords = gate->generateNewWords();
         m_phase = Phase::show;
@@ -186,17 +194,22 @@ QCoro::Task<void> RecoveryRotationModel::activate()
         co_return;
     }
     const std::shared_ptr<RecoveryGateService> gate = session->read(recoveryGateServiceProvider);
-    const std::shared_ptr<Router> router = session->read(routerProvider);
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
-    const RecoveryRotationResult result = co_await gate->confirmRotation(*m_newWords, m_password);
+    std::optional<RecoveryRotationResult> outcome;
+    try {
+        outcome = co_await gate->confirmRotation(*m_newWords, m_password);
+    } catch (...) {
+        outcome = RotationFailed{describeError(std::current_exception())};
+    }
     if (!self || !isMounted(self)) {
         co_return;
     }
+    const RecoveryRotationResult& result = *outcome;
     if (std::holds_alternative<RotationDone>(result)) {
         SnackbarHelper::showSuccess(QStringLiteral("Neue Wiederherstellungs-Wörter aktiv – die alten sind ungültig."));
-        router->pop();
+        self->container()->read(routerProvider)->pop();
         co_return;
     }
     if (std::holds_alternative<RotationWrongPassword>(result)) {

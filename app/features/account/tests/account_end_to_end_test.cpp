@@ -1,5 +1,6 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/network/unauthorized_exception.h"
+#include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/services/onboarding_store.h"
@@ -31,7 +32,7 @@ protected:
         SignInTest::TearDown();
     }
 
-    QObject* show(const QByteArray& element)
+    QObject* show(const QByteArray& element, Container* container = nullptr)
     {
         if (qml) {
             qobject_cast<ProviderScope*>(qml->root())->setContainer(nullptr);
@@ -39,13 +40,18 @@ protected:
         qml = std::make_unique<test::QmlView>(QSize(900, 900));
         EXPECT_TRUE(qml->load("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Account\nProviderScope {\n"
                               + element + "\n}\n"));
-        qobject_cast<ProviderScope*>(qml->root())->setContainer(&root());
+        qobject_cast<ProviderScope*>(qml->root())->setContainer(container ? container : &root());
         qml->render();
         return test::findItem(qml->root(), QStringLiteral("screen"))->property("model").value<QObject*>();
     }
     bool navigatedTo(const QString& location)
     {
         return test::waitUntil([&] { return navigator->locations.contains(location); }, 20000);
+    }
+
+    QString text(const char* name)
+    {
+        return test::findItem(qml->root(), QString::fromLatin1(name))->property("text").toString();
     }
 
     std::unique_ptr<test::QmlView> qml;
@@ -94,6 +100,78 @@ TEST_F(AccountScreensEndToEndTest, AKeylessAccountIsSetUpByTheTypedWordsAndARevo
               QStringLiteral("Dieses Gerät wurde über die Kontoverwaltung abgemeldet. Deine Daten bleiben erhalten – "
                              "melde dich einfach neu an."));
     EXPECT_TRUE(again->property("noticeIsRevocation").toBool());
+}
+
+TEST_F(AccountScreensEndToEndTest, TheWordsAreCheckedOnceAndRenewedAfterThePassword)
+{
+    const QString words =
+        QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
+    const QString otherWords =
+        QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+    addAccountWithKeys(test::kTeacherEmail, words, true);
+    test::waitFor(authController()->login(test::kTeacherEmail, test::kTeacherPassword));
+    ASSERT_TRUE(openSession());
+
+    QObject* check = show("RecoveryCheckScreen { objectName: \"screen\"; anchors.fill: parent }");
+    const auto checked = [&](const QString& typed) {
+        check->setProperty("words", typed);
+        QMetaObject::invokeMethod(check, "check");
+        EXPECT_TRUE(test::waitUntil([&] { return !check->property("busy").toBool(); }, 20000));
+        return check->property("errorText").toString();
+    };
+    EXPECT_EQ(checked(QStringLiteral("abandon abandon")),
+              QStringLiteral("Das ist keine gültige 12-Wort-Folge – prüfe Schreibweise und Anzahl."));
+    EXPECT_EQ(checked(otherWords),
+              QStringLiteral("Die Wörter stimmen nicht mit deinem Konto überein – prüfe die Reihenfolge."));
+    EXPECT_EQ(checked(QStringLiteral("  ") + words.toUpper() + QStringLiteral("\n")), QString());
+    ASSERT_TRUE(navigatedTo(QStringLiteral("/dashboard")));
+
+    QObject* rotation =
+        show("RecoveryRotationScreen { objectName: \"screen\"; anchors.fill: parent }", openSession().get());
+    const auto settle = [&] { return test::waitUntil([&] { return !rotation->property("busy").toBool(); }, 20000); };
+    rotation->setProperty("password", QStringLiteral("falsches Passwort"));
+    QMetaObject::invokeMethod(rotation, "proceed");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(rotation->property("errorText"), QStringLiteral("Das Passwort ist nicht korrekt."));
+    EXPECT_EQ(rotation->property("phase"), QStringLiteral("auth"));
+
+    rotation->setProperty("password", test::kTeacherPassword);
+    QMetaObject::invokeMethod(rotation, "proceed");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(rotation->property("phase"), QStringLiteral("show"));
+    const QVariantList tiles = rotation->property("tiles").toList();
+    ASSERT_EQ(tiles.size(), 12);
+    EXPECT_EQ(tiles[0].toMap()[QStringLiteral("number")], QStringLiteral("1. "));
+    QStringList fresh;
+    for (const QVariant& tile : tiles) {
+        fresh.append(tile.toMap()[QStringLiteral("word")].toString());
+    }
+    QMetaObject::invokeMethod(rotation, "proceed");
+    EXPECT_EQ(rotation->property("phase"), QStringLiteral("confirm"));
+    QMetaObject::invokeMethod(rotation, "showAgain");
+    EXPECT_EQ(rotation->property("tiles").toList(), tiles);
+    QMetaObject::invokeMethod(rotation, "proceed");
+
+    // Another order: refused without a request.
+    QStringList swapped = fresh;
+    swapped.swapItemsAt(0, 1);
+    rotation->setProperty("typed", swapped.join(QLatin1Char(' ')));
+    QMetaObject::invokeMethod(rotation, "proceed");
+    EXPECT_FALSE(rotation->property("busy").toBool());
+    EXPECT_EQ(rotation->property("errorText"),
+              QStringLiteral("Die Eingabe stimmt nicht mit den neuen Wörtern überein – prüfe die Reihenfolge."));
+
+    rotation->setProperty("typed", QStringLiteral(" ") + fresh.join(QStringLiteral("  \n")).toUpper());
+    QMetaObject::invokeMethod(rotation, "proceed");
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto& toast = ToastController::instance().current();
+            return toast
+                   && toast->message
+                          == QStringLiteral("Neue Wiederherstellungs-Wörter aktiv – die alten sind ungültig.");
+        },
+        20000))
+        << rotation->property("errorText").toString().toStdString();
 }
 
 }  // namespace
