@@ -1,6 +1,7 @@
 #include "app/root/app_pages.h"
 
 #include "app/core/presentation/shell_pages.h"
+#include "app/features/account/account_pages.h"
 #include "app/features/settings/settings_pages.h"
 #include "app/features/web_login/web_login_pages.h"
 
@@ -11,6 +12,7 @@ void registerAppPages(Router& router)
     registerShellPages(router);
     registerSettingsPages(router);
     registerWebLoginPages(router);
+    registerAccountPages(router);
 }
 
 }  // namespace sorvantik

@@ -26,6 +26,8 @@ public:
     virtual QCoro::Task<void> performSync() = 0;
     // Whether the outbox holds any entry.
     virtual QCoro::Task<bool> hasUnsyncedChanges() = 0;
+    // Returns every quarantined outbox entry to pending and asks for a push.
+    virtual QCoro::Task<void> retryAllQuarantined() = 0;
     // Ends the engine with its session.
     virtual void dispose() = 0;
 };

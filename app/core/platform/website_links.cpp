@@ -14,6 +14,11 @@ QUrl updateTarget()
     return QUrl(QString::fromLatin1(buildinfo::kWebsite) + QStringLiteral("/download"));
 }
 
+QString websiteDomain()
+{
+    return QUrl(QString::fromLatin1(buildinfo::kWebsite)).host();
+}
+
 QString displayAddress(const QUrl& url)
 {
     return url.host() + url.path();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.AccountBanner
 import Sorvantik.Router
 import Sorvantik.Update
 import Sorvantik.Widgets
@@ -20,6 +21,18 @@ Page {
         body: shellStack
 
         BannerEntry {
+            objectName: "accessBannerEntry"
+            shown: accessBanner.model.shown
+            implicitHeight: shown ? topInset + accessBanner.implicitHeight : 0
+
+            AccessBanner {
+                id: accessBanner
+                width: parent.width
+                height: implicitHeight
+            }
+        }
+
+        BannerEntry {
             objectName: "updateBannerEntry"
             shown: updateBanner.model.shown
             // The bar's own height, not its holder's children: the bar sizes itself by its visibility.
@@ -27,6 +40,18 @@ Page {
 
             AppUpdateBanner {
                 id: updateBanner
+                width: parent.width
+                height: implicitHeight
+            }
+        }
+
+        BannerEntry {
+            objectName: "decryptNoticeBannerEntry"
+            shown: decryptBanner.model.shown
+            implicitHeight: shown ? topInset + decryptBanner.implicitHeight : 0
+
+            DecryptNoticeBanner {
+                id: decryptBanner
                 width: parent.width
                 height: implicitHeight
             }

@@ -113,4 +113,8 @@ const Provider<std::optional<Instant>>
         }
     });
 
+const StreamProvider<QuarantineNotice>
+    quarantineNoticeProvider(QStringLiteral("quarantineNoticeProvider"),
+                             unboundService<Stream<QuarantineNotice>>(QStringLiteral("quarantineNoticeProvider")));
+
 }  // namespace sorvantik

@@ -4,8 +4,10 @@
 #include "packages/core/instant.h"
 #include "packages/injection/notifier_provider.h"
 #include "packages/injection/provider.h"
+#include "packages/injection/stream_provider.h"
 #include "packages/sync/sync_clock.h"
 #include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/quarantine_notice.h"
 #include "packages/sync/sync_orchestrator.h"
 #include "packages/sync/sync_watermarks.h"
 
@@ -46,6 +48,9 @@ extern const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider;
 extern const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider;
 // Session-only: the real-time channel; its end closes the channel.
 extern const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvider;
+// Session-only: the quarantined outbox entries as the account banner words them; the outbox of
+// the synchronisation engine binds it.
+extern const StreamProvider<QuarantineNotice> quarantineNoticeProvider;
 // Root-shared: the hybrid clock over the database.
 extern const Provider<std::shared_ptr<SyncClock>> syncClockProvider;
 // Root-shared: the server watermark and the time of the last pull.

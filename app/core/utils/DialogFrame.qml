@@ -17,8 +17,10 @@ Popup {
     modal: true
     focus: true
     padding: 0
-    closePolicy: (frame.closesOnEscape ? Popup.CloseOnEscape : Popup.NoAutoClose)
-                 | (frame.barrierDismissible ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
+    // A dialog whose action runs stays open until the action ends.
+    readonly property bool closable: !frame.scope.busy
+    closePolicy: (frame.closesOnEscape && closable ? Popup.CloseOnEscape : Popup.NoAutoClose)
+                 | (frame.barrierDismissible && closable ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
 
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
@@ -87,7 +89,7 @@ Popup {
                 DragHandler {
                     target: null
                     xAxis.enabled: false
-                    enabled: popup.frame.barrierDismissible
+                    enabled: popup.frame.barrierDismissible && popup.closable
                     grabPermissions: PointerHandler.CanTakeOverFromAnything
                     onTranslationChanged: popup.dragOffset = Math.max(0, translation.y)
                     onActiveChanged: {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Account
 import Sorvantik.Settings
 import Sorvantik.Theme
 import Sorvantik.Widgets
@@ -84,10 +85,32 @@ Page {
             }
             SettingsGroup {
                 width: groups.width
+                title: settings.linksTitle
+
+                SettingsCard {
+                    width: groups.width
+                    SettingsRow {
+                        objectName: "webLoginRow"
+                        text: settings.webLoginLabel
+                        info: settings.webLoginInfo
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openWebLogin()
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
                 title: settings.accountTitle
 
                 SettingsCard {
                     width: groups.width
+                    SettingsRow {
+                        objectName: "changePasswordRow"
+                        text: settings.changePasswordLabel
+                        info: settings.changePasswordInfo
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.changePassword()
+                    }
                     SettingsRow {
                         objectName: "logoutRow"
                         text: settings.logoutLabel
@@ -100,16 +123,16 @@ Page {
             }
             SettingsGroup {
                 width: groups.width
-                title: settings.linksTitle
+                title: settings.deviceSecurityTitle
 
                 SettingsCard {
                     width: groups.width
-                    SettingsRow {
-                        objectName: "webLoginRow"
-                        text: settings.webLoginLabel
-                        info: settings.webLoginInfo
-                        arrowGlyph: settings.arrowGlyph
-                        onClicked: settings.openWebLogin()
+                    LockSettingsSection {
+                        width: groups.width
+                        divider: Rectangle {
+                            height: 1
+                            color: Theme.color.outlineVariant
+                        }
                     }
                 }
             }

@@ -6,6 +6,7 @@
 #include "app/core/services/app_version.h"
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/theme/material_icon.h"
+#include "app/features/account/change_password_dialog.h"
 #include "app/features/web_login/web_login_pages.h"
 #include "packages/access/legal_doc_id.h"
 #include "packages/observability/app_logger.h"
@@ -93,6 +94,13 @@ void SettingsScreenModel::chooseTheme(int index)
 void SettingsScreenModel::openKeyboardShortcuts()
 {
     detach(showKeyboardShortcuts(this), LogArea::ui, QStringLiteral("Tastaturkürzel"));
+}
+
+void SettingsScreenModel::changePassword()
+{
+    if (Container* root = container()) {
+        detach(showChangePasswordDialog(this, *root), LogArea::auth, QStringLiteral("Passwort ändern"));
+    }
 }
 
 void SettingsScreenModel::logout()

@@ -24,11 +24,14 @@ class SettingsScreenModel : public RootScopedViewModel
     Q_PROPERTY(QString shortcutsLabel READ shortcutsLabel CONSTANT)
     Q_PROPERTY(QString shortcutsSubtitle READ shortcutsSubtitle CONSTANT)
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
+    Q_PROPERTY(QString changePasswordLabel READ changePasswordLabel CONSTANT)
+    Q_PROPERTY(QString changePasswordInfo READ changePasswordInfo CONSTANT)
     Q_PROPERTY(QString logoutLabel READ logoutLabel CONSTANT)
     Q_PROPERTY(QString logoutInfo READ logoutInfo CONSTANT)
     Q_PROPERTY(QString linksTitle READ linksTitle CONSTANT)
     Q_PROPERTY(QString webLoginLabel READ webLoginLabel CONSTANT)
     Q_PROPERTY(QString webLoginInfo READ webLoginInfo CONSTANT)
+    Q_PROPERTY(QString deviceSecurityTitle READ deviceSecurityTitle CONSTANT)
     Q_PROPERTY(QString legalTitle READ legalTitle CONSTANT)
     // "Version " and the app's version; empty when the platform reported none.
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -48,11 +51,17 @@ public:
     QString accountTitle() const { return QStringLiteral("Account & Sicherheit"); }
     QString shortcutsLabel() const { return QStringLiteral("Tastaturkürzel"); }
     QString shortcutsSubtitle() const { return QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"); }
+    QString changePasswordLabel() const { return QStringLiteral("Passwort ändern"); }
+    QString changePasswordInfo() const
+    {
+        return QStringLiteral("Meldet deine anderen Geräte ab; Daten und 12 Wörter bleiben gültig");
+    }
     QString logoutLabel() const { return QStringLiteral("Abmelden"); }
     QString logoutInfo() const { return QStringLiteral("Lokale Daten werden von diesem Gerät entfernt"); }
     QString linksTitle() const { return QStringLiteral("Verknüpfungen"); }
     QString webLoginLabel() const { return QStringLiteral("Im Browser anmelden"); }
     QString webLoginInfo() const { return QStringLiteral("Dieses Gerät mit dem Web-Login verknüpfen"); }
+    QString deviceSecurityTitle() const { return QStringLiteral("Gerätesicherheit"); }
     QString legalTitle() const { return QStringLiteral("Rechtliches"); }
     QString versionText() const;
     QVariantList legalDocuments() const;
@@ -63,6 +72,7 @@ public:
     Q_INVOKABLE void chooseTheme(int index);
     // The sign-out flow: it asks first, then removes the local data and shows the login screen.
     Q_INVOKABLE void openKeyboardShortcuts();
+    Q_INVOKABLE void changePassword();
     Q_INVOKABLE void logout();
     // The web login's scanner, as a page of its own.
     Q_INVOKABLE void openWebLogin();

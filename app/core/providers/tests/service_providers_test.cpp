@@ -40,6 +40,7 @@ public:
     }
     QCoro::Task<void> performSync() override { co_return; }
     QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
+    QCoro::Task<void> retryAllQuarantined() override { co_return; }
     void dispose() override { disposed = true; }
 
     SyncEngineCallbacks callbacks;

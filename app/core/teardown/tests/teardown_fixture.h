@@ -89,6 +89,7 @@ public:
     bool disposed = false;
     QCoro::Task<void> performSync() override { co_return; }
     QCoro::Task<bool> hasUnsyncedChanges() override { co_return unsynced; }
+    QCoro::Task<void> retryAllQuarantined() override { co_return; }
     void dispose() override { disposed = true; }
 };
 

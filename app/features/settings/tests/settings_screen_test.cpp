@@ -126,7 +126,8 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
     for (QQuickItem* candidate : qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsGroupTitle"))) {
         titles.append(candidate->property("text").toString());
     }
-    EXPECT_EQ(titles, (QStringList{"Allgemein", "Account & Sicherheit", "Verknüpfungen", "Rechtliches"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Allgemein", "Verknüpfungen", "Account & Sicherheit", "Gerätesicherheit", "Rechtliches"}));
     EXPECT_EQ(item(QStringLiteral("settingsTitle"))->property("text"), QStringLiteral("Einstellungen"));
     EXPECT_EQ(item(QStringLiteral("themeModeChoice"))->property("model").toStringList(),
               (QStringList{"System", "Hell", "Dunkel"}));
@@ -216,6 +217,20 @@ TEST_F(SettingsScreenTest, TheShortcutsRowOpensTheReferenceAndSchliessenClosesIt
     test::click(close);
     EXPECT_TRUE(
         test::waitUntil([&] { return qml->findInWindow(QStringLiteral("keyboardShortcutsReference")) == nullptr; }));
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+}
+
+TEST_F(SettingsScreenTest, ThePasswordRowOpensTheChangeDialog)
+{
+    EXPECT_EQ(item(QStringLiteral("changePasswordRow"))->property("info"),
+              QStringLiteral("Meldet deine anderen Geräte ab; Daten und 12 Wörter bleiben gültig"));
+    test::click(item(QStringLiteral("changePasswordRow")));
+    ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("changePasswordSubmit")) != nullptr; }));
+    test::click(qml->findInWindow(QStringLiteral("changePasswordCancel")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem* submit = qml->findInWindow(QStringLiteral("changePasswordSubmit"));
+        return submit == nullptr || !submit->isVisible();
+    }));
     EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
 }
 

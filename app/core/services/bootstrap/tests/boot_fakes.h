@@ -159,6 +159,7 @@ public:
         }
     }
     QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
+    QCoro::Task<void> retryAllQuarantined() override { co_return; }
     // Disposing aborts a running synchronisation.
     void dispose() override
     {

@@ -1,0 +1,126 @@
+#include "app/features/account/change_password_dialog.h"
+#include "app/features/account/login_screen_model.h"
+#include "packages/observability/fire_in_session.h"
+#include "app/features/account/tests/account_screen_fixture.h"
+
+void qml_register_types_Sorvantik_Account();
+void qml_register_types_Sorvantik_Providers();
+
+namespace sorvantik {
+namespace {
+
+[[maybe_unused]] const auto linkAccountTypes = &qml_register_types_Sorvantik_Account;
+[[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
+
+class AccountScreensViewTest : public test::AccountScreenFixture
+{
+protected:
+    void fill(const char* name, const QString& text)
+    {
+        QQuickItem* field = item(name);
+        field->setProperty("text", text);
+        QMetaObject::invokeMethod(field, "textEdited");
+    }
+};
+
+TEST_F(AccountScreensViewTest, LoginShowsTheNoticeOfItsReason)
+{
+    struct Case
+    {
+        QString reason;
+        bool shown;
+        bool revocation;
+    };
+    const Case cases[] = {
+        {QStringLiteral("revoked_all"), true, true},
+        {QStringLiteral("signed_out"), true, false},
+        {QStringLiteral("unbekannt"), false, false},
+        {QString(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        showScreen("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
+        model()->setProperty("reason", c.reason);
+        qml.render();
+        EXPECT_EQ(item("loginNotice")->isVisible(), c.shown);
+        EXPECT_EQ(model()->property("noticeIsRevocation").toBool(), c.revocation);
+        EXPECT_EQ(text("loginNoticeText"), loginReasonText(c.reason).value_or(QString()));
+        qobject_cast<ProviderScope*>(qml.root())->setContainer(nullptr);
+    }
+}
+
+TEST_F(AccountScreensViewTest, LoginWithABlankEmailAsksForBothAndStartsNothing)
+{
+    test::waitFor(prefs->write(PrefKeys::lastLoggedInUser, QStringLiteral("zuletzt@schule.de")));
+    showScreen("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
+    EXPECT_EQ(text("loginEmail"), QStringLiteral("zuletzt@schule.de"));
+    EXPECT_TRUE(text("loginCreateHint").startsWith(QStringLiteral("Konto erstellen auf ")));
+    EXPECT_TRUE(text("loginBuild").startsWith(QStringLiteral("build ")));
+    EXPECT_EQ(text("loginBuild").size(), 13);
+    EXPECT_EQ(item("loginProgress")->parentItem()->height(), 40);
+    fill("loginEmail", QStringLiteral("   "));
+    fill("loginPassword", QStringLiteral("geheim123"));
+    test::click(item("loginSubmit"));
+    EXPECT_EQ(toast(), QStringLiteral("Bitte E-Mail und Passwort eingeben."));
+    EXPECT_FALSE(model()->property("loading").toBool());
+    EXPECT_TRUE(text("loginError").isEmpty());
+}
+
+TEST_F(AccountScreensViewTest, RecoveryChecksTheWordCountBeforeThePasswords)
+{
+    showScreen("PasswordRecoveryScreen { objectName: \"screen\"; anchors.fill: parent }");
+    fill("recoveryEmail", QStringLiteral("a@b.de"));
+    model()->setProperty("words", QStringLiteral("EINS zwei\tdrei vier fünf sechs sieben acht neun zehn elf"));
+    fill("recoveryNewPassword", QStringLiteral("kurz"));
+    fill("recoveryRepeat", QStringLiteral("anders"));
+    test::click(item("recoverySubmit"));
+    EXPECT_EQ(toast(), QStringLiteral("Der Wiederherstellungs-Schlüssel besteht aus genau 12 Wörtern."));
+    EXPECT_FALSE(model()->property("loading").toBool());
+    test::click(item("recoveryBack"));
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+}
+
+TEST_F(AccountScreensViewTest, KeySetUpWithoutAPendingSetUpLeavesForTheLoginAfterOneFrame)
+{
+    showScreen("CryptoBootstrapScreen { objectName: \"screen\"; anchors.fill: parent }");
+    EXPECT_TRUE(item("cryptoBootstrapLoading")->isVisible());
+    EXPECT_FALSE(item("cryptoKeyView")->isVisible());
+    EXPECT_TRUE(router->location().isEmpty());
+    frames->endFrame();
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+}
+
+TEST_F(AccountScreensViewTest, PasswordChangeChecksStayInTheDialog)
+{
+    showScreen("RecoveryKeyScreen { objectName: \"screen\"; anchors.fill: parent }");
+    detach(showChangePasswordDialog(item("screen"), *root), LogArea::ui, QStringLiteral("Passwort-Dialog"));
+    ASSERT_TRUE(test::waitUntil([&] { return inWindow("changePasswordSubmit") != nullptr; }));
+    qml.render();
+    struct Case
+    {
+        QString text;
+        QString error;
+    };
+    const Case cases[] = {
+        {QStringLiteral("kurz"), QStringLiteral("Das neue Passwort muss mindestens 8 Zeichen haben.")},
+        {QStringLiteral("lang genug"), QStringLiteral("Das neue Passwort muss sich vom aktuellen unterscheiden.")},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"changePasswordCurrent", "changePasswordNext", "changePasswordRepeat"}) {
+            QQuickItem* field = inWindow(name);
+            field->setProperty("text", c.text);
+            QMetaObject::invokeMethod(field, "textEdited");
+        }
+        test::click(inWindow("changePasswordSubmit"));
+        EXPECT_EQ(inWindow("changePasswordError")->property("text"), c.error);
+        EXPECT_TRUE(inWindow("changePasswordSubmit")->isVisible());
+    }
+    test::click(inWindow("changePasswordCancel"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* submit = inWindow("changePasswordSubmit");
+        return submit == nullptr || !submit->isVisible();
+    }));
+}
+
+}  // namespace
+}  // namespace sorvantik
