@@ -29,6 +29,15 @@ constexpr int kHalfEnd = 2;
 
 }  // namespace
 
+QCoro::Task<void> SchoolYearSettingsModel::pickFor(QPointer<SchoolYearSettingsModel> self, int row,
+                                                   QPointer<QQuickItem> button)
+{
+    if (self && button) {
+        auto picking = self->runPick(row, button.data());
+        co_await std::move(picking);
+    }
+}
+
 QString shiftMessage(const SemesterShiftReport& report, const Terminology& words)
 {
     QStringList paragraphs;
@@ -160,11 +169,12 @@ void SchoolYearSettingsModel::setDay(int row, CalendarDay day)
 
 void SchoolYearSettingsModel::pickDate(int row, QQuickItem* button)
 {
-    const DialogHelper::Action action = DialogHelper::guarded(
-        button, [self = QPointer(this), row, button = QPointer<QQuickItem>(button)]() -> QCoro::Task<void> {
-            if (self && button) {
-                co_await self->runPick(row, button.data());
-            }
+    if (row < 0 || row > 2) {
+        return;
+    }
+    const DialogHelper::Action action =
+        DialogHelper::guarded(button, [self = QPointer(this), row, button = QPointer<QQuickItem>(button)] {
+            return pickFor(self, row, button);
         });
     if (action) {
         detach(action(), LogArea::ui, QStringLiteral("Datum wählen"));
@@ -188,14 +198,8 @@ QCoro::Task<void> SchoolYearSettingsModel::runPick(int row, QQuickItem* button)
 
 void SchoolYearSettingsModel::save(QObject* button)
 {
-    const DialogHelper::Action action = DialogHelper::guarded(button, [self = QPointer(this)]() -> QCoro::Task<void> {
-        if (self) {
-            co_await self->runSave();
-        }
-    });
-    if (action) {
-        detach(action(), LogArea::schoolYear, QStringLiteral("Schuljahr-Grenzen speichern"));
-    }
+    DialogHelper::guardedCall(button, this, &SchoolYearSettingsModel::runSave,
+                              QStringLiteral("Schuljahr-Grenzen speichern"));
 }
 
 QCoro::Task<void> SchoolYearSettingsModel::runSave()

@@ -67,6 +67,7 @@ Q_SIGNALS:
 private:
     void loadBoundsFor(const QString& label);
     QCoro::Task<void> runPick(int row, QQuickItem* button);
+    static QCoro::Task<void> pickFor(QPointer<SchoolYearSettingsModel> self, int row, QPointer<QQuickItem> button);
 
     QPointer<QObject> m_context;
     Container* m_container;

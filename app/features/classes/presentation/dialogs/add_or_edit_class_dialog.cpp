@@ -141,14 +141,7 @@ QVariantMap AddOrEditClassModel::texts() const
 
 void AddOrEditClassModel::save(QObject* button)
 {
-    const DialogHelper::Action action = DialogHelper::guarded(button, [self = QPointer(this)]() -> QCoro::Task<void> {
-        if (self) {
-            co_await self->runSave();
-        }
-    });
-    if (action) {
-        detach(action(), LogArea::ui, QStringLiteral("Klasse speichern"));
-    }
+    DialogHelper::guardedCall(button, this, &AddOrEditClassModel::runSave, QStringLiteral("Klasse speichern"));
 }
 
 QCoro::Task<bool> AddOrEditClassModel::runSave()

@@ -42,14 +42,7 @@ void ChangeClassYearModel::move(QObject* button)
     if (m_chosen < 0) {
         return;
     }
-    const DialogHelper::Action action = DialogHelper::guarded(button, [self = QPointer(this)]() -> QCoro::Task<void> {
-        if (self) {
-            co_await self->runMove();
-        }
-    });
-    if (action) {
-        detach(action(), LogArea::ui, QStringLiteral("Schuljahr ändern"));
-    }
+    DialogHelper::guardedCall(button, this, &ChangeClassYearModel::runMove, QStringLiteral("Schuljahr ändern"));
 }
 
 QCoro::Task<void> ChangeClassYearModel::runMove()

@@ -109,14 +109,7 @@ void ClassMergeModel::merge(QObject* button)
     if (!canMerge()) {
         return;
     }
-    const DialogHelper::Action action = DialogHelper::guarded(button, [self = QPointer(this)]() -> QCoro::Task<void> {
-        if (self) {
-            co_await self->runMerge();
-        }
-    });
-    if (action) {
-        detach(action(), LogArea::ui, QStringLiteral("Klassen verschmelzen"));
-    }
+    DialogHelper::guardedCall(button, this, &ClassMergeModel::runMerge, QStringLiteral("Klassen verschmelzen"));
 }
 
 QCoro::Task<void> ClassMergeModel::runMerge()

@@ -158,14 +158,7 @@ void PromoteClassesModel::submit(QObject* button)
     if (!planReady()) {
         return;
     }
-    const DialogHelper::Action action = DialogHelper::guarded(button, [self = QPointer(this)]() -> QCoro::Task<void> {
-        if (self) {
-            co_await self->runSubmit();
-        }
-    });
-    if (action) {
-        detach(action(), LogArea::ui, QStringLiteral("Klassen übernehmen"));
-    }
+    DialogHelper::guardedCall(button, this, &PromoteClassesModel::runSubmit, QStringLiteral("Klassen übernehmen"));
 }
 
 QCoro::Task<void> PromoteClassesModel::runSubmit()
