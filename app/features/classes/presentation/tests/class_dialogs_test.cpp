@@ -327,6 +327,7 @@ TEST_F(ClassDialogsTest, TheMenuNamesTheClassPlainlyAndDeletesAfterTheQuestion)
             titled = titled || title->property("text").toString() == QStringLiteral("Optionen für <b>x</b>");
         }
         EXPECT_TRUE(titled);
+        ASSERT_TRUE(shows(QStringLiteral("classMenuEntry4")));
         test::click(item(QStringLiteral("classMenuEntry4")));
         ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
         test::click(item(QString::fromLatin1(confirm ? "dialogConfirm" : "dialogCancel")));
