@@ -57,6 +57,12 @@ TEST_F(ClassDialogsTest, AddingAClassRefusesABlankNameAndSavesTheTrimmedOne)
     EXPECT_EQ(form->title(), QStringLiteral("Neue Klasse anlegen"));
     EXPECT_EQ(form->schoolYear(), QStringLiteral("24/25"));
     EXPECT_TRUE(form->yearChoices().contains(QStringLiteral("24/25")));
+    // The preview names a class without a name "Klasse", whole (a short bold title once lost its
+    // last letters to rounding).
+    QQuickItem* previewTitle = test::findItem(item(QStringLiteral("colorPreview")), QStringLiteral("cardTitle"));
+    ASSERT_NE(previewTitle, nullptr);
+    EXPECT_EQ(previewTitle->property("text"), QStringLiteral("Klasse"));
+    EXPECT_FALSE(previewTitle->property("truncated").toBool());
 
     type("classNameField", QStringLiteral("   "));
     test::click(item(QStringLiteral("classSave")));

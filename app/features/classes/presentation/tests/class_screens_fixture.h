@@ -66,9 +66,11 @@ protected:
         }
         session = std::make_shared<Container>(std::move(overrides));
         qml = std::make_unique<QmlView>(size);
-        ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Classes\n"
-                                         "ProviderScope {\n")
-                              + body + "\n}\n"));
+        ASSERT_TRUE(qml->load(
+            QByteArray(
+                "import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Classes\nimport Sorvantik.Widgets\n"
+                "ProviderScope {\n")
+            + body + "\n}\n"));
         qobject_cast<ProviderScope*>(qml->root())->setContainer(session.get());
         qml->view().requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
