@@ -54,7 +54,9 @@ Column {
                     text: cta.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font: Theme.text.titleSmall
+                    font.family: Theme.text.titleSmall.family
+                    font.pixelSize: Theme.text.titleSmall.pixelSize
+                    font.weight: Font.Bold
                     color: Theme.color.primary
                 }
                 Label {
