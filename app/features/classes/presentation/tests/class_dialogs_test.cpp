@@ -1,5 +1,7 @@
 #include "app/core/school_year/active_year.h"
 #include "app/core/school_year/providers.h"
+#include "app/core/result/write_outcome_feedback.h"
+#include "app/features/classes/presentation/class_pages.h"
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
 #include "app/features/classes/presentation/dialogs/change_class_year_dialog.h"
 #include "app/features/classes/presentation/dialogs/class_context_menu_dialog.h"
@@ -83,6 +85,21 @@ TEST_F(ClassDialogsTest, AddingAClassRefusesABlankNameAndSavesTheTrimmedOne)
     EXPECT_EQ(added->subject, std::nullopt);
     EXPECT_EQ(added->color, 0);
     EXPECT_EQ(added->schoolYear, QStringLiteral("24/25"));
+}
+
+TEST_F(ClassDialogsTest, NothingOpensWhileTheDatabaseIsReadonly)
+{
+    open(kPage);
+    test::waitFor(db->setReadonly(true));
+    test::waitFor(AddOrEditClassDialog::show(page(), *session));
+    EXPECT_EQ(item(QStringLiteral("classNameField")), nullptr);
+    EXPECT_EQ(toastText(), readonlyWriteNotice);
+}
+
+TEST_F(ClassDialogsTest, EverySessionGetsTheRolloverNoticeOfTheClassScreens)
+{
+    Container bound(classSessionBindings());
+    EXPECT_NE(std::dynamic_pointer_cast<RolloverNoticeFlow>(bound.read(rolloverNoticePortProvider)), nullptr);
 }
 
 TEST_F(ClassDialogsTest, EditingTakesTheOtherClassesHuesAsTakenAndClearsSubjectAndColour)
