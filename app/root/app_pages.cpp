@@ -2,6 +2,7 @@
 
 #include "app/core/presentation/shell_pages.h"
 #include "app/features/account/account_pages.h"
+#include "app/features/classes/presentation/class_pages.h"
 #include "app/features/settings/settings_pages.h"
 #include "app/features/web_login/web_login_pages.h"
 
@@ -10,9 +11,15 @@ namespace sorvantik {
 void registerAppPages(Router& router)
 {
     registerShellPages(router);
+    registerClassPages(router);
     registerSettingsPages(router);
     registerWebLoginPages(router);
     registerAccountPages(router);
+}
+
+std::vector<Override> featureSessionBindings()
+{
+    return classSessionBindings();
 }
 
 }  // namespace sorvantik
