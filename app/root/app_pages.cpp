@@ -2,6 +2,7 @@
 
 #include "app/core/presentation/shell_pages.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/students/presentation/student_pages.h"
 
 namespace sorvantik {
 
@@ -9,6 +10,7 @@ void registerAppPages(Router& router)
 {
     registerShellPages(router);
     registerSettingsPages(router);
+    registerStudentPages(router);
 }
 
 }  // namespace sorvantik
