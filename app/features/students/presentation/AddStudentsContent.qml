@@ -90,7 +90,7 @@ ColumnLayout {
                             Layout.leftMargin: 12
                             glyph: previewRow.modelData.glyph
                             size: 18
-                            color: previewRow.modelData.duplicate ? Theme.status.highlight : Theme.color.primary
+                            color: previewRow.modelData.duplicate ? Theme.status.onWarningContainer : Theme.color.primary
                         }
                         Label {
                             objectName: "addStudentsPreviewName"
