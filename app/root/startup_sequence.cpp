@@ -61,10 +61,13 @@ QCoro::Task<void> bootAndRun(StartupEnvironment environment)
     const std::shared_ptr<KeyValueStore> store = co_await openStore;
     auto prefs = std::make_shared<AppPrefs>(store);
     std::vector<Override> overrides{
-        appPrefsProvider.overrideWithValue(prefs), platformEngineProvider.overrideWithValue(environment.engine),
+        appPrefsProvider.overrideWithValue(prefs),
+        platformEngineProvider.overrideWithValue(environment.engine),
         navigatorProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<INavigator> { return ref.watch(routerProvider); }),
         pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>(registerAppPages)),
+        featureSessionBindingsProvider.overrideWithValue(
+            std::function<std::vector<Override>()>(featureSessionBindings)),
         signInPortBinding()};
     for (Override& binding : sessionControllerBindings()) {
         overrides.push_back(std::move(binding));

@@ -70,6 +70,9 @@ SessionContainer buildSessionContainer(Container& root, const QString& dekBase64
     for (Override& binding : compositionOverrides()) {
         overrides.push_back(std::move(binding));
     }
+    for (Override& binding : root.read(featureSessionBindingsProvider)()) {
+        overrides.push_back(std::move(binding));
+    }
     return std::make_shared<Container>(std::move(overrides));
 }
 

@@ -17,7 +17,8 @@ class Container;
 // current sign-in mark.
 std::vector<Override> sessionContainerOverrides(Container& root, const QString& dekBase64);
 
-// A new container without parent: those overrides, then the composition-port bindings.
+// A new container without parent: those overrides, then the composition-port bindings and the
+// features' bindings (featureSessionBindingsProvider of the root).
 SessionContainer buildSessionContainer(Container& root, const QString& dekBase64);
 
 }  // namespace sorvantik

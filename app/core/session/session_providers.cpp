@@ -31,6 +31,11 @@ const NotifierProvider<SessionController> sessionControllerProvider(QStringLiter
     return std::make_shared<SessionController>();
 });
 
+const Provider<std::function<std::vector<Override>()>>
+    featureSessionBindingsProvider(QStringLiteral("featureSessionBindingsProvider"), [](Ref&) {
+        return std::function<std::vector<Override>()>([] { return std::vector<Override>(); });
+    });
+
 const Provider<SignInMark>
     sessionSignInMarkProvider(QStringLiteral("sessionSignInMarkProvider"), [](Ref&) -> SignInMark {
         throw StateError(QStringLiteral("sessionSignInMarkProvider wird beim Bau des "

@@ -2,6 +2,7 @@
 
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/core/utils/i_dialog_helper.h"
+#include "packages/observability/fire_in_session.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -46,6 +47,11 @@ public:
     // Outside a dialog the action itself.
     static Action guarded(QObject* context, Action action);
 
+    // A button's write: runs `member` of `object` as the guarded action of the button's dialog
+    // (nothing while the dialog is busy), not awaited; a failure is logged under `label`.
+    template<typename T, typename R>
+    static void guardedCall(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label);
+
 private:
     class ProgressOverlay
     {
@@ -71,6 +77,30 @@ QCoro::Task<T> DialogHelper::runWithProgress(QObject* context, std::function<QCo
     } else {
         T result = co_await running;
         co_return result;
+    }
+}
+
+namespace detail {
+
+// A parameter, not a lambda capture: the coroutine keeps it however long it runs.
+template<typename T, typename R>
+QCoro::Task<void> callMember(QPointer<T> object, QCoro::Task<R> (T::*member)())
+{
+    if (object) {
+        auto running = (object.data()->*member)();
+        co_await std::move(running);
+    }
+}
+
+}  // namespace detail
+
+template<typename T, typename R>
+void DialogHelper::guardedCall(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label)
+{
+    const Action action =
+        guarded(button, [object = QPointer<T>(object), member] { return detail::callMember(object, member); });
+    if (action) {
+        detach(action(), LogArea::ui, std::move(label));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/core/utils/text_match.h"
+#include "packages/core/text_match.h"
 
 namespace sorvantik {
 

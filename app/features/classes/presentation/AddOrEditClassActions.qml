@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+
+// "Abbrechen" closes without saving; "Speichern" saves and closes once the write went through.
+DialogActionsRow {
+    id: row
+
+    Connections {
+        target: row.model
+        function onSaved() { row.dialog.close(true) }
+    }
+
+    actions: [
+        Button {
+            objectName: "classCancel"
+            flat: true
+            text: row.model.texts.cancel
+            onClicked: row.dialog.close(null)
+        },
+        Button {
+            id: save
+            objectName: "classSave"
+            highlighted: true
+            enabled: DialogScope.canAct
+            text: row.model.texts.save
+            onClicked: row.model.save(save)
+        }
+    ]
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+import Sorvantik.Widgets
+
+// "Abbrechen" closes; "Verschmelzen", apart as the destructive action, merges and closes once the
+// merge went through.
+DialogActionsRow {
+    id: row
+
+    Connections {
+        target: row.model
+        function onMerged() { row.dialog.close(true) }
+    }
+
+    actions: [
+        Button {
+            objectName: "mergeCancel"
+            flat: true
+            text: row.model.cancelLabel
+            onClicked: row.dialog.close(null)
+        }
+    ]
+    destructive: ResponsiveDeleteButton {
+        id: merge
+        objectName: "mergeConfirm"
+        enabled: row.model.canMerge && DialogScope.canAct
+        label: row.model.mergeLabel
+        icon: row.model.mergeGlyph
+        onPressed: row.model.merge(merge)
+    }
+}

@@ -1,0 +1,256 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Classes
+import Sorvantik.Theme
+import Sorvantik.Widgets
+
+// The classes work area: the viewed year's classes as cards, the year switcher, and the empty
+// states. Every text and decision comes from ClassOverviewModel.
+Page {
+    id: screen
+    objectName: "classOverviewScreen"
+
+    background: null
+
+    ClassOverviewModel {
+        id: overview
+        objectName: "classOverviewModel"
+        windowWidth: screen.width
+    }
+
+    header: ToolBar {
+        background: null
+        implicitHeight: 56
+        Label {
+            objectName: "classOverviewTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 24
+            text: overview.texts.title
+            textFormat: Text.PlainText
+            font: Theme.text.titleLarge
+            color: Theme.color.onSurface
+        }
+        Button {
+            id: yearChip
+            objectName: "yearSwitcher"
+            visible: overview.yearSwitcherVisible
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            flat: true
+            ToolTip.visible: hovered
+            ToolTip.text: overview.texts.switchYear
+            contentItem: Row {
+                spacing: 6
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: overview.texts.calendarGlyph
+                    size: 18
+                    color: Theme.color.primary
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: overview.viewedYear
+                    textFormat: Text.PlainText
+                    font: Theme.text.labelLarge
+                    color: Theme.color.onSurface
+                }
+            }
+            onClicked: yearMenu.open()
+
+            Menu {
+                id: yearMenu
+                objectName: "yearMenu"
+                y: yearChip.height
+                Repeater {
+                    model: overview.years
+                    MenuItem {
+                        required property string modelData
+                        objectName: "yearEntry_" + modelData
+                        text: modelData
+                        checkable: true
+                        checked: modelData === overview.viewedYear
+                        highlighted: modelData === overview.viewedYear
+                        onTriggered: overview.switchYear(modelData)
+                    }
+                }
+            }
+        }
+    }
+
+    WorkSurfaceBody {
+        anchors.fill: parent
+
+        Item {
+            id: area
+            objectName: "classArea"
+            anchors.fill: parent
+
+            // First load: six skeleton tiles in the grid.
+            Grid {
+                objectName: "classSkeletons"
+                visible: overview.state === "loading"
+                x: 16
+                y: 16
+                columns: Math.max(1, Math.floor((area.width - 32) / 300))
+                spacing: 12
+                Repeater {
+                    model: 6
+                    PulsingSkeleton {
+                        width: Math.min(300, area.width - 32)
+                        height: width / 1.5
+                    }
+                }
+            }
+
+            CustomErrorWidget {
+                objectName: "classError"
+                visible: overview.state === "error"
+                anchors.fill: parent
+                error: overview.error
+                retryable: true
+                onRetry: overview.retry()
+            }
+
+            // Cards and the empty state cross-fade; changes among the cards do not animate.
+            Item {
+                id: dataLayer
+                objectName: "classCards"
+                anchors.fill: parent
+                opacity: overview.state === "data" ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 400 } }
+
+                GridView {
+                    id: grid
+                    objectName: "classGrid"
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    visible: !overview.compact
+                    clip: true
+                    readonly property int columns: Math.max(1, Math.ceil(width / 300))
+                    cellWidth: width / columns
+                    cellHeight: Math.min(300, cellWidth) / 1.5
+                    model: overview.compact ? [] : overview.cards
+                    delegate: Item {
+                        id: cell
+                        required property var modelData
+                        required property int index
+                        width: grid.cellWidth
+                        height: grid.cellHeight
+                        ClassAccentCard {
+                            objectName: "classCard"
+                            x: 6
+                            y: 6
+                            width: Math.min(300, cell.width) - 12
+                            height: cell.height - 12
+                            availableHeight: height
+                            title: cell.modelData.name
+                            subtitle: cell.modelData.subject
+                            accent: Theme.classAccent(cell.modelData.hue)
+                            showStripe: true
+                            badge: cell.modelData.badge
+                            shortBadge: cell.modelData.shortBadge
+                            badgeBreakpoint: 420
+                            showOptionsButton: true
+                            onTap: () => overview.openClass(cell.index)
+                            onMore: () => overview.openMenu(cell.index)
+                        }
+                    }
+                }
+
+                ListView {
+                    id: list
+                    objectName: "classList"
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    visible: overview.compact
+                    clip: true
+                    spacing: 12
+                    model: overview.compact ? overview.cards : []
+                    delegate: ClassAccentCard {
+                        required property var modelData
+                        required property int index
+                        objectName: "classCard"
+                        width: list.width
+                        title: modelData.name
+                        subtitle: modelData.subject
+                        accent: Theme.classAccent(modelData.hue)
+                        showStripe: true
+                        badge: modelData.badge
+                        shortBadge: modelData.shortBadge
+                        badgeBreakpoint: 420
+                        showOptionsButton: true
+                        onTap: () => overview.openClass(index)
+                        onMore: () => overview.openMenu(index)
+                    }
+                    footer: Item {
+                        width: list.width
+                        height: addButton.implicitHeight + 12
+                        Button {
+                            id: addButton
+                            objectName: "addClassListButton"
+                            y: 12
+                            width: parent.width
+                            text: overview.texts.addClass
+                            icon.width: 0
+                            onClicked: overview.addClass()
+                        }
+                    }
+                }
+            }
+
+            Item {
+                objectName: "classEmpty"
+                anchors.fill: parent
+                opacity: overview.state === "empty" ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 400 } }
+
+                YearStartCard {
+                    objectName: "yearStartCard"
+                    visible: overview.showYearStartCard
+                    anchors.centerIn: parent
+                    width: Math.min(420, parent.width - 32)
+                    promoteTitle: overview.yearStartTitle
+                    promoteLine: overview.yearStartLine
+                    promoteGlyph: overview.texts.upgradeGlyph
+                    createTitle: overview.texts.createTitle
+                    createLine: overview.texts.createLine
+                    createGlyph: overview.texts.addGlyph
+                    onPromote: overview.promotePrevious()
+                    onCreate: overview.addClass()
+                }
+                AddClassPlaceholder {
+                    objectName: "addClassPlaceholder"
+                    visible: !overview.showYearStartCard
+                    anchors.centerIn: parent
+                    width: Math.min(300, parent.width - 32)
+                    text: overview.texts.firstClass
+                    glyph: overview.texts.addGlyph
+                    onTapped: overview.addClass()
+                }
+            }
+        }
+    }
+
+    RoundButton {
+        objectName: "addClassFab"
+        visible: !overview.compact
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: 56
+        height: 56
+        highlighted: true
+        Accessible.name: overview.texts.addClass
+        contentItem: AppIcon {
+            glyph: overview.texts.addGlyph
+            size: 24
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: Theme.color.onPrimary
+        }
+        onClicked: overview.addClass()
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "packages/class_register/classes/i_class_queries.h"
+#include "packages/class_register/classes/school_class_ui_model.h"
+#include "packages/core/write_outcome.h"
+#include "packages/injection/container.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <qqmlregistration.h>
+
+#include <optional>
+
+namespace sorvantik {
+
+// What the add-or-edit dialog starts with.
+struct ClassFormStart
+{
+    std::optional<SchoolClassUIModel> existing;
+    // The viewed year (a new class) or the class's own.
+    QString schoolYear;
+    // The labels offered in pickers.
+    QStringList availableYears;
+    // The label today falls in.
+    QString currentYear;
+    ClassCreationDefaults defaults;
+    // The plural exam word of the region ("Klausuren", "Schularbeiten", "Prüfungen").
+    QString examsWord;
+    // Every class known when the dialog opened.
+    QList<SchoolClassUIModel> classes;
+};
+
+// The dialog's values while it is open, and its save.
+class AddOrEditClassModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("AddOrEditClassDialog öffnet den Dialog.")
+    Q_PROPERTY(bool isNew READ isNew CONSTANT)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY changed)
+    Q_PROPERTY(bool nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(QString schoolYear READ schoolYear WRITE setSchoolYear NOTIFY changed)
+    Q_PROPERTY(QStringList yearChoices READ yearChoices CONSTANT)
+    // "Vergangenes Schuljahr" for a past year, else empty.
+    Q_PROPERTY(QString yearHint READ yearHint NOTIFY changed)
+    // A hue 0 to 359, or undefined for none.
+    Q_PROPERTY(QVariant color READ color WRITE setColor NOTIFY changed)
+    Q_PROPERTY(QVariantList takenHues READ takenHues NOTIFY changed)
+    Q_PROPERTY(QString examSystem READ examSystem WRITE setExamSystem NOTIFY changed)
+    Q_PROPERTY(QString participationSystem READ participationSystem WRITE setParticipationSystem NOTIFY changed)
+    Q_PROPERTY(QString country READ country CONSTANT)
+    Q_PROPERTY(QString examLabel READ examLabel CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    AddOrEditClassModel(QObject* context, Container& container, ClassFormStart start, QObject* parent = nullptr);
+
+    bool isNew() const { return !m_start.existing.has_value(); }
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QString subject() const { return m_subject; }
+    void setSubject(const QString& subject);
+    bool nameError() const { return m_nameError; }
+    QString schoolYear() const { return m_schoolYear; }
+    void setSchoolYear(const QString& year);
+    QStringList yearChoices() const { return m_yearChoices; }
+    QString yearHint() const;
+    QVariant color() const { return m_color ? QVariant(*m_color) : QVariant(); }
+    void setColor(const QVariant& hue);
+    QVariantList takenHues() const;
+    QString examSystem() const { return m_examSystem; }
+    void setExamSystem(const QString& id);
+    QString participationSystem() const { return m_participationSystem; }
+    void setParticipationSystem(const QString& id);
+    QString country() const { return m_start.defaults.country; }
+    QString examLabel() const { return QStringLiteral("System für ") + m_start.examsWord; }
+    QString title() const;
+    QVariantMap texts() const;
+
+    // "Speichern": guarded by the dialog around `button`.
+    Q_INVOKABLE void save(QObject* button);
+    // The save itself; true when the dialog closes.
+    QCoro::Task<bool> runSave();
+
+Q_SIGNALS:
+    void changed();
+    // The save went through: the dialog closes.
+    void saved();
+
+private:
+    QPointer<QObject> m_context;
+    Container* m_container;
+    ClassFormStart m_start;
+    QString m_name;
+    QString m_subject;
+    bool m_nameError = false;
+    QString m_schoolYear;
+    QStringList m_yearChoices;
+    std::optional<int> m_color;
+    QString m_examSystem;
+    QString m_participationSystem;
+};
+
+class AddOrEditClassDialog
+{
+public:
+    // Opens the dialog for a new class (no `existingClass`) or for that class; completes when it
+    // closes. Nothing opens while the database is read-only.
+    static QCoro::Task<void> show(QObject* context, Container& container,
+                                  std::optional<SchoolClassUIModel> existingClass = std::nullopt);
+};
+
+}  // namespace sorvantik

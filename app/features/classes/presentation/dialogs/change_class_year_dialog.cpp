@@ -1,0 +1,83 @@
+#include "app/features/classes/presentation/dialogs/change_class_year_dialog.h"
+
+#include "app/core/result/write_outcome_feedback.h"
+#include "app/core/school_year/providers.h"
+#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/mounted.h"
+#include "app/features/classes/presentation/class_screen_rules.h"
+#include "app/features/classes/providers.h"
+#include "packages/observability/fire_in_session.h"
+
+namespace sorvantik {
+
+ChangeClassYearModel::ChangeClassYearModel(QObject* context, SchoolClassUIModel schoolClass, QStringList available,
+                                           std::shared_ptr<ClassCommands> commands, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_class(std::move(schoolClass))
+    , m_choices(changeYearChoices(available, m_class.schoolYear()))
+    , m_commands(std::move(commands))
+{
+}
+
+QString ChangeClassYearModel::message() const
+{
+    return QStringLiteral("„") + m_class.name
+           + QStringLiteral("“ wird samt Lernenden, Noten, Leistungsnachweisen, Serien und Untis-Kopplung in das "
+                            "gewählte Schuljahr verschoben. Für ein neues Jahr mit leeren Noten nimm stattdessen „In "
+                            "ein Schuljahr übernehmen“.");
+}
+
+void ChangeClassYearModel::setChosenIndex(int index)
+{
+    if (index < 0 || index >= m_choices.size() || index == m_chosen) {
+        return;
+    }
+    m_chosen = index;
+    Q_EMIT changed();
+}
+
+void ChangeClassYearModel::move(QObject* button)
+{
+    if (m_chosen < 0) {
+        return;
+    }
+    DialogHelper::guardedCall(button, this, &ChangeClassYearModel::runMove, QStringLiteral("Schuljahr ändern"));
+}
+
+QCoro::Task<void> ChangeClassYearModel::runMove()
+{
+    const QPointer<ChangeClassYearModel> self(this);
+    const QString year = m_choices.value(m_chosen);
+    const QString name = m_class.name;
+    const QPointer<QObject> context = m_context;
+    ClassUpdate update;
+    update.schoolYear = year;
+    const WriteOutcome<> outcome = co_await m_commands->updateClass(m_class.entity, std::move(update));
+    if (!self) {
+        co_return;
+    }
+    if (handleWriteOutcome(self.data(), outcome, QStringLiteral("Verschieben fehlgeschlagen."))) {
+        Q_EMIT self->moved();
+        if (context && isMounted(context.data())) {
+            SnackbarHelper::showSuccess(QStringLiteral("Klasse „") + name + QStringLiteral("“ nach ") + year
+                                        + QStringLiteral(" verschoben."));
+        }
+    }
+}
+
+QCoro::Task<void> ChangeClassYearDialog::show(QObject* context, Container& container, SchoolClassUIModel schoolClass)
+{
+    auto* model =
+        new ChangeClassYearModel(context, std::move(schoolClass), container.read(availableSchoolYearsProvider),
+                                 container.read(classCommandsProvider));
+    DialogDescription description;
+    description.title = QStringLiteral("Schuljahr ändern");
+    description.content = QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Classes/ChangeClassYearContent.qml"));
+    description.actions = QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Classes/ChangeClassYearActions.qml"));
+    description.model = model;
+    description.options.disposeOnClose = {model};
+    co_await DialogHelper::showResponsiveDialog(context, std::move(description));
+}
+
+}  // namespace sorvantik

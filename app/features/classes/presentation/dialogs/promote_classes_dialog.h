@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/features/classes/presentation/dialogs/promotion_rows_model.h"
+#include "packages/class_register/classes/class_commands.h"
+#include "packages/class_register/classes/class_promotion.h"
+#include "packages/injection/container.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace sorvantik {
+
+// The promotion dialog while it is open: the rows, the options, the target year and the plan
+// they make, recomputed at every change.
+class PromoteClassesModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("PromoteClassesDialog öffnet den Dialog.")
+    Q_PROPERTY(sorvantik::PromotionRowsModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QString targetYear READ targetYear NOTIFY changed)
+    // The chooser shows with two or more choices.
+    Q_PROPERTY(QStringList yearChoices READ yearChoices CONSTANT)
+    Q_PROPERTY(int targetIndex READ targetIndex WRITE setTargetIndex NOTIFY changed)
+    Q_PROPERTY(QString targetText READ targetText NOTIFY changed)
+    Q_PROPERTY(bool seating READ seating WRITE setSeating NOTIFY changed)
+    Q_PROPERTY(bool checklists READ checklists WRITE setChecklists NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
+    Q_PROPERTY(bool planReady READ planReady NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+
+public:
+    PromoteClassesModel(QList<SchoolClassEntity> allClasses, const QList<SchoolClassEntity>& sources,
+                        QString targetYear, QStringList yearChoices, std::shared_ptr<ClassCommands> commands,
+                        QObject* parent = nullptr);
+
+    PromotionRowsModel* rows() const { return m_rows; }
+    QString targetYear() const { return m_targetYear; }
+    QStringList yearChoices() const { return m_yearChoices; }
+    int targetIndex() const { return int(m_yearChoices.indexOf(m_targetYear)); }
+    void setTargetIndex(int index);
+    QString targetText() const { return QStringLiteral("Zieljahr: ") + m_targetYear; }
+    bool seating() const { return m_options.seating; }
+    void setSeating(bool on);
+    bool checklists() const { return m_options.checklists; }
+    void setChecklists(bool on);
+    QString errorText() const { return m_errorText; }
+    QString submitLabel() const;
+    bool planReady() const { return std::holds_alternative<PlanReady>(m_plan); }
+    QVariantMap texts() const;
+    const PromotionPlanResult& plan() const { return m_plan; }
+
+    Q_INVOKABLE void setRowSelected(int row, bool selected);
+    Q_INVOKABLE void setRowName(int row, const QString& name);
+    // The button or the last field's action key; nothing while the plan is not ready.
+    Q_INVOKABLE void submit(QObject* button);
+    QCoro::Task<void> runSubmit();
+
+    // The receipt of the promotion that went through, read after the dialog closed.
+    std::shared_ptr<std::optional<PromotionReceipt>> receipt() const { return m_receipt; }
+
+Q_SIGNALS:
+    void changed();
+    void promoted();
+
+private:
+    void replan();
+
+    QList<SchoolClassEntity> m_allClasses;
+    PromotionRowsModel* m_rows;
+    QString m_targetYear;
+    QStringList m_yearChoices;
+    PromotionOptions m_options;
+    PromotionPlanResult m_plan;
+    QString m_errorText;
+    std::shared_ptr<ClassCommands> m_commands;
+    std::shared_ptr<std::optional<PromotionReceipt>> m_receipt = std::make_shared<std::optional<PromotionReceipt>>();
+};
+
+class PromoteClassesDialog
+{
+public:
+    // The receipt, or none when the dialog was closed without promoting.
+    static QCoro::Task<std::optional<PromotionReceipt>> show(QObject* context, QList<SchoolClassEntity> allClasses,
+                                                             Container& container, QList<SchoolClassEntity> sources,
+                                                             QString targetYear, QStringList yearChoices);
+};
+
+}  // namespace sorvantik

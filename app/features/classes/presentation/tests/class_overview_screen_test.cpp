@@ -1,0 +1,89 @@
+#include "app/core/school_year/active_year.h"
+#include "app/core/school_year/providers.h"
+#include "app/features/classes/presentation/screens/class_overview_screen.h"
+#include "app/features/classes/presentation/tests/class_screens_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+class ClassOverviewScreenTest : public test::ClassScreensTest
+{
+protected:
+    void openScreen(QSize size = QSize(1000, 800)) { open("ClassOverviewScreen { anchors.fill: parent }", {}, size); }
+    ClassOverviewModel* overview() const
+    {
+        return qml->root()->findChild<ClassOverviewModel*>(QStringLiteral("classOverviewModel"));
+    }
+    QStringList cardNames() const
+    {
+        QStringList names;
+        for (const QVariant& card : overview()->cards()) {
+            names.append(card.toMap().value(QStringLiteral("name")).toString());
+        }
+        return names;
+    }
+};
+
+TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInCodeUnitOrderShowNamesAsPlainText)
+{
+    for (const char* name : {"b", "A", "10a", "5a", "<b>x</b>"}) {
+        addClass(QString::fromLatin1(name), QStringLiteral("24/25"), QStringLiteral("Mathe"));
+    }
+    addClass(QStringLiteral("9z"), QStringLiteral("23/24"));
+    openScreen();
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("data"); }));
+    EXPECT_EQ(cardNames(), (QStringList{"10a", "5a", "<b>x</b>", "A", "b"}));
+    ASSERT_TRUE(test::waitUntil([&] { return all(QStringLiteral("classCard")).size() == 5; }));
+    bool shownLiterally = false;
+    for (QQuickItem* title : all(QStringLiteral("cardTitle"))) {
+        if (title->property("text").toString() == QStringLiteral("<b>x</b>")) {
+            shownLiterally = title->property("textFormat").toInt() == Qt::PlainText;
+        }
+    }
+    EXPECT_TRUE(shownLiterally);
+    // Wide: the floating add button, no list button; the switcher shows the viewed year.
+    EXPECT_TRUE(item(QStringLiteral("addClassFab"))->isVisible());
+    EXPECT_TRUE(gone(QStringLiteral("addClassListButton")));
+    EXPECT_TRUE(item(QStringLiteral("yearSwitcher"))->isVisible());
+    EXPECT_EQ(overview()->viewedYear(), QStringLiteral("24/25"));
+}
+
+TEST_F(ClassOverviewScreenTest, CompactLayoutListsTheCardsWithTheAddButtonLast)
+{
+    addClass(QStringLiteral("7a"));
+    openScreen(QSize(420, 800));
+    ASSERT_TRUE(shows(QStringLiteral("addClassListButton")));
+    EXPECT_FALSE(item(QStringLiteral("addClassFab"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("addClassListButton"))->property("text"), QStringLiteral("Klasse hinzufügen"));
+}
+
+TEST_F(ClassOverviewScreenTest, TheCurrentYearWithoutClassesOffersLastYearsClassesAPastYearThePlaceholder)
+{
+    addClass(QStringLiteral("5a"), QStringLiteral("23/24"));
+    addClass(QStringLiteral("5b"), QStringLiteral("23/24"));
+    openScreen();
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("empty"); }));
+    ASSERT_TRUE(shows(QStringLiteral("yearStartCard")));
+    EXPECT_EQ(overview()->yearStartTitle(), QStringLiteral("Klassen aus 23/24 übernehmen"));
+    EXPECT_EQ(overview()->yearStartLine(), QStringLiteral("2 Klassen mit Namensliste, Einstellungen und Sitzplan"));
+    EXPECT_EQ(overview()->previousClasses().size(), 2);
+    EXPECT_FALSE(item(QStringLiteral("addClassPlaceholder"))->isVisible());
+
+    // A past year without classes shows the placeholder even though the year before has classes.
+    addClass(QStringLiteral("4a"), QStringLiteral("22/23"));
+    ASSERT_TRUE(isWriteOk(test::waitFor(session->read(schoolYearViewCommandsProvider)
+                                            ->switchViewYear(QStringLiteral("23/24"), YearChoiceReason::user))));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->viewedYear() == QStringLiteral("23/24"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("data"); }));
+    ASSERT_TRUE(isWriteOk(test::waitFor(session->read(schoolYearViewCommandsProvider)
+                                            ->switchViewYear(QStringLiteral("21/22"), YearChoiceReason::user))));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("empty"); }));
+    ASSERT_TRUE(shows(QStringLiteral("addClassPlaceholder")));
+    EXPECT_FALSE(overview()->showYearStartCard());
+    EXPECT_EQ(item(QStringLiteral("placeholderText"))->property("text"), QStringLiteral("Erste Klasse anlegen"));
+}
+
+}  // namespace
+}  // namespace sorvantik

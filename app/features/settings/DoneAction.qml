@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+
+// The settings dialogs' single action.
+DialogActionsRow {
+    id: row
+
+    actions: [
+        Button {
+            objectName: "dialogDone"
+            highlighted: true
+            text: row.model.texts.done
+            onClicked: row.dialog.close(null)
+        }
+    ]
+}

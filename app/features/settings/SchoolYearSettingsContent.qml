@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Settings
+import Sorvantik.Theme
+import Sorvantik.Utils
+
+// The school-year bounds editor: the year chooser, the dropped-bounds notice, the three date
+// rows, the hint and "Grenzen speichern".
+Column {
+    id: content
+    objectName: "schoolYearSettings"
+
+    property DialogFrameModel dialog: null
+    // A SchoolYearSettingsModel.
+    property var model: null
+
+    spacing: 12
+
+    Row {
+        spacing: 12
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.model.texts.year
+            textFormat: Text.PlainText
+            font.family: Theme.text.bodyLarge.family
+            font.pixelSize: Theme.text.bodyLarge.pixelSize
+            font.weight: Font.Bold
+            color: Theme.color.onSurface
+        }
+        ComboBox {
+            objectName: "schoolYearChooser"
+            width: 140
+            model: content.model.years
+            currentIndex: content.model.years.indexOf(content.model.label)
+            onActivated: (index) => content.model.chooseYear(content.model.years[index])
+        }
+    }
+    Label {
+        text: content.model.texts.bounds
+        textFormat: Text.PlainText
+        font.family: Theme.text.bodyLarge.family
+        font.pixelSize: Theme.text.bodyLarge.pixelSize
+        font.weight: Font.Bold
+        color: Theme.color.onSurface
+    }
+    Label {
+        objectName: "droppedBoundsNotice"
+        visible: text !== ""
+        width: content.width
+        text: content.model.droppedNotice
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.text.bodyMedium
+        color: Theme.color.error
+    }
+    Repeater {
+        model: content.model.rows
+        Item {
+            id: dateRow
+            required property var modelData
+            required property int index
+            width: content.width
+            height: pick.implicitHeight
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: dateRow.modelData.label
+                textFormat: Text.PlainText
+                font: Theme.text.bodyLarge
+                color: Theme.color.onSurface
+            }
+            Button {
+                id: pick
+                objectName: "dateRow" + dateRow.index
+                anchors.right: parent.right
+                enabled: DialogScope.canAct
+                text: dateRow.modelData.value
+                onClicked: content.model.pickDate(dateRow.index, pick)
+            }
+        }
+    }
+    Label {
+        width: content.width
+        text: content.model.hint
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.text.bodySmall
+        color: Theme.color.onSurfaceVariant
+    }
+    Item {
+        width: content.width
+        height: save.implicitHeight
+        Button {
+            id: save
+            objectName: "saveBounds"
+            anchors.right: parent.right
+            enabled: DialogScope.canAct
+            text: content.model.texts.save
+            onClicked: content.model.save(save)
+        }
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "packages/core/calendar_day.h"
+#include "packages/core/school_year_config.h"
+#include "packages/core/terminology.h"
+#include "packages/injection/container.h"
+#include "packages/school_year/semester_shift_report.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QStringList>
+#include <QVariantMap>
+#include <qqmlregistration.h>
+
+#include <optional>
+
+namespace sorvantik {
+
+// The confirmation's text for moving the cut-off day: the counted paragraphs and the closing
+// sentence, a blank line apart.
+QString shiftMessage(const SemesterShiftReport& report, const Terminology& words);
+// The picker window of a date row for the edited label: with an offset the first row's (0) or
+// the last row's (1) year, without one both; 2020 to 2100 for a label without a start year.
+DaySpan dateRowWindow(const QString& label, std::optional<int> yearOffset);
+
+// The editor of one school year's bounds: first day, last day and the end of the first
+// half-year, for the year configYearProvider names (loaded afresh whenever that changes).
+class SchoolYearSettingsModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("showSchoolYearSettingsDialog öffnet den Dialog.")
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QStringList years READ years NOTIFY changed)
+    // Empty unless the stored bounds of the label were dropped.
+    Q_PROPERTY(QString droppedNotice READ droppedNotice NOTIFY changed)
+    // {"label", "value"} for the first day, the last day and the first half-year's end.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString hint READ hint NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+
+public:
+    SchoolYearSettingsModel(QObject* context, Container& container, QObject* parent = nullptr);
+
+    QString label() const { return m_label; }
+    QStringList years() const;
+    QString droppedNotice() const;
+    QVariantList rows() const;
+    QString hint() const;
+    QVariantMap texts() const;
+    Terminology words() const;
+    std::optional<CalendarDay> day(int row) const { return m_days[row]; }
+
+    // Another year from the chooser: it becomes the edited one.
+    Q_INVOKABLE void chooseYear(const QString& label);
+    // Opens the picker of a row (0 first day, 1 last day, 2 first half-year's end) at `button`.
+    Q_INVOKABLE void pickDate(int row, QQuickItem* button);
+    Q_INVOKABLE void save(QObject* button);
+    void setDay(int row, CalendarDay day);
+    QCoro::Task<void> runSave();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void loadBoundsFor(const QString& label);
+    QCoro::Task<void> runPick(int row, QQuickItem* button);
+    static QCoro::Task<void> pickFor(QPointer<SchoolYearSettingsModel> self, int row, QPointer<QQuickItem> button);
+
+    QPointer<QObject> m_context;
+    Container* m_container;
+    QString m_label;
+    std::optional<CalendarDay> m_days[3];
+    Subscription m_watch;
+};
+
+// Opens the dialog "Schuljahr & " + the plural half-year word with the single action "Fertig".
+QCoro::Task<void> showSchoolYearSettingsDialog(QObject* context, Container& container);
+
+}  // namespace sorvantik

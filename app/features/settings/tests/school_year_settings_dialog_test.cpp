@@ -1,0 +1,133 @@
+#include "app/core/providers/composition_ports.h"
+#include "app/features/classes/presentation/tests/class_screens_fixture.h"
+#include "app/features/settings/config_year_provider.h"
+#include "app/features/settings/school_year_settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+void qml_register_types_Sorvantik_Settings();
+
+namespace sorvantik {
+namespace {
+
+TEST(SchoolYearSettingsRulesTest, TheShiftMessageCountsWhatMovesAndAlwaysEndsWithTheEvents)
+{
+    const Terminology& de = Terminology::forCountry(QStringLiteral("DE"));
+    const QString closing = QStringLiteral("Ereignisse und Fehlzeiten folgen dem Datum automatisch.");
+    EXPECT_EQ(shiftMessage({3, 1}, de),
+              QStringLiteral("3 Mitarbeits-Einträge wechseln damit das Halbjahr.\n\n1 Leistungsnachweise weichen vom "
+                             "Datums-Halbjahr ab und bleiben UNVERÄNDERT (bewusste Zuordnung – bei Bedarf im "
+                             "Leistungsnachweis anpassen).\n\n")
+                  + closing);
+    EXPECT_EQ(shiftMessage({0, 2}, Terminology::forCountry(QStringLiteral("AT"))),
+              QStringLiteral("2 Leistungsnachweise weichen vom Datums-Semester ab und bleiben UNVERÄNDERT (bewusste "
+                             "Zuordnung – bei Bedarf im Leistungsnachweis anpassen).\n\n")
+                  + closing);
+    EXPECT_EQ(shiftMessage({0, 0}, de), closing);
+}
+
+TEST(SchoolYearSettingsRulesTest, DateRowWindowsFollowTheLabelsYears)
+{
+    EXPECT_EQ(dateRowWindow(QStringLiteral("24/25"), 0),
+              DaySpan(CalendarDay::of(2024, 2, 1), CalendarDay::of(2025, 1, 31)));
+    EXPECT_EQ(dateRowWindow(QStringLiteral("24/25"), 1),
+              DaySpan(CalendarDay::of(2025, 2, 1), CalendarDay::of(2026, 1, 31)));
+    EXPECT_EQ(dateRowWindow(QStringLiteral("24/25"), std::nullopt),
+              DaySpan(CalendarDay::of(2024, 2, 1), CalendarDay::of(2026, 1, 31)));
+    EXPECT_EQ(dateRowWindow(QStringLiteral("neu"), 0),
+              DaySpan(CalendarDay::of(2020, 1, 1), CalendarDay::of(2100, 1, 1)));
+}
+
+class FixedShiftPreview final : public ISemesterShiftPreview
+{
+public:
+    SemesterShiftReport report;
+    QCoro::Task<SemesterShiftReport> preview(QString, SchoolYearConfig, SchoolYearConfig) override { co_return report; }
+};
+
+class SchoolYearSettingsDialogTest : public test::ClassScreensTest
+{
+protected:
+    void SetUp() override
+    {
+        ClassScreensTest::SetUp();
+        (void)&qml_register_types_Sorvantik_Settings;
+        open("Item { objectName: \"page\"; anchors.fill: parent }",
+             {semesterShiftPreviewProvider.overrideWithValue(std::shared_ptr<ISemesterShiftPreview>(preview))});
+        running = showSchoolYearSettingsDialog(item(QStringLiteral("page")), *session);
+        ASSERT_TRUE(shows(QStringLiteral("saveBounds")));
+        model = qobject_cast<SchoolYearSettingsModel*>(
+            item(QStringLiteral("schoolYearSettings"))->property("model").value<QObject*>());
+        ASSERT_NE(model, nullptr);
+    }
+    QStringList values() const
+    {
+        QStringList shown;
+        for (const QVariant& row : model->rows()) {
+            shown.append(row.toMap().value(QStringLiteral("value")).toString());
+        }
+        return shown;
+    }
+
+    std::shared_ptr<FixedShiftPreview> preview = std::make_shared<FixedShiftPreview>();
+    std::optional<QCoro::Task<void>> running;
+    SchoolYearSettingsModel* model = nullptr;
+};
+
+TEST_F(SchoolYearSettingsDialogTest, TheOrderIsCheckedAndAMoveWithoutShiftsSavesWithoutAsking)
+{
+    bool titled = false;
+    for (QQuickItem* title : all(QStringLiteral("dialogTitle"))) {
+        titled = titled || title->property("text").toString() == QStringLiteral("Schuljahr & Halbjahre");
+    }
+    EXPECT_TRUE(titled);
+    EXPECT_EQ(model->label(), QStringLiteral("24/25"));
+    EXPECT_EQ(values(), (QStringList{"01.08.2024", "31.07.2025", "31.01.2025"}));
+    EXPECT_EQ(
+        model->hint(),
+        QStringLiteral("Daten bis einschließlich Stichtag zählen zum 1. Halbjahr, alles danach zum 2. Halbjahr."));
+
+    model->setDay(2, CalendarDay::of(2024, 8, 1));
+    test::click(item(QStringLiteral("saveBounds")));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return toastText() == QStringLiteral("Ungültige Reihenfolge: Beginn < Halbjahreswechsel ≤ Ende."); }));
+
+    // The end of the first half-year may be the last day.
+    model->setDay(2, CalendarDay::of(2025, 7, 31));
+    test::click(item(QStringLiteral("saveBounds")));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return toastText() == QStringLiteral("Schuljahr-Grenzen für 24/25 gespeichert."); }));
+    EXPECT_EQ(all(QStringLiteral("dialogConfirm")).size(), 0);
+
+    // Another year discards the edits and loads its bounds.
+    model->setDay(0, CalendarDay::of(2024, 8, 15));
+    model->chooseYear(QStringLiteral("23/24"));
+    EXPECT_EQ(session->read(configYearProvider), QStringLiteral("23/24"));
+    EXPECT_EQ(values(), (QStringList{"01.08.2023", "31.07.2024", "31.01.2024"}));
+}
+
+TEST_F(SchoolYearSettingsDialogTest, AMoveThatShiftsEntriesAsksAndNamesTheCountOrSavesNothingWhenCancelled)
+{
+    preview->report = {3, 1};
+    for (const bool confirm : {false, true}) {
+        ToastController::instance().dismiss();
+        model->setDay(2, CalendarDay::of(2025, 2, 15));
+        test::click(item(QStringLiteral("saveBounds")));
+        ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
+        test::click(item(QString::fromLatin1(confirm ? "dialogConfirm" : "dialogCancel")));
+        if (confirm) {
+            ASSERT_TRUE(test::waitUntil([&] {
+                return toastText()
+                       == QStringLiteral("Grenzen gespeichert – 3 Einträge zählen ab jetzt im anderen Halbjahr.");
+            }));
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(toastText(), QString());
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_years")), 0);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_years")), 1);
+}
+
+}  // namespace
+}  // namespace sorvantik
