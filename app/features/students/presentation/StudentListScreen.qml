@@ -66,6 +66,14 @@ LeaveOnEscape {
                     ToolTip.text: studentList.checklistsLabel
                     onClicked: studentList.openChecklists()
                 }
+                ToolButton {
+                    objectName: "studentListSettings"
+                    contentItem: AppIcon { glyph: studentList.settingsGlyph; size: 24 }
+                    Accessible.name: studentList.settingsLabel
+                    ToolTip.visible: hovered
+                    ToolTip.text: studentList.settingsLabel
+                    onClicked: studentList.openSettings()
+                }
             }
         }
 

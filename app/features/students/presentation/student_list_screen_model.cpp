@@ -7,6 +7,7 @@
 #include "app/core/theme/material_icon.h"
 #include "app/features/classes/providers.h"
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
+#include "app/features/students/presentation/dialogs/class_settings_dialog.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
 #include "app/features/students/providers.h"
 #include "packages/observability/fire_in_session.h"
@@ -181,6 +182,13 @@ void StudentListScreenModel::openChecklists()
 {
     if (Container* session = container()) {
         showManageChecklistsDialog(this, *session, m_class.id);
+    }
+}
+
+void StudentListScreenModel::openSettings()
+{
+    if (Container* session = container()) {
+        showClassSettingsDialog(this, *session, m_class);
     }
 }
 

@@ -80,6 +80,7 @@ public:
 
     Q_INVOKABLE void openAddStudents();
     Q_INVOKABLE void openChecklists();
+    Q_INVOKABLE void openSettings();
     Q_INVOKABLE void retry();
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleTick(const QString& studentId, const QString& checklistId);

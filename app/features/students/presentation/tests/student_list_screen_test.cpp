@@ -5,6 +5,7 @@
 #include "app/core/router/frame_scheduler.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/time/time_providers.h"
+#include "app/features/classes/presentation/dialogs/class_context_menu_dialog.h"
 #include "app/features/classes/providers.h"
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
@@ -282,6 +283,29 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
     EXPECT_EQ(text(QStringLiteral("checklistNameField")), QStringLiteral("<b>y</b>"));
     closeWith(QStringLiteral("checklistNameCancel"));
+
+    model->openSettings();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classSettingsFirstOral")); }));
+    EXPECT_FALSE(shows(QStringLiteral("classSettingsSecondOral")));
+    saveShot(QStringLiteral("class_settings"));
+    closeWith(QStringLiteral("classSettingsCancel"));
+
+    // The class menu's pupil entries open the add and transfer dialogs.
+    const SchoolClassUIModel menuClass = SchoolClassUIModel::fromEntity(model->schoolClass());
+    auto adding = runClassMenu(model, *session, menuClass, classMenuEntries());
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classMenuEntry1")); }));
+    saveShot(QStringLiteral("class_menu"));
+    test::click(item(QStringLiteral("classMenuEntry1")));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("addStudentsInput")); }));
+    closeWith(QStringLiteral("addStudentsCancel"));
+    sorvantik::test::waitFor(std::move(adding));
+    auto transferring = runClassMenu(model, *session, menuClass, classMenuEntries());
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classMenuEntry2")); }));
+    view->render();
+    test::click(item(QStringLiteral("classMenuEntry2")));
+    sorvantik::test::waitFor(std::move(transferring));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("transferSource")); }));
+    closeWith(QStringLiteral("transferCancel"));
 
     auto asked = askDeleteStudent(model, model->students()[0]);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
