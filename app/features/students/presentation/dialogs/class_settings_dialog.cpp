@@ -29,15 +29,29 @@ ClassSettingsDialog::ClassSettingsDialog(SchoolClassEntity schoolClass, QString 
 {
 }
 
+namespace {
+
+// The question reads the class's grades in the session the dialog was opened from; once its
+// screen is gone, that session may be too, and nothing is asked or saved.
+QCoro::Task<bool> askAboutSystemChange(QPointer<QObject> context, Container* session, SchoolClassEntity schoolClass,
+                                       QString examSystemId, QString participationSystemId)
+{
+    if (!context || !isMounted(context.data())) {
+        co_return false;
+    }
+    co_return co_await confirmGradingSystemChangeIfNeeded(context.data(), *session, std::move(schoolClass),
+                                                          std::move(examSystemId), std::move(participationSystemId));
+}
+
+}  // namespace
+
 void showClassSettingsDialog(QObject* context, Container& container, SchoolClassEntity schoolClass)
 {
-    // The question reads the class's grades through the container the dialog was opened in.
     const QPointer<QObject> guard = context;
     Container* session = &container;
     ClassSettingsDialog::ConfirmChange confirmChange = [guard, session](SchoolClassEntity entity, QString exam,
                                                                         QString participation) {
-        return confirmGradingSystemChangeIfNeeded(guard.data(), *session, std::move(entity), std::move(exam),
-                                                  std::move(participation));
+        return askAboutSystemChange(guard, session, std::move(entity), std::move(exam), std::move(participation));
     };
     openStudentsDialog(context, QStringLiteral("Klasseneinstellungen"), "ClassSettings",
                        new ClassSettingsDialog(std::move(schoolClass), container.read(regionSelectionProvider).country,

@@ -6,29 +6,13 @@
 #include "app/features/students/presentation/dialogs/class_settings_dialog.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/in_memory_local_prefs_store.h"
+#include "app/features/students/presentation/tests/student_screens_gate.h"
 #include "tests/support/wait_for.h"
-
-#include <QCoroSignal>
 
 #include <gtest/gtest.h>
 
 namespace sorvantik {
 namespace {
-
-// Holds the class commands until the test opens it.
-class ClassSettingsGate
-{
-public:
-    QCoro::Task<void> pass()
-    {
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
-        co_await opened;
-    }
-    void open() { m_signal.setObjectName(m_signal.objectName() + QLatin1Char('x')); }
-
-private:
-    QObject m_signal;
-};
 
 // The class settings of class 5a over the real database, with the question about a system
 // change answered by the test.
@@ -118,7 +102,7 @@ TEST_F(ClassSettingsDialogTest, SaveAsksFirstCutsTheWeightsAndClosesOnlyWhenTheC
 
     answer = true;
     {
-        ClassSettingsGate gate;
+        test::StudentScreensGate gate;
         auto holding = session->read(classCommandsProvider)->run([&gate] { return gate.pass(); });
         sorvantik::test::waitFor(dialog->submit(&shown));
         gate.open();

@@ -4,10 +4,9 @@
 #include "app/features/students/presentation/student_edit_dialog.h"
 #include "app/features/students/presentation/student_transfer_dialog.h"
 #include "packages/class_register/students/student_service.h"
+#include "app/features/students/presentation/tests/student_screens_gate.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
-
-#include <QCoroSignal>
 
 #include <gtest/gtest.h>
 
@@ -15,21 +14,6 @@
 
 namespace sorvantik {
 namespace {
-
-// Holds a write until the test opens it.
-class StudentScreensGate
-{
-public:
-    QCoro::Task<void> pass()
-    {
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
-        co_await opened;
-    }
-    void open() { m_signal.setObjectName(m_signal.objectName() + QLatin1Char('x')); }
-
-private:
-    QObject m_signal;
-};
 
 // Pupils in memory; records every write, or fails them all.
 class StudentScreensRepository final : public IStudentRepository
@@ -83,7 +67,7 @@ public:
 
     bool failing = false;
     QHash<QString, QList<StudentEntity>> pupils;
-    QHash<QString, StudentScreensGate*> gates;
+    QHash<QString, test::StudentScreensGate*> gates;
     QHash<QString, QList<NamePair>> added;
     QList<std::pair<QString, QString>> renamed;
     QStringList copied;
@@ -142,7 +126,7 @@ protected:
     // Runs the action while the pupil commands are held by another write.
     void whileBusy(const std::function<void()>& action)
     {
-        StudentScreensGate gate;
+        test::StudentScreensGate gate;
         auto holding = commands->run([&gate] { return gate.pass(); });
         action();
         gate.open();
@@ -297,7 +281,7 @@ TEST_F(StudentTransferTest, SourcesAreTheOtherClassesOfTheYearInCodeUnitOrder)
 TEST_F(StudentTransferTest, AnEarlierLoadFinishingAfterALaterChoiceIsDropped)
 {
     auto dialog = open();
-    StudentScreensGate slow;
+    test::StudentScreensGate slow;
     repository->gates["a"] = &slow;
     dialog->chooseSource(0);  // Alpha, held
     dialog->chooseSource(1);  // Zeta, at once

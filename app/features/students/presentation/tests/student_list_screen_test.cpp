@@ -16,10 +16,10 @@
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/in_memory_local_prefs_store.h"
 #include "tests/support/qml_view.h"
+#include "app/features/students/presentation/tests/student_screens_gate.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QSignalSpy>
 
@@ -27,21 +27,6 @@
 
 namespace sorvantik {
 namespace {
-
-// Holds the pupil commands until the test opens it.
-class StudentListGate
-{
-public:
-    QCoro::Task<void> pass()
-    {
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
-        co_await opened;
-    }
-    void open() { m_signal.setObjectName(m_signal.objectName() + QLatin1Char('x')); }
-
-private:
-    QObject m_signal;
-};
 
 // The class details page of class 5a in a session over the real database and key, shown in an
 // offscreen view.
@@ -206,7 +191,7 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
 
     // Busy: another pupil write holds the commands.
     {
-        StudentListGate gate;
+        test::StudentScreensGate gate;
         auto holding = session->read(studentCommandsProvider)->run([&gate] { return gate.pass(); });
         auto busy = model->deleteBySwipe(pupilId);
         confirm();
