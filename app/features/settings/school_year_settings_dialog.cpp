@@ -235,8 +235,11 @@ QCoro::Task<void> SchoolYearSettingsModel::runSave()
         }
         shifted = report.shiftedParticipationCount;
         if (report.shiftedParticipationCount != 0 || report.mismatchedAssessmentCount != 0) {
+            if (!context || !isMounted(context.data())) {
+                co_return;
+            }
             const bool confirmed = co_await DialogHelper::showConfirmDialog(
-                self.data(), words.periodCutoff + QStringLiteral(" verschieben?"), shiftMessage(report, words),
+                context.data(), words.periodCutoff + QStringLiteral(" verschieben?"), shiftMessage(report, words),
                 QStringLiteral("Verschieben"));
             if (!confirmed || !self) {
                 co_return;

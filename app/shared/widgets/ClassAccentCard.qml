@@ -161,7 +161,8 @@ FocusScope {
                     id: titleText
                     objectName: "cardTitle"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: the layout rounds a fractional width down, and the text then elides.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.minimumWidth: 0
                     text: card.title
                     textFormat: Text.PlainText

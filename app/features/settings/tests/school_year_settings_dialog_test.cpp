@@ -53,7 +53,8 @@ protected:
         ClassScreensTest::SetUp();
         (void)&qml_register_types_Sorvantik_Settings;
         open("Item { objectName: \"page\"; anchors.fill: parent }",
-             {semesterShiftPreviewProvider.overrideWithValue(std::shared_ptr<ISemesterShiftPreview>(preview))});
+             {semesterShiftPreviewProvider.overrideWithValue(std::shared_ptr<ISemesterShiftPreview>(preview))},
+             QSize(1000, 1100));
         running = showSchoolYearSettingsDialog(item(QStringLiteral("page")), *session);
         ASSERT_TRUE(shows(QStringLiteral("saveBounds")));
         model = qobject_cast<SchoolYearSettingsModel*>(
@@ -89,6 +90,7 @@ TEST_F(SchoolYearSettingsDialogTest, TheOrderIsCheckedAndAMoveWithoutShiftsSaves
 
     model->setDay(2, CalendarDay::of(2024, 8, 1));
     test::click(item(QStringLiteral("saveBounds")));
+
     ASSERT_TRUE(test::waitUntil(
         [&] { return toastText() == QStringLiteral("Ungültige Reihenfolge: Beginn < Halbjahreswechsel ≤ Ende."); }));
 
@@ -111,6 +113,8 @@ TEST_F(SchoolYearSettingsDialogTest, AMoveThatShiftsEntriesAsksAndNamesTheCountO
     preview->report = {3, 1};
     for (const bool confirm : {false, true}) {
         ToastController::instance().dismiss();
+        ASSERT_TRUE(gone(QStringLiteral("dialogConfirm")));
+        ASSERT_TRUE(shows(QStringLiteral("saveBounds")));
         model->setDay(2, CalendarDay::of(2025, 2, 15));
         test::click(item(QStringLiteral("saveBounds")));
         ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));

@@ -1,5 +1,7 @@
 #include "app/core/school_year/active_year.h"
+#include "app/core/school_year/providers.h"
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
+#include "app/features/classes/presentation/dialogs/change_class_year_dialog.h"
 #include "app/features/classes/presentation/dialogs/class_context_menu_dialog.h"
 #include "app/features/classes/presentation/dialogs/class_merge_dialog.h"
 #include "app/features/classes/presentation/dialogs/promote_classes_dialog.h"
@@ -55,6 +57,12 @@ TEST_F(ClassDialogsTest, AddingAClassRefusesABlankNameAndSavesTheTrimmedOne)
     EXPECT_EQ(form->title(), QStringLiteral("Neue Klasse anlegen"));
     EXPECT_EQ(form->schoolYear(), QStringLiteral("24/25"));
     EXPECT_TRUE(form->yearChoices().contains(QStringLiteral("24/25")));
+    // The preview names a class without a name "Klasse", whole (a short bold title once lost its
+    // last letters to rounding).
+    QQuickItem* previewTitle = test::findItem(item(QStringLiteral("colorPreview")), QStringLiteral("cardTitle"));
+    ASSERT_NE(previewTitle, nullptr);
+    EXPECT_EQ(previewTitle->property("text"), QStringLiteral("Klasse"));
+    EXPECT_FALSE(previewTitle->property("truncated").toBool());
 
     type("classNameField", QStringLiteral("   "));
     test::click(item(QStringLiteral("classSave")));
@@ -328,7 +336,7 @@ TEST_F(ClassDialogsTest, TheMenuNamesTheClassPlainlyAndDeletesAfterTheQuestion)
             titled = titled || title->property("text").toString() == QStringLiteral("Optionen für <b>x</b>");
         }
         EXPECT_TRUE(titled);
-        qml->render();
+        ASSERT_TRUE(shows(QStringLiteral("classMenuEntry6")));
         test::click(item(QStringLiteral("classMenuEntry6")));
         ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
         test::click(item(QString::fromLatin1(confirm ? "dialogConfirm" : "dialogCancel")));
@@ -336,6 +344,27 @@ TEST_F(ClassDialogsTest, TheMenuNamesTheClassPlainlyAndDeletesAfterTheQuestion)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_classes")), confirm ? 0 : 1);
         EXPECT_EQ(toastText(), confirm ? QStringLiteral("Klasse „<b>x</b>“ gelöscht.") : QString());
     }
+}
+
+TEST_F(ClassDialogsTest, ChangingTheYearMovesTheClassOnceAYearIsChosen)
+{
+    const SchoolClassEntity schoolClass = addClass(QStringLiteral("7a"), QStringLiteral("24/25"));
+    addClass(QStringLiteral("5a"), QStringLiteral("23/24"));
+    open(kPage);
+    ASSERT_TRUE(test::waitUntil([&] { return session->read(availableSchoolYearsProvider).size() == 3; }));
+    auto running = ChangeClassYearDialog::show(page(), *session, uiOf(schoolClass));
+    ASSERT_TRUE(shows(QStringLiteral("changeYearMove")));
+    auto* change = modelOf<ChangeClassYearModel>("changeYearContent");
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->choices(), (QStringList{"23/24", "25/26"}));
+    EXPECT_TRUE(change->message().startsWith(QStringLiteral("„7a“ wird samt Lernenden, Noten")));
+    EXPECT_FALSE(item(QStringLiteral("changeYearMove"))->isEnabled());
+    change->setChosenIndex(1);
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("changeYearMove"))->isEnabled(); }));
+    test::click(item(QStringLiteral("changeYearMove")));
+    test::waitFor(std::move(running));
+    EXPECT_EQ(toastText(), QStringLiteral("Klasse „7a“ nach 25/26 verschoben."));
+    EXPECT_EQ(test::waitFor(classes->getClass(schoolClass.id)).schoolYear, QStringLiteral("25/26"));
 }
 
 }  // namespace

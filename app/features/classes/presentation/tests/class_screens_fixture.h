@@ -41,11 +41,11 @@ protected:
         ClassStorageTest::TearDown();
     }
 
-    // Builds the session with `extra` overrides before the defaults, and loads `body` (QML inside
-    // the ProviderScope) into the view.
+    // Builds the session with the defaults, then `extra` overrides (a later one wins), and loads
+    // `body` (QML inside the ProviderScope) into the view.
     void open(const QByteArray& body, std::vector<Override> extra = {}, QSize size = QSize(1000, 800))
     {
-        std::vector<Override> overrides = std::move(extra);
+        std::vector<Override> overrides;
         for (Override& binding : std::vector<Override>{
                  isSessionContainerProvider.overrideWithValue(true),
                  tableAccessProvider.overrideWithValue(db),
@@ -61,11 +61,16 @@ protected:
         for (Override& binding : compositionOverrides()) {
             overrides.push_back(std::move(binding));
         }
+        for (Override& binding : extra) {
+            overrides.push_back(std::move(binding));
+        }
         session = std::make_shared<Container>(std::move(overrides));
         qml = std::make_unique<QmlView>(size);
-        ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Classes\n"
-                                         "ProviderScope {\n")
-                              + body + "\n}\n"));
+        ASSERT_TRUE(qml->load(
+            QByteArray(
+                "import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Classes\nimport Sorvantik.Widgets\n"
+                "ProviderScope {\n")
+            + body + "\n}\n"));
         qobject_cast<ProviderScope*>(qml->root())->setContainer(session.get());
         qml->view().requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
@@ -86,11 +91,18 @@ protected:
         walk(qml->view().contentItem());
         return found;
     }
+    // Shown, and where it stays: a dialog's items move while it opens, and a click then misses.
     bool shows(const QString& name) const
     {
+        QPointF last(-1, -1);
         return waitUntil([&] {
             QQuickItem* found = item(name);
-            return found != nullptr && found->isVisible() && found->width() > 0;
+            if (found == nullptr || !found->isVisible() || found->width() <= 0) {
+                return false;
+            }
+            qml->render();
+            const QPointF at = found->mapToScene(QPointF(0, 0));
+            return std::exchange(last, at) == at;
         });
     }
     bool gone(const QString& name) const

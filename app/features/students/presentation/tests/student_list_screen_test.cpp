@@ -97,11 +97,27 @@ protected:
         view->view().grabWindow().save(QDir::temp().filePath(QStringLiteral("student_screens_") + name + ".png"));
     }
 
+    // Clicks the item once it is shown and stands still (dialogs move in).
+    void clickSettled(const QString& name)
+    {
+        QPointF last(-1, -1);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] {
+            QQuickItem* found = item(name);
+            if (found == nullptr || !found->isVisible() || found->width() <= 0) {
+                return false;
+            }
+            view->render();
+            const QPointF at = found->mapToScene(QPointF(0, 0));
+            return std::exchange(last, at) == at;
+        }));
+        test::click(item(name));
+    }
+
     // Answers the open confirmation with its confirm button.
     void confirm()
     {
         ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogConfirm")); }));
-        test::click(item(QStringLiteral("dialogConfirm")));
+        clickSettled(QStringLiteral("dialogConfirm"));
     }
 
     std::shared_ptr<ChecklistCommands> checklistCommands() { return session->read(checklistCommandsProvider); }
@@ -185,7 +201,7 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
     // Cancelled: the row springs back.
     auto cancelled = model->deleteBySwipe(pupilId);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
-    test::click(item(QStringLiteral("dialogCancel")));
+    clickSettled(QStringLiteral("dialogCancel"));
     EXPECT_FALSE(sorvantik::test::waitFor(std::move(cancelled)));
     EXPECT_EQ(returned.count(), 1);
 
@@ -230,7 +246,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
     auto closeWith = [&](const QString& button) {
         ASSERT_TRUE(shows(button));
-        test::click(item(button));
+        clickSettled(button);
         ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(button); }));
     };
 
@@ -258,7 +274,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistName")); }));
     EXPECT_EQ(text(QStringLiteral("checklistName")), QStringLiteral("<b>y</b>"));
     saveShot(QStringLiteral("checklists"));
-    test::click(item(QStringLiteral("checklistNew")));
+    clickSettled(QStringLiteral("checklistNew"));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
     saveShot(QStringLiteral("checklist_add"));
     closeWith(QStringLiteral("checklistNameCancel"));
@@ -280,14 +296,13 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     auto adding = runClassMenu(model, *session, menuClass, classMenuEntries());
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classMenuEntry1")); }));
     saveShot(QStringLiteral("class_menu"));
-    test::click(item(QStringLiteral("classMenuEntry1")));
+    clickSettled(QStringLiteral("classMenuEntry1"));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("addStudentsInput")); }));
     closeWith(QStringLiteral("addStudentsCancel"));
     sorvantik::test::waitFor(std::move(adding));
     auto transferring = runClassMenu(model, *session, menuClass, classMenuEntries());
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classMenuEntry2")); }));
-    view->render();
-    test::click(item(QStringLiteral("classMenuEntry2")));
+    clickSettled(QStringLiteral("classMenuEntry2"));
     sorvantik::test::waitFor(std::move(transferring));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("transferSource")); }));
     closeWith(QStringLiteral("transferCancel"));
@@ -295,7 +310,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     auto asked = askDeleteStudent(model, model->students()[0]);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
     saveShot(QStringLiteral("delete"));
-    test::click(item(QStringLiteral("dialogCancel")));
+    clickSettled(QStringLiteral("dialogCancel"));
     EXPECT_FALSE(sorvantik::test::waitFor(std::move(asked)));
     EXPECT_EQ(namesOf(classA), QStringList{"Adler,<i>x</i>"});
     (void)pupilId;
