@@ -316,5 +316,37 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     (void)pupilId;
 }
 
+TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWritesNothing)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    auto names = [&] { return texts(QStringLiteral("SELECT id FROM checklists")).size(); };
+    auto outboxRows = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); };
+    auto nameWith = [&](const QString& text) {
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
+        item(QStringLiteral("checklistNameField"))->setProperty("text", text);
+        QMetaObject::invokeMethod(item(QStringLiteral("checklistNameField")), "textEdited");
+        clickSettled(QStringLiteral("checklistNameConfirm"));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("checklistNameField")); }));
+    };
+    const QString id = texts(QStringLiteral("SELECT id FROM checklists")).value(0);
+    const qint64 before = outboxRows();
+
+    showAddCustomColumnDialog(model, *session, classA);
+    nameWith(QStringLiteral("   "));
+    showRenameChecklistDialog(model, *session, id, QStringLiteral("Geld"));
+    nameWith(QStringLiteral(" Geld "));
+    EXPECT_EQ(names(), 1);
+    EXPECT_EQ(outboxRows(), before) << "nothing written";
+
+    showAddCustomColumnDialog(model, *session, classA);
+    nameWith(QStringLiteral("  Ausflug "));
+    ASSERT_TRUE(
+        sorvantik::test::waitUntil([&] { return model->rows()[0].toMap().value("chips").toList().size() == 2; }));
+    EXPECT_EQ(model->rows()[0].toMap().value("chips").toList()[1].toMap().value("label").toString(), "Ausflug");
+}
+
 }  // namespace
 }  // namespace sorvantik
