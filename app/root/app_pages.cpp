@@ -4,6 +4,7 @@
 #include "app/features/account/account_pages.h"
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/students/presentation/student_pages.h"
 #include "app/features/web_login/web_login_pages.h"
 
 namespace sorvantik {
@@ -15,6 +16,7 @@ void registerAppPages(Router& router)
     registerSettingsPages(router);
     registerWebLoginPages(router);
     registerAccountPages(router);
+    registerStudentPages(router);
 }
 
 std::vector<Override> featureSessionBindings()

@@ -9,6 +9,8 @@
 #include "app/features/classes/presentation/dialogs/class_merge_dialog.h"
 #include "app/features/classes/presentation/promotion_flow.h"
 #include "app/features/classes/providers.h"
+#include "app/features/students/presentation/dialogs/add_students_dialog.h"
+#include "app/features/students/presentation/student_transfer_dialog.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QPointer>
@@ -26,6 +28,17 @@ QUrl classFile(const char* name)
 QCoro::Task<void> editClass(QObject* context, Container& container, SchoolClassUIModel schoolClass)
 {
     co_await AddOrEditClassDialog::show(context, container, schoolClass);
+}
+
+QCoro::Task<void> addStudents(QObject* context, Container& container, SchoolClassUIModel schoolClass)
+{
+    co_await AddStudentsDialog::show(context, container, schoolClass.entity);
+}
+
+QCoro::Task<void> transferStudents(QObject* context, Container& container, SchoolClassUIModel schoolClass)
+{
+    StudentTransferDialog::show(context, container, std::move(schoolClass.entity));
+    co_return;
 }
 
 QCoro::Task<void> mergeClass(QObject* context, Container& container, SchoolClassUIModel schoolClass)
@@ -50,8 +63,9 @@ QList<ClassMenuEntry> classMenuEntries()
 {
     return {
         {iconText(materialIcon("edit")), QStringLiteral("Klasse bearbeiten"), editClass},
-        // The student feature's "Lernende hinzufügen" and "Lernende übernehmen / vereinen" go here.
-        {iconText(materialIcon("merge")), QStringLiteral("Klasse mit anderer verschmelzen"), mergeClass, true},
+        {iconText(materialIcon("person_add")), QStringLiteral("Lernende hinzufügen"), addStudents, true},
+        {iconText(materialIcon("move_up")), QStringLiteral("Lernende übernehmen / vereinen"), transferStudents},
+        {iconText(materialIcon("merge")), QStringLiteral("Klasse mit anderer verschmelzen"), mergeClass},
         {iconText(materialIcon("upgrade")), QStringLiteral("In ein Schuljahr übernehmen"), promoteClass},
         {iconText(materialIcon("swap_horiz")), QStringLiteral("Schuljahr ändern"), changeYear},
         {iconText(materialIcon("delete")), QStringLiteral("Klasse löschen"), showDeleteConfirmDialog, true, true},

@@ -345,15 +345,16 @@ TEST_F(ClassDialogsTest, TheMenuNamesTheClassPlainlyAndDeletesAfterTheQuestion)
         for (const QVariant& entry : modelOf<ClassMenuModel>("classMenu")->entries()) {
             labels.append(entry.toMap().value(QStringLiteral("label")).toString());
         }
-        EXPECT_EQ(labels, (QStringList{"Klasse bearbeiten", "Klasse mit anderer verschmelzen",
-                                       "In ein Schuljahr übernehmen", "Schuljahr ändern", "Klasse löschen"}));
+        EXPECT_EQ(labels, (QStringList{"Klasse bearbeiten", "Lernende hinzufügen", "Lernende übernehmen / vereinen",
+                                       "Klasse mit anderer verschmelzen", "In ein Schuljahr übernehmen",
+                                       "Schuljahr ändern", "Klasse löschen"}));
         bool titled = false;
         for (QQuickItem* title : all(QStringLiteral("dialogTitle"))) {
             titled = titled || title->property("text").toString() == QStringLiteral("Optionen für <b>x</b>");
         }
         EXPECT_TRUE(titled);
-        ASSERT_TRUE(shows(QStringLiteral("classMenuEntry4")));
-        test::click(item(QStringLiteral("classMenuEntry4")));
+        ASSERT_TRUE(shows(QStringLiteral("classMenuEntry6")));
+        test::click(item(QStringLiteral("classMenuEntry6")));
         ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
         test::click(item(QString::fromLatin1(confirm ? "dialogConfirm" : "dialogCancel")));
         test::waitFor(std::move(running));

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Theme
+import Sorvantik.Widgets
+
+// The pupils of the class: loading, failure with a retry, the empty state, or the list of tiles
+// followed by the add button.
+Item {
+    id: body
+
+    property var model: null
+
+    LoadingState {
+        anchors.fill: parent
+        visible: body.model.loading
+    }
+
+    CustomErrorWidget {
+        objectName: "studentListError"
+        anchors.fill: parent
+        visible: body.model.errorText.length > 0
+        error: body.model.errorText
+        retryable: true
+        onRetry: body.model.retry()
+    }
+
+    EmptyStateWidget {
+        objectName: "studentListEmpty"
+        anchors.fill: parent
+        visible: body.model.empty
+        title: body.model.emptyTitle
+        message: body.model.emptyMessage
+        icon: body.model.emptyGlyph
+        actionLabel: body.model.addLabel
+        actionIcon: body.model.addGlyph
+        onAction: () => body.model.openAddStudents()
+    }
+
+    ListView {
+        id: list
+        objectName: "studentList"
+        anchors.fill: parent
+        visible: !body.model.empty && body.model.rows.length > 0
+        topMargin: 8
+        bottomMargin: 90
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        model: body.model.rows
+
+        delegate: StudentListTile {
+            required property var modelData
+            x: 16
+            width: list.width - 32
+            row: modelData
+            screen: body.model
+        }
+
+        footer: Item {
+            width: list.width
+            height: 56
+            Button {
+                objectName: "studentListAdd"
+                x: 16
+                y: 8
+                width: list.width - 32
+                height: 48
+                contentItem: Row {
+                    spacing: 8
+                    anchors.centerIn: parent
+                    AppIcon { glyph: body.model.addGlyph; size: 20; color: Theme.color.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Label { text: body.model.addLabel; color: Theme.color.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
+                onClicked: body.model.openAddStudents()
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Keyboard
+import Sorvantik.Students
+import Sorvantik.Theme
+
+// The class details page: the class's pupils, with the class-wide actions in its bar. Escape
+// leaves it.
+LeaveOnEscape {
+    id: screen
+    objectName: "studentListScreen"
+
+    readonly property alias model: studentList
+
+    onLeave: studentList.leave()
+
+    StudentListScreenModel {
+        id: studentList
+        objectName: "studentListScreenModel"
+    }
+
+    Page {
+        anchors.fill: parent
+        background: null
+
+        header: ToolBar {
+            background: null
+            height: 56
+
+            Row {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 4
+
+                ToolButton {
+                    objectName: "studentListBack"
+                    visible: studentList.canLeave
+                    anchors.verticalCenter: parent.verticalCenter
+                    contentItem: AppIcon { glyph: studentList.backGlyph; size: 24 }
+                    onClicked: studentList.leave()
+                }
+                Label {
+                    objectName: "studentListTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - x - actions.width
+                    leftPadding: 8
+                    text: studentList.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: Theme.text.titleLarge
+                    color: Theme.color.onSurface
+                }
+            }
+            Row {
+                id: actions
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+
+                ToolButton {
+                    objectName: "studentListChecklists"
+                    contentItem: AppIcon { glyph: studentList.checklistsGlyph; size: 24 }
+                    Accessible.name: studentList.checklistsLabel
+                    ToolTip.visible: hovered
+                    ToolTip.text: studentList.checklistsLabel
+                    onClicked: studentList.openChecklists()
+                }
+                ToolButton {
+                    objectName: "studentListSettings"
+                    contentItem: AppIcon { glyph: studentList.settingsGlyph; size: 24 }
+                    Accessible.name: studentList.settingsLabel
+                    ToolTip.visible: hovered
+                    ToolTip.text: studentList.settingsLabel
+                    onClicked: studentList.openSettings()
+                }
+            }
+        }
+
+        StudentListBody {
+            anchors.fill: parent
+            model: studentList
+        }
+    }
+}

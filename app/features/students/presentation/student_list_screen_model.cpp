@@ -1,0 +1,252 @@
+#include "app/features/students/presentation/student_list_screen_model.h"
+
+#include "app/core/result/error_text.h"
+#include "app/core/result/write_outcome_feedback.h"
+#include "app/core/router/route_page.h"
+#include "app/core/router/router.h"
+#include "app/core/theme/material_icon.h"
+#include "app/features/classes/providers.h"
+#include "app/features/students/presentation/dialogs/add_students_dialog.h"
+#include "app/features/students/presentation/dialogs/class_settings_dialog.h"
+#include "app/features/students/presentation/dialogs/student_dialogs.h"
+#include "app/features/students/providers.h"
+#include "packages/observability/fire_in_session.h"
+
+#include <QVariantMap>
+
+namespace sorvantik {
+
+namespace {
+
+const QList<StudentUIModel> kNoStudents;
+
+}  // namespace
+
+StudentListScreenModel::StudentListScreenModel(QObject* parent)
+    : ViewModel(parent)
+{
+}
+
+void StudentListScreenModel::componentComplete()
+{
+    ViewModel::componentComplete();
+    if (RoutePage* page = RoutePage::of(this); page != nullptr && page->extra()) {
+        if (const auto* args = std::get_if<ClassDetailsArgs>(&*page->extra())) {
+            open(args->schoolClass);
+        }
+    }
+}
+
+void StudentListScreenModel::open(const SchoolClassEntity& schoolClass)
+{
+    if (m_opened) {
+        return;
+    }
+    m_opened = true;
+    m_class = schoolClass;
+    const QString id = schoolClass.id;
+    // While the class has no value, the class the screen was opened with stays.
+    watch(classProvider(id), [this](const AsyncValue<SchoolClassUIModel>& value) {
+        if (const SchoolClassUIModel* current = value.valueOrNull()) {
+            m_class = current->entity;
+            Q_EMIT changed();
+        }
+    });
+    watch(studentsForClassProvider(id), [this](const AsyncValue<QList<StudentUIModel>>& value) {
+        if (const QList<StudentUIModel>* students = value.valueOrNull()) {
+            m_students = *students;
+        } else {
+            m_students.reset();
+        }
+        m_loading = value.isLoading();
+        m_errorText = value.hasError() ? describeError(value.error()) : QString();
+        Q_EMIT changed();
+    });
+    watch(visibleChecklistsProvider(id), [this](const QList<ChecklistEntity>& checklists) {
+        m_checklists = checklists;
+        Q_EMIT changed();
+    });
+    watch(checklistStatesProvider(id), [this](const QHash<QString, bool>& ticks) {
+        m_ticks = ticks;
+        Q_EMIT changed();
+    });
+    Q_EMIT changed();
+}
+
+QString StudentListScreenModel::avatarInitial(const QString& firstName)
+{
+    if (firstName.isEmpty()) {
+        return QStringLiteral("?");
+    }
+    return firstName.left(firstName.at(0).isHighSurrogate() && firstName.size() > 1 ? 2 : 1);
+}
+
+QVariantList StudentListScreenModel::tileRows(const QList<StudentUIModel>& students,
+                                              const QList<ChecklistEntity>& checklists,
+                                              const QHash<QString, bool>& ticks)
+{
+    QVariantList rows;
+    rows.reserve(students.size());
+    for (const StudentUIModel& student : students) {
+        const QString& studentId = student.student().id;
+        QVariantList chips;
+        for (const ChecklistEntity& checklist : checklists) {
+            // istAbgehakt: no stored tick counts as not ticked.
+            const bool ticked = ticks.value(checklist.id + u':' + studentId, false);
+            chips.append(QVariantMap{{QStringLiteral("id"), checklist.id},
+                                     {QStringLiteral("label"), checklist.name},
+                                     {QStringLiteral("ticked"), ticked}});
+        }
+        rows.append(QVariantMap{{QStringLiteral("id"), studentId},
+                                {QStringLiteral("name"), student.displayName()},
+                                {QStringLiteral("initial"), avatarInitial(student.student().firstName)},
+                                {QStringLiteral("chips"), chips}});
+    }
+    return rows;
+}
+
+QVariantList StudentListScreenModel::rows() const
+{
+    return tileRows(students(), m_checklists, m_ticks);
+}
+
+const QList<StudentUIModel>& StudentListScreenModel::students() const
+{
+    return m_students ? *m_students : kNoStudents;
+}
+
+QString StudentListScreenModel::emptyMessage() const
+{
+    return QStringLiteral("Füge deiner Klasse Lernende hinzu, um Noten und Ereignisse zu erfassen.");
+}
+
+QString StudentListScreenModel::emptyGlyph() const
+{
+    return iconText(materialIcon("group_off"));
+}
+
+QString StudentListScreenModel::addGlyph() const
+{
+    return iconText(materialIcon("person_add"));
+}
+
+QString StudentListScreenModel::checklistsGlyph() const
+{
+    return iconText(materialIcon("checklist"));
+}
+
+QString StudentListScreenModel::settingsGlyph() const
+{
+    return iconText(materialIcon("settings"));
+}
+
+QString StudentListScreenModel::chevronGlyph() const
+{
+    return iconText(materialIcon("chevron_right"));
+}
+
+QString StudentListScreenModel::deleteGlyph() const
+{
+    return iconText(materialIcon("delete"));
+}
+
+QString StudentListScreenModel::backGlyph() const
+{
+    return iconText(materialIcon("arrow_back"));
+}
+
+bool StudentListScreenModel::canLeave() const
+{
+    const RoutePage* page = RoutePage::of(const_cast<StudentListScreenModel*>(this));
+    return page != nullptr && page->router() != nullptr && page->router()->canPop();
+}
+
+std::optional<StudentUIModel> StudentListScreenModel::studentWithId(const QString& studentId) const
+{
+    for (const StudentUIModel& student : students()) {
+        if (student.student().id == studentId) {
+            return student;
+        }
+    }
+    return std::nullopt;
+}
+
+void StudentListScreenModel::openAddStudents()
+{
+    if (Container* session = container()) {
+        detach(AddStudentsDialog::show(this, *session, m_class), LogArea::ui, QStringLiteral("Lernende hinzufügen"));
+    }
+}
+
+void StudentListScreenModel::openChecklists()
+{
+    if (Container* session = container()) {
+        showManageChecklistsDialog(this, *session, m_class.id);
+    }
+}
+
+void StudentListScreenModel::openSettings()
+{
+    if (Container* session = container()) {
+        showClassSettingsDialog(this, *session, m_class);
+    }
+}
+
+void StudentListScreenModel::retry()
+{
+    if (Container* session = container()) {
+        session->invalidate(studentsForClassProvider(m_class.id));
+    }
+}
+
+void StudentListScreenModel::leave()
+{
+    if (RoutePage* page = RoutePage::of(this);
+        page != nullptr && page->router() != nullptr && page->router()->canPop()) {
+        page->router()->pop();
+    }
+}
+
+void StudentListScreenModel::toggleTick(const QString& studentId, const QString& checklistId)
+{
+    Container* session = container();
+    if (session == nullptr) {
+        return;
+    }
+    const bool ticked = m_ticks.value(checklistId + u':' + studentId, false);
+    std::shared_ptr<ChecklistCommands> commands = session->read(checklistCommandsProvider);
+    detach(bindOutcome(this, commands->toggle(checklistId, studentId, !ticked), defaultWriteFailureMessage),
+           LogArea::ui, QStringLiteral("Haken setzen"));
+}
+
+void StudentListScreenModel::confirmDelete(const QString& studentId)
+{
+    Container* session = container();
+    const std::optional<StudentUIModel> student = studentWithId(studentId);
+    if (session != nullptr && student) {
+        detach(confirmDeleteStudent(this, *session, *student), LogArea::ui, QStringLiteral("Lernende löschen"));
+    }
+}
+
+void StudentListScreenModel::swipeDelete(const QString& studentId)
+{
+    detach(deleteBySwipe(studentId), LogArea::ui, QStringLiteral("Lernende löschen"));
+}
+
+QCoro::Task<bool> StudentListScreenModel::deleteBySwipe(QString studentId)
+{
+    const QPointer<StudentListScreenModel> self = this;
+    Container* session = container();
+    const std::optional<StudentUIModel> student = studentWithId(studentId);
+    bool deleted = false;
+    if (session != nullptr && student) {
+        deleted = co_await confirmDeleteStudent(this, *session, *student);
+    }
+    // Only a deletion that took effect removes the row; the list's next value does that.
+    if (!deleted && self) {
+        Q_EMIT self->swipeReturned(studentId);
+    }
+    co_return deleted;
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/core/providers/view_model.h"
+#include "packages/class_register/checklists/checklist_entity.h"
+#include "packages/class_register/classes/school_class_entity.h"
+#include "packages/class_register/students/student_ui_model.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <qqmlregistration.h>
+
+#include <optional>
+
+namespace sorvantik {
+
+// The class details screen: the class's pupils with their checklist ticks, and the ways to add,
+// delete and tick them, to manage the checklists and to change the class's settings. It keeps no
+// state of its own; everything follows the watched providers of the class.
+class StudentListScreenModel : public ViewModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    // Maps: id, name, initial, chips (maps: id, label, ticked).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle CONSTANT)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage CONSTANT)
+    Q_PROPERTY(QString emptyGlyph READ emptyGlyph CONSTANT)
+    Q_PROPERTY(QString addLabel READ addLabel CONSTANT)
+    Q_PROPERTY(QString addGlyph READ addGlyph CONSTANT)
+    Q_PROPERTY(QString checklistsLabel READ checklistsLabel CONSTANT)
+    Q_PROPERTY(QString checklistsGlyph READ checklistsGlyph CONSTANT)
+    Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
+    Q_PROPERTY(QString settingsGlyph READ settingsGlyph CONSTANT)
+    Q_PROPERTY(QString chevronGlyph READ chevronGlyph CONSTANT)
+    Q_PROPERTY(QString deleteGlyph READ deleteGlyph CONSTANT)
+    Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
+    Q_PROPERTY(bool canLeave READ canLeave NOTIFY changed)
+
+public:
+    explicit StudentListScreenModel(QObject* parent = nullptr);
+
+    void componentComplete() override;
+    // Shows the class; the page does this with its route's class.
+    void open(const SchoolClassEntity& schoolClass);
+
+    // The tile rows of the narrow list.
+    static QVariantList tileRows(const QList<StudentUIModel>& students, const QList<ChecklistEntity>& checklists,
+                                 const QHash<QString, bool>& ticks);
+    // The avatar's letter: the first character of the first name, "?" without one.
+    static QString avatarInitial(const QString& firstName);
+
+    QString title() const { return m_class.name; }
+    bool loading() const { return !m_students && m_loading; }
+    QString errorText() const { return m_students ? QString() : m_errorText; }
+    bool empty() const { return m_students && m_students->isEmpty(); }
+    QVariantList rows() const;
+    QString emptyTitle() const { return QStringLiteral("Noch keine Lernenden"); }
+    QString emptyMessage() const;
+    QString emptyGlyph() const;
+    QString addLabel() const { return QStringLiteral("Lernende hinzufügen"); }
+    QString addGlyph() const;
+    QString checklistsLabel() const { return QStringLiteral("Checklisten verwalten"); }
+    QString checklistsGlyph() const;
+    QString settingsLabel() const { return QStringLiteral("Einstellungen"); }
+    QString settingsGlyph() const;
+    QString chevronGlyph() const;
+    QString deleteGlyph() const;
+    QString backGlyph() const;
+    bool canLeave() const;
+
+    const SchoolClassEntity& schoolClass() const { return m_class; }
+    const QList<StudentUIModel>& students() const;
+
+    Q_INVOKABLE void openAddStudents();
+    Q_INVOKABLE void openChecklists();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void leave();
+    Q_INVOKABLE void toggleTick(const QString& studentId, const QString& checklistId);
+    // Long press and secondary click: ask, then delete.
+    Q_INVOKABLE void confirmDelete(const QString& studentId);
+    // A row swiped to the left: ask, then delete; the row returns (swipeReturned) unless the
+    // deletion took effect.
+    Q_INVOKABLE void swipeDelete(const QString& studentId);
+    QCoro::Task<bool> deleteBySwipe(QString studentId);
+
+Q_SIGNALS:
+    void changed();
+    void swipeReturned(const QString& studentId);
+
+private:
+    std::optional<StudentUIModel> studentWithId(const QString& studentId) const;
+
+    SchoolClassEntity m_class;
+    bool m_opened = false;
+    std::optional<QList<StudentUIModel>> m_students;
+    bool m_loading = true;
+    QString m_errorText;
+    QList<ChecklistEntity> m_checklists;
+    QHash<QString, bool> m_ticks;
+};
+
+}  // namespace sorvantik

@@ -1,0 +1,352 @@
+#include "app/core/providers/composition_root.h"
+#include "app/core/providers/core_providers.h"
+#include "app/core/presentation/toast/toast_controller.h"
+#include "app/core/providers/provider_scope.h"
+#include "app/core/router/frame_scheduler.h"
+#include "app/core/router/router_providers.h"
+#include "app/core/time/time_providers.h"
+#include "app/features/classes/presentation/dialogs/class_context_menu_dialog.h"
+#include "app/features/classes/providers.h"
+#include "app/features/students/data/tests/student_storage_fixture.h"
+#include "app/features/students/presentation/dialogs/student_dialogs.h"
+#include "app/features/students/presentation/student_edit_dialog.h"
+#include "app/features/students/presentation/student_list_screen_model.h"
+#include "app/features/students/presentation/student_transfer_dialog.h"
+#include "app/features/students/providers.h"
+#include "packages/injection/provider_kinds.h"
+#include "tests/support/in_memory_local_prefs_store.h"
+#include "tests/support/qml_view.h"
+#include "app/features/students/presentation/tests/student_screens_gate.h"
+#include "tests/support/wait_for.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace sorvantik {
+namespace {
+
+// The class details page of class 5a in a session over the real database and key, shown in an
+// offscreen view.
+class StudentListScreenTest : public test::StudentStorageTest
+{
+protected:
+    void SetUp() override
+    {
+        StudentStorageTest::SetUp();
+        session = makeSession(nullptr);
+    }
+
+    std::unique_ptr<Container> makeSession(QQuickWindow* window)
+    {
+        std::vector<Override> overrides{
+            isSessionContainerProvider.overrideWithValue(true),
+            tableAccessProvider.overrideWithValue(db),
+            dataEncryptionServiceProvider.overrideWithValue(encryption),
+            localPrefsStoreProvider.overrideWithValue(std::make_shared<test::InMemoryLocalPrefsStore>()),
+        };
+        if (window != nullptr) {
+            overrides.push_back(frameSchedulerProvider.overrideWithValue(
+                std::shared_ptr<IFrameScheduler>(std::make_shared<WindowFrameScheduler>(window))));
+        }
+        for (Override& binding : compositionOverrides()) {
+            overrides.push_back(std::move(binding));
+        }
+        return std::make_unique<Container>(std::move(overrides));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        session.reset();
+        StudentStorageTest::TearDown();
+    }
+
+    // The page is made once its scope has the session, as in the app.
+    void show(int width)
+    {
+        view.reset();
+        view = std::make_unique<test::QmlView>(QSize(width, 800));
+        session = makeSession(&view->view());
+        ASSERT_TRUE(view->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\n"
+                                          "ProviderScope { anchors.fill: parent\n"
+                                          "  Loader { objectName: \"page\"; anchors.fill: parent; active: false\n"
+                                          "    source: \"qrc:/qt/qml/Sorvantik/Students/StudentListScreen.qml\" } }")));
+        qobject_cast<ProviderScope*>(view->root())->setContainer(session.get());
+        view->find<QQuickItem>(QStringLiteral("page"))->setProperty("active", true);
+        model = view->root()->findChild<StudentListScreenModel*>(QStringLiteral("studentListScreenModel"));
+        ASSERT_NE(model, nullptr);
+        model->open(sorvantik::test::waitFor(classes->getClass(classA)));
+    }
+
+    QQuickItem* item(const QString& name) { return view->findInWindow(name); }
+    bool shows(const QString& name)
+    {
+        QQuickItem* found = item(name);
+        return found != nullptr && found->isVisible();
+    }
+    QString text(const QString& name)
+    {
+        QQuickItem* found = item(name);
+        return found ? found->property("text").toString() : QString();
+    }
+    void saveShot(const QString& name)
+    {
+        view->render();
+        view->view().grabWindow().save(QDir::temp().filePath(QStringLiteral("student_screens_") + name + ".png"));
+    }
+
+    // Clicks the item once it is shown and stands still (dialogs move in).
+    void clickSettled(const QString& name)
+    {
+        QPointF last(-1, -1);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] {
+            QQuickItem* found = item(name);
+            if (found == nullptr || !found->isVisible() || found->width() <= 0) {
+                return false;
+            }
+            view->render();
+            const QPointF at = found->mapToScene(QPointF(0, 0));
+            return std::exchange(last, at) == at;
+        }));
+        test::click(item(name));
+    }
+
+    // Answers the open confirmation with its confirm button.
+    void confirm()
+    {
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogConfirm")); }));
+        clickSettled(QStringLiteral("dialogConfirm"));
+    }
+
+    std::shared_ptr<ChecklistCommands> checklistCommands() { return session->read(checklistCommandsProvider); }
+
+    std::unique_ptr<Container> session;
+    std::unique_ptr<test::QmlView> view;
+    StudentListScreenModel* model = nullptr;
+};
+
+TEST_F(StudentListScreenTest, AClassWithoutPupilsShowsTheEmptyStateAtBothWidths)
+{
+    for (int width : {500, 900}) {
+        SCOPED_TRACE(width);
+        show(width);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->empty(); }));
+        view->render();
+        EXPECT_TRUE(shows(QStringLiteral("studentListEmpty")));
+        EXPECT_FALSE(shows(QStringLiteral("studentList")));
+        EXPECT_TRUE(shows(QStringLiteral("studentListChecklists")));
+        EXPECT_EQ(text(QStringLiteral("studentListTitle")), QStringLiteral("5a"));
+        saveShot(QStringLiteral("empty_") + QString::number(width));
+    }
+}
+
+TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBothWidths)
+{
+    const QString marked = addStudent(classA, QStringLiteral("<i>x</i>"), QStringLiteral("Adler"));
+    const QString unnamed = addStudent(classA, QString(), QStringLiteral("Berg"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("<b>y</b>")));
+    for (int width : {500, 900}) {
+        SCOPED_TRACE(width);
+        show(width);
+        ASSERT_TRUE(sorvantik::test::waitUntil(
+            [&] { return model->rows().size() == 2 && !model->rows()[0].toMap().value("chips").toList().isEmpty(); }));
+        view->render();
+        QQuickItem* first = item(QStringLiteral("student-") + marked);
+        ASSERT_NE(first, nullptr);
+        QQuickItem* name = test::findItem(first, QStringLiteral("studentName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->property("text").toString(), QStringLiteral("Adler, <i>x</i>"));
+        EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
+        QQuickItem* chip = test::findItem(first, QStringLiteral("checklistChip"));
+        ASSERT_NE(chip, nullptr);
+        QQuickItem* chipLabel = chip->property("contentItem").value<QQuickItem*>();
+        EXPECT_EQ(chipLabel->property("text").toString(), QStringLiteral("<b>y</b>"));
+        EXPECT_EQ(chipLabel->property("textFormat").toInt(), Qt::PlainText);
+        EXPECT_EQ(test::findItem(first, QStringLiteral("studentInitial"))->property("text").toString(), "<");
+        QQuickItem* second = item(QStringLiteral("student-") + unnamed);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(test::findItem(second, QStringLiteral("studentInitial"))->property("text").toString(), "?");
+        EXPECT_TRUE(shows(QStringLiteral("studentListAdd")));
+        saveShot(QStringLiteral("list_") + QString::number(width));
+    }
+}
+
+TEST_F(StudentListScreenTest, AChipTogglesTheNegatedTick)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    auto chipTicked = [&] {
+        const QVariantList chips = model->rows().value(0).toMap().value("chips").toList();
+        return chips.isEmpty() ? std::optional<bool>() : chips[0].toMap().value("ticked").toBool();
+    };
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked().has_value(); }));
+    EXPECT_FALSE(*chipTicked());
+    const QString checklistId = model->rows()[0].toMap().value("chips").toList()[0].toMap().value("id").toString();
+    model->toggleTick(pupilId, checklistId);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked() == true; }));
+    model->toggleTick(pupilId, checklistId);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked() == false; }));
+}
+
+TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    QSignalSpy returned(model, &StudentListScreenModel::swipeReturned);
+
+    // Cancelled: the row springs back.
+    auto cancelled = model->deleteBySwipe(pupilId);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
+    clickSettled(QStringLiteral("dialogCancel"));
+    EXPECT_FALSE(sorvantik::test::waitFor(std::move(cancelled)));
+    EXPECT_EQ(returned.count(), 1);
+
+    // Busy: another pupil write holds the commands.
+    {
+        test::StudentScreensGate gate;
+        auto holding = session->read(studentCommandsProvider)->run([&gate] { return gate.pass(); });
+        auto busy = model->deleteBySwipe(pupilId);
+        confirm();
+        EXPECT_FALSE(sorvantik::test::waitFor(std::move(busy)));
+        gate.open();
+        sorvantik::test::waitFor(std::move(holding));
+    }
+    EXPECT_EQ(returned.count(), 2);
+    EXPECT_EQ(model->rows().size(), 1);
+
+    // Failing: the database refuses the deletion.
+    sorvantik::test::waitFor(db->execute(QStringLiteral(
+        "CREATE TEMP TRIGGER fail_delete BEFORE DELETE ON students BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END")));
+    auto failing = model->deleteBySwipe(pupilId);
+    confirm();
+    EXPECT_FALSE(sorvantik::test::waitFor(std::move(failing)));
+    EXPECT_EQ(returned.count(), 3);
+    EXPECT_EQ(ToastController::instance().current()->message, QStringLiteral("Speichern fehlgeschlagen."));
+    sorvantik::test::waitFor(db->execute(QStringLiteral("DROP TRIGGER temp.fail_delete")));
+    EXPECT_EQ(namesOf(classA), QStringList{"Adler,Anna"});
+
+    auto deleted = model->deleteBySwipe(pupilId);
+    confirm();
+    EXPECT_TRUE(sorvantik::test::waitFor(std::move(deleted)));
+    EXPECT_EQ(returned.count(), 3);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->empty(); }));
+    EXPECT_TRUE(namesOf(classA).isEmpty());
+}
+
+TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("<i>x</i>"), QStringLiteral("Adler"));
+    addStudent(classB, QStringLiteral("Dora"), QStringLiteral("Dach"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("<b>y</b>")));
+    show(900);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    auto closeWith = [&](const QString& button) {
+        ASSERT_TRUE(shows(button));
+        clickSettled(button);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(button); }));
+    };
+
+    model->openAddStudents();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("addStudentsInput")); }));
+    item(QStringLiteral("addStudentsInput"))->setProperty("text", QStringLiteral("Adler, <i>x</i>\nTim\tMeyer\nAnna"));
+    view->render();
+    EXPECT_EQ(text(QStringLiteral("addStudentsConfirm")), QStringLiteral("1 hinzufügen"));
+    EXPECT_TRUE(shows(QStringLiteral("addStudentsIncludeDuplicates")));
+    saveShot(QStringLiteral("add_students"));
+    closeWith(QStringLiteral("addStudentsCancel"));
+
+    StudentEditDialog::show(model, *session, model->students()[0]);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("studentFirstName")); }));
+    EXPECT_EQ(text(QStringLiteral("studentFirstName")), QStringLiteral("<i>x</i>"));
+    saveShot(QStringLiteral("edit"));
+    closeWith(QStringLiteral("studentEditCancel"));
+
+    StudentTransferDialog::show(model, *session, model->schoolClass());
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("transferSource")); }));
+    saveShot(QStringLiteral("transfer"));
+    closeWith(QStringLiteral("transferCancel"));
+
+    model->openChecklists();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistName")); }));
+    EXPECT_EQ(text(QStringLiteral("checklistName")), QStringLiteral("<b>y</b>"));
+    saveShot(QStringLiteral("checklists"));
+    clickSettled(QStringLiteral("checklistNew"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
+    saveShot(QStringLiteral("checklist_add"));
+    closeWith(QStringLiteral("checklistNameCancel"));
+
+    const QString checklistId = model->rows()[0].toMap().value("chips").toList()[0].toMap().value("id").toString();
+    showRenameChecklistDialog(model, *session, checklistId, QStringLiteral("<b>y</b>"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
+    EXPECT_EQ(text(QStringLiteral("checklistNameField")), QStringLiteral("<b>y</b>"));
+    closeWith(QStringLiteral("checklistNameCancel"));
+
+    model->openSettings();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classSettingsFirstOral")); }));
+    EXPECT_FALSE(shows(QStringLiteral("classSettingsSecondOral")));
+    saveShot(QStringLiteral("class_settings"));
+    closeWith(QStringLiteral("classSettingsCancel"));
+
+    // The class menu's pupil entries open the add and transfer dialogs.
+    const SchoolClassUIModel menuClass = SchoolClassUIModel::fromEntity(model->schoolClass());
+    auto adding = runClassMenu(model, *session, menuClass, classMenuEntries());
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classMenuEntry1")); }));
+    saveShot(QStringLiteral("class_menu"));
+    clickSettled(QStringLiteral("classMenuEntry1"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("addStudentsInput")); }));
+    closeWith(QStringLiteral("addStudentsCancel"));
+    sorvantik::test::waitFor(std::move(adding));
+    auto transferring = runClassMenu(model, *session, menuClass, classMenuEntries());
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("classMenuEntry2")); }));
+    clickSettled(QStringLiteral("classMenuEntry2"));
+    sorvantik::test::waitFor(std::move(transferring));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("transferSource")); }));
+    closeWith(QStringLiteral("transferCancel"));
+
+    auto asked = askDeleteStudent(model, model->students()[0]);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
+    saveShot(QStringLiteral("delete"));
+    clickSettled(QStringLiteral("dialogCancel"));
+    EXPECT_FALSE(sorvantik::test::waitFor(std::move(asked)));
+    EXPECT_EQ(namesOf(classA), QStringList{"Adler,<i>x</i>"});
+    (void)pupilId;
+}
+
+TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWritesNothing)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    auto names = [&] { return texts(QStringLiteral("SELECT id FROM checklists")).size(); };
+    auto outboxRows = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); };
+    auto nameWith = [&](const QString& text) {
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
+        item(QStringLiteral("checklistNameField"))->setProperty("text", text);
+        QMetaObject::invokeMethod(item(QStringLiteral("checklistNameField")), "textEdited");
+        clickSettled(QStringLiteral("checklistNameConfirm"));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("checklistNameField")); }));
+    };
+    const QString id = texts(QStringLiteral("SELECT id FROM checklists")).value(0);
+    const qint64 before = outboxRows();
+
+    showAddCustomColumnDialog(model, *session, classA);
+    nameWith(QStringLiteral("   "));
+    showRenameChecklistDialog(model, *session, id, QStringLiteral("Geld"));
+    nameWith(QStringLiteral(" Geld "));
+    EXPECT_EQ(names(), 1);
+    EXPECT_EQ(outboxRows(), before) << "nothing written";
+
+    showAddCustomColumnDialog(model, *session, classA);
+    nameWith(QStringLiteral("  Ausflug "));
+    ASSERT_TRUE(
+        sorvantik::test::waitUntil([&] { return model->rows()[0].toMap().value("chips").toList().size() == 2; }));
+    EXPECT_EQ(model->rows()[0].toMap().value("chips").toList()[1].toMap().value("label").toString(), "Ausflug");
+}
+
+}  // namespace
+}  // namespace sorvantik
