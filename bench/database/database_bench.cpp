@@ -141,8 +141,10 @@ struct NextDelivery
 };
 
 // One delivery of a watched query: a commit on its table makes it run again on the worker and hand
-// the 50 mapped rows to the listener.
-void BM_WatchedQueryRerun(benchmark::State& state)
+// the 50 mapped rows to the listener. The table's rows are built on the worker (watchTableGuarded);
+// with `onMain`, the worker hands SqlRows over and a mapping function runs on the main thread
+// (watchGuarded).
+void watchedQueryRerun(benchmark::State& state, bool onMain)
 {
     Setup setup(kWatchedRows);
     AppDatabase& database = *setup.database;
@@ -150,11 +152,12 @@ void BM_WatchedQueryRerun(benchmark::State& state)
         return SyncMutationsLogTable::map(row);
     };
     Deliveries deliveries;
-    const Subscription subscription = watchGuarded(database, QString::fromLatin1(kWatched), {}, map)
-                                          .listen([&](const QList<SyncMutationsLogData>& rows) {
-                                              benchmark::DoNotOptimize(rows.size());
-                                              deliveries.arrived();
-                                          });
+    const auto watched = onMain ? watchGuarded(database, QString::fromLatin1(kWatched), {}, map)
+                                : watchTableGuarded<SyncMutationsLogTable>(database, QString::fromLatin1(kWatched));
+    const Subscription subscription = watched.listen([&](const QList<SyncMutationsLogData>& rows) {
+        benchmark::DoNotOptimize(rows.size());
+        deliveries.arrived();
+    });
     const QSet<QString> touched{QStringLiteral("sync_mutations_log")};
     bench::ProcessCpu cpu;
     auto run = [&]() -> QCoro::Task<void> {
@@ -171,7 +174,18 @@ void BM_WatchedQueryRerun(benchmark::State& state)
     sorvantik::test::waitFor(run());
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_WatchedQueryRerun(benchmark::State& state)
+{
+    watchedQueryRerun(state, false);
+}
 BENCHMARK(BM_WatchedQueryRerun)->Name("WatchedQueryRerun/ours")->UseRealTime()->MinTime(2.0);
+
+void BM_WatchedQueryRerunMappedOnMain(benchmark::State& state)
+{
+    watchedQueryRerun(state, true);
+}
+BENCHMARK(BM_WatchedQueryRerunMappedOnMain)->Name("WatchedQueryRerunMappedOnMain/ours")->UseRealTime()->MinTime(2.0);
 
 // The fixed cost of one statement's trip to the worker and back.
 void BM_RoundTrip(benchmark::State& state)
@@ -260,6 +274,8 @@ void BM_WatchedQueryRawSqlite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WatchedQueryRawSqlite)->Name("WatchedQueryRerun/raw")->UseRealTime()->MinTime(2.0);
+// The same raw figure once more, as the pair of the mapping on the main thread.
+BENCHMARK(BM_WatchedQueryRawSqlite)->Name("WatchedQueryRerunMappedOnMain/raw")->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace sorvantik

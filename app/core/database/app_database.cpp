@@ -3,6 +3,7 @@
 #include "app/core/database/app_database_schema.h"
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/native.h"
+#include "app/core/database/connection/row_reader.h"
 #include "app/core/database/query_watch.h"
 #include "app/core/database/readonly_guard_interceptor.h"
 #include "app/core/database/write_seal_interceptor.h"
@@ -196,7 +197,8 @@ QCoro::Task<void> AppDatabase::runControl(QString sql, quint64 scope, bool openi
     co_await connection->run(SqlStatement(StatementKind::custom, std::move(sql)), scope);
 }
 
-QCoro::Task<QList<ReadOutcome>> AppDatabase::runReads(QList<SqlStatement> selects)
+QCoro::Task<QList<ReadOutcome>> AppDatabase::runReads(QList<SqlStatement> selects,
+                                                      QList<std::shared_ptr<RowReader>> readers)
 {
     if (!m_opened) {
         co_await ensureOpen();
@@ -215,14 +217,15 @@ QCoro::Task<QList<ReadOutcome>> AppDatabase::runReads(QList<SqlStatement> select
             (*outcomes)[i].error = std::current_exception();
         }
     }
-    auto readAll = [selects, outcomes](SqliteSession& session) {
+    readers.resize(selects.size());
+    auto readAll = [selects, readers, outcomes](SqliteSession& session) {
         for (qsizetype i = 0; i < selects.size(); ++i) {
             ReadOutcome& outcome = (*outcomes)[i];
             if (outcome.error) {
                 continue;
             }
             try {
-                outcome.result = session.execute(selects[i], true);
+                outcome.result = session.execute(selects[i], true, readers[i].get());
             } catch (...) {
                 outcome.error = std::current_exception();
             }

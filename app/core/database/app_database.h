@@ -26,6 +26,7 @@ namespace sorvantik {
 
 class DbConnection;
 class QueryWatch;
+class RowReader;
 
 // One statement of a group read in one job: its result, or the error it alone met.
 struct ReadOutcome
@@ -131,8 +132,10 @@ public:
     QCoro::Task<qint64> runBatchRows(SqlStatement statement, QList<QList<SqlValue>> rows, quint64 scope, bool opening);
     QCoro::Task<void> runControl(QString sql, quint64 scope, bool opening);
     // Selects outside any write, all in one job, each with the tables it reads; one failing does not
-    // stop the others.
-    QCoro::Task<QList<ReadOutcome>> runReads(QList<SqlStatement> selects);
+    // stop the others. A select with a reader (same position; none or null: SqlRows) gives its rows
+    // to the reader on the worker.
+    QCoro::Task<QList<ReadOutcome>> runReads(QList<SqlStatement> selects,
+                                             QList<std::shared_ptr<RowReader>> readers = {});
     void registerWatch(const std::shared_ptr<QueryWatch>& watch);
 
 protected:

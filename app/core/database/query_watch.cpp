@@ -5,7 +5,7 @@
 
 namespace sorvantik {
 
-QueryWatch::QueryWatch(AppDatabase& database, SqlStatement select, StreamSink<SqlRows> sink)
+QueryWatch::QueryWatch(AppDatabase& database, SqlStatement select, std::unique_ptr<WatchSink> sink)
     : m_database(&database)
     , m_select(std::move(select))
     , m_sink(std::move(sink))
@@ -22,7 +22,7 @@ void QueryWatch::start()
 void QueryWatch::end()
 {
     m_stopped = true;
-    m_sink.close();
+    m_sink->close();
 }
 
 bool QueryWatch::wantsRun(const QSet<QString>& tables)
@@ -44,9 +44,13 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
     // Runs on by itself; the shared pointers in its frame keep the watches alive until it is done.
     [](QPointer<AppDatabase> alive, QList<std::shared_ptr<QueryWatch>> due) -> QCoro::Task<void> {
         QList<SqlStatement> selects;
+        QList<std::shared_ptr<RowReader>> readers;
+        selects.reserve(due.size());
+        readers.reserve(due.size());
         for (const auto& watch : due) {
             watch->m_dirty = false;
             selects.append(watch->m_select);
+            readers.append(watch->m_sink->newReader());
         }
         QList<ReadOutcome> outcomes;
         std::exception_ptr failure;
@@ -54,7 +58,7 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
             if (!alive) {
                 throwDatabaseGone();
             }
-            auto reading = alive->runReads(std::move(selects));
+            auto reading = alive->runReads(std::move(selects), readers);
             outcomes = co_await reading;
         } catch (...) {
             failure = std::current_exception();
@@ -63,9 +67,10 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
             const auto& watch = due[i];
             if (!watch->m_stopped) {
                 if (failure) {
-                    watch->deliver({}, failure);
+                    StatementResult none;
+                    watch->deliver(none, nullptr, failure);
                 } else {
-                    watch->deliver(std::move(outcomes[i].result), outcomes[i].error);
+                    watch->deliver(outcomes[i].result, readers[i].get(), outcomes[i].error);
                 }
             }
             if (watch->m_dirty && !watch->m_stopped) {
@@ -78,16 +83,16 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
     }(QPointer<AppDatabase>(&database), std::move(watches));
 }
 
-void QueryWatch::deliver(StatementResult result, std::exception_ptr error)
+void QueryWatch::deliver(StatementResult& result, RowReader* reader, std::exception_ptr error)
 {
     if (error) {
         // A failing query does not end the watch; a later change runs it again.
-        m_sink.addError(error);
+        m_sink->addError(error);
         return;
     }
     m_reads = std::move(result.readTables);
     m_readsKnown = true;
-    m_sink.add(result.rows);
+    m_sink->add(result, reader);
 }
 
 QCoro::Task<void> QueryWatch::openThenRun()
@@ -103,12 +108,12 @@ QCoro::Task<void> QueryWatch::openThenRun()
     if (failure) {
         m_stopped = true;
         try {
-            m_sink.addError(failure);
+            m_sink->addError(failure);
         } catch (...) {
             AppLogger::error(QStringLiteral("Fehler einer beobachteten Abfrage nicht zustellbar"), LogArea::db,
                              std::current_exception());
         }
-        m_sink.close();
+        m_sink->close();
         co_return;
     }
     m_open = true;
@@ -123,17 +128,22 @@ QCoro::Task<void> QueryWatch::runUntilClean()
         if (m_stopped || !m_database) {
             break;
         }
+        // One read job, as for the watches that run together.
+        const std::shared_ptr<RowReader> reader = m_sink->newReader();
         std::exception_ptr error;
         StatementResult result;
         try {
-            result = co_await m_database->runStatement(m_select, 0, false, true);
+            auto reading = m_database->runReads({m_select}, {reader});
+            QList<ReadOutcome> outcomes = co_await reading;
+            result = std::move(outcomes.first().result);
+            error = outcomes.first().error;
         } catch (...) {
             error = std::current_exception();
         }
         if (m_stopped) {
             break;
         }
-        deliver(std::move(result), error);
+        deliver(result, reader.get(), error);
     } while (m_dirty);
     m_running = false;
 }

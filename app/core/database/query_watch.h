@@ -2,7 +2,7 @@
 
 #include "app/core/database/connection/sql_value.h"
 #include "app/core/database/connection/sqlite_session.h"
-#include "packages/core/stream.h"
+#include "app/core/database/watch_sink.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -21,7 +21,7 @@ class AppDatabase;
 class QueryWatch : public std::enable_shared_from_this<QueryWatch>
 {
 public:
-    QueryWatch(AppDatabase& database, SqlStatement select, StreamSink<SqlRows> sink);
+    QueryWatch(AppDatabase& database, SqlStatement select, std::unique_ptr<WatchSink> sink);
 
     // The opening first: when it fails, the listener gets that one error and the stream ends.
     void start();
@@ -36,13 +36,13 @@ public:
     static void rerunTogether(AppDatabase& database, QList<std::shared_ptr<QueryWatch>> watches);
 
 private:
-    void deliver(StatementResult result, std::exception_ptr error);
+    void deliver(StatementResult& result, RowReader* reader, std::exception_ptr error);
     QCoro::Task<void> openThenRun();
     QCoro::Task<void> runUntilClean();
 
     QPointer<AppDatabase> m_database;
     SqlStatement m_select;
-    StreamSink<SqlRows> m_sink;
+    std::unique_ptr<WatchSink> m_sink;
     QSet<QString> m_reads;
     bool m_readsKnown = false;
     bool m_open = false;

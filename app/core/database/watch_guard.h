@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/table_row_reader.h"
+#include "app/core/database/watch_sink.h"
 #include "packages/core/stream.h"
 
 #include <QList>
@@ -20,6 +22,33 @@ namespace sorvantik {
 Stream<SqlRows> watchRowsGuarded(AppDatabase& database, QString sql, QList<SqlValue> args = {});
 
 namespace detail {
+
+// Starts one listener's watch; its clean-up stops it. Without a database the sink gets the closed
+// error and ends.
+std::function<void()> startWatch(AppDatabase* database, const SqlStatement& select, std::unique_ptr<WatchSink> sink);
+
+// The rows of each run as the table's rows, built on the worker.
+template<typename Table>
+class TableWatchSink final : public WatchSink
+{
+public:
+    using Rows = QList<typename Table::Row>;
+
+    explicit TableWatchSink(StreamSink<Rows> sink)
+        : m_sink(std::move(sink))
+    {
+    }
+    std::shared_ptr<RowReader> newReader() override { return std::make_shared<TableRowReader<Table>>(); }
+    void add(StatementResult&, RowReader* reader) override
+    {
+        m_sink.add(static_cast<TableRowReader<Table>*>(reader)->rows());
+    }
+    void addError(std::exception_ptr error) override { m_sink.addError(std::move(error)); }
+    void close() override { m_sink.close(); }
+
+private:
+    StreamSink<Rows> m_sink;
+};
 
 // Rows -> value; a throwing conversion becomes an error event.
 template<typename T>
@@ -46,6 +75,20 @@ Stream<T> convertRows(Stream<SqlRows> rows, std::function<T(const SqlRows&)> con
 [[noreturn]] void throwRowCount(qsizetype count);
 
 }  // namespace detail
+
+// The query's complete result as rows of a declared table (or view), each built by the table's own
+// mapping on the worker while SQLite steps through the result: no SqlRows in between, nothing mapped
+// on the main thread. A value of another type or a missing column arrives as an error event.
+template<typename Table>
+Stream<QList<typename Table::Row>> watchTableGuarded(AppDatabase& database, QString sql, QList<SqlValue> args = {})
+{
+    using Rows = QList<typename Table::Row>;
+    QPointer<AppDatabase> guarded(&database);
+    const SqlStatement select(StatementKind::select, std::move(sql), std::move(args));
+    return Stream<Rows>::create([guarded, select](StreamSink<Rows> sink) {
+        return detail::startWatch(guarded.data(), select, std::make_unique<detail::TableWatchSink<Table>>(sink));
+    });
+}
 
 // The query's complete result, each row mapped.
 template<typename T>

@@ -53,6 +53,15 @@ Router::Router(std::function<RedirectInputs()> inputs, std::shared_ptr<IFrameSch
 {
 }
 
+Router::~Router()
+{
+    // The pages go with their stacks and never leave them: without this, each push still waiting for
+    // its page would keep its coroutine (and its caller's) for the rest of the process.
+    for (RoutePage* page : m_top.pages()) {
+        page->deactivate();
+    }
+}
+
 void Router::followHealth(const DatabaseHealth* health)
 {
     connect(health, &DatabaseHealth::faultChanged, this, &Router::refresh);

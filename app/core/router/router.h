@@ -32,6 +32,8 @@ public:
     static constexpr int kRedirectLimit = 5;
 
     Router(std::function<RedirectInputs()> inputs, std::shared_ptr<IFrameScheduler> frames, QObject* parent = nullptr);
+    // Every push still waiting for its page ends with none.
+    ~Router() override;
 
     // Runs the redirect for the current location again whenever the fault changes.
     void followHealth(const DatabaseHealth* health);

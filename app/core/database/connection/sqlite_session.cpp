@@ -1,5 +1,6 @@
 #include "app/core/database/connection/sqlite_session.h"
 
+#include "app/core/database/connection/row_reader.h"
 #include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/database/database_sealed_exception.h"
 #include "app/core/database/statement_head.h"
@@ -97,26 +98,6 @@ std::shared_ptr<const SqlColumns> columnsOf(sqlite3_stmt* statement)
     return std::make_shared<const SqlColumns>(std::move(names));
 }
 
-SqlValue columnValue(sqlite3_stmt* statement, int index)
-{
-    switch (sqlite3_column_type(statement, index)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement, index));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, index);
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-        return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
-    }
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, index));
-        return QByteArray(data, sqlite3_column_bytes(statement, index));
-    }
-    default:
-        return nullptr;
-    }
-}
-
 int bindValue(sqlite3_stmt* statement, int index, const SqlValue& value)
 {
     return std::visit(
@@ -139,6 +120,26 @@ int bindValue(sqlite3_stmt* statement, int index, const SqlValue& value)
 }
 
 }  // namespace
+
+SqlValue columnValue(sqlite3_stmt* statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, index));
+        return QByteArray(data, sqlite3_column_bytes(statement, index));
+    }
+    default:
+        return nullptr;
+    }
+}
 
 SqliteSession::~SqliteSession()
 {
@@ -230,7 +231,7 @@ SqliteSession::Prepared* SqliteSession::prepare(const SqlStatement& statement, P
     return &scratch;
 }
 
-StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantReadTables)
+StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantReadTables, RowReader* reader)
 {
     if (!m_db) {
         throw StateError(QStringLiteral("Die Datenbankverbindung ist nicht geöffnet."));
@@ -246,7 +247,7 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
     }
     if (!moreFollows) {
         if (prepared->statement) {
-            runPrepared(*prepared, statement, statement.args, &result);
+            runPrepared(*prepared, statement, statement.args, &result, reader);
         }
         if (wantReadTables) {
             result.readTables = prepared->readTables;
@@ -270,7 +271,7 @@ StatementResult SqliteSession::execute(const SqlStatement& statement, bool wantR
 }
 
 void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statement, const QList<SqlValue>& args,
-                                StatementResult* result)
+                                StatementResult* result, RowReader* reader)
 {
     sqlite3_stmt* handle = prepared.statement;
     struct Reset
@@ -298,11 +299,26 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
         }
     }
     const int columnCount = sqlite3_column_count(handle);
+    if (!reader && prepared.lastRows > 0) {
+        // A statement that runs again (a watch, a page) mostly yields as many rows as last time.
+        result->rows.reserve(prepared.lastRows);
+    }
+    bool first = true;
     for (;;) {
         const int rc = sqlite3_step(handle);
         if (rc == SQLITE_ROW) {
-            if (!prepared.columns || prepared.columns->names().size() != columnCount) {
-                prepared.columns = columnsOf(handle);
+            if (first) {
+                first = false;
+                if (!prepared.columns || prepared.columns->names().size() != columnCount) {
+                    prepared.columns = columnsOf(handle);
+                }
+                if (reader) {
+                    reader->begin(*prepared.columns);
+                }
+            }
+            if (reader) {
+                reader->row(handle);
+                continue;
             }
             QList<SqlValue> values;
             values.reserve(columnCount);
@@ -316,6 +332,7 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
             fail(statement.sql);
         }
     }
+    prepared.lastRows = result->rows.size();
     if (!sqlite3_stmt_readonly(handle)) {
         result->changes = sqlite3_changes64(m_db);
         result->lastInsertRowid = sqlite3_last_insert_rowid(m_db);

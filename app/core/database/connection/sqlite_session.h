@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 
 namespace sorvantik {
 
+class RowReader;
+
 struct StatementResult
 {
     SqlRows rows;
@@ -41,7 +43,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
 
-    StatementResult execute(const SqlStatement& statement, bool wantReadTables);
+    // With a reader, the rows go to it as they are stepped and the result holds none.
+    StatementResult execute(const SqlStatement& statement, bool wantReadTables, RowReader* reader = nullptr);
     // Runs the statements atomically: in a transaction of their own, or in a savepoint when one is open.
     void executeBatch(const QList<SqlStatement>& statements);
     // One statement over each row of parameters, atomically as executeBatch; yields the changed rows.
@@ -65,11 +68,13 @@ private:
         std::shared_ptr<const SqlColumns> columns;
         QSet<QString> readTables;
         bool cached = false;
+        // Rows of the last run: the next run's result is reserved for as many.
+        qsizetype lastRows = 0;
     };
 
     Prepared* prepare(const SqlStatement& statement, Prepared& scratch, bool& moreFollows);
     void runPrepared(Prepared& prepared, const SqlStatement& statement, const QList<SqlValue>& args,
-                     StatementResult* result);
+                     StatementResult* result, RowReader* reader = nullptr);
     template<typename Steps>
     void atomically(Steps steps);
     [[noreturn]] void fail(const QString& sql) const;

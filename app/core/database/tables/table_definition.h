@@ -190,6 +190,17 @@ public:
         return mapped;
     }
 
+    // Where each column of the row type stands in a result; throws a StateError when one is missing.
+    using Indices = std::vector<int>;
+    static Indices indicesOf(const SqlColumns* result) { return indicesIn(result, {}); }
+    // A row from the values `at(index)` yields for the result positions `indices`: a SqlRow's, or the
+    // columns of a statement being stepped (a RowReader).
+    template<typename At>
+    static Row mapAt(At&& at, const Indices& indices)
+    {
+        return mapAtImpl(at, indices, std::make_index_sequence<columnCount()>());
+    }
+
     // With nullToAbsent, NULLs of nullable columns are left out.
     static ColumnValues toColumns(const Row& row, bool nullToAbsent = false)
     {
@@ -239,8 +250,6 @@ private:
         (f(std::get<I>(Derived::columnList), I), ...);
     }
 
-    using Indices = std::vector<int>;
-
     static Indices indicesIn(const SqlColumns* result, const QString& prefix)
     {
         Indices indices(columnCount());
@@ -274,15 +283,14 @@ private:
 
     static Row mapWith(const SqlRow& row, const Indices& indices)
     {
-        return mapImpl(row, indices, std::make_index_sequence<columnCount()>());
+        return mapAt([&row](int index) -> const SqlValue& { return row.at(index); }, indices);
     }
 
     // The row's fields are in column order, so the row is built in one aggregate initialisation.
-    template<std::size_t... I>
-    static Row mapImpl(const SqlRow& row, const Indices& indices, std::index_sequence<I...>)
+    template<typename At, std::size_t... I>
+    static Row mapAtImpl(At& at, const Indices& indices, std::index_sequence<I...>)
     {
-        return Row{
-            std::remove_cvref_t<decltype(std::get<I>(Derived::columnList))>::Sql::fromSql(row.at(indices[I]))...};
+        return Row{std::remove_cvref_t<decltype(std::get<I>(Derived::columnList))>::Sql::fromSql(at(indices[I]))...};
     }
 };
 

@@ -138,3 +138,43 @@ TEST_F(DbWorkerHandBackTest, EitherPathResumesCallersInOrderAfterTellingTheirTab
         test::waitFor(db->close());
     }
 }
+
+// Statements that yield no row (a PRAGMA that sets) between ones that yield exactly one, from several
+// callers at once, on every path a result can take: handed back, sent as an event, and a budget so short
+// that the caller often gives up waiting just as the worker finishes. No result is lost or mixed up.
+TEST_F(DbWorkerHandBackTest, RowlessAndOneRowStatementsKeepTheirResultsOnEveryPathUnderStress)
+{
+    constexpr int callers = 4;
+    constexpr int rounds = 100;
+    for (const auto budget :
+         {std::chrono::microseconds(0), std::chrono::microseconds(3), std::chrono::microseconds(30s)}) {
+        SCOPED_TRACE(budget.count());
+        const HandBackBudget path(budget);
+        auto db = AppDatabase::detached(pathIn(QStringLiteral("pragma%1.sqlite").arg(budget.count())));
+        auto faults = std::make_shared<QStringList>();
+        auto oneCaller = [](AppDatabase* db, int caller, std::shared_ptr<QStringList> faults) -> QCoro::Task<void> {
+            for (int round = 0; round < rounds; ++round) {
+                const int version = caller * rounds + round + 1;
+                auto setting = db->run(
+                    SqlStatement(StatementKind::custom, QStringLiteral("PRAGMA user_version = %1").arg(version)));
+                const StatementResult set = co_await setting;
+                auto reading = db->select(QStringLiteral("PRAGMA user_version"));
+                const SqlRows read = co_await reading;
+                if (!set.rows.isEmpty() || read.size() != 1
+                    || !read.first().optionalInteger(QStringLiteral("user_version"))) {
+                    faults->append(
+                        QStringLiteral("%1/%2: %3 %4").arg(caller).arg(round).arg(set.rows.size()).arg(read.size()));
+                }
+            }
+        };
+        std::vector<QCoro::Task<void>> running;
+        for (int caller = 0; caller < callers; ++caller) {
+            running.push_back(oneCaller(db.get(), caller, faults));
+        }
+        for (auto& task : running) {
+            test::waitFor(std::move(task));
+        }
+        EXPECT_TRUE(faults->isEmpty()) << faults->join(u',').toStdString();
+        test::waitFor(db->close());
+    }
+}

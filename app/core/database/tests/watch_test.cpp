@@ -1,3 +1,4 @@
+#include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/watch_guard.h"
 
@@ -177,6 +178,54 @@ TEST_F(WatchTest, TypedWatchesMapRowsAndCheckTheRowCount)
     EXPECT_EQ(all.events, (QStringList{"", "a", "a+b"}));
     EXPECT_EQ(single.events, (QStringList{"error", "a", "error"}));
     EXPECT_EQ(maybe.events, (QStringList{"none", "a", "a"}));
+}
+
+// The rows of a declared table built on the worker are the rows its mapping makes of the same result:
+// after each commit that touched the table (not after a rollback), a column missing as an error event
+// while the watch goes on, and the end with the database.
+TEST_F(WatchTest, TableWatchesBuildTheTablesRowsOnTheWorkerAsItsMappingDoes)
+{
+    AppDatabase& db = mainDatabase();
+    const QString all = QStringLiteral("SELECT * FROM local_prefs ORDER BY key");
+    const auto text = [](const QList<db::LocalPref>& rows) {
+        QStringList parts;
+        for (const db::LocalPref& row : rows) {
+            parts.append(row.key + u'=' + row.value);
+        }
+        return parts.join(u'+');
+    };
+    Heard onWorker;
+    Heard onMain;
+    Heard keyOnly;
+    const auto subWorker =
+        onWorker.listenTo<QList<db::LocalPref>>(watchTableGuarded<db::LocalPrefsTable>(db, all), text);
+    const auto subMain = onMain.listenTo<QList<db::LocalPref>>(
+        watchGuarded<db::LocalPref>(db, all, {}, [](const SqlRow& row) { return db::LocalPrefsTable::map(row); }),
+        text);
+    const auto subKeyOnly = keyOnly.listenTo<QList<db::LocalPref>>(
+        watchTableGuarded<db::LocalPrefsTable>(db, QStringLiteral("SELECT key FROM local_prefs")), text);
+    const auto heardAll = [&](qsizetype count) {
+        return onWorker.events.size() == count && onMain.events.size() == count && keyOnly.events.size() == count;
+    };
+    settleUntil([&] { return heardAll(1); });
+
+    test::waitFor(
+        db.insert(QStringLiteral("INSERT INTO local_prefs (key, value) VALUES ('b', 'zwei'), ('a', 'eins')")));
+    settleUntil([&] { return heardAll(2); });
+    auto changeThenFail = [](DbScope& scope) -> QCoro::Task<void> {
+        co_await scope.update(QStringLiteral("UPDATE local_prefs SET value = 'weg'"));
+        throw StateError(QStringLiteral("kaputt"));
+    };
+    EXPECT_THROW(test::waitFor(db.transaction(changeThenFail)), StateError);
+    test::waitFor(db.update(QStringLiteral("UPDATE local_prefs SET value = 'drei' WHERE key = 'a'")));
+    settleUntil([&] { return heardAll(3); });
+    settleQuietly();
+    test::waitFor(db.close());
+
+    EXPECT_EQ(onWorker.events, (QStringList{"", "a=eins+b=zwei", "a=drei+b=zwei", "done"}));
+    EXPECT_EQ(onWorker.events, onMain.events);
+    // No row, nothing to map: an empty list; rows without the value column: an error each time.
+    EXPECT_EQ(keyOnly.events, (QStringList{"", "error", "error", "done"}));
 }
 
 TEST_F(WatchTest, ClosingTheDatabaseEndsItsWatches)

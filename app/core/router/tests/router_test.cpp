@@ -253,6 +253,34 @@ TEST_F(RouterTest, ATopLevelRoutePushedFromTheShellCoversIt)
     EXPECT_NE(router->currentResumeTarget(), nullptr);
 }
 
+// Pushes still waiting for their pages when the router goes (the app quits with a page open): each
+// ends with none, and its coroutine with it, instead of waiting for the rest of the process.
+TEST_F(RouterTest, PushesStillWaitingWhenTheRouterGoesEndWithNone)
+{
+    registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen"),
+                   QStringLiteral("RecoveryRotationScreen")});
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    // Shared with the waiting coroutines: they may end after this test when it fails.
+    auto ended = std::make_shared<QStringList>();
+    auto awaiting = [](QCoro::Task<std::optional<QVariant>> push, QString name,
+                       std::shared_ptr<QStringList> ended) -> QCoro::Task<void> {
+        const std::optional<QVariant> result = co_await push;
+        ended->append(result ? name + QStringLiteral(": Ergebnis") : name);
+    };
+    auto inShell = awaiting(AppNav::classDetails(*router, schoolClass()), QStringLiteral("shell"), ended);
+    auto unrouted =
+        awaiting(router->pushPage(QUrl::fromLocalFile(pageFiles.filePath(QStringLiteral("StudentListScreen.qml")))),
+                 QStringLiteral("page"), ended);
+    auto covering = awaiting(router->push(QStringLiteral("/recovery-rotation")), QStringLiteral("top"), ended);
+    EXPECT_EQ(router->topStack()->depth(), 2);
+    EXPECT_TRUE(ended->isEmpty());
+
+    router.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return ended->size() == 3; })) << ended->join(u',').toStdString();
+    EXPECT_EQ(*ended, (QStringList{"shell", "page", "top"}));
+}
+
 TEST_F(RouterTest, APagelessRouteShowsTheLoadingPageAndNeverLoops)
 {
     test::LogCapture capture;

@@ -26,6 +26,11 @@ namespace {
 
 [[maybe_unused]] const auto linkUtilsTypes = &qml_register_types_Sorvantik_Utils;
 
+// How long a wait for something that must happen may take at most. The waits end as soon as their
+// condition holds; the margin is for views under a sanitizer on a busy machine, where the first frames
+// and queued resumptions can take seconds.
+constexpr int kPatienceMs = 30000;
+
 // Holds an action until the test opens it (or fails it).
 class Gate
 {
@@ -176,7 +181,7 @@ TEST(DialogGuardedTest, OneRunningActionDisablesEveryGuardedButtonUntilItEndsAls
         EXPECT_FALSE(DialogHelper::guarded(second, [] { return QCoro::Task<void>(); }));
 
         gate.open(fails);
-        ASSERT_TRUE(test::waitUntil([&] { return ended.done(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return ended.done(); }, kPatienceMs));
         EXPECT_EQ(ended.failure.has_value(), fails);
         EXPECT_FALSE(scope.busy());
         EXPECT_TRUE(secondSees->canAct());
@@ -209,14 +214,17 @@ protected:
     }
     QQuickItem* page() const { return qml->root(); }
     QQuickItem* find(const char* name) { return qml->findInWindow(QString::fromLatin1(name)); }
+    // The item once it is shown and laid out; null when it never is.
     QQuickItem* shown(const char* name)
     {
         QQuickItem* found = nullptr;
-        test::waitUntil([&] {
-            found = find(name);
-            return found != nullptr && found->isVisible() && found->width() > 0;
-        });
-        return found;
+        const bool visible = test::waitUntil(
+            [&] {
+                found = find(name);
+                return found != nullptr && found->isVisible() && found->width() > 0;
+            },
+            kPatienceMs);
+        return visible ? found : nullptr;
     }
     QQuickItem* focused() const { return qml->view().activeFocusItem(); }
     bool firstFocusSettled()
@@ -226,7 +234,7 @@ protected:
             return false;
         }
         return test::waitUntil(
-            [&] { return focused() != nullptr && focused() != body && body->isAncestorOf(focused()); });
+            [&] { return focused() != nullptr && focused() != body && body->isAncestorOf(focused()); }, kPatienceMs);
     }
     void key(int code) { test::key(qml->view(), code); }
     void tapOutside() { QTest::mouseClick(&qml->view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3)); }
@@ -240,14 +248,20 @@ protected:
     template<typename T>
     bool waitEnded(const Ended<T>& ended)
     {
-        return test::waitUntil([&] { return ended.done(); });
+        return test::waitUntil([&] { return ended.done(); }, kPatienceMs);
     }
     bool frameGone()
     {
-        return test::waitUntil([&] {
-            QQuickItem* frame = find("dialogBody");
-            return frame == nullptr || !frame->isVisible();
-        });
+        return test::waitUntil(
+            [&] {
+                QQuickItem* frame = find("dialogBody");
+                return frame == nullptr || !frame->isVisible();
+            },
+            kPatienceMs);
+    }
+    bool overlayGone()
+    {
+        return test::waitUntil([&] { return find("progressOverlay") == nullptr; }, kPatienceMs);
     }
 };
 
@@ -411,7 +425,7 @@ DialogActionsRow {
         ASSERT_TRUE(waitEnded(ended));
         ASSERT_TRUE(ended.value.has_value());
         EXPECT_EQ(*ended.value, QVariant(3));
-        ASSERT_TRUE(test::waitUntil([&] { return deleted.size() == 2; }));
+        ASSERT_TRUE(test::waitUntil([&] { return deleted.size() == 2; }, kPatienceMs));
         EXPECT_EQ(deleted, QStringList({"eins", "zwei"}));
         qml->render();
     }
@@ -463,7 +477,7 @@ TEST_F(DialogKitViewTest, TheProgressOverlayShowsWhileTheActionRunsAndNeverStays
     gate.open();
     ASSERT_TRUE(waitEnded(ended));
     EXPECT_EQ(ended.value, 7);
-    EXPECT_TRUE(test::waitUntil([&] { return find("progressOverlay") == nullptr; }));
+    EXPECT_TRUE(overlayGone());
 
     // Through the port, with an action that fails at once.
     DialogKit kit;
@@ -476,7 +490,7 @@ TEST_F(DialogKitViewTest, TheProgressOverlayShowsWhileTheActionRunsAndNeverStays
     auto runningFailing = collect(failing(kit, page()), &failed);
     ASSERT_TRUE(waitEnded(failed));
     EXPECT_EQ(failed.failure, std::string("sofort kaputt"));
-    EXPECT_TRUE(test::waitUntil([&] { return find("progressOverlay") == nullptr; }));
+    EXPECT_TRUE(overlayGone());
 }
 
 }  // namespace

@@ -57,9 +57,16 @@ Stream<QList<ChecklistEntity>> ChecklistRepositoryImpl::watchForClass(QString cl
 
 Stream<QList<ChecklistStateEntity>> ChecklistRepositoryImpl::watchStatesForClass(QString classId)
 {
-    return watchGuarded<ChecklistStateEntity>(*m_database, statesOfClass, {classId}, [](const SqlRow& row) {
-        return toState(db::ChecklistStatesTable::map(row));
-    });
+    // The table's rows are built on the worker; only the plain copy into entities runs here.
+    return watchTableGuarded<db::ChecklistStatesTable>(*m_database, statesOfClass, {classId})
+        .map([](const QList<db::ChecklistState>& rows) {
+            QList<ChecklistStateEntity> states;
+            states.reserve(rows.size());
+            for (const db::ChecklistState& row : rows) {
+                states.append(toState(row));
+            }
+            return states;
+        });
 }
 
 QCoro::Task<QList<ChecklistEntity>> ChecklistRepositoryImpl::getForClass(QString classId)

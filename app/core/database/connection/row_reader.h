@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/core/database/connection/sql_value.h"
+
+struct sqlite3_stmt;
+
+namespace sorvantik {
+
+// Takes the rows of a select one by one while the worker steps through them, and builds its own
+// values from the columns: no SqlRow is made in between, and nothing is copied again on the main
+// thread. Made on the main thread for one run, filled on the worker, read on the main thread once
+// the run is back.
+class RowReader
+{
+public:
+    virtual ~RowReader() = default;
+
+    // Before the first row (not called for a result without rows).
+    virtual void begin(const SqlColumns& columns) = 0;
+    // One row; a throw ends the statement with that error.
+    virtual void row(sqlite3_stmt* statement) = 0;
+};
+
+// The value of one column of the current row, as SqlRow holds it.
+SqlValue columnValue(sqlite3_stmt* statement, int index);
+
+}  // namespace sorvantik
