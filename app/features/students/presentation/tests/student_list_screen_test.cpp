@@ -345,7 +345,13 @@ TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWr
     nameWith(QStringLiteral("  Ausflug "));
     ASSERT_TRUE(
         sorvantik::test::waitUntil([&] { return model->rows()[0].toMap().value("chips").toList().size() == 2; }));
-    EXPECT_EQ(model->rows()[0].toMap().value("chips").toList()[1].toMap().value("label").toString(), "Ausflug");
+    // Both lists may carry the same instant, so their order is not the point here.
+    QStringList labels;
+    for (const QVariant& chip : model->rows()[0].toMap().value("chips").toList()) {
+        labels.append(chip.toMap().value("label").toString());
+    }
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"Ausflug", "Geld"}));
 }
 
 }  // namespace
