@@ -57,8 +57,10 @@ if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
   export SORVANTIK_ACCOUNT_SERVER="http://127.0.0.1:$PORT"
 fi
 
+# Without a desktop session there is no Secret Service: the app then gets one for this run.
+KEYRING="$ROOT/scripts/session_keyring.sh"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/host/sorvantik" "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$KEYRING" "$BUILD_DIR/host/sorvantik" "$@"
 else
-  "$BUILD_DIR/host/sorvantik" "$@"
+  "$KEYRING" "$BUILD_DIR/host/sorvantik" "$@"
 fi

@@ -48,8 +48,13 @@ Rectangle {
             objectName: "accessBannerAction"
             visible: bannerModel.action !== "none"
             enabled: !bannerModel.busy
-            palette.button: bar.foreground
-            palette.buttonText: bar.background
+            // The app's button style draws no fill of its own: the label's colour needs this one.
+            background: Rectangle {
+                implicitHeight: 36
+                radius: height / 2
+                color: bar.foreground
+                opacity: parent.enabled ? 1 : 0.6
+            }
             contentItem: BusyLabel {
                 busy: bannerModel.busy
                 Label {

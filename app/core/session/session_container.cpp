@@ -9,6 +9,7 @@
 #include "app/core/providers/platform_providers.h"
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/providers/sync_providers.h"
+#include "app/core/router/router_providers.h"
 #include "app/core/session/session_establishment_service.h"
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/teardown_providers.h"
@@ -67,6 +68,8 @@ std::vector<Override> sessionContainerOverrides(Container& root, const QString& 
 SessionContainer buildSessionContainer(Container& root, const QString& dekBase64)
 {
     std::vector<Override> overrides = sessionContainerOverrides(root, dekBase64);
+    // Screens of the session (leaving by Escape, grid focus) schedule work after the next frame.
+    overrides.push_back(handOverAtFirstUse(root, frameSchedulerProvider));
     for (Override& binding : compositionOverrides()) {
         overrides.push_back(std::move(binding));
     }

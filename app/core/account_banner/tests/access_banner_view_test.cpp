@@ -104,6 +104,10 @@ TEST_F(AccessBannerViewTest, ConsentNeedsTheTickAndSendsBothVersions)
     show(AccessStatus(false, true, false, std::nullopt), AsyncValue<QuarantineNotice>::data({QuarantineSyncFailed{3}}));
     EXPECT_EQ(item("accessBannerText")->property("text"),
               QStringLiteral("Aktualisierte AGB – bitte zustimmen, um weiter zu bearbeiten."));
+    // The button stands out from the strip, whatever the app's button style draws.
+    auto* buttonFill = item("accessBannerAction")->property("background").value<QQuickItem*>();
+    ASSERT_NE(buttonFill, nullptr);
+    EXPECT_NE(buttonFill->property("color"), item("banner")->property("color"));
     openDialog();
     QQuickItem* confirm = inDialog("consentConfirm");
     EXPECT_FALSE(confirm->isEnabled());

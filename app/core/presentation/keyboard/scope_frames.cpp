@@ -19,7 +19,13 @@ std::shared_ptr<IFrameScheduler> frameSchedulerOf(QObject* object)
                    object != nullptr ? object->metaObject()->className() : "?");
         return nullptr;
     }
-    return container->read(frameSchedulerProvider);
+    // Called while QML builds an item: a missing binding must not end the app.
+    try {
+        return container->read(frameSchedulerProvider);
+    } catch (const std::exception& error) {
+        qCCritical(viewModelCategory, "%s: kein Frame-Takt (%s)", object->metaObject()->className(), error.what());
+        return nullptr;
+    }
 }
 
 }  // namespace sorvantik

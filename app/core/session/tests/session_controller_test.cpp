@@ -1,6 +1,7 @@
 #include "app/core/auth/lock_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
+#include "app/core/router/router_providers.h"
 #include "app/core/session/session_container.h"
 #include "app/core/session/tests/session_fixture.h"
 #include "packages/injection/provider_exception.h"
@@ -67,6 +68,8 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
     // unbound there, a failure naming them.
     EXPECT_EQ(session->read(authServiceProvider), root().read(authServiceProvider));
     EXPECT_EQ(session->read(webLoginChannelFactoryProvider), root().read(webLoginChannelFactoryProvider));
+    // Session screens that leave by Escape read the frame clock from their own container.
+    EXPECT_EQ(session->read(frameSchedulerProvider), root().read(frameSchedulerProvider));
     try {
         session->read(untisFetchSiteProvider);
         ADD_FAILURE() << "untisFetchSiteProvider ist gebunden";
