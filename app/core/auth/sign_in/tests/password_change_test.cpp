@@ -52,7 +52,9 @@ TEST_F(PasswordChangeTest, ThisDeviceKeepsItsSessionAndTheOthersAreSignedOut)
     EXPECT_FALSE(changed) << changed.value_or(QString()).toStdString();
     EXPECT_EQ(steps, (QStringList{"Verbindung wird hergestellt…", "Aktuelles Passwort wird geprüft…",
                                   "Neue Schlüssel werden abgeleitet…", "Passwort wird geändert…"}));
-    for (const auto& session : account(m_id)["sessions"]) {
+    // Held here: a loop over a member of the temporary would read freed memory.
+    const auto stored = account(m_id);
+    for (const auto& session : stored.at("sessions")) {
         SCOPED_TRACE(session.dump());
         if (session["client_id"] == kClientId.toStdString()) {
             EXPECT_TRUE(session["revoked"].is_null());
