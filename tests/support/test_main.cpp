@@ -27,6 +27,13 @@ extern "C" const char* __lsan_default_options()
 {
     return "suppressions=" SORVANTIK_LSAN_SUPPRESSIONS;
 }
+
+// Qt and glib are built without frame pointers: the fast unwinder stops at their first frame, and
+// the suppressions, which name frames a few levels up, would not match. A dozen frames suffice.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:malloc_context_size=12";
+}
 #endif
 
 int main(int argc, char** argv)

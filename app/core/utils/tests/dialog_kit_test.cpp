@@ -7,6 +7,7 @@
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QFile>
 #include <QQmlEngine>
@@ -37,7 +38,7 @@ class Gate
 public:
     QCoro::Task<void> pass()
     {
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
+        auto opened = qCoro(&m_signal, &QAction::triggered);
         co_await opened;
         if (m_fails) {
             throw std::runtime_error("Schreiben fehlgeschlagen");
@@ -46,11 +47,12 @@ public:
     void open(bool fails = false)
     {
         m_fails = fails;
-        m_signal.setObjectName(m_signal.objectName() + QLatin1Char('x'));
+        m_signal.trigger();
     }
 
 private:
-    QObject m_signal;
+    // A public signal: QCoro passes a private signal\'s tag argument as a null reference.
+    QAction m_signal;
     bool m_fails = false;
 };
 

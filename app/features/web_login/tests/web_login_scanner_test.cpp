@@ -11,6 +11,7 @@
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/wait_until.h"
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QTcpServer>
 
@@ -44,20 +45,21 @@ public:
     QCoro::Task<bool> wait()
     {
         ++waits;
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
+        auto opened = qCoro(&m_signal, &QAction::triggered);
         co_await std::move(opened);
         co_return m_answer;
     }
     void open(bool answer)
     {
         m_answer = answer;
-        m_signal.setObjectName(m_signal.objectName() + QLatin1Char('x'));
+        m_signal.trigger();
     }
 
     int waits = 0;
 
 private:
-    QObject m_signal;
+    // A public signal: QCoro passes a private signal\'s tag argument as a null reference.
+    QAction m_signal;
     bool m_answer = false;
 };
 

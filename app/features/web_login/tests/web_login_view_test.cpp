@@ -19,6 +19,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QClipboard>
+#include <memory>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -30,12 +31,13 @@ namespace {
 class WebLoginViewChannel final : public WebLoginChannel
 {
 public:
-    void close() override { closedByScreen = true; }
+    void close() override { *closedByScreen = true; }
     void connect() { Q_EMIT connected(); }
     void fail() { Q_EMIT failed(QStringLiteral("Verbindung abgelehnt")); }
     void deliver(const QString& text) { Q_EMIT textMessage(text); }
     void end() { Q_EMIT closed(); }
-    bool closedByScreen = false;
+    // Outlives the channel: the screen drops a channel it has closed.
+    std::shared_ptr<bool> closedByScreen = std::make_shared<bool>(false);
 };
 
 // A transfer that succeeds once the test says so.
@@ -88,6 +90,7 @@ protected:
                     addresses.append(address);
                     auto channel = std::make_unique<WebLoginViewChannel>();
                     channels.append(channel.get());
+                    closings.append(channel->closedByScreen);
                     return std::unique_ptr<WebLoginChannel>(std::move(channel));
                 })),
             navigatorProvider.overrideWithValue(std::shared_ptr<INavigator>(navigator)),
@@ -117,6 +120,7 @@ protected:
     std::unique_ptr<Container> root;
     QList<QUrl> addresses;
     QList<WebLoginViewChannel*> channels;
+    QList<std::shared_ptr<bool>> closings;
     std::shared_ptr<test::FakeNavigator> navigator = std::make_shared<test::FakeNavigator>();
     std::shared_ptr<test::FakeAppLifecycle> lifecycle = std::make_shared<test::FakeAppLifecycle>();
     std::shared_ptr<WebLoginViewTransfer> transfer = std::make_shared<WebLoginViewTransfer>();
@@ -181,7 +185,7 @@ TEST_F(WebLoginViewTest, TheGonePanelReconnectsAndAHandOverShowsItsPageAndGoesTo
 
     test::click(test::findItem(item("webLoginGone"), QStringLiteral("emptyStateAction")));
     ASSERT_EQ(channels.size(), 2);
-    EXPECT_TRUE(channels[0]->closedByScreen);
+    EXPECT_TRUE(*closings[0]);
     EXPECT_NE(screen->sid(), firstSid);
     channels[1]->connect();
     qml.render();

@@ -213,7 +213,9 @@ QCoro::Task<void> AddOrEditClassDialog::show(QObject* context, Container& contai
     start.availableYears = container.read(availableSchoolYearsProvider);
     start.currentYear = container.read(schoolYearConfigProvider).labelOf(container.read(todayProvider));
     start.examsWord = container.read(terminologyProvider).exams;
-    if (const QList<SchoolClassUIModel>* known = container.read(classesProvider).valueOrNull()) {
+    // Held here: the list lives in the read value, not in the provider.
+    const auto classes = container.read(classesProvider);
+    if (const QList<SchoolClassUIModel>* known = classes.valueOrNull()) {
         start.classes = *known;
     }
     auto* model = new AddOrEditClassModel(guarded.data(), container, std::move(start));

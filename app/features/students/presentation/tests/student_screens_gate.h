@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QObject>
@@ -13,13 +14,14 @@ class StudentScreensGate
 public:
     QCoro::Task<void> pass()
     {
-        auto opened = qCoro(&m_signal, &QObject::objectNameChanged);
+        auto opened = qCoro(&m_signal, &QAction::triggered);
         co_await opened;
     }
-    void open() { m_signal.setObjectName(m_signal.objectName() + QLatin1Char('x')); }
+    void open() { m_signal.trigger(); }
 
 private:
-    QObject m_signal;
+    // A public signal: QCoro passes a private signal\'s tag argument as a null reference.
+    QAction m_signal;
 };
 
 }  // namespace sorvantik::test
