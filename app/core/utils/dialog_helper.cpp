@@ -166,6 +166,13 @@ DialogHelper::Action DialogHelper::guarded(QObject* context, Action action)
     };
 }
 
+void DialogHelper::callGuarded(QObject* button, Action action, QString label)
+{
+    if (const Action run = guarded(button, std::move(action))) {
+        detach(run(), LogArea::ui, std::move(label));
+    }
+}
+
 DialogHelper::ProgressOverlay::ProgressOverlay(QObject* context, const std::optional<QString>& message)
 {
     QQmlEngine* engine = nullptr;

@@ -47,6 +47,10 @@ public:
     // Outside a dialog the action itself.
     static Action guarded(QObject* context, Action action);
 
+    // A button's action run as `guarded` gives it (nothing while the dialog is busy), not awaited;
+    // a failure is logged under `label`.
+    static void callGuarded(QObject* button, Action action, QString label);
+
     // A button's write: runs `member` of `object` as the guarded action of the button's dialog
     // (nothing while the dialog is busy), not awaited; a failure is logged under `label`.
     template<typename T, typename R>
@@ -97,11 +101,9 @@ QCoro::Task<void> callMember(QPointer<T> object, QCoro::Task<R> (T::*member)())
 template<typename T, typename R>
 void DialogHelper::guardedCall(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label)
 {
-    const Action action =
-        guarded(button, [object = QPointer<T>(object), member] { return detail::callMember(object, member); });
-    if (action) {
-        detach(action(), LogArea::ui, std::move(label));
-    }
+    callGuarded(
+        button, [object = QPointer<T>(object), member] { return detail::callMember(object, member); },
+        std::move(label));
 }
 
 // The dialog kit behind the port the sign-out and the teardown use.

@@ -60,14 +60,14 @@ QString StudentEditDialog::deleteGlyph() const
 void StudentEditDialog::save(QObject* button, DialogFrameModel* dialog)
 {
     const QPointer<DialogFrameModel> frame = dialog;
-    runGuardedAction(
+    DialogHelper::callGuarded(
         button, [this, frame] { return submit(frame); }, QStringLiteral("Namen speichern"));
 }
 
 void StudentEditDialog::remove(QObject* button, DialogFrameModel* dialog)
 {
     const QPointer<DialogFrameModel> frame = dialog;
-    runGuardedAction(
+    DialogHelper::callGuarded(
         button, [this, frame] { return deleteStudent(frame); }, QStringLiteral("Lernende löschen"));
 }
 

@@ -172,7 +172,7 @@ void StudentTransferDialog::setSelected(const QString& studentId, bool selected)
 void StudentTransferDialog::confirm(QObject* button, DialogFrameModel* dialog)
 {
     const QPointer<DialogFrameModel> frame = dialog;
-    runGuardedAction(
+    DialogHelper::callGuarded(
         button, [this, frame] { return submit(frame); }, QStringLiteral("Lernende übernehmen"));
 }
 

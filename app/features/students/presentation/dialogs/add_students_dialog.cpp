@@ -155,7 +155,7 @@ QList<NamePair> AddStudentsDialog::resolveWrites() const
 void AddStudentsDialog::confirm(QObject* button, DialogFrameModel* dialog)
 {
     const QPointer<DialogFrameModel> frame = dialog;
-    runGuardedAction(
+    DialogHelper::callGuarded(
         button, [this, frame] { return submit(frame); }, QStringLiteral("Lernende hinzufügen"));
 }
 

@@ -76,7 +76,7 @@ const ChecklistEntity* ChecklistManagerModel::find(const QString& checklistId) c
 void ChecklistManagerModel::toggleHidden(QObject* button, const QString& checklistId)
 {
     if (const ChecklistEntity* checklist = find(checklistId)) {
-        runGuardedAction(
+        DialogHelper::callGuarded(
             button, [this, entity = *checklist] { return setHidden(entity); }, QStringLiteral("Spalte umschalten"));
     }
 }
@@ -84,7 +84,7 @@ void ChecklistManagerModel::toggleHidden(QObject* button, const QString& checkli
 void ChecklistManagerModel::remove(QObject* button, const QString& checklistId)
 {
     if (const ChecklistEntity* checklist = find(checklistId)) {
-        runGuardedAction(
+        DialogHelper::callGuarded(
             button, [this, entity = *checklist] { return confirmRemove(entity); }, QStringLiteral("Liste löschen"));
     }
 }

@@ -46,7 +46,7 @@ QString ChecklistNameDialog::hint() const
 void ChecklistNameDialog::confirm(QObject* button, DialogFrameModel* dialog)
 {
     const QPointer<DialogFrameModel> frame = dialog;
-    runGuardedAction(
+    DialogHelper::callGuarded(
         button, [this, frame] { return submit(frame); }, confirmLabel());
 }
 

@@ -128,7 +128,7 @@ QString ClassSettingsDialog::semesterCaption() const
 void ClassSettingsDialog::save(QObject* button, DialogFrameModel* dialog)
 {
     const QPointer<DialogFrameModel> frame = dialog;
-    runGuardedAction(
+    DialogHelper::callGuarded(
         button, [this, frame] { return submit(frame); }, QStringLiteral("Klasseneinstellungen speichern"));
 }
 

@@ -42,14 +42,6 @@ bool settleDialogWrite(const QPointer<DialogFrameModel>& dialog, QObject* opener
     return true;
 }
 
-// Runs a dialog button's action unless the dialog is busy with another; a failure is logged.
-inline void runGuardedAction(QObject* button, DialogHelper::Action action, const QString& label)
-{
-    if (DialogHelper::Action run = DialogHelper::guarded(button, std::move(action))) {
-        detach(run(), LogArea::ui, label);
-    }
-}
-
 // Opens a dialog of the pupil screens (content and actions are "<files>Content.qml" and
 // "<files>Actions.qml" of the module) that owns its state; returns at once.
 void openStudentsDialog(QObject* context, QString title, const char* files, QObject* state, double maxWidth = 450);
