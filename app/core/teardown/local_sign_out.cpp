@@ -75,7 +75,6 @@ QCoro::Task<void> completeLocalSignOut(Container& root)
     root.read(sessionTeardownServiceProvider)->markHandled();
 
     const auto controller = root.read(sessionCloserProvider);
-    std::exception_ptr failure;
     try {
         if (Container* session = controller->openContainer()) {
             // Only what the session has started needs stopping.
@@ -86,6 +85,14 @@ QCoro::Task<void> completeLocalSignOut(Container& root)
                 session->read(syncServiceProvider)->dispose();
             }
         }
+    } catch (...) {
+        // An engine whose build failed never started and has nothing to stop; the teacher asked
+        // for the device's data to go, so the steps run regardless.
+        AppLogger::error(QStringLiteral("Synchronisation ließ sich beim Abmelden nicht anhalten"), LogArea::sync,
+                         std::current_exception());
+    }
+    std::exception_ptr failure;
+    try {
         auto steps = signOutSteps(root, token);
         co_await std::move(steps);
     } catch (...) {

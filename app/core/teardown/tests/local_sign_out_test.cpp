@@ -122,6 +122,24 @@ TEST_F(LocalSignOutTest, AFailedStepEndsAtTheLoginAndTheJournalFinishesLater)
     EXPECT_FALSE(stored());
 }
 
+TEST_F(LocalSignOutTest, ASyncEngineThatCanNotBeStoppedDoesNotKeepTheLocalData)
+{
+    signIn();
+    openSession(/*syncEngine=*/false);
+    dialogs->confirm = true;
+    test::waitFor(performLogout(&page, root()));
+    // Unknown unsynced state warns as if there were changes.
+    ASSERT_EQ(dialogs->asked.size(), 1);
+    EXPECT_TRUE(dialogs->asked.first().startsWith(QStringLiteral("Nicht synchronisierte Änderungen|")));
+    EXPECT_TRUE(toasts->errors.isEmpty());
+    EXPECT_EQ(navigator->locations, QStringList{"/login?reason=signed_out"});
+    EXPECT_TRUE(connectivity->disconnected);
+    EXPECT_FALSE(item("jwt_token").has_value());
+    EXPECT_FALSE(QFileInfo::exists(mainPath()));
+    EXPECT_EQ(closer->closes, 1);
+    EXPECT_FALSE(stored());
+}
+
 TEST_F(LocalSignOutTest, APageThatIsGoneGetsNoToastAndNoRoute)
 {
     signIn();

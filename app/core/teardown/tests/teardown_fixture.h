@@ -143,15 +143,23 @@ protected:
         m_root = std::make_unique<Container>(std::move(overrides));
     }
 
-    // A session container whose sync engine and channel have started.
-    void openSession()
+    // A session container whose sync engine and channel have started; without `syncEngine` the
+    // engine's build fails, as in a build that binds no engine.
+    void openSession(bool syncEngine = true)
     {
-        m_session = std::make_unique<Container>(std::vector<Override>{
+        std::vector<Override> overrides{
             isSessionContainerProvider.overrideWithValue(true),
-            syncServiceProvider.overrideWithValue(std::shared_ptr<SyncOrchestrator>(orchestrator)),
             syncConnectivityProvider.overrideWithValue(std::shared_ptr<SyncConnectivityManager>(connectivity)),
-        });
-        m_session->read(syncServiceProvider);
+        };
+        if (syncEngine) {
+            overrides.push_back(syncServiceProvider.overrideWithValue(std::shared_ptr<SyncOrchestrator>(orchestrator)));
+        }
+        m_session = std::make_unique<Container>(std::move(overrides));
+        try {
+            m_session->read(syncServiceProvider);
+        } catch (const std::exception&) {
+            EXPECT_FALSE(syncEngine);
+        }
         m_session->read(syncConnectivityProvider);
         closer->session = m_session.get();
     }
