@@ -25,6 +25,10 @@ StackView {
             pages.push(host, view.pageAt(i));
         }
         view.replace(null, pages, operation);
+        // The view would make only the top page; every page of the stack lives, as each one's
+        // start-up work (the shell starts the session's boot) must not wait until it is uncovered.
+        for (let j = 0; j < view.depth - 1; ++j)
+            view.get(j, StackView.ForceLoad);
     }
 
     property bool completed: false

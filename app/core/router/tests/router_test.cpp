@@ -382,6 +382,28 @@ TEST_F(RouterTest, TheUnlockSequenceReopensQuickGradingAtTheFifthStudentOverTheS
     EXPECT_EQ(test::waitFor(std::move(resumed)), std::nullopt);
 }
 
+// Coming from the lock screen, the dashboard beneath the resumed class is made at once though
+// covered: it is what starts the new session's boot, which the resumed page waits for.
+TEST_F(RouterTest, AnUnlockFromTheLockScreenMakesTheCoveredDashboard)
+{
+    registerPages(
+        {QStringLiteral("LockScreen"), QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentListScreen")});
+    mount();
+    inputs = kSignedIn;
+    inputs.deviceLocked = true;
+    router->go(QStringLiteral("/lock"));
+    ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("LockScreen")) != nullptr; }));
+
+    inputs = kSignedIn;
+    const auto target =
+        std::make_shared<const ResumeTarget>(ResumeTarget{.location = "/dashboard/class-details", .classId = "c1"});
+    router->go(resumeLocations(*target).at(0), RouteExtra(target));
+    qml->render();
+    EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/class-details"}));
+    ASSERT_TRUE(test::waitUntil([&] { return depthOf(QStringLiteral("routerShellStack")) == 2; }));
+    EXPECT_NE(test::findItem(qml->root(), QStringLiteral("MainNavigationScreen")), nullptr);
+}
+
 TEST_F(RouterTest, AResumedStudentThatIsGoneLeadsToTheDashboard)
 {
     registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentDetailScreen")});
