@@ -27,8 +27,9 @@ StackView {
         view.replace(null, pages, operation);
         // The view would make only the top page; every page of the stack lives, as each one's
         // start-up work (the shell starts the session's boot) must not wait until it is uncovered.
+        // The view shows a covered page again when it comes back on top.
         for (let j = 0; j < view.depth - 1; ++j)
-            view.get(j, StackView.ForceLoad);
+            view.get(j, StackView.ForceLoad).visible = false;
     }
 
     property bool completed: false

@@ -401,7 +401,11 @@ TEST_F(RouterTest, AnUnlockFromTheLockScreenMakesTheCoveredDashboard)
     qml->render();
     EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/class-details"}));
     ASSERT_TRUE(test::waitUntil([&] { return depthOf(QStringLiteral("routerShellStack")) == 2; }));
-    EXPECT_NE(test::findItem(qml->root(), QStringLiteral("MainNavigationScreen")), nullptr);
+    QQuickItem* dashboard = test::findItem(qml->root(), QStringLiteral("MainNavigationScreen"));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_FALSE(dashboard->isVisible());
+    router->pop();
+    EXPECT_TRUE(test::waitUntil([&] { return dashboard->isVisible(); }));
 }
 
 TEST_F(RouterTest, AResumedStudentThatIsGoneLeadsToTheDashboard)
