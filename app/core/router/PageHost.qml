@@ -23,6 +23,12 @@ RoutePageHost {
         load()
     }
 
+    // Gives the page the focus it asked for while it was made: a page made for a replace is not
+    // yet in the window then, and the window keeps the focus where it was.
+    function refocus() {
+        loader.forceActiveFocus()
+    }
+
     Loader {
         id: loader
         anchors.fill: parent

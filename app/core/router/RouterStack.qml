@@ -34,6 +34,12 @@ StackView {
 
     property bool completed: false
 
+    function focusCurrent() {
+        if (view.currentItem)
+            view.currentItem.refocus();
+    }
+    onCurrentItemChanged: Qt.callLater(view.focusCurrent)
+
     onStackChanged: {
         if (completed)
             rebuild(StackView.Immediate);

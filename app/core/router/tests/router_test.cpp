@@ -408,6 +408,26 @@ TEST_F(RouterTest, AnUnlockFromTheLockScreenMakesTheCoveredDashboard)
     EXPECT_TRUE(test::waitUntil([&] { return dashboard->isVisible(); }));
 }
 
+TEST_F(RouterTest, APageThatReplacesAnotherGetsTheFocusItAsksFor)
+{
+    registerPages({QStringLiteral("MainNavigationScreen")});
+    const QString path = pageFiles.filePath(QStringLiteral("LockScreen.qml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nimport QtQuick.Controls\nPage {\n    objectName: \"LockScreen\"\n"
+               "    TextField { objectName: \"pin\"; focus: true; Component.onCompleted: forceActiveFocus() }\n}\n");
+    file.close();
+    router->registerPage(QStringLiteral("LockScreen"), QUrl::fromLocalFile(path));
+    mount();
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    qml->render();
+    inputs.deviceLocked = true;
+    router->go(QStringLiteral("/lock"));
+    ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("pin")) != nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("pin"))->hasActiveFocus(); }));
+}
+
 TEST_F(RouterTest, AResumedStudentThatIsGoneLeadsToTheDashboard)
 {
     registerPages({QStringLiteral("MainNavigationScreen"), QStringLiteral("StudentDetailScreen")});
