@@ -33,6 +33,26 @@ StackView {
     }
 
     property bool completed: false
+    // Set while the view carries out a change. Making a page can navigate at once (a page that
+    // leaves as it opens); the view refuses a change inside another, so that one is carried out
+    // after it, as a rebuild from the whole stack.
+    property bool changing: false
+
+    function apply(change) {
+        if (view.changing) {
+            Qt.callLater(view.rebuildNow);
+            return;
+        }
+        view.changing = true;
+        try {
+            change();
+        } finally {
+            view.changing = false;
+        }
+    }
+    function rebuildNow() {
+        view.apply(() => view.rebuild(StackView.Immediate));
+    }
 
     function focusCurrent() {
         if (view.currentItem)
@@ -42,23 +62,23 @@ StackView {
 
     onStackChanged: {
         if (completed)
-            rebuild(StackView.Immediate);
+            rebuildNow();
     }
     Component.onCompleted: {
         completed = true;
-        rebuild(StackView.Immediate);
+        rebuildNow();
     }
 
     Connections {
         target: view.stack
         function onReplaced() {
-            view.rebuild(StackView.ReplaceTransition);
+            view.apply(() => view.rebuild(StackView.ReplaceTransition));
         }
         function onPushed() {
-            view.push(host, view.pageAt(view.stack.depth - 1));
+            view.apply(() => view.push(host, view.pageAt(view.stack.depth - 1)));
         }
         function onPoppedTo(depth) {
-            view.pop(view.get(depth - 1));
+            view.apply(() => view.pop(view.get(depth - 1)));
         }
     }
 

@@ -16,6 +16,8 @@
 #include "tests/support/wait_until.h"
 
 #include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -426,6 +428,33 @@ TEST_F(RouterTest, APageThatReplacesAnotherGetsTheFocusItAsksFor)
     router->go(QStringLiteral("/lock"));
     ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("pin")) != nullptr; }));
     EXPECT_TRUE(test::waitUntil([&] { return test::findItem(qml->root(), QStringLiteral("pin"))->hasActiveFocus(); }));
+}
+
+// A page that navigates while it is being made (the teardown's close and its own route in one
+// go): the view carries out the second change after the first instead of refusing it.
+TEST_F(RouterTest, ANavigationWhileAPageIsMadeStillReachesTheView)
+{
+    const QString path = pageFiles.filePath(QStringLiteral("LoginScreen.qml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nimport Sorvantik.Router\nItem {\n    objectName: \"LoginScreen\"\n"
+               "    property string location: link.page ? link.page.location : \"\"\n"
+               "    RoutePageLink { id: link }\n"
+               "    Component.onCompleted: if (location === \"/login\") madeHook.objectName = location\n}\n");
+    file.close();
+    router->registerPage(QStringLiteral("LoginScreen"), QUrl::fromLocalFile(path));
+    mount();
+    QObject hook;
+    QObject::connect(&hook, &QObject::objectNameChanged, &hook,
+                     [this] { router->go(QStringLiteral("/login?reason=signed_out")); });
+    qml->engine().rootContext()->setContextProperty(QStringLiteral("madeHook"), &hook);
+
+    router->go(QStringLiteral("/login"));
+    EXPECT_EQ(router->location(), QStringLiteral("/login?reason=signed_out"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const RoutePage* shown = shownIn(QStringLiteral("routerTopStack"));
+        return shown && shown->location() == QStringLiteral("/login?reason=signed_out");
+    }));
 }
 
 TEST_F(RouterTest, AResumedStudentThatIsGoneLeadsToTheDashboard)
