@@ -19,6 +19,9 @@ AuthScreenModel::AuthScreenModel(QObject* parent)
 void AuthScreenModel::follow(const AuthState& state)
 {
     const bool first = !m_seenState;
+    // Only an operation this screen saw running brings a result to act on: the value is handed
+    // again whenever the screen's scope changes container, and the last sign-in's result stays.
+    const bool ranHere = m_loading;
     m_seenState = true;
     m_loading = state.isLoading();
     m_error = authErrorText(state);
@@ -26,7 +29,7 @@ void AuthScreenModel::follow(const AuthState& state)
     if (first) {
         started();
     }
-    if (first || state.isLoading() || state.hasError()) {
+    if (first || !ranHere || state.isLoading() || state.hasError()) {
         return;
     }
     if (const std::optional<LoginResult>* result = state.valueOrNull(); result && result->has_value()) {

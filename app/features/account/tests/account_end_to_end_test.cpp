@@ -102,6 +102,25 @@ TEST_F(AccountScreensEndToEndTest, AKeylessAccountIsSetUpByTheTypedWordsAndARevo
     EXPECT_TRUE(again->property("noticeIsRevocation").toBool());
 }
 
+// After a sign-out the login screen finds the last sign-in's result still held. Its scope
+// hands the value again when its container changes; that must not lead back to the dashboard.
+TEST_F(AccountScreensEndToEndTest, ALoginScreenShownAfterASignInDoesNotActOnItsResult)
+{
+    addAccountWithKeys(test::kTeacherEmail,
+                       QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon "
+                                      "abandon abandon about"),
+                       true);
+    test::waitFor(authController()->login(test::kTeacherEmail, test::kTeacherPassword));
+    navigator->locations.clear();
+    show("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
+    auto* scope = qobject_cast<ProviderScope*>(qml->root());
+    Container other(std::vector<Override>{});
+    scope->setContainer(&other);
+    scope->setContainer(&root());
+    qml->render();
+    EXPECT_TRUE(navigator->locations.isEmpty()) << navigator->locations.join(u' ').toStdString();
+}
+
 TEST_F(AccountScreensEndToEndTest, TheWordsAreCheckedOnceAndRenewedAfterThePassword)
 {
     const QString words =
