@@ -239,5 +239,61 @@ Column {
     EXPECT_EQ(qml.root()->property("taps").toInt(), 2);
 }
 
+// Cards laid out in a grid as the class overview lays them (cells that get their size after the
+// cards are made, cards that fix their height), flat ones with the badge on the title line and
+// tall ones below it, log no binding loop; the view fails the test on any warning.
+TEST(ClassAccentCardViewTest, CardsInAGridLayOutWithoutWarnings)
+{
+    test::QmlView qml(QSize(900, 600));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Widgets
+Item {
+    property alias grid: grid
+    GridView {
+        id: grid
+        objectName: "grid"
+        width: 0
+        height: 600
+        readonly property int columns: Math.max(1, Math.ceil(width / 300))
+        cellWidth: width / columns
+        cellHeight: Math.min(300, cellWidth) / 1.5
+        model: 6
+        delegate: Item {
+            id: cell
+            required property int index
+            width: grid.cellWidth
+            height: grid.cellHeight
+            ClassAccentCard {
+                objectName: "gridCard" + cell.index
+                x: 6
+                y: 6
+                width: Math.min(300, cell.width) - 12
+                height: cell.height - 12
+                availableHeight: height
+                title: "5" + cell.index
+                subtitle: "Mathematik"
+                showStripe: true
+                badge: "Schuljahr: 24/25"
+                shortBadge: "24/25"
+                badgeBreakpoint: 420
+                showOptionsButton: true
+                onMore: () => {}
+            }
+        }
+    }
+}
+)")));
+    auto* grid = qml.find(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    for (const double width : {900.0, 200.0, 100.0, 640.0}) {
+        grid->setWidth(width);
+        qml.render();
+    }
+    const QQuickItem* card = qml.findInWindow(QStringLiteral("gridCard0"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(test::findItem(const_cast<QQuickItem*>(card), QStringLiteral("cardBadge"))->isVisible());
+}
+
 }  // namespace
 }  // namespace sorvantik
