@@ -239,60 +239,54 @@ Column {
     EXPECT_EQ(qml.root()->property("taps").toInt(), 2);
 }
 
-// Cards laid out in a grid as the class overview lays them (cells that get their size after the
-// cards are made, cards that fix their height), flat ones with the badge on the title line and
-// tall ones below it, log no binding loop; the view fails the test on any warning.
-TEST(ClassAccentCardViewTest, CardsInAGridLayOutWithoutWarnings)
+// Cards in a grid layout that sizes them by their content and hands their height back as the
+// space they have (short ones put the badge on the title line, tall ones below it) log no
+// binding loop while the grid lays them out and changes width; the view fails on any warning.
+TEST(ClassAccentCardViewTest, CardsSizedByAGridLayOutWithoutABindingLoop)
 {
     test::QmlView qml(QSize(900, 600));
     ASSERT_TRUE(qml.load(QByteArray(R"(
 import QtQuick
+import QtQuick.Layouts
 import Sorvantik.Widgets
 Item {
-    property alias grid: grid
-    GridView {
-        id: grid
-        objectName: "grid"
-        width: 0
-        height: 600
-        readonly property int columns: Math.max(1, Math.ceil(width / 300))
-        cellWidth: width / columns
-        cellHeight: Math.min(300, cellWidth) / 1.5
+GridLayout {
+    objectName: "grid"
+    columns: 3
+    width: 700
+    Repeater {
         model: 6
-        delegate: Item {
-            id: cell
+        ClassAccentCard {
             required property int index
-            width: grid.cellWidth
-            height: grid.cellHeight
-            ClassAccentCard {
-                objectName: "gridCard" + cell.index
-                x: 6
-                y: 6
-                width: Math.min(300, cell.width) - 12
-                height: cell.height - 12
-                availableHeight: height
-                title: "5" + cell.index
-                subtitle: "Mathematik"
-                showStripe: true
-                badge: "Schuljahr: 24/25"
-                shortBadge: "24/25"
-                badgeBreakpoint: 420
-                showOptionsButton: true
-                onMore: () => {}
-            }
+            objectName: "gridCard" + index
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            availableHeight: height
+            title: "5" + index
+            subtitle: index >= 3 ? "Mathematik" : ""
+            showStripe: true
+            badge: "Schuljahr: 24/25"
+            shortBadge: "24/25"
+            badgeBreakpoint: 420
+            titleSize: index < 3 ? 12 : 24
         }
     }
 }
+}
 )")));
-    auto* grid = qml.find(QStringLiteral("grid"));
+    QQuickItem* grid = qml.find(QStringLiteral("grid"));
     ASSERT_NE(grid, nullptr);
-    for (const double width : {900.0, 200.0, 100.0, 640.0}) {
+    for (const double width : {700.0, 320.0, 900.0}) {
         grid->setWidth(width);
         qml.render();
     }
-    const QQuickItem* card = qml.findInWindow(QStringLiteral("gridCard0"));
-    ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(test::findItem(const_cast<QQuickItem*>(card), QStringLiteral("cardBadge"))->isVisible());
+    // Short cards: the badge on the title line; tall ones: below.
+    QQuickItem* shortCard = qml.findInWindow(QStringLiteral("gridCard0"));
+    QQuickItem* tallCard = qml.findInWindow(QStringLiteral("gridCard5"));
+    ASSERT_NE(shortCard, nullptr);
+    ASSERT_NE(tallCard, nullptr);
+    EXPECT_TRUE(test::findItem(shortCard, QStringLiteral("cardBadgeInline"))->isVisible());
+    EXPECT_TRUE(test::findItem(tallCard, QStringLiteral("cardBadge"))->isVisible());
 }
 
 }  // namespace
