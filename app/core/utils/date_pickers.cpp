@@ -1,5 +1,6 @@
 #include "app/core/utils/date_pickers.h"
 
+#include "app/core/utils/focus_return.h"
 #include "packages/core/app_error.h"
 
 #include <QCoroSignal>
@@ -39,6 +40,7 @@ public:
         }
         m_dialog->setParent(host);
         QObject::connect(m_dialog, &QObject::destroyed, &model, &DatePickerModel::cancel);
+        new FocusReturn(*context->window(), *m_dialog);
         QMetaObject::invokeMethod(m_dialog, "open");
     }
     ~PickerDialog()

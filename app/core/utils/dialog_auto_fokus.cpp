@@ -59,7 +59,7 @@ void DialogAutoFokus::setDestruktiv(QQuickItem* anchor)
 void DialogAutoFokus::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if ((change == ItemSceneChange || change == ItemVisibleHasChanged) && !m_placed) {
+    if ((change == ItemSceneChange || change == ItemVisibleHasChanged) && !m_placed && !placeFirstFocus(false)) {
         awaitFirstFrame();
     }
 }
@@ -73,7 +73,7 @@ void DialogAutoFokus::awaitFirstFrame()
     m_frameConnection = connect(shownIn, &QQuickWindow::frameSwapped, this, [this] {
         disconnect(m_frameConnection);
         // A task of its own, after the frame: the dialog may have closed by then.
-        QTimer::singleShot(0, this, &DialogAutoFokus::placeFirstFocus);
+        QTimer::singleShot(0, this, [this] { placeFirstFocus(true); });
     });
 }
 
@@ -87,6 +87,9 @@ QQuickItem* DialogAutoFokus::firstFocusTarget() const
     if (focused != nullptr && focused != this && isAncestorOf(focused) && focused->activeFocusOnTab()) {
         return nullptr;
     }
+    if (QQuickItem* asked = askedForFocus()) {
+        return asked;
+    }
     QQuickItem* found = firstTabStopIn(const_cast<DialogAutoFokus*>(this));
     if (found != nullptr && m_destruktiv && (found == m_destruktiv || m_destruktiv->isAncestorOf(found))) {
         if (QQuickItem* regular = firstTabStopIn(m_erstfokus.data())) {
@@ -96,16 +99,39 @@ QQuickItem* DialogAutoFokus::firstFocusTarget() const
     return found;
 }
 
-void DialogAutoFokus::placeFirstFocus()
+QQuickItem* DialogAutoFokus::askedForFocus() const
+{
+    QQuickItem* scope = parentItem();
+    while (scope != nullptr && !scope->isFocusScope()) {
+        scope = scope->parentItem();
+    }
+    QQuickItem* asked = scope != nullptr ? scope->scopedFocusItem() : nullptr;
+    while (asked != nullptr && asked->isFocusScope() && asked->scopedFocusItem() != nullptr) {
+        asked = asked->scopedFocusItem();
+    }
+    if (asked == nullptr || !isAncestorOf(asked) || !asked->isVisible() || !asked->isEnabled()) {
+        return nullptr;
+    }
+    return asked;
+}
+
+bool DialogAutoFokus::placeFirstFocus(bool settleWithoutTarget)
 {
     if (m_placed || window() == nullptr || !isVisible()) {
-        return;
+        return false;
+    }
+    QQuickItem* target = firstFocusTarget();
+    const bool focusInside =
+        target == nullptr && window()->activeFocusItem() != nullptr && isAncestorOf(window()->activeFocusItem());
+    if (target == nullptr && !focusInside && !settleWithoutTarget) {
+        return false;
     }
     m_placed = true;
-    if (QQuickItem* target = firstFocusTarget()) {
+    if (target != nullptr && !target->hasActiveFocus()) {
         target->forceActiveFocus(Qt::TabFocusReason);
     }
     Q_EMIT firstFocusSettled();
+    return true;
 }
 
 }  // namespace sorvantik

@@ -6,10 +6,10 @@
 
 namespace sorvantik {
 
-// Gives a dialog its first keyboard focus after its first frame, unless something inside it
-// already has the focus: the first element of the tab chain, or the first regular action when
-// that element is the destructive action. So Enter right after opening never confirms a
-// destructive action.
+// Gives a dialog its first keyboard focus as it opens, so keys typed at once reach it: the item
+// inside that asked for the focus itself, else the first element of the tab chain, or the first
+// regular action when that element is the destructive action. So Enter right after opening never
+// confirms a destructive action. Content with no tab stop yet gets it after the first frame.
 class DialogAutoFokus : public QQuickItem
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
 
     // The item the first focus goes to now, or null when the focus stays where it is.
     QQuickItem* firstFocusTarget() const;
+    // The item inside that asked for the focus (`focus: true` down its focus scopes), or null.
+    QQuickItem* askedForFocus() const;
 
 Q_SIGNALS:
     void anchorsChanged();
@@ -40,7 +42,8 @@ protected:
 
 private:
     void awaitFirstFrame();
-    void placeFirstFocus();
+    // False when there is nothing to focus yet.
+    bool placeFirstFocus(bool settleWithoutTarget);
 
     QPointer<QQuickItem> m_erstfokus;
     QPointer<QQuickItem> m_destruktiv;

@@ -1,6 +1,7 @@
 #include "app/core/utils/dialog_helper.h"
 
 #include "app/core/utils/dialog_message_model.h"
+#include "app/core/utils/focus_return.h"
 #include "app/core/utils/mounted.h"
 #include "packages/core/app_error.h"
 
@@ -50,6 +51,7 @@ QObject* createPopup(QQmlEngine& engine, QQuickItem* host, const QUrl& file, QVa
         throw StateError(QStringLiteral("Der Dialog ließ sich nicht öffnen: ") + component.errorString());
     }
     popup->setParent(host);
+    new FocusReturn(*host->window(), *popup);
     QMetaObject::invokeMethod(popup, "open");
     return popup;
 }

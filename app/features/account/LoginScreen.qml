@@ -78,7 +78,10 @@ AccountFormPage {
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
         text: login.email
         onTextEdited: login.email = text
-        onAccepted: passwordField.forceActiveFocus()
+        // Enter is the keyboard's "next" here: on to the password, whatever the field makes of
+        // its input.
+        Keys.onReturnPressed: passwordField.forceActiveFocus(Qt.TabFocusReason)
+        Keys.onEnterPressed: passwordField.forceActiveFocus(Qt.TabFocusReason)
         KeyNavigation.tab: passwordField
     }
     TextField {

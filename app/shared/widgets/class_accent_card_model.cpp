@@ -34,7 +34,7 @@ QString colorRole(CardTextTone tone)
 ClassAccentCardModel::ClassAccentCardModel(QObject* parent)
     : QObject(parent)
 {
-    update();
+    update(shown());
 }
 
 template<typename T>
@@ -43,8 +43,9 @@ void ClassAccentCardModel::set(T& field, const T& value)
     if (field == value) {
         return;
     }
+    const Shown before = shown();
     field = value;
-    update();
+    update(before);
 }
 
 void ClassAccentCardModel::setTitle(const QString& title)
@@ -133,10 +134,19 @@ void ClassAccentCardModel::setShowOptionsButton(bool show)
     set(m_showOptionsButton, show);
 }
 
-void ClassAccentCardModel::update()
+void ClassAccentCardModel::update(const Shown& before)
 {
     m_look = classAccentCardLook(m_input);
     Q_EMIT changed();
+    if (shown() != before) {
+        Q_EMIT lookChanged();
+    }
+}
+
+ClassAccentCardModel::Shown ClassAccentCardModel::shown() const
+{
+    return {m_look,          titlePixelSize(),     subtitlePixelSize(), badgePixelSize(),
+            hasBackground(), optionsButtonShown(), focusLabel()};
 }
 
 QString ClassAccentCardModel::titleColorRole() const

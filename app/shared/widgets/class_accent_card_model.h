@@ -7,11 +7,15 @@
 #include <QVariant>
 #include <qqmlregistration.h>
 
+#include <tuple>
+
 namespace sorvantik {
 
 // The class card's decisions for QML (classAccentCardLook) from what the card is given. An empty
 // badge, short badge or tooltip counts as none; a negative available width or height as
-// unbounded.
+// unbounded. The decisions notify only when one of them changes: a card whose size follows its
+// content (in a layout) feeds its size back as available space, and a notification for every
+// new size would re-run the bindings that made that size while they are being written.
 class ClassAccentCardModel : public QObject
 {
     Q_OBJECT
@@ -35,27 +39,27 @@ class ClassAccentCardModel : public QObject
     Q_PROPERTY(bool hasMore READ hasMore WRITE setHasMore NOTIFY changed)
     Q_PROPERTY(bool showOptionsButton READ showOptionsButton WRITE setShowOptionsButton NOTIFY changed)
 
-    Q_PROPERTY(bool flat READ flat NOTIFY changed)
-    Q_PROPERTY(bool narrow READ narrow NOTIFY changed)
+    Q_PROPERTY(bool flat READ flat NOTIFY lookChanged)
+    Q_PROPERTY(bool narrow READ narrow NOTIFY lookChanged)
     // Names of Theme.color roles.
-    Q_PROPERTY(QString titleColorRole READ titleColorRole NOTIFY changed)
-    Q_PROPERTY(QString subtitleColorRole READ subtitleColorRole NOTIFY changed)
-    Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY changed)
+    Q_PROPERTY(QString titleColorRole READ titleColorRole NOTIFY lookChanged)
+    Q_PROPERTY(QString subtitleColorRole READ subtitleColorRole NOTIFY lookChanged)
+    Q_PROPERTY(bool hasBackground READ hasBackground NOTIFY lookChanged)
     // Scaled by the text scaling, like the title and subtitle sizes.
-    Q_PROPERTY(qreal badgePixelSize READ badgePixelSize NOTIFY changed)
-    Q_PROPERTY(qreal titlePixelSize READ titlePixelSize NOTIFY changed)
-    Q_PROPERTY(qreal subtitlePixelSize READ subtitlePixelSize NOTIFY changed)
-    Q_PROPERTY(bool hasBadge READ hasBadge NOTIFY changed)
-    Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
-    Q_PROPERTY(bool badgeOnTitleLine READ badgeOnTitleLine NOTIFY changed)
-    Q_PROPERTY(bool showSubtitle READ showSubtitle NOTIFY changed)
-    Q_PROPERTY(bool hairline READ hairline NOTIFY changed)
-    Q_PROPERTY(bool shadow READ shadow NOTIFY changed)
-    Q_PROPERTY(bool optionsButtonShown READ optionsButtonShown NOTIFY changed)
+    Q_PROPERTY(qreal badgePixelSize READ badgePixelSize NOTIFY lookChanged)
+    Q_PROPERTY(qreal titlePixelSize READ titlePixelSize NOTIFY lookChanged)
+    Q_PROPERTY(qreal subtitlePixelSize READ subtitlePixelSize NOTIFY lookChanged)
+    Q_PROPERTY(bool hasBadge READ hasBadge NOTIFY lookChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY lookChanged)
+    Q_PROPERTY(bool badgeOnTitleLine READ badgeOnTitleLine NOTIFY lookChanged)
+    Q_PROPERTY(bool showSubtitle READ showSubtitle NOTIFY lookChanged)
+    Q_PROPERTY(bool hairline READ hairline NOTIFY lookChanged)
+    Q_PROPERTY(bool shadow READ shadow NOTIFY lookChanged)
+    Q_PROPERTY(bool optionsButtonShown READ optionsButtonShown NOTIFY lookChanged)
     Q_PROPERTY(QString optionsTooltip READ optionsTooltip CONSTANT)
     Q_PROPERTY(QString optionsGlyph READ optionsGlyph CONSTANT)
     // The name of the card's own focus item.
-    Q_PROPERTY(QString focusLabel READ focusLabel NOTIFY changed)
+    Q_PROPERTY(QString focusLabel READ focusLabel NOTIFY lookChanged)
 
 public:
     explicit ClassAccentCardModel(QObject* parent = nullptr);
@@ -116,12 +120,18 @@ public:
     QString focusLabel() const { return QStringLiteral("ClassAccentCard ") + m_input.title; }
 
 Q_SIGNALS:
+    // An input changed.
     void changed();
+    void lookChanged();
 
 private:
     template<typename T>
     void set(T& field, const T& value);
-    void update();
+    // Everything QML reads, to see whether an input changed any of it.
+    using Shown = std::tuple<ClassAccentCardLook, qreal, qreal, qreal, bool, bool, QString>;
+    Shown shown() const;
+    // After an input changed; `before` is what QML read until then.
+    void update(const Shown& before);
 
     ClassAccentCardInput m_input;
     QVariant m_background;

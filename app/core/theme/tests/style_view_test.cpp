@@ -1,3 +1,5 @@
+#include "app/core/theme/app_theme.h"
+#include "app/core/theme/theme.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
@@ -5,6 +7,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace sorvantik {
 namespace {
@@ -107,6 +112,192 @@ ListView {
     }
     QTest::mouseRelease(&qml.view(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_TRUE(test::waitUntil([&] { return list->property("contentY").toReal() > 50; }));
+}
+
+}  // namespace
+}  // namespace sorvantik
+
+namespace sorvantik {
+namespace {
+
+// WCAG contrast of two opaque colours.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour seen where `top` (possibly translucent) lies over the opaque `ground`.
+QColor over(const QColor& top, const QColor& ground)
+{
+    const double alpha = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * alpha + ground.redF() * (1 - alpha)),
+                            float(top.greenF() * alpha + ground.greenF() * (1 - alpha)),
+                            float(top.blueF() * alpha + ground.blueF() * (1 - alpha)));
+}
+
+QColor colorOf(const QObject* object)
+{
+    return object->property("color").value<QColor>();
+}
+
+// The ground a control's text lies on: its own background where that shows, over the ground around it.
+QColor groundOf(const QQuickItem* control, const QColor& around)
+{
+    const auto* background = control->property("background").value<QQuickItem*>();
+    if (background == nullptr || !background->isVisible()) {
+        return around;
+    }
+    return over(colorOf(background), around);
+}
+
+// The rows of an open combo box's list.
+QList<QQuickItem*> rowsOf(QQuickItem* combo)
+{
+    auto* popup = combo->property("popup").value<QObject*>();
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    auto* content = list->property("contentItem").value<QQuickItem*>();
+    QList<QQuickItem*> rows;
+    for (QQuickItem* child : content->childItems()) {
+        if (child->property("highlighted").isValid()) {
+            rows.append(child);
+        }
+    }
+    return rows;
+}
+
+// Combo boxes, menus and switches set their text against their own ground in both themes, also in
+// pop-ups, which the palette of the app's root does not reach, and on the highlighted entry.
+TEST(StyleViewTest, PopupsMenusAndSwitchesReadInTheLightAndTheDarkTheme)
+{
+    test::QmlView qml(QSize(600, 700));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Theme
+Pane {
+    property var theme: Theme
+    property alias menu: menu
+    property alias dialog: dialog
+    // As the app's root sets it.
+    palette.window: Theme.color.surface
+    palette.base: Theme.color.surfaceContainerHighest
+    palette.windowText: Theme.color.onSurface
+    palette.text: Theme.color.onSurface
+    palette.buttonText: Theme.color.onSurface
+    palette.button: Theme.color.surfaceContainerHigh
+    palette.highlight: Theme.color.primary
+    palette.highlightedText: Theme.color.onPrimary
+    Column {
+        spacing: 8
+        ComboBox { objectName: "plain"; width: 240; model: ["Noten 1–6", "Punkte 0–15", "Tendenz"] }
+        ComboBox {
+            objectName: "labelled"
+            width: 240
+            model: ["5a", "5b", "6c"]
+            delegate: ItemDelegate {
+                required property string modelData
+                required property int index
+                width: ListView.view ? ListView.view.width : implicitWidth
+                highlighted: ListView.view ? ListView.view.currentIndex === index : false
+                contentItem: Label { text: modelData }
+            }
+        }
+        Button { objectName: "opener"; text: "2024/25"; onClicked: menu.open() }
+        Switch { objectName: "pageSwitch"; text: "Anders im zweiten Halbjahr" }
+    }
+    Menu {
+        id: menu
+        y: 200
+        MenuItem { objectName: "yearNow"; text: "2024/25"; checkable: true; checked: true; highlighted: true }
+        MenuItem { objectName: "yearNext"; text: "2025/26" }
+    }
+    Popup {
+        id: dialog
+        y: 300
+        background: Rectangle { color: Theme.color.surfaceContainerHigh }
+        Column {
+            Switch { objectName: "dialogSwitch"; text: "Anders im zweiten Halbjahr" }
+            CheckBox { objectName: "dialogCheck"; text: "Mitnehmen"; checked: true }
+        }
+    }
+}
+)")));
+    Theme* theme = qml.root()->property("theme").value<Theme*>();
+    ASSERT_NE(theme, nullptr);
+    qml.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dunkel" : "hell");
+        theme->show(dark ? AppTheme::darkTheme(0xFF007AFF) : AppTheme::lightTheme(0xFF007AFF), false);
+        const QColor surface = theme->color()->value(QStringLiteral("surface")).value<QColor>();
+
+        for (const char* name : {"plain", "labelled"}) {
+            SCOPED_TRACE(name);
+            QQuickItem* combo = qml.find(QString::fromLatin1(name));
+            combo->forceActiveFocus(Qt::TabFocusReason);
+            QMetaObject::invokeMethod(combo->property("popup").value<QObject*>(), "open");
+            ASSERT_TRUE(test::waitUntil([&] { return rowsOf(combo).size() == 3; }));
+            test::key(qml.view(), Qt::Key_Down);  // highlights an entry
+            qml.render();
+            const QColor listGround =
+                colorOf(combo->property("popup").value<QObject*>()->property("background").value<QQuickItem*>());
+            EXPECT_GE(contrast(listGround, surface), 1.0);
+            int highlighted = 0;
+            for (QQuickItem* row : rowsOf(combo)) {
+                highlighted += row->property("highlighted").toBool() ? 1 : 0;
+                const QColor text = colorOf(row->property("contentItem").value<QQuickItem*>());
+                EXPECT_GE(contrast(text, groundOf(row, listGround)), 4.5)
+                    << row->property("highlighted").toBool() << " " << text.name().toStdString() << " auf "
+                    << groundOf(row, listGround).name().toStdString();
+            }
+            EXPECT_EQ(highlighted, 1);
+            auto* list = combo->property("popup").value<QObject*>();
+            QMetaObject::invokeMethod(list, "close");
+            ASSERT_TRUE(test::waitUntil([&] { return !list->property("visible").toBool(); }));
+        }
+
+        auto* menu = qml.root()->property("menu").value<QObject*>();
+        QMetaObject::invokeMethod(menu, "open");
+        QQuickItem* yearNow = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return (yearNow = qml.findInWindow(QStringLiteral("yearNow"))) != nullptr && yearNow->isVisible();
+        }));
+        const QColor menuGround = colorOf(menu->property("background").value<QQuickItem*>());
+        for (const char* name : {"yearNow", "yearNext"}) {
+            QQuickItem* entry = qml.findInWindow(QString::fromLatin1(name));
+            EXPECT_GE(
+                contrast(colorOf(entry->property("contentItem").value<QQuickItem*>()), groundOf(entry, menuGround)),
+                4.5)
+                << name;
+        }
+        QMetaObject::invokeMethod(menu, "close");
+
+        auto* dialog = qml.root()->property("dialog").value<QObject*>();
+        QMetaObject::invokeMethod(dialog, "open");
+        QQuickItem* dialogSwitch = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return (dialogSwitch = qml.findInWindow(QStringLiteral("dialogSwitch"))) != nullptr
+                   && dialogSwitch->isVisible();
+        }));
+        const QColor dialogGround = colorOf(dialog->property("background").value<QQuickItem*>());
+        for (QQuickItem* control : {dialogSwitch, qml.findInWindow(QStringLiteral("dialogCheck"))}) {
+            EXPECT_GE(contrast(colorOf(control->property("contentItem").value<QQuickItem*>()), dialogGround), 4.5)
+                << control->objectName().toStdString();
+        }
+        QQuickItem* pageSwitch = qml.find(QStringLiteral("pageSwitch"));
+        EXPECT_GE(contrast(colorOf(pageSwitch->property("contentItem").value<QQuickItem*>()), surface), 4.5);
+        QMetaObject::invokeMethod(dialog, "close");
+        qml.render();
+    }
 }
 
 }  // namespace

@@ -235,11 +235,33 @@ protected:
         if (body == nullptr) {
             return false;
         }
-        return test::waitUntil(
+        const bool settled = test::waitUntil(
             [&] { return focused() != nullptr && focused() != body && body->isAncestorOf(focused()); }, kPatienceMs);
+        // The focus is placed as the dialog opens; one frame lays it out.
+        qml->render();
+        return settled;
     }
     void key(int code) { test::key(qml->view(), code); }
     void tapOutside() { QTest::mouseClick(&qml->view(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3)); }
+    enum class CloseWay { confirm, cancel, escape, tapOutside };
+    // Closes the open confirm dialog one way.
+    void closeBy(CloseWay way)
+    {
+        switch (way) {
+        case CloseWay::confirm:
+            test::click(find("dialogConfirm"));
+            break;
+        case CloseWay::cancel:
+            test::click(find("dialogCancel"));
+            break;
+        case CloseWay::escape:
+            key(Qt::Key_Escape);
+            break;
+        case CloseWay::tapOutside:
+            tapOutside();
+            break;
+        }
+    }
     QUrl file(const QString& name, const QByteArray& qml)
     {
         QFile out(files.filePath(name));
@@ -291,7 +313,7 @@ TEST_F(DialogKitViewTest, ADestructiveConfirmFocusesCancelSoEnterGivesFalse)
 TEST_F(DialogKitViewTest, AConfirmGivesTrueOnlyForItsConfirmButton)
 {
     show(800);
-    enum class Way { confirm, cancel, escape, tapOutside };
+    using Way = CloseWay;
     for (const auto& [way, expected] : {std::pair{Way::confirm, true}, std::pair{Way::cancel, false},
                                         std::pair{Way::escape, false}, std::pair{Way::tapOutside, false}}) {
         Ended<bool> ended;
@@ -301,20 +323,7 @@ TEST_F(DialogKitViewTest, AConfirmGivesTrueOnlyForItsConfirmButton)
         ASSERT_TRUE(firstFocusSettled());
         // Without fields the first regular action has the focus.
         EXPECT_EQ(focused()->objectName(), QStringLiteral("dialogCancel"));
-        switch (way) {
-        case Way::confirm:
-            test::click(find("dialogConfirm"));
-            break;
-        case Way::cancel:
-            test::click(find("dialogCancel"));
-            break;
-        case Way::escape:
-            key(Qt::Key_Escape);
-            break;
-        case Way::tapOutside:
-            tapOutside();
-            break;
-        }
+        closeBy(way);
         ASSERT_TRUE(waitEnded(ended));
         EXPECT_EQ(ended.value, expected) << int(way);
         ASSERT_TRUE(frameGone());
@@ -493,6 +502,89 @@ TEST_F(DialogKitViewTest, TheProgressOverlayShowsWhileTheActionRunsAndNeverStays
     ASSERT_TRUE(waitEnded(failed));
     EXPECT_EQ(failed.failure, std::string("sofort kaputt"));
     EXPECT_TRUE(overlayGone());
+}
+
+// Closing a dialog, however it closes, gives the keyboard focus back to what held it before, so
+// keys such as Escape reach the page again; when that item went while the dialog was open, the
+// nearest of its former ancestors still shown takes it.
+TEST_F(DialogKitViewTest, TheFocusGoesBackToThePageWhenTheDialogCloses)
+{
+    qml = std::make_unique<test::QmlView>(QSize(800, 700));
+    ASSERT_TRUE(qml->load(QByteArray(R"(
+import QtQuick
+Item {
+    id: page
+    property int escapes: 0
+    Item {
+        objectName: "list"
+        anchors.fill: parent
+        Keys.onEscapePressed: page.escapes++
+        Item { objectName: "tile"; width: 100; height: 40; activeFocusOnTab: true }
+    }
+}
+)")));
+    qml->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
+    for (const auto& [way, tileGone] :
+         {std::pair{CloseWay::confirm, false}, std::pair{CloseWay::cancel, false}, std::pair{CloseWay::escape, false},
+          std::pair{CloseWay::tapOutside, false}, std::pair{CloseWay::confirm, true}}) {
+        SCOPED_TRACE(int(way));
+        QQuickItem* tile = find("tile");
+        tile->forceActiveFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(tile->hasActiveFocus());
+        Ended<bool> ended;
+        auto running =
+            collect(DialogHelper::showConfirmDialog(page(), QStringLiteral("Schüler löschen?"),
+                                                    QStringLiteral("Anna wird gelöscht."), QStringLiteral("Löschen")),
+                    &ended);
+        ASSERT_TRUE(firstFocusSettled());
+        if (tileGone) {
+            delete tile;
+        }
+        closeBy(way);
+        ASSERT_TRUE(waitEnded(ended));
+        ASSERT_TRUE(frameGone());
+        const QQuickItem* expected = tileGone ? find("list") : find("tile");
+        EXPECT_EQ(focused(), expected);
+        const int before = page()->property("escapes").toInt();
+        key(Qt::Key_Escape);
+        EXPECT_EQ(page()->property("escapes").toInt(), before + 1);
+    }
+}
+
+// The dialog's first field has the focus as the dialog opens: what is typed at once lands there.
+TEST_F(DialogKitViewTest, AKeyTypedRightAfterOpeningLandsInTheFirstField)
+{
+    const QUrl content = file(QStringLiteral("Fields.qml"), R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+Column {
+    property DialogFrameModel dialog
+    property var model
+    Label { text: "Name der Klasse" }
+    TextField { objectName: "firstField"; width: 200 }
+    TextField { objectName: "secondField"; width: 200 }
+}
+)");
+    show(800);
+    qml->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
+    DialogDescription description;
+    description.title = QStringLiteral("Neue Klasse");
+    description.content = content;
+    Ended<std::optional<QVariant>> ended;
+    auto running = collect(DialogHelper::showResponsiveDialog(page(), std::move(description)), &ended);
+    QTest::keyClick(&qml->view(), '5');
+    QTest::keyClick(&qml->view(), 'a');
+    QQuickItem* field = find("firstField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("5a"));
+    EXPECT_TRUE(field->hasActiveFocus());
+    qml->render();
+    EXPECT_TRUE(field->hasActiveFocus());  // the first frame leaves it there
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitEnded(ended));
 }
 
 }  // namespace

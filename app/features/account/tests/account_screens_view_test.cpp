@@ -3,6 +3,10 @@
 #include "packages/observability/fire_in_session.h"
 #include "app/features/account/tests/account_screen_fixture.h"
 
+#include <QTest>
+
+#include <string>
+
 void qml_register_types_Sorvantik_Account();
 void qml_register_types_Sorvantik_Providers();
 
@@ -64,6 +68,27 @@ TEST_F(AccountScreensViewTest, LoginWithABlankEmailAsksForBothAndStartsNothing)
     EXPECT_EQ(toast(), QStringLiteral("Bitte E-Mail und Passwort eingeben."));
     EXPECT_FALSE(model()->property("loading").toBool());
     EXPECT_TRUE(text("loginError").isEmpty());
+}
+
+// Enter in the e-mail field goes on to the password, as the keyboard's next action; it signs in
+// only from the password field.
+TEST_F(AccountScreensViewTest, EnterInTheEmailFieldMovesOnToThePassword)
+{
+    showScreen("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
+    qml.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QQuickItem* email = item("loginEmail");
+        test::click(email);
+        ASSERT_TRUE(email->hasActiveFocus());
+        for (const char letter : std::string("a@b.de")) {
+            QTest::keyClick(&qml.view(), letter);
+        }
+        test::key(qml.view(), key);
+        EXPECT_TRUE(item("loginPassword")->hasActiveFocus()) << key;
+        EXPECT_FALSE(model()->property("loading").toBool());
+        EXPECT_EQ(toast(), std::nullopt);
+    }
 }
 
 TEST_F(AccountScreensViewTest, RecoveryChecksTheWordCountBeforeThePasswords)

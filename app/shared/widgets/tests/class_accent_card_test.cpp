@@ -239,5 +239,55 @@ Column {
     EXPECT_EQ(qml.root()->property("taps").toInt(), 2);
 }
 
+// Cards in a grid layout that sizes them by their content and hands their height back as the
+// space they have (short ones put the badge on the title line, tall ones below it) log no
+// binding loop while the grid lays them out and changes width; the view fails on any warning.
+TEST(ClassAccentCardViewTest, CardsSizedByAGridLayOutWithoutABindingLoop)
+{
+    test::QmlView qml(QSize(900, 600));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Layouts
+import Sorvantik.Widgets
+Item {
+GridLayout {
+    objectName: "grid"
+    columns: 3
+    width: 700
+    Repeater {
+        model: 6
+        ClassAccentCard {
+            required property int index
+            objectName: "gridCard" + index
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            availableHeight: height
+            title: "5" + index
+            subtitle: index >= 3 ? "Mathematik" : ""
+            showStripe: true
+            badge: "Schuljahr: 24/25"
+            shortBadge: "24/25"
+            badgeBreakpoint: 420
+            titleSize: index < 3 ? 12 : 24
+        }
+    }
+}
+}
+)")));
+    QQuickItem* grid = qml.find(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    for (const double width : {700.0, 320.0, 900.0}) {
+        grid->setWidth(width);
+        qml.render();
+    }
+    // Short cards: the badge on the title line; tall ones: below.
+    QQuickItem* shortCard = qml.findInWindow(QStringLiteral("gridCard0"));
+    QQuickItem* tallCard = qml.findInWindow(QStringLiteral("gridCard5"));
+    ASSERT_NE(shortCard, nullptr);
+    ASSERT_NE(tallCard, nullptr);
+    EXPECT_TRUE(test::findItem(shortCard, QStringLiteral("cardBadgeInline"))->isVisible());
+    EXPECT_TRUE(test::findItem(tallCard, QStringLiteral("cardBadge"))->isVisible());
+}
+
 }  // namespace
 }  // namespace sorvantik

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,48 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
     EXPECT_EQ(returned.count(), 3);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->empty(); }));
     EXPECT_TRUE(namesOf(classA).isEmpty());
+}
+
+// After the confirmation of a swipe has closed, answered either way, Escape leaves the screen
+// again: the focus is back on the screen, also when the swiped row went with its pupil.
+TEST_F(StudentListScreenTest, EscapeLeavesTheScreenAfterTheSwipeConfirmationClosed)
+{
+    const QString anna = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    const QString ben = addStudent(classA, QStringLiteral("Ben"), QStringLiteral("Berg"));
+    show(500);
+    view->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 2; }));
+    QQuickItem* screen = item(QStringLiteral("studentListScreen"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
+    QSignalSpy leaves(screen, SIGNAL(leave()));
+
+    for (const auto& [pupil, confirmed] : {std::pair{anna, false}, std::pair{ben, true}}) {
+        SCOPED_TRACE(confirmed ? "gelöscht" : "abgebrochen");
+        // The row is swiped away to the left.
+        QQuickItem* tile = item(QStringLiteral("student-") + pupil);
+        ASSERT_NE(tile, nullptr);
+        clickSettled(QStringLiteral("student-") + pupil);
+        QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
+        QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 0; step < 12; ++step) {
+            at.rx() -= 30;
+            QTest::mouseMove(&view->view(), at, 16);
+        }
+        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        if (confirmed) {
+            confirm();
+            ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+        } else {
+            ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
+            clickSettled(QStringLiteral("dialogCancel"));
+        }
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("dialogBody")); }));
+        view->render();
+        const qsizetype before = leaves.count();
+        test::key(view->view(), Qt::Key_Escape);
+        EXPECT_EQ(leaves.count(), before + 1);
+    }
 }
 
 TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
