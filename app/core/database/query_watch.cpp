@@ -1,6 +1,7 @@
 #include "app/core/database/query_watch.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/db_connection.h"
 #include "packages/observability/app_logger.h"
 
 namespace sorvantik {
@@ -73,6 +74,9 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
                     watch->deliver(outcomes[i].result, readers[i].get(), outcomes[i].error);
                 }
             }
+            if (!failure) {
+                release(alive, outcomes[i].result, std::move(readers[i]));
+            }
             if (watch->m_dirty && !watch->m_stopped) {
                 // Changed again while this run was on its way: once more, on its own.
                 [](std::shared_ptr<QueryWatch> self) -> QCoro::Task<void> { co_await self->runUntilClean(); }(watch);
@@ -81,6 +85,20 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
             }
         }
     }(QPointer<AppDatabase>(&database), std::move(watches));
+}
+
+void QueryWatch::release(AppDatabase* database, StatementResult& result, std::shared_ptr<RowReader> reader)
+{
+    if (database == nullptr) {
+        return;
+    }
+    DbConnection& connection = database->connection();
+    if (reader) {
+        connection.dispose(std::move(reader));
+    }
+    if (!result.rows.isEmpty()) {
+        connection.dispose(std::make_shared<SqlRows>(std::move(result.rows)));
+    }
 }
 
 void QueryWatch::deliver(StatementResult& result, RowReader* reader, std::exception_ptr error)
@@ -129,7 +147,7 @@ QCoro::Task<void> QueryWatch::runUntilClean()
             break;
         }
         // One read job, as for the watches that run together.
-        const std::shared_ptr<RowReader> reader = m_sink->newReader();
+        std::shared_ptr<RowReader> reader = m_sink->newReader();
         std::exception_ptr error;
         StatementResult result;
         try {
@@ -140,11 +158,11 @@ QCoro::Task<void> QueryWatch::runUntilClean()
         } catch (...) {
             error = std::current_exception();
         }
-        if (m_stopped) {
-            break;
+        if (!m_stopped) {
+            deliver(result, reader.get(), error);
         }
-        deliver(result, reader.get(), error);
-    } while (m_dirty);
+        release(m_database, result, std::move(reader));
+    } while (m_dirty && !m_stopped);
     m_running = false;
 }
 

@@ -37,6 +37,9 @@ public:
 
 private:
     void deliver(StatementResult& result, RowReader* reader, std::exception_ptr error);
+    // What the worker built for one run, let go of there once delivered: freeing it on this thread
+    // would cost nearly as much as building it did on the worker.
+    static void release(AppDatabase* database, StatementResult& result, std::shared_ptr<RowReader> reader);
     QCoro::Task<void> openThenRun();
     QCoro::Task<void> runUntilClean();
 

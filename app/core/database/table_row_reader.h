@@ -14,7 +14,11 @@ class TableRowReader final : public RowReader
 public:
     using Row = typename Table::Row;
 
-    void begin(const SqlColumns& columns) override { m_indices = Table::indicesOf(&columns); }
+    void begin(const std::shared_ptr<const SqlColumns>& columns, qsizetype expectedRows) override
+    {
+        m_indices = Table::indicesOf(columns);
+        m_rows.reserve(expectedRows);
+    }
     void row(sqlite3_stmt* statement) override
     {
         m_rows.append(Table::mapAt([statement](int index) { return columnValue(statement, index); }, m_indices));

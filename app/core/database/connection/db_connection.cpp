@@ -156,6 +156,13 @@ DbWorker::Posted DbConnection::post(std::shared_ptr<DbJob> job, bool mayWait)
     return posted;
 }
 
+void DbConnection::dispose(std::shared_ptr<void> garbage)
+{
+    if (m_worker) {
+        m_worker->dispose(std::move(garbage));
+    }
+}
+
 std::exception_ptr DbConnection::refusal(quint64 scope) const
 {
     switch (m_state) {

@@ -155,6 +155,10 @@ public:
     DbJobAwaiter<RowsJob> runRows(SqlStatement statement, QList<QList<SqlValue>> rows, quint64 scope);
     DbJobAwaiter<CallJob> call(std::function<void(SqliteSession&)> call, quint64 scope);
 
+    // Lets the worker drop this hold on what a job built there (DbWorker::dispose); without a worker,
+    // dropped here.
+    void dispose(std::shared_ptr<void> garbage);
+
     // Lets queued jobs finish, closes the handle and ends the worker. Later statements fail.
     QCoro::Task<void> close();
 

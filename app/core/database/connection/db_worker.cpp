@@ -107,6 +107,19 @@ DbWorker::Posted DbWorker::post(std::shared_ptr<DbJob> job, bool mayWait)
     return Posted::queued;
 }
 
+void DbWorker::dispose(std::shared_ptr<void> garbage)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closing) {
+            return;
+        }
+        m_garbage.push_back(std::move(garbage));
+        m_news.fetch_add(1, std::memory_order_release);
+    }
+    m_wake.notify_one();
+}
+
 void DbWorker::requestClose()
 {
     {
@@ -194,11 +207,14 @@ void DbWorker::loop()
     for (;;) {
         std::shared_ptr<DbJob> job;
         std::deque<std::shared_ptr<DbJob>> abandoned;
+        std::vector<std::shared_ptr<void>> garbage;
+        bool closing = false;
         {
             std::unique_lock lock(m_mutex);
+            // Jobs before garbage: a caller may be waiting for its result.
             const auto ready = [&] {
                 job = m_abandoned ? nullptr : takeRunnable();
-                return job || m_closing;
+                return job || m_closing || !m_garbage.empty();
             };
             if (!ready()) {
                 spinForNews(lock);
@@ -211,10 +227,18 @@ void DbWorker::loop()
                 }
             }
             if (!job) {
-                abandoned.swap(m_jobs);
+                garbage.swap(m_garbage);
+                closing = m_closing;
+                if (closing) {
+                    abandoned.swap(m_jobs);
+                }
             }
         }
         if (!job) {
+            garbage.clear();
+            if (!closing) {
+                continue;
+            }
             const auto closed =
                 std::make_exception_ptr(StateError(QStringLiteral("Die Datenbankverbindung ist geschlossen.")));
             for (auto& left : abandoned) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sorvantik {
 
@@ -77,7 +78,9 @@ public:
 
     // How long a caller waits at most for a job handed back to it; the first part spinning.
     static constexpr std::chrono::microseconds kHandBackBudget{500};
-    static constexpr std::chrono::microseconds kCallerSpin{50};
+    // Long enough for a watch's re-read of a few dozen rows: sleeping and being woken again costs
+    // the caller more than the rest of such a round trip.
+    static constexpr std::chrono::microseconds kCallerSpin{200};
     // How long the worker looks for a next job before it sleeps.
     static constexpr std::chrono::microseconds kIdleSpin{50};
     static std::chrono::microseconds handBackBudget();
@@ -96,6 +99,9 @@ public:
     // job while the caller waits, and it comes back finished (handedBack) unless it takes longer than
     // the budget; then, as for every queued job, its result arrives through `jobDone`.
     Posted post(std::shared_ptr<DbJob> job, bool mayWait = false);
+    // Drops the caller's hold on what a job built here (rows, say) on this thread when it has no job to
+    // run: freed where it was allocated, and off the owner's thread. Dropped at once when closing.
+    void dispose(std::shared_ptr<void> garbage);
     // Runs what can still run, fails the rest, closes the handle and ends the thread.
     void requestClose();
     // Runs nothing more: the job running finishes, every queued one fails; then as requestClose.
@@ -108,7 +114,7 @@ private:
     // Marks the job finished; false when its caller waits for it in post() (then told here, the worker
     // already free for that caller's next job).
     bool finish(DbJob& job, std::unique_lock<std::mutex>& lock);
-    // Before sleeping: looks for a while whether post(), requestClose() or abandon() came.
+    // Before sleeping: looks for a while whether post(), dispose(), requestClose() or abandon() came.
     void spinForNews(std::unique_lock<std::mutex>& lock);
     // Called while waiting with the lock held: every queued job is then blocked by the open write.
     void reportStuckJobs();
@@ -120,7 +126,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_handedBack;
     std::deque<std::shared_ptr<DbJob>> m_jobs;
-    // Counts post(), requestClose() and abandon(); changed with the mutex held, read by the spinning worker.
+    std::vector<std::shared_ptr<void>> m_garbage;
+    // Counts post(), dispose(), requestClose() and abandon(); changed with the mutex held, read by the spinning worker.
     std::atomic<quint64> m_news{0};
     // A job is running, or its result is still being handed over.
     bool m_busy = false;

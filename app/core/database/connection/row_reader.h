@@ -2,6 +2,8 @@
 
 #include "app/core/database/connection/sql_value.h"
 
+#include <memory>
+
 struct sqlite3_stmt;
 
 namespace sorvantik {
@@ -15,8 +17,9 @@ class RowReader
 public:
     virtual ~RowReader() = default;
 
-    // Before the first row (not called for a result without rows).
-    virtual void begin(const SqlColumns& columns) = 0;
+    // Before the first row (not called for a result without rows). Every run of a cached statement
+    // gives the same columns object; `expectedRows` is how many rows its last run gave.
+    virtual void begin(const std::shared_ptr<const SqlColumns>& columns, qsizetype expectedRows) = 0;
     // One row; a throw ends the statement with that error.
     virtual void row(sqlite3_stmt* statement) = 0;
 };

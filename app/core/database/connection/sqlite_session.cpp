@@ -303,17 +303,16 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
         // A statement that runs again (a watch, a page) mostly yields as many rows as last time.
         result->rows.reserve(prepared.lastRows);
     }
-    bool first = true;
+    qsizetype rows = 0;
     for (;;) {
         const int rc = sqlite3_step(handle);
         if (rc == SQLITE_ROW) {
-            if (first) {
-                first = false;
+            if (rows++ == 0) {
                 if (!prepared.columns || prepared.columns->names().size() != columnCount) {
                     prepared.columns = columnsOf(handle);
                 }
                 if (reader) {
-                    reader->begin(*prepared.columns);
+                    reader->begin(prepared.columns, prepared.lastRows);
                 }
             }
             if (reader) {
@@ -332,7 +331,7 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
             fail(statement.sql);
         }
     }
-    prepared.lastRows = result->rows.size();
+    prepared.lastRows = rows;
     if (!sqlite3_stmt_readonly(handle)) {
         result->changes = sqlite3_changes64(m_db);
         result->lastInsertRowid = sqlite3_last_insert_rowid(m_db);

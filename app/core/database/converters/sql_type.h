@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace sorvantik {
 
@@ -27,6 +28,14 @@ struct SqlType<QString>
     static constexpr bool converted = false;
     static SqlValue toSql(const QString& value) { return value; }
     static QString fromSql(const SqlValue& value);
+    // A value read for this row alone gives its text up instead of sharing it.
+    static QString fromSql(SqlValue&& value)
+    {
+        if (auto* text = std::get_if<QString>(&value)) {
+            return std::move(*text);
+        }
+        return fromSql(std::as_const(value));
+    }
     static QString text(const QString& value) { return value; }
 };
 
@@ -102,6 +111,13 @@ struct SqlType<std::optional<T>>
             return std::nullopt;
         }
         return SqlType<T>::fromSql(value);
+    }
+    static std::optional<T> fromSql(SqlValue&& value)
+    {
+        if (isNull(value)) {
+            return std::nullopt;
+        }
+        return SqlType<T>::fromSql(std::move(value));
     }
     static QString text(const std::optional<T>& value)
     {

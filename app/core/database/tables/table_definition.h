@@ -175,7 +175,10 @@ public:
     static QString createStatement();
 
     // A row from result columns named by the SQL names, each preceded by `prefix` and a dot when given.
-    static Row map(const SqlRow& row, const QString& prefix = {}) { return mapWith(row, cachedIndices(row, prefix)); }
+    static Row map(const SqlRow& row, const QString& prefix = {})
+    {
+        return mapWith(row, cachedIndices(row.sharedColumns(), prefix));
+    }
     static QList<Row> mapAll(const SqlRows& rows, const QString& prefix = {})
     {
         QList<Row> mapped;
@@ -192,7 +195,10 @@ public:
 
     // Where each column of the row type stands in a result; throws a StateError when one is missing.
     using Indices = std::vector<int>;
-    static Indices indicesOf(const SqlColumns* result) { return indicesIn(result, {}); }
+    static const Indices& indicesOf(const std::shared_ptr<const SqlColumns>& result)
+    {
+        return cachedIndices(result, {});
+    }
     // A row from the values `at(index)` yields for the result positions `indices`: a SqlRow's, or the
     // columns of a statement being stepped (a RowReader).
     template<typename At>
@@ -267,15 +273,15 @@ private:
 
     // The rows of one result (and of every run of one cached statement) share their column names; the
     // positions found for them are kept for the next row.
-    static const Indices& cachedIndices(const SqlRow& row, const QString& prefix)
+    static const Indices& cachedIndices(const std::shared_ptr<const SqlColumns>& result, const QString& prefix)
     {
         thread_local std::shared_ptr<const SqlColumns> columns;
         thread_local QString columnsPrefix;
         thread_local Indices indices;
-        if (row.sharedColumns() != columns || prefix != columnsPrefix) {
-            Indices found = indicesIn(row.columns(), prefix);
+        if (result != columns || prefix != columnsPrefix) {
+            Indices found = indicesIn(result.get(), prefix);
             indices = std::move(found);
-            columns = row.sharedColumns();
+            columns = result;
             columnsPrefix = prefix;
         }
         return indices;

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace sorvantik;
 using namespace std::chrono_literals;
@@ -177,4 +178,50 @@ TEST_F(DbWorkerHandBackTest, RowlessAndOneRowStatementsKeepTheirResultsOnEveryPa
         EXPECT_TRUE(faults->isEmpty()) << faults->join(u',').toStdString();
         test::waitFor(db->close());
     }
+}
+
+// What a caller lets go of is freed on the worker thread, which goes on serving jobs; garbage still
+// queued when it closes is freed there too, and garbage that comes after is freed by the caller at once.
+TEST(DbWorkerTest, DisposedGarbageIsFreedOnTheWorkerOrAtOnceOnceItClosed)
+{
+    const HandBackBudget generous(std::chrono::seconds(30));
+    Sent sent;
+    DbWorker worker([&](std::shared_ptr<DbJob> job) { sent.add(std::move(job)); }, [] { return false; }, [] {});
+    std::thread::id workerThread;
+    auto noteThread = std::make_shared<CallJob>(0, [&](SqliteSession&) { workerThread = std::this_thread::get_id(); });
+    ASSERT_EQ(worker.post(noteThread, true), DbWorker::Posted::handedBack);
+    ASSERT_NE(workerThread, std::this_thread::get_id());
+
+    // A shared int whose deleter tells the thread it ran on.
+    const auto tracked = [](std::promise<std::thread::id>& freedOn) {
+        return std::shared_ptr<void>(new int(0), [&freedOn](void* value) {
+            delete static_cast<int*>(value);
+            freedOn.set_value(std::this_thread::get_id());
+        });
+    };
+    const auto threadOf = [](std::promise<std::thread::id>& freedOn) {
+        auto freed = freedOn.get_future();
+        return freed.wait_for(10s) == std::future_status::ready ? freed.get() : std::thread::id();
+    };
+
+    std::promise<std::thread::id> first;
+    worker.dispose(tracked(first));
+    EXPECT_EQ(threadOf(first), workerThread);
+    int runs = 0;
+    EXPECT_EQ(worker.post(noting(runs), true), DbWorker::Posted::handedBack);
+    EXPECT_EQ(runs, 1);
+
+    std::promise<void> release;
+    auto blocker = std::make_shared<CallJob>(0, [gate = release.get_future().share()](SqliteSession&) { gate.wait(); });
+    EXPECT_EQ(worker.post(blocker, false), DbWorker::Posted::queued);
+    std::promise<std::thread::id> queued;
+    worker.dispose(tracked(queued));
+    worker.requestClose();
+    release.set_value();
+    EXPECT_EQ(threadOf(queued), workerThread);
+    worker.join();
+
+    std::promise<std::thread::id> late;
+    worker.dispose(tracked(late));
+    EXPECT_EQ(threadOf(late), std::this_thread::get_id());
 }

@@ -1,4 +1,5 @@
 #include "app/core/database/tables/local_prefs_table.h"
+#include "app/core/database/tables/sync_mutations_log_table.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/watch_guard.h"
 
@@ -226,6 +227,68 @@ TEST_F(WatchTest, TableWatchesBuildTheTablesRowsOnTheWorkerAsItsMappingDoes)
     EXPECT_EQ(onWorker.events, onMain.events);
     // No row, nothing to map: an empty list; rows without the value column: an error each time.
     EXPECT_EQ(keyOnly.events, (QStringList{"", "error", "error", "done"}));
+}
+
+// Texts, numbers, a name, a time, NULL and not: the rows built on the worker equal the table's mapping
+// on the main thread. The worker lets go of each run's rows once they are delivered; lists a listener
+// kept stay whole.
+TEST_F(WatchTest, RowsBuiltOnTheWorkerMapEveryKindOfColumnAndStayWithTheListener)
+{
+    AppDatabase& db = mainDatabase();
+    const QString all = QStringLiteral("SELECT * FROM sync_mutations_log ORDER BY record_id");
+    QList<QList<db::SyncMutationsLogData>> onWorker;
+    QList<QList<db::SyncMutationsLogData>> onMain;
+    QList<SqlRows> asRows;
+    const Subscription subWorker = watchTableGuarded<db::SyncMutationsLogTable>(db, all).listen(
+        [&](const QList<db::SyncMutationsLogData>& rows) { onWorker.append(rows); });
+    const Subscription subMain = watchGuarded<db::SyncMutationsLogData>(db, all, {}, [](const SqlRow& row) {
+                                     return db::SyncMutationsLogTable::map(row);
+                                 }).listen([&](const QList<db::SyncMutationsLogData>& rows) { onMain.append(rows); });
+    const Subscription subRows = watchRowsGuarded(db, all).listen([&](const SqlRows& rows) { asRows.append(rows); });
+    const auto heardAll = [&](qsizetype count) {
+        return onWorker.size() == count && onMain.size() == count && asRows.size() == count;
+    };
+    settleUntil([&] { return heardAll(1); });
+
+    constexpr int kRuns = 4;
+    for (int i = 0; i < kRuns; ++i) {
+        const bool filled = i % 2 == 1;
+        test::waitFor(db.insert(
+            QStringLiteral("INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, "
+                           "capture_wall_us, capture_counter, field_captures, status, retry_count, next_retry_at, "
+                           "last_error) VALUES (?, 'students', ?, 'UPDATE', 'name', ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("m%1").arg(i), QStringLiteral("s%1").arg(i), qint64(1'700'000'000'000'000 + i), qint64(i),
+            filled ? SqlValue(QStringLiteral("{\"name\":%1}").arg(i)) : SqlValue(nullptr),
+            filled ? QStringLiteral("failed") : QStringLiteral("pending"), qint64(i),
+            filled ? SqlValue(qint64(1'800'000'000 + i)) : SqlValue(nullptr),
+            filled ? SqlValue(QStringLiteral("Zeitüberschreitung")) : SqlValue(nullptr)));
+        settleUntil([&] { return heardAll(i + 2); });
+    }
+    test::waitFor(db.close());
+
+    ASSERT_EQ(onWorker.size(), kRuns + 1);
+    EXPECT_EQ(onWorker, onMain);
+    for (qsizetype run = 0; run < onWorker.size(); ++run) {
+        ASSERT_EQ(onWorker[run].size(), run);
+        ASSERT_EQ(asRows[run].size(), run);
+        for (qsizetype i = 0; i < run; ++i) {
+            EXPECT_EQ(onWorker[run][i].recordId, QStringLiteral("s%1").arg(i));
+            EXPECT_EQ(asRows[run][i].text(QStringLiteral("record_id")), QStringLiteral("s%1").arg(i));
+        }
+    }
+    const db::SyncMutationsLogData& empty = onWorker.last()[2];
+    EXPECT_EQ(empty.fieldCaptures, std::nullopt);
+    EXPECT_EQ(empty.status, OutboxStatus::pending);
+    EXPECT_EQ(empty.nextRetryAt, std::nullopt);
+    EXPECT_EQ(empty.lastError, std::nullopt);
+    const db::SyncMutationsLogData& filled = onWorker.last()[3];
+    EXPECT_EQ(filled.captureWallUs, 1'700'000'000'000'003);
+    EXPECT_EQ(filled.captureCounter, 3);
+    EXPECT_EQ(filled.fieldCaptures, QStringLiteral("{\"name\":3}"));
+    EXPECT_EQ(filled.status, OutboxStatus::failed);
+    EXPECT_EQ(filled.retryCount, 3);
+    EXPECT_EQ(filled.nextRetryAt, Instant::fromEpochMicros(qint64(1'800'000'003) * 1'000'000));
+    EXPECT_EQ(filled.lastError, QStringLiteral("Zeitüberschreitung"));
 }
 
 TEST_F(WatchTest, ClosingTheDatabaseEndsItsWatches)
