@@ -146,7 +146,7 @@ Column {
         title: lockSettings.autoLockTitle
         ComboBox {
             objectName: "lockAutoLock"
-            width: 180
+            implicitContentWidthPolicy: ComboBox.WidestText
             model: lockSettings.autoLockOptions
             currentIndex: lockSettings.autoLockIndex
             Accessible.name: lockSettings.autoLockTitle
