@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Sorvantik.Theme
+import Sorvantik.Widgets
 
 // One pupil as a card: avatar, name, the checklist chips and a chevron. Swiping it to the left
 // asks to delete the pupil; it springs back unless the deletion took effect. A right click or a
@@ -31,6 +32,13 @@ SwipeDelegate {
         }
     }
     swipe.onCompleted: tile.screen.swipeDelete(tile.row.id)
+    // The swipe makes its red item on the first move without an owner; the row takes it.
+    Connections {
+        target: tile.swipe
+        function onRightItemChanged() {
+            QmlOwnership.adopt(tile.swipe.rightItem, tile);
+        }
+    }
     onPressAndHold: tile.screen.confirmDelete(tile.row.id)
 
     Connections {
