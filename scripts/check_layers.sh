@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an include crosses a layer: the domain packages stay free of the App, the host, the
-# UI and network modules of Qt and SQLite; the App never reaches into the host; only
-# packages/crypto calls the cryptography libraries.
+# UI and network modules of Qt and SQLite; the App never reaches into the host; the server stands
+# on the packages alone; only packages/crypto calls the cryptography libraries.
 # Usage: scripts/check_layers.sh [repository root]
 set -euo pipefail
 ROOT="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -50,6 +50,9 @@ done < <(includes packages | awk -F: -v names="$QT_NAMES" '
 while IFS= read -r entry; do
   report "${entry%:*} bindet ${entry##*:} ein (app/ kennt den Host nicht)"
 done < <(includes app | grep -E ':host/[^:]*$' || true)
+while IFS= read -r entry; do
+  report "${entry%:*} bindet ${entry##*:} ein (server/ kennt App und Host nicht)"
+done < <(includes server | grep -E ':(app|host)/[^:]*$' || true)
 
 while IFS= read -r entry; do
   case "$entry" in

@@ -15,9 +15,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,6 +60,32 @@ struct Command
     bool ensureLocalAccount = false;
 };
 
+[[noreturn]] void refuseStart(const QString& why)
+{
+    QTextStream(stderr) << "sorvantik-server: " << why << Qt::endl;
+    std::exit(2);
+}
+
+qint64 positiveNumber(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    bool ok = false;
+    const qint64 value = parser.value(option).toLongLong(&ok);
+    if (!ok || value <= 0 || value > std::numeric_limits<int>::max()) {
+        refuseStart(QStringLiteral("--%1 braucht eine positive Zahl").arg(option.names().first()));
+    }
+    return value;
+}
+
+quint16 portNumber(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    bool ok = false;
+    const quint16 value = parser.value(option).toUShort(&ok);
+    if (!ok) {
+        refuseStart(QStringLiteral("--%1 braucht einen Port von 0 bis 65535").arg(option.names().first()));
+    }
+    return value;
+}
+
 Command parse(const QCoreApplication& app)
 {
     QCommandLineParser parser;
@@ -82,17 +111,43 @@ Command parse(const QCoreApplication& app)
                                        QStringLiteral("date"));
     const QCommandLineOption onboarded(QStringLiteral("onboarded"),
                                        QStringLiteral("add-account: Konto gilt als eingerichtet"));
+    const QCommandLineOption behindProxy(
+        QStringLiteral("behind-tls-proxy"),
+        QStringLiteral(
+            "Der Server steht hinter einem TLS-Proxy (nötig für --listen außerhalb von 127.0.0.0/8 und ::1)"));
+    const QCommandLineOption requestTimeout(QStringLiteral("request-timeout-ms"),
+                                            QStringLiteral("Zeit, bis eine Anfrage vollständig sein muss"),
+                                            QStringLiteral("ms"), QStringLiteral("30000"));
+    const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout-ms"),
+                                         QStringLiteral("Zeit, nach der eine Verbindung ohne Anfrage schließt"),
+                                         QStringLiteral("ms"), QStringLiteral("60000"));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
+                                            QStringLiteral("Gleichzeitige Verbindungen je Listener"),
+                                            QStringLiteral("count"), QStringLiteral("1024"));
     const QCommandLineOption ensureLocal(
         QStringLiteral("ensure-local-account"),
         QStringLiteral("Ohne Konten: ein lokales Konto anlegen (Passwort in local-account.txt im Datenordner)"));
-    parser.addOptions({listen, port, admin, adminPort, dataDir, terms, privacy, impressum, onboarded, ensureLocal});
+    parser.addOptions({listen, port, admin, adminPort, dataDir, terms, privacy, impressum, onboarded, ensureLocal,
+                       behindProxy, requestTimeout, idleTimeout, maxConnections});
     parser.process(app);
 
     Command command;
     command.options.address = QHostAddress(parser.value(listen));
-    command.options.port = parser.value(port).toUShort();
+    if (command.options.address.isNull()) {
+        refuseStart(QStringLiteral("--listen braucht eine IP-Adresse: ") + parser.value(listen));
+    }
+    // Bearer tokens and passwords must not cross a network in the clear.
+    if (!command.options.address.isLoopback() && !parser.isSet(behindProxy)) {
+        refuseStart(QStringLiteral("--listen %1 liegt außerhalb von 127.0.0.0/8 und ::1: der Server spricht nur "
+                                   "unverschlüsseltes HTTP und braucht davor einen TLS-Proxy (dann --behind-tls-proxy)")
+                        .arg(parser.value(listen)));
+    }
+    command.options.limits.requestTimeout = std::chrono::milliseconds(positiveNumber(parser, requestTimeout));
+    command.options.limits.idleTimeout = std::chrono::milliseconds(positiveNumber(parser, idleTimeout));
+    command.options.limits.maxConnections = int(std::min<qint64>(positiveNumber(parser, maxConnections), 65'536));
+    command.options.port = portNumber(parser, port);
     command.options.admin = parser.isSet(admin);
-    command.options.adminPort = parser.value(adminPort).toUShort();
+    command.options.adminPort = portNumber(parser, adminPort);
     command.options.dataDir = parser.value(dataDir);
     command.options.config.legal.terms = parser.value(terms);
     command.options.config.legal.privacy = parser.value(privacy);

@@ -4,10 +4,6 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/grades_table.h"
-#include "app/core/database/tables/school_classes_table.h"
-#include "app/core/database/tables/students_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
@@ -15,6 +11,10 @@
 #include "packages/crypto/aes_gcm_context.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/schema/school_classes_table.h"
+#include "packages/schema/students_table.h"
 #include "tests/support/wait_for.h"
 
 #include <QTemporaryDir>

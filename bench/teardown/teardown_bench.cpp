@@ -5,7 +5,7 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
-#include "app/core/database/tables/schema_entity.h"
+#include "app/core/database/schema_entities.h"
 #include "app/core/teardown/local_data_wipe.h"
 #include "tests/support/wait_for.h"
 

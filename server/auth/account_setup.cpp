@@ -1,11 +1,16 @@
 #include "server/auth/account_setup.h"
 
-#include "app/core/security/key_management_service.h"
+#include "packages/crypto/key_derivation.h"
 #include "packages/crypto/secure_memory.h"
 #include "server/auth/key_verifier.h"
 #include "server/http/http_failure.h"
 
+#include <QCoroFuture>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <memory>
 
 namespace sorvantik::server {
 
@@ -38,14 +43,34 @@ QString createAccount(ServerState& state, const NewAccount& account)
 
 QCoro::Task<NewAccount> accountWithPassword(QString email, QString password)
 {
-    const KeyManagementService keys;
     NewAccount account;
     account.email = std::move(email);
-    account.salt = keys.generateSalt();
-    auto deriving = keys.deriveLoginKeys(std::move(password), account.salt);
-    LoginKeys derived = co_await deriving;
-    account.authKey = derived.authKey;
-    secureWipe(derived.kek);
+    account.salt = KeyDerivation::generateSalt();
+    // Argon2id takes a while: on a worker, so the listener keeps answering.
+    struct Outcome
+    {
+        QString authKey;
+        std::exception_ptr failure;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    const QFuture<void> running = QtConcurrent::run(
+        [derivation = KeyDerivation::login(std::move(password), account.salt, KeyDerivation::standardParams()),
+         outcome] {
+            try {
+                std::vector<QByteArray> keys = derivation.derive();
+                outcome->authKey = QString::fromLatin1(keys[0].toBase64());
+                for (QByteArray& key : keys) {
+                    secureWipe(key);
+                }
+            } catch (...) {
+                outcome->failure = std::current_exception();
+            }
+        });
+    co_await running;
+    if (outcome->failure) {
+        std::rethrow_exception(outcome->failure);
+    }
+    account.authKey = outcome->authKey;
     co_return account;
 }
 

@@ -31,7 +31,7 @@ struct NewAccount
 // texts. Throws HttpFailure 400 "bad_account" or 409 "email_taken". Gives the new id.
 QString createAccount(ServerState& state, const NewAccount& account);
 
-// Salt and auth key of a password, made by the app's own login derivation (on a worker).
+// Salt and auth key of a password, made by the login derivation the App uses (on a worker).
 QCoro::Task<NewAccount> accountWithPassword(QString email, QString password);
 
 }  // namespace sorvantik::server

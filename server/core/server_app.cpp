@@ -4,10 +4,12 @@
 #include "packages/crypto/secure_random.h"
 #include "server/auth/bearer_gate.h"
 #include "server/core/private_file.h"
+#include "server/sync/sync_settings.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
+#include <QTemporaryFile>
 
 namespace sorvantik::server {
 
@@ -22,24 +24,25 @@ ServerApp::ServerApp(ServerOptions options)
     : m_options(options)
     , m_state(QDir(options.dataDir).filePath(QStringLiteral("server.sqlite")), tokenSecret(options.dataDir),
               options.config)
-    , m_listener([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
-        servePublic(std::move(request), std::move(reply));
-    })
+    , m_listener([this](HttpRequest request,
+                        std::shared_ptr<PendingReply> reply) { servePublic(std::move(request), std::move(reply)); },
+                 limits())
 {
     m_signIn.install(m_public);
     m_account.install(m_public);
     m_keys.install(m_public);
     m_syncRoutes.install(m_public);
-    connect(&m_listener, &QAbstractHttpServer::newWebSocketConnection, this, &ServerApp::acceptWebSockets);
+    connect(&m_listener, &HttpListener::newWebSocketConnection, this, &ServerApp::acceptWebSockets);
     if (m_options.admin) {
         m_accountAdmin.install(m_admin);
         m_harness.install(m_admin);
         m_syncAdmin.install(m_admin);
         m_harness.onReset([this] { m_sync.forcedRejects().clear(); });
-        m_adminListener =
-            std::make_unique<HttpListener>([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
+        m_adminListener = std::make_unique<HttpListener>(
+            [this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
                 serveAdmin(std::move(request), std::move(reply));
-            });
+            },
+            limits());
     }
 }
 
@@ -49,12 +52,24 @@ ServerApp::~ServerApp()
     m_relay.closeAll();
 }
 
+ListenerLimits ServerApp::limits() const
+{
+    ListenerLimits limits = m_options.limits;
+    limits.bodyLimit = [this] { return SyncSettings::from(m_state.config.sync).bodyLimit; };
+    return limits;
+}
+
 QByteArray ServerApp::tokenSecret(const QString& dataDir)
 {
     if (!QDir().mkpath(dataDir)) {
         throw StateError(QStringLiteral("Datenordner nicht anlegbar: ") + dataDir);
     }
     QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Refused here rather than answering 500 to every request later.
+    QTemporaryFile probe(QDir(dataDir).filePath(QStringLiteral(".write-probe-XXXXXX")));
+    if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush()) {
+        throw StateError(QStringLiteral("Datenordner nicht beschreibbar: %1 (%2)").arg(dataDir, probe.errorString()));
+    }
     // Made at the first start and never built in: tokens of one installation mean nothing to another.
     const QString path = QDir(dataDir).filePath(QStringLiteral("token_secret"));
     if (auto secret = readPrivateFile(path)) {

@@ -10,6 +10,7 @@
 #include "server/core/server_state.h"
 #include "server/http/fault_rules.h"
 #include "server/http/http_listener.h"
+#include "server/http/pending_reply.h"
 #include "server/http/request_log.h"
 #include "server/http/router.h"
 #include "server/sync/signal_hub.h"
@@ -34,6 +35,8 @@ struct ServerOptions
     // Holds the database and the token secret.
     QString dataDir;
     ServerConfig config;
+    // Time-outs and the connection cap of both listeners; their body limit is the configured one.
+    ListenerLimits limits;
 };
 
 // The server: its state, the endpoint groups on the public listener, and the harness's hooks
@@ -53,6 +56,7 @@ public:
 
 private:
     static QByteArray tokenSecret(const QString& dataDir);
+    ListenerLimits limits() const;
     QCoro::Task<void> servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply);
     QCoro::Task<void> serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply);
     FaultSubject subjectOf(const HttpRequest& request) const;

@@ -1,63 +1,55 @@
 #include "server/http/http_listener.h"
 
-#include <QHttpServerRequest>
-
 namespace sorvantik::server {
 
-namespace {
-
-QString methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put:
-        return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete:
-        return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post:
-        return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head:
-        return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options:
-        return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch:
-        return QStringLiteral("PATCH");
-    default:
-        return QStringLiteral("OTHER");
-    }
-}
-
-}  // namespace
-
-HttpListener::HttpListener(Serve serve, QObject* parent)
-    : QAbstractHttpServer(parent)
+HttpListener::HttpListener(Serve serve, ListenerLimits limits, QObject* parent)
+    : QObject(parent)
     , m_serve(std::move(serve))
+    , m_limits(std::move(limits))
+    , m_webSockets(QStringLiteral("sorvantik-server"), QWebSocketServer::NonSecureMode)
 {
+    m_tcp.setMaxPendingConnections(m_limits.maxConnections);
+    connect(&m_tcp, &QTcpServer::pendingConnectionAvailable, this, &HttpListener::accept);
+    connect(&m_webSockets, &QWebSocketServer::newConnection, this, &HttpListener::newWebSocketConnection);
 }
 
-bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+HttpListener::~HttpListener()
 {
-    // Qt offers an upgrade here before it hands the socket to newWebSocketConnection; answering
-    // it would put an HTTP answer in front of the handshake.
-    if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    HttpRequest plain;
-    plain.method = methodName(request.method());
-    plain.path = request.url().path();
-    plain.query = request.query();
-    for (const auto& [name, value] : request.headers()) {
-        plain.headers.insert(name.toLower(), value);
-    }
-    plain.body = request.body();
-    m_serve(std::move(plain), std::make_shared<PendingReply>(makeResponder(request, socket), socket));
-    return true;
+    // Before the sockets go with the TCP server: their connections must not hear of it.
+    qDeleteAll(findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly));
 }
 
-void HttpListener::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
+quint16 HttpListener::listen(const QHostAddress& address, quint16 port)
 {
-    socket->abort();
+    return m_tcp.listen(address, port) ? m_tcp.serverPort() : 0;
+}
+
+bool HttpListener::hasPendingWebSocketConnections() const
+{
+    return m_webSockets.hasPendingConnections();
+}
+
+std::unique_ptr<QWebSocket> HttpListener::nextPendingWebSocketConnection()
+{
+    return std::unique_ptr<QWebSocket>(m_webSockets.nextPendingConnection());
+}
+
+void HttpListener::accept()
+{
+    while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
+        if (m_open >= m_limits.maxConnections) {
+            // Answered before anything is read from it.
+            socket->write(HttpConnection::answerText(
+                HttpResponse::error(503, QStringLiteral("too_many_connections")).withHeader("Retry-After", "5")));
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++m_open;
+        auto* connection = new HttpConnection(
+            socket, m_limits, m_serve, [this](QTcpSocket* upgraded) { m_webSockets.handleConnection(upgraded); }, this);
+        connect(connection, &HttpConnection::finished, this, [this] { --m_open; });
+    }
 }
 
 }  // namespace sorvantik::server

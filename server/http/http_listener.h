@@ -1,32 +1,48 @@
 #pragma once
 
-#include "server/http/http_request.h"
-#include "server/http/pending_reply.h"
+#include "server/http/http_connection.h"
+#include "server/http/listener_limits.h"
 
-#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
-#include <functional>
 #include <memory>
 
 namespace sorvantik::server {
 
-// One HTTP listener: turns each request into a plain HttpRequest and hands it, with its way
-// back, to the server. WebSocket upgrades arrive through newWebSocketConnection.
-class HttpListener : public QAbstractHttpServer
+// One HTTP listener: accepts connections up to its cap, reads each request within its limits
+// before any of it is handled, and hands it, with its way back, to the server. WebSocket
+// upgrades go to its WebSocket server and arrive through newWebSocketConnection.
+class HttpListener : public QObject
 {
     Q_OBJECT
 
 public:
-    using Serve = std::function<void(HttpRequest, std::shared_ptr<PendingReply>)>;
+    using Serve = HttpConnection::Serve;
 
-    explicit HttpListener(Serve serve, QObject* parent = nullptr);
+    HttpListener(Serve serve, ListenerLimits limits, QObject* parent = nullptr);
+    ~HttpListener() override;
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // The port taken, 0 when the address or port is not available.
+    quint16 listen(const QHostAddress& address, quint16 port);
+    bool hasPendingWebSocketConnections() const;
+    std::unique_ptr<QWebSocket> nextPendingWebSocketConnection();
+    int openConnections() const noexcept { return m_open; }
+
+Q_SIGNALS:
+    void newWebSocketConnection();
 
 private:
+    void accept();
+
     Serve m_serve;
+    ListenerLimits m_limits;
+    QTcpServer m_tcp;
+    QWebSocketServer m_webSockets;
+    int m_open = 0;
 };
 
 }  // namespace sorvantik::server

@@ -17,6 +17,7 @@ struct HttpRequest
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    QString peerAddress;  // the client's address, for per-address rate limits
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     // The bearer token of the Authorization header, empty when there is none.

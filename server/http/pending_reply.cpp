@@ -1,16 +1,17 @@
 #include "server/http/pending_reply.h"
 
+#include "server/http/http_connection.h"
+
 namespace sorvantik::server {
 
-PendingReply::PendingReply(QHttpServerResponder&& responder, QTcpSocket* socket)
-    : m_socket(socket)
+PendingReply::PendingReply(HttpConnection* connection)
+    : m_connection(connection)
 {
-    m_responder.emplace(std::move(responder));
 }
 
 bool PendingReply::open() const
 {
-    return !m_done && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return !m_done && m_connection && m_connection->open();
 }
 
 void PendingReply::send(const HttpResponse& response)
@@ -19,12 +20,7 @@ void PendingReply::send(const HttpResponse& response)
         return;
     }
     m_done = true;
-    m_responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    for (const auto& [name, value] : response.headers) {
-        m_responder->writeHeader(name, value);
-    }
-    m_responder->writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    m_responder->writeBody(response.body);
+    m_connection->respond(response);
 }
 
 void PendingReply::drop()
@@ -33,7 +29,7 @@ void PendingReply::drop()
         return;
     }
     m_done = true;
-    m_socket->abort();
+    m_connection->abort();
 }
 
 }  // namespace sorvantik::server

@@ -2,20 +2,18 @@
 
 #include "server/http/http_response.h"
 
-#include <QHttpServerResponder>
 #include <QPointer>
-#include <QTcpSocket>
-
-#include <optional>
 
 namespace sorvantik::server {
+
+class HttpConnection;
 
 // The way back of one request: answer it, now or later, or close its connection without an
 // answer. Only the first of these acts; a connection the peer closed meanwhile takes nothing.
 class PendingReply
 {
 public:
-    PendingReply(QHttpServerResponder&& responder, QTcpSocket* socket);
+    explicit PendingReply(HttpConnection* connection);
 
     void send(const HttpResponse& response);
     void drop();
@@ -23,8 +21,7 @@ public:
 private:
     bool open() const;
 
-    std::optional<QHttpServerResponder> m_responder;
-    QPointer<QTcpSocket> m_socket;
+    QPointer<HttpConnection> m_connection;
     bool m_done = false;
 };
 

@@ -86,6 +86,13 @@ ServerStore::ServerStore(const QString& databasePath)
     if (db.driverName() == QLatin1String("QSQLITE")) {
         // Readers (the add-account command) do not wait for the running server's writes.
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // SQLite opens a file it may not write read-only without a word: one real write finds out.
+        const auto version = selectOne(QStringLiteral("PRAGMA user_version"));
+        try {
+            execute(QStringLiteral("PRAGMA user_version = %1").arg(version ? version->first().toLongLong() : 0));
+        } catch (const StateError&) {
+            throw StateError(QStringLiteral("Datenbank nicht beschreibbar: ") + databasePath);
+        }
     }
     createSchema();
 }

@@ -1,7 +1,7 @@
 #include "server/sync/wire_schema.h"
 
-#include "app/core/database/sync_extensions.h"
 #include "packages/core/instant.h"
+#include "packages/schema/sync_extensions.h"
 #include "packages/sync/sync_contract.h"
 
 #include <QRegularExpression>

@@ -7,9 +7,9 @@
 
 #include <sqlite3.h>
 #include "app/core/database/readonly_guard_triggers.h"
+#include "app/core/database/schema_entities.h"
 #include "app/core/database/schema_wall_error.h"
 #include "app/core/database/sync_triggers.h"
-#include "app/core/database/tables/schema_entity.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/tables/value.h"
 #include "packages/core/field_patch.h"
+#include "packages/schema/value.h"
 
 #include <optional>
 #include <type_traits>

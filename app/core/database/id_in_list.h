@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
 #include "app/core/database/in_chunks.h"
+#include "packages/schema/sql_value.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
 #include "app/core/database/connection/sqlite_session.h"
 #include "app/core/database/watch_sink.h"
+#include "packages/schema/sql_value.h"
 
 #include <QCoroTask>
 #include <QList>

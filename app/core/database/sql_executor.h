@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
 #include "app/core/database/connection/sqlite_session.h"
+#include "packages/schema/sql_value.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/core/database/sync_triggers.h"
 
 #include "app/core/database/run_statements.h"
-#include "app/core/database/tables/schema_entity.h"
+#include "app/core/database/schema_entities.h"
 #include "packages/core/app_error.h"
 #include "packages/sync/sync_contract.h"
 

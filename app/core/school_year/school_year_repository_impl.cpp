@@ -1,13 +1,13 @@
 #include "app/core/school_year/school_year_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/tables/school_years_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/record_id_input.h"
 #include "packages/observability/app_logger.h"
+#include "packages/schema/school_years_table.h"
 
 namespace sorvantik {
 

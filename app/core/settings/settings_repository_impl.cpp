@@ -1,13 +1,13 @@
 #include "app/core/settings/settings_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/tables/app_settings_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
 #include "packages/crypto/cipher_version.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/observability/app_logger.h"
+#include "packages/schema/app_settings_table.h"
 
 #include <optional>
 

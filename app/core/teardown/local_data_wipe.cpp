@@ -3,7 +3,7 @@
 #include "app/core/auth/lock_providers.h"
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/native.h"
-#include "app/core/database/tables/schema_entity.h"
+#include "app/core/database/schema_entities.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/platform_providers.h"
 #include "app/core/teardown/teardown_providers.h"

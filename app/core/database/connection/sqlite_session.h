@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
+#include "packages/schema/sql_value.h"
 
 #include <QByteArray>
 #include <QHash>

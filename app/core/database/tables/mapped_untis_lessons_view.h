@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/database/tables/schema_entity.h"
-#include "app/core/database/tables/table_definition.h"
 #include "app/core/database/tables/table_ref.h"
-#include "app/core/database/tables/untis_lessons_table.h"
-#include "app/core/database/tables/web_untis_mappings_table.h"
+#include "packages/schema/schema_entity.h"
+#include "packages/schema/table_definition.h"
+#include "packages/schema/untis_lessons_table.h"
+#include "packages/schema/web_untis_mappings_table.h"
 
 #include <QString>
 

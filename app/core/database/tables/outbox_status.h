@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/database/converters/enum_name_converter.h"
+#include "packages/schema/enum_name_converter.h"
 #include "packages/sync/outbox_status.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/tables/schema_entity.h"
-#include "app/core/database/tables/table_definition.h"
+#include "packages/schema/schema_entity.h"
+#include "packages/schema/table_definition.h"
 
 namespace sorvantik::db {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
-#include "app/core/database/sync_record.h"
-#include "packages/sync/sync_contract.h"
 #include "app/core/database/tables/table_ref.h"
 #include "app/core/database/upsert.h"
 #include "packages/core/app_error.h"
+#include "packages/schema/sql_value.h"
+#include "packages/schema/sync_record.h"
+#include "packages/sync/sync_contract.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/database/tables/table_definition.h"
+#include "packages/schema/table_definition.h"
 
 #include <QHashFunctions>
 #include <QString>

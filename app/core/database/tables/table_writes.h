@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/database/sql_executor.h"
-#include "app/core/database/tables/companion.h"
 #include "packages/core/app_constants.h"
 #include "packages/core/calendar_day.h"
 #include "packages/core/instant.h"
+#include "packages/schema/companion.h"
 
 #include <QStringList>
 #include <QUuid>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/database/tables/companion.h"
-#include "app/core/database/tables/schema_entity.h"
-#include "app/core/database/tables/table_definition.h"
 #include "packages/core/instant.h"
+#include "packages/schema/companion.h"
+#include "packages/schema/schema_entity.h"
+#include "packages/schema/table_definition.h"
 
 #include <QString>
 

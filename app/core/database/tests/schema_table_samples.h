@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/database/tables/school_classes_table.h"
-#include "app/core/database/tables/students_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/tests/database_fixture.h"
+#include "packages/schema/school_classes_table.h"
+#include "packages/schema/students_table.h"
 
 #include <tuple>
 

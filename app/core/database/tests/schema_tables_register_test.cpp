@@ -1,12 +1,12 @@
-#include "app/core/database/tables/app_settings_table.h"
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/daily_student_statuses_table.h"
-#include "app/core/database/tables/grade_overrides_table.h"
-#include "app/core/database/tables/grades_table.h"
-#include "app/core/database/tables/school_years_table.h"
-#include "app/core/database/tables/student_events_table.h"
 #include "app/core/database/tests/schema_table_samples.h"
 #include "app/core/database/upsert.h"
+#include "packages/schema/app_settings_table.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/daily_student_statuses_table.h"
+#include "packages/schema/grade_overrides_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/schema/school_years_table.h"
+#include "packages/schema/student_events_table.h"
 
 using namespace sorvantik;
 using namespace sorvantik::db;

@@ -1,12 +1,12 @@
-#include "app/core/database/tables/checklist_states_table.h"
-#include "app/core/database/tables/checklists_table.h"
-#include "app/core/database/tables/holidays_table.h"
-#include "app/core/database/tables/room_elements_table.h"
-#include "app/core/database/tables/schedules_table.h"
-#include "app/core/database/tables/timegrid_units_table.h"
-#include "app/core/database/tables/untis_lessons_table.h"
-#include "app/core/database/tables/web_untis_mappings_table.h"
 #include "app/core/database/tests/schema_table_samples.h"
+#include "packages/schema/checklist_states_table.h"
+#include "packages/schema/checklists_table.h"
+#include "packages/schema/holidays_table.h"
+#include "packages/schema/room_elements_table.h"
+#include "packages/schema/schedules_table.h"
+#include "packages/schema/timegrid_units_table.h"
+#include "packages/schema/untis_lessons_table.h"
+#include "packages/schema/web_untis_mappings_table.h"
 
 using namespace sorvantik;
 using namespace sorvantik::db;

@@ -1,5 +1,5 @@
+#include "app/core/database/schema_entities.h"
 #include "app/core/database/schema_wall_error.h"
-#include "app/core/database/tables/schema_entity.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/tests/schema_conformance_expected.h"
 #include "app/core/database/tests/schema_dump.h"

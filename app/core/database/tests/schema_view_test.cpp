@@ -1,10 +1,10 @@
 #include "app/core/database/tables/mapped_untis_lessons_view.h"
-#include "app/core/database/tables/school_classes_table.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/tables/untis_lessons_table.h"
-#include "app/core/database/tables/web_untis_mappings_table.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/watch_guard.h"
+#include "packages/schema/school_classes_table.h"
+#include "packages/schema/untis_lessons_table.h"
+#include "packages/schema/web_untis_mappings_table.h"
 
 #include <QElapsedTimer>
 

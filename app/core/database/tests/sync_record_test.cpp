@@ -1,6 +1,6 @@
-#include "app/core/database/sync_record_type_error.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/tests/synced_table_dispatch.h"
+#include "packages/schema/sync_record_type_error.h"
 
 #include <functional>
 

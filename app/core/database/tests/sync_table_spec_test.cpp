@@ -1,9 +1,9 @@
-#include "app/core/database/sync_extensions.h"
-#include "app/core/database/sync_record_type_error.h"
 #include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tables/sync_tables.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/tests/synced_records.h"
+#include "packages/schema/sync_extensions.h"
+#include "packages/schema/sync_record_type_error.h"
 
 using namespace sorvantik;
 using test::parseRecord;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/database/sync_extensions.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/tests/synced_records.h"
+#include "packages/schema/sync_extensions.h"
 
 #include <gtest/gtest.h>
 

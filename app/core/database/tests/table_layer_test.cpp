@@ -1,13 +1,14 @@
 #include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/database/field_patch_drift.h"
 #include "app/core/database/in_chunks.h"
+#include "app/core/database/schema_entities.h"
 #include "app/core/database/sqlite_code.h"
 #include "app/core/database/tables/sync_context_table.h"
 #include "app/core/database/tables/sync_hlc_table.h"
 #include "app/core/database/tables/sync_mutations_log_table.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/converters/sql_values.h"
+#include "packages/schema/sql_values.h"
 
 #include <QUuid>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
 #include "app/core/database/sql_executor.h"
 #include "app/core/database/tables/sync_tables.h"
 #include "app/core/database/upsert.h"
+#include "packages/schema/sql_value.h"
 #include "packages/sync/sync_record_json.h"
 #include "packages/sync/sync_table.h"
 

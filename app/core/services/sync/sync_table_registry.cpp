@@ -1,8 +1,8 @@
 #include "app/core/services/sync/sync_table_registry.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/sync_extensions.h"
 #include "packages/core/app_error.h"
+#include "packages/schema/sync_extensions.h"
 #include "packages/sync/table_order.h"
 
 namespace sorvantik {

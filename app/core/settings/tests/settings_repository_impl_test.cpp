@@ -1,10 +1,10 @@
-#include "app/core/database/tables/app_settings_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/settings/settings_repository_impl.h"
 #include "packages/core/readonly_mode_exception.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/observability/tests/recording_reporter.h"
+#include "packages/schema/app_settings_table.h"
 
 using namespace sorvantik;
 

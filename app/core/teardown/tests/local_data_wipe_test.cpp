@@ -1,4 +1,4 @@
-#include "app/core/database/tables/schema_entity.h"
+#include "app/core/database/schema_entities.h"
 #include "app/core/database/tests/schema_constraint_cases.h"
 #include "app/core/teardown/local_data_wipe.h"
 #include "app/core/teardown/tests/teardown_fixture.h"

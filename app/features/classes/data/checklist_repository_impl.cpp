@@ -1,13 +1,13 @@
 #include "app/features/classes/data/checklist_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/tables/checklist_states_table.h"
-#include "app/core/database/tables/checklists_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
 #include "packages/core/checklist_state_id.h"
 #include "packages/observability/app_logger.h"
+#include "packages/schema/checklist_states_table.h"
+#include "packages/schema/checklists_table.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/database/tables/school_classes_table.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/schema/school_classes_table.h"
 
 #include <memory>
 

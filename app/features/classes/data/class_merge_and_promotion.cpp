@@ -1,17 +1,17 @@
 // The two writes of ClassRepositoryImpl that change many tables at once, each in one
 // transaction with one timestamp for every row it writes.
 #include "app/core/database/app_database.h"
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/checklists_table.h"
-#include "app/core/database/tables/room_elements_table.h"
-#include "app/core/database/tables/schedules_table.h"
-#include "app/core/database/tables/students_table.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/tables/web_untis_mappings_table.h"
 #include "app/features/classes/data/class_repository_impl.h"
 #include "app/features/classes/data/room_element_mapper.h"
 #include "app/features/classes/data/seed_default_room_elements.h"
 #include "packages/observability/app_logger.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/checklists_table.h"
+#include "packages/schema/room_elements_table.h"
+#include "packages/schema/schedules_table.h"
+#include "packages/schema/students_table.h"
+#include "packages/schema/web_untis_mappings_table.h"
 
 #include <QSet>
 #include <QUuid>

@@ -2,14 +2,14 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/field_patch_drift.h"
+#include "app/core/database/id_in_list.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/tables/web_untis_mappings_table.h"
 #include "app/core/database/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
-#include "app/core/database/id_in_list.h"
 #include "app/features/classes/data/mapping_mapper.h"
 #include "app/features/classes/data/seed_default_room_elements.h"
 #include "packages/observability/app_logger.h"
+#include "packages/schema/web_untis_mappings_table.h"
 
 #include <QUuid>
 

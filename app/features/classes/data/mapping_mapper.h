@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/tables/web_untis_mappings_table.h"
 #include "packages/class_register/classes/web_untis_mapping_entity.h"
+#include "packages/schema/web_untis_mappings_table.h"
 
 namespace sorvantik {
 

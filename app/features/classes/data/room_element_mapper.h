@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/database/tables/room_elements_table.h"
 #include "packages/class_register/room_elements/room_element_entity.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/schema/room_elements_table.h"
 
 #include <memory>
 

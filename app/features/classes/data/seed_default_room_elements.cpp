@@ -1,9 +1,9 @@
 #include "app/features/classes/data/seed_default_room_elements.h"
 
-#include "app/core/database/tables/room_elements_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/classes/data/room_element_mapper.h"
 #include "packages/core/room_element_type.h"
+#include "packages/schema/room_elements_table.h"
 
 namespace sorvantik {
 

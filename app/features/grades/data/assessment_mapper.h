@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/database/tables/assessments_table.h"
 #include "app/features/grades/data/cached_decode.h"
 #include "packages/class_register/grades/assessment_entity.h"
+#include "packages/schema/assessments_table.h"
 
 #include <QCoroTask>
 #include <QList>

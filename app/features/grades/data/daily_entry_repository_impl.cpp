@@ -1,14 +1,14 @@
 #include "app/features/grades/data/daily_entry_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/tables/daily_student_statuses_table.h"
-#include "app/core/database/tables/student_events_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "app/features/grades/data/unreadable_row.h"
 #include "packages/class_register/grades/grade_lookup.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/schema/daily_student_statuses_table.h"
+#include "packages/schema/student_events_table.h"
 
 namespace sorvantik {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/connection/sql_value.h"
 #include "packages/core/stream.h"
+#include "packages/schema/sql_value.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/grades_table.h"
 #include "app/features/grades/data/cached_decode.h"
 #include "packages/class_register/grades/grade_entity.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/grades_table.h"
 
 #include <QCoroTask>
 #include <QList>

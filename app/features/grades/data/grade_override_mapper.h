@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/database/tables/grade_overrides_table.h"
 #include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/schema/grade_overrides_table.h"
 
 #include <memory>
 #include <optional>

@@ -3,17 +3,17 @@
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
-#include "app/core/database/tables/grades_table.h"
+#include "app/features/classes/providers.h"
 #include "app/features/grades/data_providers.h"
 #include "app/features/grades/internal_providers.h"
 #include "app/features/grades/providers.h"
 #include "app/features/grades/tests/grades_database_fixture.h"
-#include "app/features/classes/providers.h"
 #include "packages/class_register/tests/class_fakes.h"
 #include "packages/class_register/tests/grade_test_support.h"
 #include "packages/class_register/tests/student_fakes.h"
 #include "packages/core/app_error.h"
 #include "packages/injection/provider_kinds.h"
+#include "packages/schema/grades_table.h"
 
 namespace sorvantik {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/daily_student_statuses_table.h"
-#include "app/core/database/tables/grades_table.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/tests/grades_database_fixture.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/daily_student_statuses_table.h"
+#include "packages/schema/grades_table.h"
 
 #include <QUuid>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/database/tables/school_classes_table.h"
-#include "app/core/database/tables/students_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/tests/encrypted_database_fixture.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/schema/school_classes_table.h"
+#include "packages/schema/students_table.h"
 #include "tests/support/wait_until.h"
 
 namespace sorvantik::test {

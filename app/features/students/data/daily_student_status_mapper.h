@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/database/tables/daily_student_statuses_table.h"
 #include "app/core/utils/row_decrypt_cache.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/schema/daily_student_statuses_table.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/database/tables/student_events_table.h"
 #include "app/core/utils/row_decrypt_cache.h"
 #include "packages/class_register/students/student_event_entity.h"
+#include "packages/schema/student_events_table.h"
 
 namespace sorvantik {
 

@@ -1,12 +1,12 @@
 #include "app/features/students/data/student_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/converters/instant_converter.h"
 #include "app/core/database/id_in_list.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "packages/observability/app_logger.h"
+#include "packages/schema/instant_converter.h"
 
 #include <QHash>
 #include <QUuid>
