@@ -124,11 +124,14 @@ Command parse(const QCoreApplication& app)
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
                                             QStringLiteral("Gleichzeitige Verbindungen je Listener"),
                                             QStringLiteral("count"), QStringLiteral("1024"));
+    const QCommandLineOption sweepInterval(QStringLiteral("sweep-interval-ms"),
+                                           QStringLiteral("Abstand, in dem Abgelaufenes gelöscht wird"),
+                                           QStringLiteral("ms"), QStringLiteral("600000"));
     const QCommandLineOption ensureLocal(
         QStringLiteral("ensure-local-account"),
         QStringLiteral("Ohne Konten: ein lokales Konto anlegen (Passwort in local-account.txt im Datenordner)"));
     parser.addOptions({listen, port, admin, adminPort, dataDir, terms, privacy, impressum, onboarded, ensureLocal,
-                       behindProxy, requestTimeout, idleTimeout, maxConnections});
+                       behindProxy, requestTimeout, idleTimeout, maxConnections, sweepInterval});
     parser.process(app);
 
     Command command;
@@ -142,8 +145,10 @@ Command parse(const QCoreApplication& app)
                                    "unverschlüsseltes HTTP und braucht davor einen TLS-Proxy (dann --behind-tls-proxy)")
                         .arg(parser.value(listen)));
     }
+    command.options.limits.trustForwardedFor = parser.isSet(behindProxy);
     command.options.limits.requestTimeout = std::chrono::milliseconds(positiveNumber(parser, requestTimeout));
     command.options.limits.idleTimeout = std::chrono::milliseconds(positiveNumber(parser, idleTimeout));
+    command.options.sweepInterval = std::chrono::milliseconds(positiveNumber(parser, sweepInterval));
     command.options.limits.maxConnections = int(std::min<qint64>(positiveNumber(parser, maxConnections), 65'536));
     command.options.port = portNumber(parser, port);
     command.options.admin = parser.isSet(admin);

@@ -2,10 +2,17 @@
 
 #include "server/auth/account_setup.h"
 #include "server/http/http_failure.h"
+#include "server/http/wire_json.h"
 
 namespace sorvantik::server {
 
 namespace {
+
+// The recovery/verify bucket counts by e-mail: it is asked before anyone is known.
+QString limiterKey(const Account& account, AttemptBucket bucket)
+{
+    return bucket == AttemptBucket::verify ? QStringLiteral("email:") + account.email : account.id;
+}
 
 using Json = nlohmann::ordered_json;
 
@@ -97,8 +104,8 @@ QCoro::Task<HttpResponse> AccountAdminRoutes::show(HttpRequest, QStringList para
                             {"revoked", textOrNull(session.revokedDetail)}});
     }
     Json locks = Json::object();
-    for (const AttemptBucket bucket : {AttemptBucket::recovery, AttemptBucket::login}) {
-        const auto seconds = m_state.limiter.lockedFor(account.id, bucket);
+    for (const AttemptBucket bucket : {AttemptBucket::recovery, AttemptBucket::login, AttemptBucket::verify}) {
+        const auto seconds = m_state.limiter.lockedFor(limiterKey(account, bucket), bucket);
         locks[bucketName(bucket).toStdString()] = seconds ? Json(*seconds) : Json();
     }
     co_return HttpResponse::json(
@@ -181,10 +188,11 @@ QCoro::Task<HttpResponse> AccountAdminRoutes::lock(HttpRequest request, QStringL
     const Account account = existing(params.value(0));
     const Json body = request.jsonObject();
     const auto bucket = bucketNamed(requiredText(body, "bucket"));
-    if (!bucket || !body.value("seconds", Json()).is_number_integer()) {
+    const auto seconds = integerIn(body.value("seconds", Json()), 0, 10LL * 365 * 24 * 3600);
+    if (!bucket || !seconds) {
         throw HttpFailure(400, QStringLiteral("bad_request"));
     }
-    m_state.limiter.lock(account.id, *bucket, body["seconds"].get<qint64>());
+    m_state.limiter.lock(limiterKey(account, *bucket), *bucket, *seconds);
     co_return HttpResponse::json(200, Json::object());
 }
 

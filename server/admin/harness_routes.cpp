@@ -60,7 +60,7 @@ QCoro::Task<HttpResponse> HarnessRoutes::reset(HttpRequest, QStringList)
 
 QCoro::Task<HttpResponse> HarnessRoutes::requests(HttpRequest request, QStringList)
 {
-    co_return HttpResponse::json(200, m_log.since(request.query.queryItemValue(QStringLiteral("since")).toInt()));
+    co_return HttpResponse::json(200, m_log.since(request.query.queryItemValue(QStringLiteral("since")).toLongLong()));
 }
 
 QCoro::Task<HttpResponse> HarnessRoutes::clearRequests(HttpRequest, QStringList)

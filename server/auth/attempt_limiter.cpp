@@ -17,7 +17,15 @@ qint64 secondsUntil(qint64 untilMs, qint64 nowMs)
 
 QString bucketName(AttemptBucket bucket)
 {
-    return bucket == AttemptBucket::recovery ? QStringLiteral("recovery") : QStringLiteral("login");
+    switch (bucket) {
+    case AttemptBucket::recovery:
+        return QStringLiteral("recovery");
+    case AttemptBucket::login:
+        return QStringLiteral("login");
+    case AttemptBucket::verify:
+        break;
+    }
+    return QStringLiteral("verify");
 }
 
 std::optional<AttemptBucket> bucketNamed(const QString& name)
@@ -27,6 +35,9 @@ std::optional<AttemptBucket> bucketNamed(const QString& name)
     }
     if (name == QLatin1String("login")) {
         return AttemptBucket::login;
+    }
+    if (name == QLatin1String("verify")) {
+        return AttemptBucket::verify;
     }
     return std::nullopt;
 }

@@ -10,14 +10,16 @@
 
 namespace sorvantik::server {
 
-// The rate-limit buckets: the recovery words and password checks share one, sign-in has its own.
-enum class AttemptBucket { recovery, login };
+// The rate-limit buckets: the signed-in checks of the recovery words and the password share one,
+// sign-in has its own, and the anonymous recovery/verify counts apart (per e-mail and per client
+// address), so strangers who know an e-mail cannot lock the teacher's re-authentication.
+enum class AttemptBucket { recovery, login, verify };
 
 QString bucketName(AttemptBucket bucket);
 std::optional<AttemptBucket> bucketNamed(const QString& name);
 
-// Counts failed attempts per account and bucket: the limit within the window locks the bucket
-// until the oldest of those failures leaves the window. An operator lock adds a fixed wait.
+// Counts failed attempts per key (an account id, or for verify "email:…" and "address:…") and bucket: the limit within
+// the window locks the bucket until the oldest of those failures leaves the window. An operator lock adds a fixed wait.
 class AttemptLimiter
 {
 public:

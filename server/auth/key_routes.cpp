@@ -60,12 +60,18 @@ QCoro::Task<HttpResponse> KeyRoutes::recoveryVerify(HttpRequest request, QString
     const auto body = request.jsonObject();
     const QString email = requiredText(body, "email").trimmed().toLower();
     const QString key = requiredText(body, "recovery_auth_key");
+    // Counted per e-mail and per address, known e-mail or not, in a bucket of its own.
+    const QString byEmail = QStringLiteral("email:") + email;
+    const QString byAddress = QStringLiteral("address:") + request.peerAddress;
+    m_state.limiter.throwIfLocked(byEmail, AttemptBucket::verify);
+    m_state.limiter.throwIfLocked(byAddress, AttemptBucket::verify);
     const auto account = m_state.accounts.byEmail(email);
-    if (!account || !account->encryptedDekRecovery) {
+    if (!account || !account->encryptedDekRecovery || !verifierMatches(account->recoveryVerifier, key)) {
+        m_state.limiter.recordFailure(byEmail, AttemptBucket::verify);
+        m_state.limiter.recordFailure(byAddress, AttemptBucket::verify);
         co_return HttpResponse::error(401, QStringLiteral("invalid_credentials"));
     }
-    requireKey(*account, account->recoveryVerifier, key, AttemptBucket::recovery, 401,
-               QStringLiteral("invalid_credentials"));
+    m_state.limiter.clear(byEmail, AttemptBucket::verify);
     const QString token = QString::fromLatin1(
         secureRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     m_state.store.execute(

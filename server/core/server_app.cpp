@@ -4,12 +4,14 @@
 #include "packages/crypto/secure_random.h"
 #include "server/auth/bearer_gate.h"
 #include "server/core/private_file.h"
+#include "server/store/expiry_sweep.h"
 #include "server/sync/sync_settings.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryFile>
+#include <QTextStream>
 
 namespace sorvantik::server {
 
@@ -92,6 +94,19 @@ void ServerApp::start()
             throw StateError(QStringLiteral("Admin-Port nicht verfügbar: %1").arg(m_options.adminPort));
         }
         m_adminPort = adminPort;
+    }
+    sweep();
+    connect(&m_sweepTimer, &QTimer::timeout, this, &ServerApp::sweep);
+    m_sweepTimer.start(m_options.sweepInterval);
+}
+
+void ServerApp::sweep()
+{
+    try {
+        sweepExpired(m_state.store, m_state.clock.now().epochMillis(), m_state.config.attemptWindowSeconds * 1000);
+    } catch (const std::exception& error) {
+        // A busy or failing database is tried again at the next round.
+        QTextStream(stderr) << "sorvantik-server: Aufräumen fehlgeschlagen: " << error.what() << Qt::endl;
     }
 }
 

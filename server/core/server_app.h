@@ -19,6 +19,9 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -37,6 +40,8 @@ struct ServerOptions
     ServerConfig config;
     // Time-outs and the connection cap of both listeners; their body limit is the configured one.
     ListenerLimits limits;
+    // How often expired sessions, tickets and tokens are deleted.
+    std::chrono::milliseconds sweepInterval{10 * 60 * 1000};
 };
 
 // The server: its state, the endpoint groups on the public listener, and the harness's hooks
@@ -60,6 +65,7 @@ private:
     QCoro::Task<void> servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply);
     QCoro::Task<void> serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply);
     FaultSubject subjectOf(const HttpRequest& request) const;
+    void sweep();
     void acceptWebSockets();
 
     ServerOptions m_options;
@@ -80,6 +86,7 @@ private:
     SyncAdminRoutes m_syncAdmin{m_state, m_sync};
     HttpListener m_listener;
     std::unique_ptr<HttpListener> m_adminListener;
+    QTimer m_sweepTimer;
     quint16 m_port = 0;
     std::optional<quint16> m_adminPort;
 };

@@ -225,6 +225,9 @@ bool HttpConnection::readHead()
         request.query = QUrlQuery(QString::fromUtf8(target.mid(question + 1)));
     }
     request.peerAddress = m_socket->peerAddress().toString();
+    if (m_limits.trustForwardedFor && request.headers.contains("x-forwarded-for")) {
+        request.peerAddress = QString::fromLatin1(request.header("x-forwarded-for").split(',').last().trimmed());
+    }
     const QByteArray connection = request.header("connection").toLower();
     m_keepAlive = start[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
 

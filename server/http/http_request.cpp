@@ -1,6 +1,7 @@
 #include "server/http/http_request.h"
 
 #include "server/http/http_failure.h"
+#include "server/http/wire_json.h"
 
 namespace sorvantik::server {
 
@@ -13,11 +14,11 @@ QString HttpRequest::bearerToken() const
 
 nlohmann::ordered_json HttpRequest::jsonObject() const
 {
-    auto parsed = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    auto parsed = parseWireJson(body);
+    if (!parsed || !parsed->is_object()) {
         throw HttpFailure(400, QStringLiteral("bad_request"));
     }
-    return parsed;
+    return std::move(*parsed);
 }
 
 QUrlQuery HttpRequest::form() const

@@ -7,7 +7,7 @@
 
 namespace sorvantik::server {
 
-// What one listener lets a peer cost it before anything is handled.
+// What one listener lets a peer cost it before anything is handled, and whom it takes a peer for.
 struct ListenerLimits
 {
     // Request line and headers together; beyond it 431.
@@ -21,6 +21,9 @@ struct ListenerLimits
     std::chrono::milliseconds idleTimeout{60'000};
     // Connections beyond this many get 503 with Retry-After and are closed at once.
     int maxConnections = 1024;
+    // Behind a TLS proxy every peer is the proxy: the client's address is the last entry the proxy
+    // added to X-Forwarded-For. Never trusted otherwise.
+    bool trustForwardedFor = false;
 };
 
 }  // namespace sorvantik::server

@@ -1,6 +1,10 @@
 #include "server/http/request_log.h"
 
+#include "server/http/wire_json.h"
+
 #include <QSet>
+
+#include <algorithm>
 
 namespace sorvantik::server {
 
@@ -27,14 +31,15 @@ Json bodyOf(const HttpRequest& request)
     if (request.body.isEmpty() || request.path.startsWith(QLatin1String("/auth/web-login/"))) {
         return nullptr;
     }
-    auto json = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
-    if (json.is_object()) {
+    auto parsed = parseWireJson(request.body);
+    if (parsed && parsed->is_object()) {
+        Json& json = *parsed;
         for (auto& [key, value] : json.items()) {
             if (secretKeys().contains(QString::fromStdString(key))) {
                 value = "<redacted>";
             }
         }
-        return json;
+        return std::move(json);
     }
     if (request.header("content-type").startsWith("application/x-www-form-urlencoded")) {
         Json form = Json::object();
@@ -63,31 +68,44 @@ QString queryOf(const HttpRequest& request)
 
 void RequestLog::record(const HttpRequest& request, int status, const std::optional<QString>& sessionId)
 {
-    const int n = m_first + int(m_entries.size());
-    m_entries.push_back({{"n", n},
-                         {"method", request.method.toStdString()},
-                         {"path", request.path.toStdString()},
-                         {"query", queryOf(request).toStdString()},
-                         {"status", status},
-                         {"body", bodyOf(request)},
-                         {"session", sessionId ? Json(sessionId->toStdString()) : Json()}});
+    const qint64 n = m_first + qint64(m_entries.size());
+    std::string entry = Json{{"n", n},
+                             {"method", request.method.toStdString()},
+                             {"path", request.path.toStdString()},
+                             {"query", queryOf(request).toStdString()},
+                             {"status", status},
+                             {"body", bodyOf(request)},
+                             {"session", sessionId ? Json(sessionId->toStdString()) : Json()}}
+                            .dump();
+    m_bytes += entry.size();
+    m_entries.push_back(std::move(entry));
+    while (m_entries.size() > kMaxEntries || (m_bytes > kMaxBytes && m_entries.size() > 1)) {
+        dropOldest();
+    }
 }
 
-Json RequestLog::since(int since) const
+void RequestLog::dropOldest()
+{
+    m_bytes -= m_entries.front().size();
+    m_entries.pop_front();
+    ++m_first;
+}
+
+Json RequestLog::since(qint64 since) const
 {
     Json entries = Json::array();
-    for (const Json& entry : m_entries) {
-        if (entry["n"].get<int>() >= since) {
-            entries.push_back(entry);
-        }
+    for (std::size_t i = std::size_t(std::clamp<qint64>(since - m_first, 0, qint64(m_entries.size())));
+         i < m_entries.size(); ++i) {
+        entries.push_back(Json::parse(m_entries[i]));
     }
     return entries;
 }
 
 void RequestLog::clear()
 {
-    m_first += int(m_entries.size());
+    m_first += qint64(m_entries.size());
     m_entries.clear();
+    m_bytes = 0;
 }
 
 }  // namespace sorvantik::server

@@ -99,6 +99,7 @@ ServerStore::ServerStore(const QString& databasePath)
 
 ServerStore::~ServerStore()
 {
+    m_prepared.clear();
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
 }
@@ -112,25 +113,32 @@ void ServerStore::createSchema()
     });
 }
 
-QSqlQuery ServerStore::run(const QString& sql, const QVariantList& binds) const
+QSqlQuery& ServerStore::run(const QString& sql, const QVariantList& binds) const
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        fail(query.lastError());
+    auto prepared = m_prepared.find(sql);
+    if (prepared == m_prepared.end()) {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            fail(query.lastError());
+        }
+        prepared = m_prepared.insert(sql, std::move(query));
     }
-    for (const QVariant& value : binds) {
-        query.addBindValue(value);
+    QSqlQuery& query = *prepared;
+    for (int i = 0; i < binds.size(); ++i) {
+        query.bindValue(i, binds[i]);
     }
     if (!query.exec()) {
-        fail(query.lastError());
+        const QSqlError error = query.lastError();
+        query.finish();
+        fail(error);
     }
     return query;
 }
 
 std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
 {
-    QSqlQuery query = run(sql, binds);
+    QSqlQuery& query = run(sql, binds);
     std::vector<Row> rows;
     while (query.next()) {
         const QSqlRecord record = query.record();
@@ -140,6 +148,8 @@ std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVar
         }
         rows.push_back(std::move(row));
     }
+    // The statement stays prepared for the next call but holds no read open.
+    query.finish();
     return rows;
 }
 
@@ -151,7 +161,10 @@ std::optional<ServerStore::Row> ServerStore::selectOne(const QString& sql, const
 
 int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
-    return run(sql, binds).numRowsAffected();
+    QSqlQuery& query = run(sql, binds);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
 }
 
 void ServerStore::clear()

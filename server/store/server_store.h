@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -50,14 +51,15 @@ public:
     static QVariant text(const std::optional<QString>& value);
 
 private:
-    // The statement prepared, bound and run.
-    QSqlQuery run(const QString& sql, const QVariantList& binds) const;
+    // The statement prepared (once per text, then reused), bound and run.
+    QSqlQuery& run(const QString& sql, const QVariantList& binds) const;
     void begin();
     void commit();
     void rollback();
     void createSchema();
 
     QString m_connection;
+    mutable QHash<QString, QSqlQuery> m_prepared;
 };
 
 }  // namespace sorvantik::server

@@ -1,8 +1,11 @@
 #include "server/sync/sync_envelope.h"
 
 #include "server/http/http_failure.h"
+#include "server/http/wire_json.h"
 
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace sorvantik::server {
 
@@ -55,10 +58,11 @@ std::optional<SyncMark> SyncMark::parse(const QString& text)
 
 SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
 {
-    const Json json = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (!json.is_object()) {
+    const auto parsed = parseWireJson(body);
+    if (!parsed || !parsed->is_object()) {
         bad();
     }
+    const Json& json = *parsed;
     SyncEnvelope envelope;
     envelope.clientId = text(required(json, "client_id"));
     envelope.watermark = textOrNull(required(json, "watermark"));
@@ -74,17 +78,23 @@ SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
         }
     }
     const Json& format = required(json, "format_version");
-    if (!format.is_number_integer()) {
+    if (!format.is_number()) {
         bad();
     }
-    envelope.formatVersion = format.get<int>();
+    // A number beyond int is no format this server knows, not a small one cut to fit.
+    const auto formatVersion = integerIn(format, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!formatVersion) {
+        throw HttpFailure(426, QStringLiteral("format_unsupported"));
+    }
+    envelope.formatVersion = int(*formatVersion);
     text(required(json, "schema_version"));
     text(required(json, "app_version"));
     if (const auto ack = json.find("conflict_ack"); ack != json.end()) {
-        if (!ack->is_number_integer()) {
+        const auto value = integerIn(*ack, 0, std::numeric_limits<qint64>::max());
+        if (!value) {
             bad();
         }
-        envelope.conflictAck = ack->get<qint64>();
+        envelope.conflictAck = *value;
     }
     if (const auto replay = json.find("restore_replay"); replay != json.end()) {
         if (!replay->is_boolean()) {
@@ -117,7 +127,8 @@ SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
         }
         for (const Json& count : *counts) {
             if (!count.is_object() || !count.value("event", Json()).is_string()
-                || !count.value("table", Json()).is_string() || !count.value("amount", Json()).is_number_integer()) {
+                || !count.value("table", Json()).is_string()
+                || !integerIn(count.value("amount", Json()), 0, std::numeric_limits<int>::max())) {
                 bad();
             }
         }

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""A bounded loopback load on the account server: a school's mix of requests from many clients.
+
+Starts build/server/sorvantik-server on 127.0.0.1 (port 0, --admin, a fresh data folder), gives
+every client an account of its own, then runs the mix (login 10 %, token refresh as a new session
+10 %, /auth/status 20 %, a push of 20 rows 60 %) and, in the same run, the cheapest route
+(/auth/status) alone. Prints requests/s, p50/p95/p99 per operation, errors and the server's RSS
+before and after. Requests and time are both capped; nothing leaves 127.0.0.1.
+
+  bench/server_load/server_load.py [--server build-release/server/sorvantik-server]
+      [--clients 50] [--requests 20000] [--seconds 60]
+"""
+import argparse
+import http.client
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import uuid
+
+HOST = "127.0.0.1"
+MAX_REQUESTS = 200_000
+MAX_SECONDS = 600
+MAX_CLIENTS = 256
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def request(port, method, path, body=None, headers=None, form=False):
+    connection = http.client.HTTPConnection(HOST, port, timeout=60)
+    try:
+        data = None
+        all_headers = dict(headers or {})
+        if body is not None:
+            if form:
+                data = body.encode()
+                all_headers["Content-Type"] = "application/x-www-form-urlencoded"
+            else:
+                data = json.dumps(body).encode()
+                all_headers["Content-Type"] = "application/json"
+        connection.request(method, path, body=data, headers=all_headers)
+        answer = connection.getresponse()
+        return answer.status, answer.read()
+    finally:
+        connection.close()
+
+
+def class_row(record_id, stamp):
+    return {
+        "id": record_id, "encrypted_name": "Y2lwaGVy", "encrypted_subject": None, "school_year": "Y2lwaGVy",
+        "semester1_oral_weight": 50, "semester2_oral_weight": 50, "semester1_weight": 50,
+        "exam_grading_system": "de", "participation_system": "de", "encrypted_room_size": None,
+        "color_index": 1, "updated_at": stamp,
+    }
+
+
+class Client:
+    def __init__(self, port, admin_port, index):
+        self.port = port
+        self.device = str(uuid.uuid4())
+        self.email = f"last{index}@schule.de"
+        self.auth_key = "YmVuY2gta2V5LXh5eg=="
+        request(admin_port, "POST", "/admin/accounts",
+                {"email": self.email, "salt": "AAECAwQFBgcICQoLDA0ODw==", "auth_key": self.auth_key,
+                 "onboarded": True})
+        self.counter = 0
+        self.token = None
+        self.login()
+        status, body = self.sync([], None)
+        self.watermark = json.loads(body)["watermark"] if status == 200 else None
+
+    def login(self):
+        form = (f"username={self.email.replace('@', '%40')}&password={self.auth_key.replace('=', '%3D')}"
+                f"&client_id={self.device}&device_label=Linux%20(Last)")
+        status, body = request(self.port, "POST", "/auth/login", form, form=True)
+        if status == 200:
+            self.token = json.loads(body)["access_token"]
+        return status
+
+    def bearer(self):
+        return {"Authorization": f"Bearer {self.token}"}
+
+    def refresh(self):
+        status, _ = request(self.port, "POST", "/auth/sessions/spawn", {"label": "Web"}, self.bearer())
+        return status
+
+    def status(self):
+        status, _ = request(self.port, "GET", "/auth/status", None, self.bearer())
+        return status
+
+    def sync(self, mutations, watermark):
+        envelope = {"client_id": self.device, "watermark": watermark, "cursor": None, "mutations": mutations,
+                    "format_version": 8, "schema_version": "17", "app_version": "1.0.0"}
+        return request(self.port, "POST", "/sync/", envelope, self.bearer())
+
+    def push20(self):
+        stamp = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime()) + ".000000Z"
+        mutations = []
+        for _ in range(20):
+            self.counter += 1
+            record_id = uuid.uuid4().hex
+            clock = f"{stamp}_{self.counter % 10000:04d}_{self.device}"
+            row = class_row(record_id, stamp[:23] + "Z")
+            mutations.append({"id": uuid.uuid4().hex, "table_name": "school_classes", "record_id": record_id,
+                              "operation_type": "UPSERT", "payload": row,
+                              "fields": {k: clock for k in row if k not in ("id", "updated_at")}, "base": {}})
+        status, body = self.sync(mutations, self.watermark)
+        if status == 200:
+            self.watermark = json.loads(body).get("watermark", self.watermark)
+        return status
+
+
+MIX = [("login", 10, Client.login), ("refresh", 10, Client.refresh), ("status", 20, Client.status),
+       ("push20", 60, Client.push20)]
+EXPECTED = {"login": 200, "refresh": 200, "status": 200, "push20": 200}
+
+
+def run_load(clients, operations, budget, seconds):
+    timings = {name: [] for name in operations}
+    errors = {name: 0 for name in operations}
+    lock = threading.Lock()
+    left = [budget]
+    deadline = time.monotonic() + seconds
+    weights = [weight for _, weight, _ in operations.values()]
+    names = list(operations)
+
+    def worker(client):
+        rng = random.Random(client.device)
+        while time.monotonic() < deadline:
+            with lock:
+                if left[0] <= 0:
+                    return
+                left[0] -= 1
+            name = rng.choices(names, weights)[0]
+            started = time.perf_counter()
+            try:
+                status = operations[name][2](client)
+            except OSError:
+                status = 0
+            elapsed = time.perf_counter() - started
+            with lock:
+                timings[name].append(elapsed)
+                if status != EXPECTED[name]:
+                    errors[name] += 1
+
+    threads = [threading.Thread(target=worker, args=(client,)) for client in clients]
+    started = time.perf_counter()
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return time.perf_counter() - started, timings, errors
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))] * 1000 if ordered else 0.0
+
+
+def report(title, wall, timings, errors):
+    total = sum(len(values) for values in timings.values())
+    print(f"{title}: {total} requests in {wall:.1f} s = {total / wall:.0f} requests/s, "
+          f"errors {sum(errors.values())}")
+    for name, values in timings.items():
+        if values:
+            print(f"  {name:8s} n={len(values):6d}  p50 {percentile(values, .5):7.1f} ms  "
+                  f"p95 {percentile(values, .95):7.1f} ms  p99 {percentile(values, .99):7.1f} ms  "
+                  f"errors {errors[name]}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--server", default="build/server/sorvantik-server")
+    parser.add_argument("--clients", type=int, default=50)
+    parser.add_argument("--requests", type=int, default=20_000)
+    parser.add_argument("--seconds", type=float, default=60)
+    arguments = parser.parse_args()
+    clients = max(1, min(arguments.clients, MAX_CLIENTS))
+    budget = max(1, min(arguments.requests, MAX_REQUESTS))
+    seconds = max(1.0, min(arguments.seconds, MAX_SECONDS))
+
+    with tempfile.TemporaryDirectory() as data:
+        server = subprocess.Popen([arguments.server, "--listen", HOST, "--port", "0", "--admin", "--data-dir", data],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            ports = json.loads(server.stdout.readline())
+            port, admin_port = ports["port"], ports["admin_port"]
+            rss_start = rss_kib(server.pid)
+            pool = [Client(port, admin_port, i) for i in range(clients)]
+            rss_ready = rss_kib(server.pid)
+            print(f"server {arguments.server}, {clients} clients, at most {budget} requests and {seconds:.0f} s "
+                  f"per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
+            wall, timings, errors = run_load(pool, {name: (name, w, f) for name, w, f in MIX}, budget, seconds)
+            report("mix", wall, timings, errors)
+            only_status = {"status": ("status", 1, Client.status)}
+            wall, timings, errors = run_load(pool, only_status, budget, seconds)
+            report("status alone", wall, timings, errors)
+            rss_end = rss_kib(server.pid)
+            print(f"server RSS: start {rss_start / 1024:.1f} MiB, after set-up {rss_ready / 1024:.1f} MiB, "
+                  f"after the load {rss_end / 1024:.1f} MiB")
+        finally:
+            server.terminate()
+            server.wait(10)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
