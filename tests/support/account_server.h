@@ -107,6 +107,13 @@ public:
     AccountServer(const AccountServer&) = delete;
     AccountServer& operator=(const AccountServer&) = delete;
 
+    // Ends the program at once (SIGKILL): nothing of it runs on the way out.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
     QString dataDir() const { return m_dir.path(); }
     quint16 port() const { return m_port; }
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
