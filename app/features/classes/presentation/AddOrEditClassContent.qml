@@ -16,6 +16,8 @@ Column {
     // An AddOrEditClassModel.
     property var model: null
 
+    // Editing a class puts the focus on no field: the name is rarely what changes.
+    focus: !form.model.isNew
     spacing: 12
 
     TextField {
