@@ -143,8 +143,8 @@ QCoro::Task<FileVerdict> judgeFile(const DbScope& scope)
         }
         // Our version number without our tables: another program's file, not a fault of ours.
         if (applicationId != AppDatabase::applicationId && stored == AppDatabase::schemaVersion) {
-            const SqlRows tables = co_await scope.select(
-                QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+            const SqlRows tables =
+                co_await scope.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
             QSet<QString> present;
             for (const SqlRow& table : tables) {
                 present.insert(table.text(QStringLiteral("name")));

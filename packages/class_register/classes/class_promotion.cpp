@@ -20,9 +20,7 @@ QString successorName(const QString& name)
         ++digits;
     }
     // The rest is one line: a name with a line break after the number has no successor.
-    const auto lineBreak = [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
-    };
+    const auto lineBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); };
     if (digits == 0 || std::any_of(trimmed.cbegin() + digits, trimmed.cend(), lineBreak)) {
         return name;
     }

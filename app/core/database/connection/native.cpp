@@ -49,7 +49,7 @@ bool isOurDatabase(const QString& path)
     }
     const QByteArray header = file.read(72);
     return header.size() == 72 && header.startsWith(QByteArray("SQLite format 3\0", 16))
-        && qFromBigEndian<quint32>(header.constData() + 68) == quint32(AppDatabase::applicationId);
+           && qFromBigEndian<quint32>(header.constData() + 68) == quint32(AppDatabase::applicationId);
 }
 
 // False when the file was already gone; any other failure throws.

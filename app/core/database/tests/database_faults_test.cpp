@@ -120,7 +120,8 @@ TEST_F(DatabaseFaultsTest, WhatStandsAtTheDatabasePathIsNamedInsteadOfAGeneralDa
         QString expected;
     };
     const Case cases[] = {
-        {"a folder", [](const QString& path) { QDir().mkpath(path); }, DatabasePathError::folderAt(mainPath()).message()},
+        {"a folder", [](const QString& path) { QDir().mkpath(path); },
+         DatabasePathError::folderAt(mainPath()).message()},
         {"a dangling link", [&](const QString& path) { QFile::link(missing, path); },
          DatabasePathError::danglingLinkAt(mainPath(), missing).message()},
         // Another program's file that happens to carry our version number.

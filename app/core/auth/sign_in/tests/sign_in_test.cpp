@@ -174,9 +174,11 @@ TEST_F(SignInFlowTest, AResetTheServerAnswersWithoutTheKeyOrRefusesNamesItAndKee
         nlohmann::ordered_json action;
         QString text;
     } cases[] = {
-        {"/auth/recovery/verify", {{"patch_response", {{"remove", {"encrypted_dek_recovery"}}}}},
+        {"/auth/recovery/verify",
+         {{"patch_response", {{"remove", {"encrypted_dek_recovery"}}}}},
          QStringLiteral("Server lieferte keinen Recovery-Schlüssel (Account beschädigt?).")},
-        {"/auth/recovery/reset", {{"respond", {{"status", 410}}}},
+        {"/auth/recovery/reset",
+         {{"respond", {{"status", 410}}}},
          QStringLiteral("Passwort-Reset fehlgeschlagen. Bitte erneut versuchen.")},
     };
     for (const auto& c : cases) {

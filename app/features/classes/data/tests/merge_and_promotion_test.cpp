@@ -35,12 +35,13 @@ TEST_F(MergeAndPromotionTest, MergeMovesStudentsWithoutSeatsAndReLinksCourses)
     sorvantik::test::waitFor(insertRow<db::AssessmentsTable>(
         *db, db::Assessment{QStringLiteral("a1"), source.id, QStringLiteral("x"), QStringLiteral("x"), 1,
                             QStringLiteral("x"), CalendarDay::parse(QStringLiteral("2024-10-07")), now}));
-    sorvantik::test::waitFor(insertRow<db::GradesTable>(
-        *db, db::Grade{QStringLiteral("g1"), ada, QStringLiteral("a1"), std::nullopt, QStringLiteral("noten_1_6"),
-                       QStringLiteral("x"), std::nullopt, now}));
+    sorvantik::test::waitFor(insertRow<db::GradesTable>(*db, db::Grade{QStringLiteral("g1"), ada, QStringLiteral("a1"),
+                                                                       std::nullopt, QStringLiteral("noten_1_6"),
+                                                                       QStringLiteral("x"), std::nullopt, now}));
     sorvantik::test::waitFor(insertRow<db::SchedulesTable>(
         *db, db::Schedule{QStringLiteral("l1"), source.id, 1, 1, QStringLiteral("x"), QStringLiteral("x"),
-                          CalendarDay::parse(QStringLiteral("2024-08-01")), CalendarDay::parse(QStringLiteral("2025-07-31")), now, false}));
+                          CalendarDay::parse(QStringLiteral("2024-08-01")),
+                          CalendarDay::parse(QStringLiteral("2025-07-31")), now, false}));
     // Shared course: the target keeps its own link. Two primary source links: only the first
     // re-created one is primary.
     sorvantik::test::waitFor(classes->addWebUntisMapping(target.id, 1, 10, false));

@@ -97,8 +97,8 @@ TEST_F(ClassDialogsTest, OnlyANewClassFocusesItsNameAndEnterInTheLastFieldSaves)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
     for (const bool isNew : {true, false}) {
         SCOPED_TRACE(isNew);
-        std::optional<QCoro::Task<void>> running =
-            isNew ? AddOrEditClassDialog::show(page(), *session) : AddOrEditClassDialog::show(page(), *session, uiOf(existing));
+        std::optional<QCoro::Task<void>> running = isNew ? AddOrEditClassDialog::show(page(), *session)
+                                                         : AddOrEditClassDialog::show(page(), *session, uiOf(existing));
         ASSERT_TRUE(shows(QStringLiteral("classNameField")));
         QQuickItem* body = item(QStringLiteral("dialogBody"));
         ASSERT_TRUE(test::waitUntil([&] {
@@ -107,6 +107,13 @@ TEST_F(ClassDialogsTest, OnlyANewClassFocusesItsNameAndEnterInTheLastFieldSaves)
         }));
         qml->render();
         EXPECT_EQ(item(QStringLiteral("classNameField"))->hasActiveFocus(), isNew);
+        // "Noten (1–6, 1 = beste Note)" shows whole, side by side or one below the other.
+        for (const char* chooser : {"examSystemChooser", "participationSystemChooser"}) {
+            QQuickItem* shown =
+                test::findItem(item(QString::fromLatin1(chooser)), QStringLiteral("gradingSystemShown"));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_FALSE(shown->property("truncated").toBool()) << shown->property("text").toString().toStdString();
+        }
         if (isNew) {
             QTest::keyClicks(&qml->view(), QStringLiteral("9c"));
         }

@@ -157,25 +157,33 @@ Item {
         property string switchLabel: "Abweichende Gewichtung im 2. Halbjahr"
         property string secondOralCaption: "Mündlich / Schriftlich (2. Halbjahr)"
         property string semesterCaption: "1. Halbjahr / 2. Halbjahr"
-    }
-    ClassSettingsContent { objectName: "content"; width: 500; model: settings }
+}
+ClassSettingsContent
+{
+objectName:
+    "content";
+width:
+    500;
+model:
+    settings
+}
 }
 )")));
     QQuickItem* second = test::findItem(qml.root(), QStringLiteral("classSettingsSecondOral"));
-    ASSERT_NE(second, nullptr);
-    EXPECT_FALSE(second->isVisible());
-    QObject* settings = qml.find<QQuickItem>(QStringLiteral("content"))->property("model").value<QObject*>();
-    ASSERT_NE(settings, nullptr);
+ASSERT_NE(second, nullptr);
+EXPECT_FALSE(second->isVisible());
+QObject* settings = qml.find<QQuickItem>(QStringLiteral("content"))->property("model").value<QObject*>();
+ASSERT_NE(settings, nullptr);
 
-    settings->setProperty("differentSecond", true);
-    QQuickItem* slot = second->parentItem();
-    ASSERT_TRUE(test::waitUntil([&] { return second->isVisible() && slot->height() >= second->height(); }));
-    EXPECT_GT(second->height(), 36);  // the caption and the bar
-    const QQuickItem* semesters = test::findItem(qml.root(), QStringLiteral("classSettingsSemesters"));
-    EXPECT_GE(semesters->mapToScene(QPointF(0, 0)).y(), second->mapToScene(QPointF(0, second->height())).y());
+settings->setProperty("differentSecond", true);
+QQuickItem* slot = second->parentItem();
+ASSERT_TRUE(test::waitUntil([&] { return second->isVisible() && slot->height() >= second->height(); }));
+EXPECT_GT(second->height(), 36);  // the caption and the bar
+const QQuickItem* semesters = test::findItem(qml.root(), QStringLiteral("classSettingsSemesters"));
+EXPECT_GE(semesters->mapToScene(QPointF(0, 0)).y(), second->mapToScene(QPointF(0, second->height())).y());
 
-    settings->setProperty("differentSecond", false);
-    EXPECT_TRUE(test::waitUntil([&] { return !second->isVisible(); }));
+settings->setProperty("differentSecond", false);
+EXPECT_TRUE(test::waitUntil([&] { return !second->isVisible(); }));
 }
 
 }  // namespace
