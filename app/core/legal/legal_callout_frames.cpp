@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextCursor>
 #include <QTextTable>
 #include <QTimer>
 
@@ -10,13 +11,21 @@ namespace sorvantik {
 
 namespace {
 
-// A box is a table as wide as the text; a list is a table of its own width.
+// A box is a table as wide as the text (a list is a table of its own width), of one cell. Its
+// rectangle runs from its first to its last line plus the cell's padding: the layout's frame
+// rectangle of a table is offset by that padding and counts the margin above.
 void collectTables(QTextFrame* frame, QAbstractTextDocumentLayout* layout, QVariantList& boxes)
 {
     for (QTextFrame* child : frame->childFrames()) {
-        const auto* table = qobject_cast<QTextTable*>(child);
+        auto* table = qobject_cast<QTextTable*>(child);
         if (table != nullptr && table->format().width().type() == QTextLength::PercentageLength) {
-            boxes.append(layout->frameBoundingRect(child));
+            const QTextTableCell cell = table->cellAt(0, 0);
+            const qreal padding = table->format().cellPadding();
+            const QRectF first = layout->blockBoundingRect(cell.firstCursorPosition().block());
+            const QRectF last = layout->blockBoundingRect(cell.lastCursorPosition().block());
+            const QPointF topLeft(first.x() - padding, first.y() - padding);
+            boxes.append(QRectF(
+                topLeft, QPointF(topLeft.x() + layout->frameBoundingRect(child).width(), last.bottom() + padding)));
         }
         collectTables(child, layout, boxes);
     }
