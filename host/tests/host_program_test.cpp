@@ -4,7 +4,9 @@
 
 #include "tests/support/wait_for.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -12,6 +14,34 @@
 #include <gtest/gtest.h>
 
 using namespace sorvantik;
+
+namespace {
+
+// The program offscreen in a home of its own: never the user's data folder, whose lock a running
+// app holds.
+QProcessEnvironment programEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", home.filePath("home"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    return env;
+}
+
+}  // namespace
+
+TEST(TestEnvironmentTest, HomeAndDataFoldersAreTemporaryForEveryTest)
+{
+    const QString temporary = QDir(QDir::tempPath()).canonicalPath() + u'/';
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString folder = QDir(qEnvironmentVariable(variable)).canonicalPath();
+        EXPECT_TRUE(folder.startsWith(temporary)) << variable << " = " << folder.toStdString();
+    }
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).startsWith(temporary));
+}
 
 TEST(HostWindowTest, RegistersPluginsInOrderAndLoadsTheRootView)
 {
@@ -33,10 +63,9 @@ TEST(HostWindowTest, RegistersPluginsInOrderAndLoadsTheRootView)
 TEST(HostProgramTest, StartsOffscreenAndPrintsTheBuildLine)
 {
     const QString binary = QStringLiteral(SORVANTIK_HOST_BINARY);
+    QTemporaryDir home;
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(programEnvironment(home));
     process.start(binary, {});
     ASSERT_TRUE(process.waitForStarted(10000));
 
@@ -62,10 +91,7 @@ TEST(HostProgramTest, ASecondStartSaysTheAppIsRunningAndEndsWithoutTouchingTheFi
 {
     const QString binary = QStringLiteral(SORVANTIK_HOST_BINARY);
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    const QProcessEnvironment env = programEnvironment(home);
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(binary, {});

@@ -1,8 +1,13 @@
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -17,6 +22,25 @@ void failOnWiringBreach(QtMsgType type, const QMessageLogContext& context, const
         ADD_FAILURE() << message.toStdString();
     }
     passOn(type, context, message);
+}
+
+// A test never reads or writes the user's own folders (a running app holds its data folder's lock),
+// nor do the programs it starts: both find a home of their own, gone when the tests end. Tests that
+// need a folder of their own set these again.
+void useTemporaryHome(const QTemporaryDir& home)
+{
+    const QDir root(home.path());
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", "home"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_STATE_HOME", "home/.local/state"},
+    };
+    for (const auto& [variable, folder] : folders) {
+        root.mkpath(QString::fromLatin1(folder));
+        qputenv(variable, QFile::encodeName(root.filePath(QString::fromLatin1(folder))));
+    }
 }
 
 }  // namespace
@@ -38,6 +62,11 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
+    const QTemporaryDir home;
+    if (!home.isValid()) {
+        return 2;
+    }
+    useTemporaryHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

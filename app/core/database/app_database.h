@@ -244,7 +244,9 @@ auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<A
 {
     const int depth = scope.m_depth;
     const QString savepoint = QStringLiteral("sorvantik_sp%1").arg(depth);
-    const QString begin = depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + savepoint;
+    // IMMEDIATE: two connections that read and then write would otherwise deadlock, and SQLite answers
+    // that at once with "database is locked" instead of waiting out the busy time.
+    const QString begin = depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + savepoint;
     co_await scope.control(begin);
     ++scope.m_depth;
     auto outcome = co_await settle([&] { return action(scope); });

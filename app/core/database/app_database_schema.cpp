@@ -11,6 +11,8 @@
 #include "app/core/database/schema_wall_error.h"
 #include "app/core/database/sync_triggers.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -138,6 +140,20 @@ QCoro::Task<FileVerdict> judgeFile(const DbScope& scope)
         // reset); at our own version only the opening steps run, and they change no table.
         if (applicationId != 0 && applicationId != AppDatabase::applicationId && stored != AppDatabase::schemaVersion) {
             co_return FileVerdict::foreign;
+        }
+        // Our version number without our tables: another program's file, not a fault of ours.
+        if (applicationId != AppDatabase::applicationId && stored == AppDatabase::schemaVersion) {
+            const SqlRows tables =
+                co_await scope.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+            QSet<QString> present;
+            for (const SqlRow& table : tables) {
+                present.insert(table.text(QStringLiteral("name")));
+            }
+            for (const SchemaEntity& entity : allSchemaEntities()) {
+                if (!present.contains(entity.name)) {
+                    co_return FileVerdict::foreign;
+                }
+            }
         }
         const SqlRows check = co_await scope.select(QStringLiteral("PRAGMA quick_check"));
         if (check.size() != 1 || check.first().text(QStringLiteral("quick_check")) != QLatin1String("ok")) {

@@ -31,4 +31,30 @@ public:
     }
 };
 
+// Something other than a database file stands at the database's path: a folder, or a link whose
+// target is missing. SQLite would only say it cannot open the file.
+class DatabasePathError : public StateError
+{
+public:
+    static DatabasePathError folderAt(const QString& path)
+    {
+        return DatabasePathError(QStringLiteral("An der Stelle der lokalen Datenbank „%1“ liegt ein Ordner. Verschiebe "
+                                                "ihn oder benenne ihn um, dann startet die App neu.")
+                                     .arg(path));
+    }
+    static DatabasePathError danglingLinkAt(const QString& path, const QString& target)
+    {
+        return DatabasePathError(QStringLiteral("Die lokale Datenbank „%1“ verweist auf „%2“, das es nicht gibt. "
+                                                "Stelle das Ziel wieder her oder entferne den Verweis, dann startet "
+                                                "die App neu.")
+                                     .arg(path, target));
+    }
+
+private:
+    explicit DatabasePathError(const QString& message)
+        : StateError(message)
+    {
+    }
+};
+
 }  // namespace sorvantik

@@ -71,11 +71,16 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // A readable measure: about 80 characters a line, however wide the window.
+        FontMetrics {
+            id: measure
+            font: body.font
+        }
         LegalDocView {
             id: body
             objectName: "legalDocBody"
             x: 24
-            width: scroller.width - 48
+            width: Math.min(scroller.width - 48, Math.ceil(80 * measure.averageCharacterWidth))
             document: screenModel.document
             closingLine: screenModel.closingLine
         }

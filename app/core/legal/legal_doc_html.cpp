@@ -80,12 +80,12 @@ private:
         m_out += QStringLiteral("</table>");
     }
 
+    // A full-width table without fill or border: rich text has no rounded corners, so the view
+    // draws the box (fill, border, corners of 12) behind it (LegalCalloutFrames).
     void block(const LegalCallout& callout, bool)
     {
-        m_out += QStringLiteral("<table width=\"100%\" style=\"margin-top:16px; border-style:solid; "
-                                "border-color:%1; border-collapse:collapse\" border=\"1\" cellspacing=\"0\" "
-                                "cellpadding=\"16\" bgcolor=\"%2\"><tr><td>")
-                     .arg(m_colors.boxBorder.name(), m_colors.boxFill.name());
+        m_out += QStringLiteral("<table width=\"100%\" style=\"margin-top:16px\" border=\"0\" cellspacing=\"0\" "
+                                "cellpadding=\"16\"><tr><td>");
         blocks(callout.bloecke);
         m_out += QStringLiteral("</td></tr></table>");
     }

@@ -34,24 +34,6 @@ void LegalDocViewModel::setMutedColor(const QColor& color)
     render();
 }
 
-void LegalDocViewModel::setBoxColor(const QColor& color)
-{
-    if (m_colors.boxFill == color) {
-        return;
-    }
-    m_colors.boxFill = color;
-    render();
-}
-
-void LegalDocViewModel::setBoxBorderColor(const QColor& color)
-{
-    if (m_colors.boxBorder == color) {
-        return;
-    }
-    m_colors.boxBorder = color;
-    render();
-}
-
 void LegalDocViewModel::render()
 {
     m_html = m_document.canConvert<LegalDoc>() ? legalDocHtml(m_document.value<LegalDoc>(), m_colors, m_closingLine)

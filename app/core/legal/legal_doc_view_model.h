@@ -19,8 +19,6 @@ class LegalDocViewModel : public QObject
     Q_PROPERTY(QVariant document READ document WRITE setDocument NOTIFY htmlChanged)
     Q_PROPERTY(QString closingLine READ closingLine WRITE setClosingLine NOTIFY htmlChanged)
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY htmlChanged)
-    Q_PROPERTY(QColor boxColor READ boxColor WRITE setBoxColor NOTIFY htmlChanged)
-    Q_PROPERTY(QColor boxBorderColor READ boxBorderColor WRITE setBoxBorderColor NOTIFY htmlChanged)
     Q_PROPERTY(QString html READ html NOTIFY htmlChanged)
 
 public:
@@ -33,10 +31,6 @@ public:
     void setClosingLine(const QString& line);
     QColor mutedColor() const { return m_colors.muted; }
     void setMutedColor(const QColor& color);
-    QColor boxColor() const { return m_colors.boxFill; }
-    void setBoxColor(const QColor& color);
-    QColor boxBorderColor() const { return m_colors.boxBorder; }
-    void setBoxBorderColor(const QColor& color);
     QString html() const { return m_html; }
 
 Q_SIGNALS:

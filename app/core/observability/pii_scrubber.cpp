@@ -73,6 +73,14 @@ QChar closingQuote(QChar opening)
         return QChar(u'\u2018');
     case u'\u2018':  // ‘…’
         return QChar(u'\u2019');
+    case u'\u00BB':  // »…«
+        return QChar(u'\u00AB');
+    case u'\u00AB':  // «…»
+        return QChar(u'\u00BB');
+    case u'\u203A':  // ›…‹
+        return QChar(u'\u2039');
+    case u'\u2039':  // ‹…›
+        return QChar(u'\u203A');
     default:  // "…" and '…'
         return opening;
     }
@@ -84,7 +92,8 @@ QString maskQuoted(const QString& text)
 {
     static const QRegularExpression quoted(
         QStringLiteral("\u201E[^\u201C\u201D\"]*[\u201C\u201D\"]|\u201C[^\u201D\"]*\u201D|\"[^\"]*\"|"
-                       "\u201A[^\u2018\u2019']*[\u2018\u2019']|\u2018[^\u2019']*\u2019|'[^']*'"));
+                       "\u201A[^\u2018\u2019']*[\u2018\u2019']|\u2018[^\u2019']*\u2019|'[^']*'|"
+                       "\u00BB[^\u00AB]*\u00AB|\u00AB[^\u00BB]*\u00BB|\u203A[^\u2039]*\u2039|\u2039[^\u203A]*\u203A"));
     QString result;
     qsizetype done = 0;
     for (auto it = quoted.globalMatch(text); it.hasNext();) {
@@ -99,12 +108,13 @@ QString maskQuoted(const QString& text)
 }
 
 // The user part of an address first (it would else read as an e-mail address), then e-mail
-// addresses in any script, also with "@" written as "%40", then quoted text.
+// addresses in any script, also with "@" written as "%40" (or encoded again, "%2540"), then quoted
+// text.
 std::string scrubStr(const std::string& text)
 {
     static const QRegularExpression userInfo(QStringLiteral("\\b([A-Za-z][A-Za-z0-9+.-]*://)[^\\s/?#@]*@"));
     static const QRegularExpression email(
-        QStringLiteral("[\\p{L}\\p{M}\\p{N}._%+-]+(?:@|%40)[\\p{L}\\p{M}\\p{N}.-]+\\.\\p{L}{2,}"));
+        QStringLiteral("[\\p{L}\\p{M}\\p{N}._%+-]+(?:@|%(?:25)*40)[\\p{L}\\p{M}\\p{N}.-]+\\.\\p{L}{2,}"));
     QString scrubbed = QString::fromStdString(text);
     scrubbed.replace(userInfo, QStringLiteral("\\1[redacted]@"));
     scrubbed.replace(email, QStringLiteral("[email]"));

@@ -1,6 +1,9 @@
 #include "app/core/platform/instance_lock.h"
 
+#include "packages/core/app_error.h"
+
 #include <QDir>
+#include <QStorageInfo>
 
 namespace sorvantik {
 
@@ -14,10 +17,23 @@ InstanceLock::InstanceLock(const QString& path)
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const QString& folder)
 {
     std::unique_ptr<InstanceLock> lock(new InstanceLock(QDir(folder).filePath(QStringLiteral("sorvantik.lock"))));
-    if (!lock->m_file.tryLock(0)) {
+    if (lock->m_file.tryLock(0)) {
+        return lock;
+    }
+    if (lock->m_file.error() == QLockFile::LockFailedError) {
         return nullptr;
     }
-    return lock;
+    // Qt names a full disk only as an unknown error; the free space tells it from the rest.
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QStorageInfo storage(folder);
+    if (lock->m_file.error() == QLockFile::UnknownError && storage.isValid() && storage.bytesAvailable() < 4096) {
+        throw StateError(QStringLiteral("Der Speicher ist voll: Im Datenordner „%1“ lässt sich nichts mehr speichern. "
+                                        "Gib Speicherplatz frei und starte Sorvantik dann erneut.")
+                             .arg(shown));
+    }
+    throw StateError(QStringLiteral("Der Datenordner „%1“ ist nicht beschreibbar. Prüfe die Zugriffsrechte des Ordners "
+                                    "und ob das Laufwerk schreibgeschützt eingebunden ist.")
+                         .arg(shown));
 }
 
 QString InstanceLock::alreadyRunningMessage()

@@ -13,7 +13,8 @@ namespace sorvantik {
 class InstanceLock
 {
 public:
-    // Empty when another running instance holds the lock.
+    // Empty when another running instance holds the lock; a StateError naming the folder when the
+    // lock cannot be written there at all (read-only, no permission, full).
     static std::unique_ptr<InstanceLock> acquire(const QString& folder);
     // What the second start tells the teacher.
     static QString alreadyRunningMessage();

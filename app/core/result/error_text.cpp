@@ -71,6 +71,29 @@ std::optional<QString> ownMessage(const std::exception& error)
     return own->message();
 }
 
+// What the teacher can do something about gets its own sentence; the rest is the database's fault.
+QString sqliteSentence(int extendedCode)
+{
+    // SQLite's primary result codes (the low byte of the extended one).
+    constexpr int readonly = 8;
+    constexpr int full = 13;
+    constexpr int cantOpen = 14;
+    switch (extendedCode & 0xff) {
+    case full:
+        return QStringLiteral("Der Speicher ist voll. Gib auf diesem Gerät Speicherplatz frei – deine Daten bleiben "
+                              "erhalten, bis dahin wird nichts Neues gespeichert.");
+    case readonly:
+        return QStringLiteral("Die lokale Datenbank ist schreibgeschützt: Der Datenordner oder die Datei darf nicht "
+                              "beschrieben werden. Prüfe die Zugriffsrechte und ob das Laufwerk schreibgeschützt "
+                              "eingebunden ist.");
+    case cantOpen:
+        return QStringLiteral("Die lokale Datenbank kann nicht geöffnet werden. Prüfe, ob der Datenordner vorhanden "
+                              "und beschreibbar ist.");
+    default:
+        return QStringLiteral("Die lokale Datenbank hat einen Fehler gemeldet.");
+    }
+}
+
 std::optional<QString> thrownText(const std::exception_ptr& error)
 {
     if (!error) {
@@ -128,8 +151,8 @@ QString describeError(const std::exception_ptr& error) noexcept
             }
         } catch (...) {
         }
-        if (sqliteExtendedCode(cause)) {
-            return QStringLiteral("Die lokale Datenbank hat einen Fehler gemeldet.");
+        if (const auto code = sqliteExtendedCode(cause)) {
+            return sqliteSentence(*code);
         }
     } catch (...) {
     }

@@ -3,25 +3,50 @@ import QtQuick.Controls
 import Sorvantik.Theme
 
 // The button of destructive actions: a text button in the error colour, its label bold on one
-// line, cut with an ellipsis when too long. Disabled like any button when it cannot act.
+// line, cut with an ellipsis when too long, optionally after an icon. Disabled like any button
+// when it cannot act.
 Button {
     id: control
 
     property string label
+    // An icon's glyph text before the label; none when empty.
+    property string glyph
 
     flat: true
     text: label
 
-    contentItem: Text {
-        text: control.label
-        textFormat: Text.PlainText
-        font.family: Theme.text.labelLarge.family
-        font.pixelSize: Theme.text.labelLarge.pixelSize
-        font.bold: true
-        color: control.enabled ? Theme.color.error : Qt.alpha(Theme.color.onSurface, 0.38)
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        maximumLineCount: 1
+    readonly property color tint: control.enabled ? Theme.color.error : Qt.alpha(Theme.color.onSurface, 0.38)
+
+    contentItem: Item {
+        id: face
+        readonly property real iconSpace: control.glyph !== "" ? 26 : 0
+        readonly property real start: Math.max(0, (width - implicitWidth) / 2)
+        implicitWidth: iconSpace + caption.implicitWidth
+        implicitHeight: Math.max(caption.implicitHeight, 18)
+
+        AppIcon {
+            objectName: "destructiveIcon"
+            visible: control.glyph !== ""
+            x: face.start
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: control.glyph
+            size: 18
+            color: control.tint
+        }
+        Text {
+            id: caption
+            x: face.start + face.iconSpace
+            width: parent.width - x
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.label
+            textFormat: Text.PlainText
+            font.family: Theme.text.labelLarge.family
+            font.pixelSize: Theme.text.labelLarge.pixelSize
+            font.bold: true
+            color: control.tint
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
     }
 }

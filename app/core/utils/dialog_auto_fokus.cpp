@@ -1,5 +1,6 @@
 #include "app/core/utils/dialog_auto_fokus.h"
 
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -33,6 +34,48 @@ QQuickItem* firstTabStopIn(QQuickItem* root)
     return nullptr;
 }
 
+QQuickItem* lastTextFieldIn(QQuickItem* root)
+{
+    if (root == nullptr || !root->isVisible()) {
+        return nullptr;
+    }
+    const QList<QQuickItem*> children = root->childItems();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem* found = lastTextFieldIn(*child)) {
+            return found;
+        }
+        if ((*child)->isVisible() && (*child)->isEnabled() && (*child)->inherits("QQuickTextInput")
+            && !(*child)->property("readOnly").toBool()) {
+            return *child;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The highlighted button among the regular actions, when it can be pressed.
+QQuickItem* mainActionIn(QQuickItem* root)
+{
+    if (root == nullptr || !root->isVisible()) {
+        return nullptr;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (child->inherits("QQuickAbstractButton") && child->property("highlighted").toBool()) {
+            return child->isEnabled() ? child : nullptr;
+        }
+        if (QQuickItem* found = mainActionIn(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 DialogAutoFokus::DialogAutoFokus(QQuickItem* parent)
     : QQuickItem(parent)
 {
@@ -59,9 +102,50 @@ void DialogAutoFokus::setDestruktiv(QQuickItem* anchor)
 void DialogAutoFokus::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange && value.window != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = value.window;
+        if (m_watchedWindow) {
+            m_watchedWindow->installEventFilter(this);
+        }
+    }
     if ((change == ItemSceneChange || change == ItemVisibleHasChanged) && !m_placed && !placeFirstFocus(false)) {
         awaitFirstFrame();
     }
+}
+
+bool DialogAutoFokus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == m_watchedWindow) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_enterFrom = m_watchedWindow->activeFocusItem();
+        }
+    }
+    return QQuickItem::eventFilter(watched, event);
+}
+
+void DialogAutoFokus::keyPressEvent(QKeyEvent* event)
+{
+    // A one-line field lets Enter through after its own `accepted`; a multi-line one keeps it.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QQuickItem* focused = m_enterFrom.data();
+    QQuickItem* actions = m_erstfokus ? m_erstfokus->parentItem() : nullptr;
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (!enter || !plain || focused == nullptr || focused != lastTextFieldIn(this) || actions == nullptr
+        || actions->isAncestorOf(focused)) {
+        QQuickItem::keyPressEvent(event);
+        return;
+    }
+    QQuickItem* main = mainActionIn(actions);
+    if (main == nullptr || !focused->property("acceptableInput").toBool()) {
+        QQuickItem::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QMetaObject::invokeMethod(main, "clicked");
 }
 
 void DialogAutoFokus::awaitFirstFrame()

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <qqmlregistration.h>
 
 namespace sorvantik {
@@ -10,6 +11,8 @@ namespace sorvantik {
 // inside that asked for the focus itself, else the first element of the tab chain, or the first
 // regular action when that element is the destructive action. So Enter right after opening never
 // confirms a destructive action. Content with no tab stop yet gets it after the first frame.
+// Enter in the dialog's last one-line field presses its main (highlighted) action, as the
+// keyboard's "done" key would; Enter in an earlier field is left to that field.
 class DialogAutoFokus : public QQuickItem
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void awaitFirstFrame();
@@ -49,9 +54,15 @@ private:
     QPointer<QQuickItem> m_destruktiv;
     bool m_placed = false;
     QMetaObject::Connection m_frameConnection;
+    // The window the Enter keys are watched in, and the item that had the focus when the last one
+    // came (a field may move the focus on before the key reaches the dialog).
+    QPointer<QQuickWindow> m_watchedWindow;
+    QPointer<QQuickItem> m_enterFrom;
 };
 
 // The first item below `root`, in reading order, that takes the focus by the tab key.
 QQuickItem* firstTabStopIn(QQuickItem* root);
+// The last one-line text field below `root`, in reading order, that can be typed in; or null.
+QQuickItem* lastTextFieldIn(QQuickItem* root);
 
 }  // namespace sorvantik

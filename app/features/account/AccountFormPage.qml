@@ -29,9 +29,11 @@ Page {
 
     Flickable {
         id: scroller
+        objectName: "accountFormScroller"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight + 48
+        // Below the brand head: its height counts too, or the last control cannot be scrolled to.
+        contentHeight: column.y + column.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}

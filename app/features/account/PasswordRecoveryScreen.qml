@@ -14,6 +14,8 @@ AccountFormPage {
 
     PasswordRecoveryModel { id: recovery }
 
+    Keys.onEscapePressed: recovery.back()
+
     AppIcon {
         anchors.horizontalCenter: parent.horizontalCenter
         glyph: recovery.keyGlyph

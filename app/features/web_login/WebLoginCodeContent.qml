@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Sorvantik.Theme
 import Sorvantik.Utils
+import Sorvantik.Widgets
 
 // The manual code dialog's content: the hint where the code comes from and the field for it.
 ColumnLayout {
@@ -24,7 +25,6 @@ ColumnLayout {
         objectName: "webLoginCodeField"
         Layout.fillWidth: true
         Layout.preferredHeight: Math.max(implicitHeight, 3 * font.pixelSize * 1.5 + topPadding + bottomPadding)
-        placeholderText: content.model ? content.model.codeHint : ""
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.WrapAnywhere
         focus: true
@@ -36,5 +36,9 @@ ColumnLayout {
             border.color: field.activeFocus ? Theme.color.primary : Theme.color.outline
         }
         Component.onCompleted: forceActiveFocus()
+        FieldHint {
+            objectName: "webLoginCodeHint"
+            text: content.model ? content.model.codeHint : ""
+        }
     }
 }

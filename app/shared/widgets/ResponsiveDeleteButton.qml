@@ -12,6 +12,8 @@ Item {
     property string label
     // The icon's glyph text.
     property string icon
+    // The labelled button shows the icon before its label too.
+    property bool iconWithLabel: false
     signal pressed()
 
     readonly property bool labelled: WidgetRules.deleteButtonLabelled(Window.width)
@@ -28,6 +30,7 @@ Item {
         visible: control.labelled
         anchors.fill: parent
         label: control.label
+        glyph: control.iconWithLabel ? control.icon : ""
         onClicked: control.pressed()
     }
     ToolButton {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -18,7 +19,9 @@ QString successorName(const QString& name)
     while (digits < trimmed.size() && trimmed[digits] >= u'0' && trimmed[digits] <= u'9') {
         ++digits;
     }
-    if (digits == 0) {
+    // The rest is one line: a name with a line break after the number has no successor.
+    const auto lineBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); };
+    if (digits == 0 || std::any_of(trimmed.cbegin() + digits, trimmed.cend(), lineBreak)) {
         return name;
     }
     const QByteArray number = trimmed.left(digits).toLatin1();

@@ -220,5 +220,18 @@ TEST(ScaleConversionTest, ParticipationIsExpressedInBothScales)
     }
 }
 
+// 2.0 and 2.3 average exactly 2.15; taken as a double (2.1499…) it would read "2,1".
+TEST(ScaleConversionTest, AMeanOnAHalfIsRoundedFromItsExactDecimalValue)
+{
+    const GradingConfig grading = config("noten_tendenz", "noten_tendenz");
+    const GradeResult result = GradeCalculationService::calculateGrades(
+        {dailyGrade("2", semesterDay(1)), dailyGrade("2.3", semesterDay(1, 1))}, {}, grading, GradeOverrides(),
+        yearConfig());
+    EXPECT_EQ(text(result.participation->value), "2.15");
+    const auto parts = GradeValueLabel::participationSummaryParts(result, grading, DecimalSeparator::comma);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_EQ(parts->grade, "2,2");
+}
+
 }  // namespace
 }  // namespace sorvantik

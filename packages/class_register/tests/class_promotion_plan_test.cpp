@@ -37,6 +37,10 @@ TEST(SuccessorNameTest, TheLeadingNumberGoesUpByOne)
         {"18446744073709551614x", "18446744073709551615x"},
         {"18446744073709551615x", "18446744073709551615x"},  // one more does not fit
         {"99999999999999999999999a", "99999999999999999999999a"},
+        {"5a\nb", "5a\nb"},  // the rest must be one line
+        {"5a\r\nb", "5a\r\nb"},
+        {"5a\u2028b", "5a\u2028b"},
+        {"5a\n", "6a"},  // a trailing break goes with the blanks
     };
     for (const auto& c : cases) {
         EXPECT_EQ(successorName(QString::fromUtf8(c.name)), QString::fromUtf8(c.successor)) << c.name;

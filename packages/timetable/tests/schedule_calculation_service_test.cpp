@@ -78,7 +78,8 @@ DaySpan shifted(const DaySpan& span, int weeks)
     return DaySpan(start, std::max(start, span.end()));
 }
 
-// The bounded walk must answer exactly as the Part's week-by-week walk.
+// The service's bounded walk must answer exactly as the plain one (shareOccurrenceDayByDay), which
+// goes week by week from the start of the common validity to its end.
 TEST_F(ScheduleCalculationServiceTest, BoundedWalkEqualsTheFullWalk)
 {
     const CalendarDay base = d("2025-09-03");  // a Wednesday

@@ -1,5 +1,6 @@
 #include "app/core/database/connection/native.h"
 
+#include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/db_connection.h"
 #include "packages/core/app_error.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <filesystem>
 #include <system_error>
@@ -31,9 +33,23 @@ bool isDatabaseFile(const QString& baseName)
     return ownEndings.contains(rest) || incomingEndings.contains(rest);
 }
 
-QFileInfoList plainFiles(const QString& folder)
+// Files and links in the folder (dangling ones too), no folders.
+QFileInfoList fileEntries(const QString& folder)
 {
-    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Unsorted);
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+}
+
+// An SQLite file whose header carries our application id. The header is read directly, so a
+// foreign file is never opened by SQLite (which could replay a journal into it).
+bool isOurDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray header = file.read(72);
+    return header.size() == 72 && header.startsWith(QByteArray("SQLite format 3\0", 16))
+           && qFromBigEndian<quint32>(header.constData() + 68) == quint32(AppDatabase::applicationId);
 }
 
 // False when the file was already gone; any other failure throws.
@@ -104,17 +120,29 @@ QCoro::Task<bool> discardRestoreLeftovers()
 
 void deleteDatabaseFilesIn(const QString& folder)
 {
-    for (const QFileInfo& file : plainFiles(folder)) {
-        if (isDatabaseFile(file.fileName())) {
-            removeFile(file.absoluteFilePath());
+    for (const QFileInfo& file : fileEntries(folder)) {
+        if (!isDatabaseFile(file.fileName())) {
+            continue;
         }
+        // A link under our name: the database it names holds the data (SQLite follows the link and
+        // keeps its side files next to the target), so that goes too when it is ours.
+        if (file.isSymLink()) {
+            const QString target = file.canonicalFilePath();
+            if (!target.isEmpty() && isOurDatabase(target)) {
+                for (const char* ending : {"-wal", "-shm", "-journal"}) {
+                    removeFile(target + QLatin1String(ending));
+                }
+                removeFile(target);
+            }
+        }
+        removeFile(file.absoluteFilePath());
     }
 }
 
 QStringList remainingDatabaseFiles(const QString& folder)
 {
     QStringList names;
-    for (const QFileInfo& file : plainFiles(folder)) {
+    for (const QFileInfo& file : fileEntries(folder)) {
         if (isDatabaseFile(file.fileName())) {
             names.append(file.fileName());
         }

@@ -2,11 +2,13 @@
 
 #include "app/core/database/connection/row_reader.h"
 #include "app/core/database/connection/sqlite_exception.h"
+#include "app/core/database/database_file_errors.h"
 #include "app/core/database/database_sealed_exception.h"
 #include "app/core/database/statement_head.h"
 #include "packages/core/app_error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -156,6 +158,13 @@ void SqliteSession::open(const QString& path)
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
+        const QFileInfo file(path);
+        if (file.isDir()) {
+            throw DatabasePathError::folderAt(path);
+        }
+        if (file.isSymLink() && !file.exists()) {
+            throw DatabasePathError::danglingLinkAt(path, file.symLinkTarget());
+        }
         throw SqliteException(code, message);
     }
     m_db = db;
@@ -342,7 +351,7 @@ template<typename Steps>
 void SqliteSession::atomically(Steps steps)
 {
     const bool own = !inTransaction();
-    simple(own ? "BEGIN" : "SAVEPOINT sorvantik_batch");
+    simple(own ? "BEGIN IMMEDIATE" : "SAVEPOINT sorvantik_batch");
     try {
         steps();
         // A refused COMMIT (a deferred constraint, a lock) keeps the transaction open: roll it back too.

@@ -109,6 +109,41 @@ TEST_F(DatabaseFaultsTest, AForeignFileIsRefusedByNameAndLeftByteForByte)
     }
 }
 
+TEST_F(DatabaseFaultsTest, WhatStandsAtTheDatabasePathIsNamedInsteadOfAGeneralDatabaseFault)
+{
+    QTemporaryDir elsewhere;
+    const QString missing = QDir(elsewhere.path()).filePath(QStringLiteral("weg/sorvantik_v2.sqlite"));
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a folder", [](const QString& path) { QDir().mkpath(path); },
+         DatabasePathError::folderAt(mainPath()).message()},
+        {"a dangling link", [&](const QString& path) { QFile::link(missing, path); },
+         DatabasePathError::danglingLinkAt(mainPath(), missing).message()},
+        // Another program's file that happens to carry our version number.
+        {"a foreign file at our version",
+         [](const QString& path) {
+             test::RawDb raw(path);
+             raw.exec(QStringLiteral("PRAGMA application_id = 305419896"));
+             raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
+             raw.exec(QStringLiteral("CREATE TABLE photos (id INTEGER)"));
+         },
+         ForeignDatabaseError(mainPath()).message()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(mainPath());
+        EXPECT_EQ(firstStatementError(), c.expected);
+        test::waitFor(openConnection()->close());
+        forgetSharedConnection();
+        QFileInfo(mainPath()).isDir() ? QDir(mainPath()).removeRecursively() : QFile::remove(mainPath());
+    }
+}
+
 TEST_F(DatabaseFaultsTest, ADamagedFileMarksTheFaultAndIsKeptAsItIs)
 {
     const std::pair<const char*, std::function<void(QByteArray&)>> damages[] = {

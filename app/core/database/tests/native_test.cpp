@@ -139,3 +139,45 @@ TEST_F(NativeTest, TwoConnectionsToOneFileAreIndependent)
     test::waitFor(a.update(QStringLiteral("UPDATE sync_hlc SET watermark = 'w'")));
     EXPECT_EQ(test::waitFor(b.select(QStringLiteral("SELECT watermark FROM sync_hlc"))).first().text("watermark"), "w");
 }
+
+TEST_F(NativeTest, ALinkUnderTheDatabaseNameGoesWithTheDatabaseItNamesWhenThatIsOurs)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    struct Case
+    {
+        const char* name;
+        qint64 applicationId;  // 0: no SQLite file at all; -1: the link names nothing
+        bool targetGoes;
+    };
+    const Case cases[] = {
+        {"our database", AppDatabase::applicationId, true},
+        {"another program's database", 0x12345678, false},
+        {"a text file", 0, false},
+        {"a dangling link", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = QDir(elsewhere.path()).filePath(QString::fromLatin1(c.name));
+        if (c.applicationId > 0) {
+            test::RawDb raw(target);
+            raw.exec(QStringLiteral("PRAGMA application_id = %1").arg(c.applicationId));
+            raw.exec(QStringLiteral("CREATE TABLE classes (name TEXT); INSERT INTO classes VALUES ('5a')"));
+        } else if (c.applicationId == 0) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("Notizen");
+        }
+        ASSERT_TRUE(QFile::link(target, mainPath()));
+        EXPECT_EQ(remainingDatabaseFiles(folder()), QStringList{databaseFileName()});
+        EXPECT_THROW(assertDatabaseRemoved(folder()), StateError);
+
+        test::waitFor(deleteLocalDatabase(m_slot));
+
+        EXPECT_FALSE(QFileInfo(mainPath()).isSymLink());
+        EXPECT_TRUE(remainingDatabaseFiles(folder()).isEmpty());
+        if (c.applicationId >= 0) {
+            EXPECT_EQ(QFileInfo::exists(target), !c.targetGoes);
+        }
+    }
+}

@@ -343,3 +343,28 @@ TEST_F(WriteQueueTest, ABatchWhoseCommitFailsIsRolledBackAndLeavesNoTransactionO
     EXPECT_EQ(raw.texts(QStringLiteral("SELECT id FROM children")), QStringList{"c2"});
     EXPECT_EQ(raw.integer(QStringLiteral("SELECT COUNT(*) FROM parents")), 1);
 }
+
+TEST_F(WriteQueueTest, TwoConnectionsThatReadThenWriteWaitForEachOtherInsteadOfFailing)
+{
+    const QString path = pathIn(QStringLiteral("shared.sqlite"));
+    AppDatabase& a = detachedDatabase(path);
+    AppDatabase& b = detachedDatabase(path);
+    test::waitFor(a.execute(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)")));
+    // Each counts the notes, pauses while the other one reads too, and writes the count it saw.
+    auto countThenWrite = [](QString name) {
+        return [name](DbScope& scope) -> QCoro::Task<void> {
+            const SqlRows seen = co_await scope.select(QStringLiteral("SELECT COUNT(*) AS n FROM notes"));
+            co_await QCoro::sleepFor(80ms);
+            co_await scope.insert(QStringLiteral("INSERT INTO notes (text) VALUES (?)"),
+                                  name + QString::number(seen.first().integer(QStringLiteral("n"))));
+        };
+    };
+    auto first = a.transaction(countThenWrite(QStringLiteral("a")));
+    auto second = b.transaction(countThenWrite(QStringLiteral("b")));
+    EXPECT_NO_THROW(test::waitFor(std::move(first), 10000));
+    EXPECT_NO_THROW(test::waitFor(std::move(second), 10000));
+    // One after the other: the second saw the first one's note.
+    const QStringList written = notes(a);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written.first().endsWith(u'0') && written.last().endsWith(u'1')) << written.join(u' ').toStdString();
+}

@@ -7,6 +7,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -97,7 +98,7 @@ TEST_F(LegalDocScreenTest, ShowsTheLoadedDocumentWithItsTitleAndVersionLineInASe
     QQuickItem* body = item("legalDocBody");
     ASSERT_TRUE(body->isVisible());
     EXPECT_EQ(body->x(), 24);
-    EXPECT_EQ(body->width(), 700 - 48);
+    EXPECT_LE(body->width(), 700 - 48);
     EXPECT_TRUE(body->property("readOnly").toBool());
     EXPECT_TRUE(body->property("selectByMouse").toBool());
     QMetaObject::invokeMethod(body, "selectAll");
@@ -106,6 +107,36 @@ TEST_F(LegalDocScreenTest, ShowsTheLoadedDocumentWithItsTitleAndVersionLineInASe
     EXPECT_TRUE(selected.endsWith(QStringLiteral("Stand: 01.12.2026"))) << selected.right(40).toStdString();
     QQuickItem* scroller = item("legalDocScroller");
     EXPECT_EQ(scroller->property("contentHeight").toReal(), body->height() + 32);
+}
+
+// On a wide window the text keeps a readable measure, and a boxed note is a box with round
+// corners whose fill lies inside its border, around its text.
+TEST_F(LegalDocScreenTest, AWideWindowKeepsAReadableMeasureAndBoxesHaveRoundCorners)
+{
+    qml.view().resize(1600, 900);
+    show({legalDocProvider(LegalDocId::impressum).overrideWith([](Ref&) { return gatedLoad(nullptr); })});
+    ASSERT_TRUE(test::waitUntil([&] { return phase() == QLatin1String("loaded"); }));
+    qml.render();
+    QQuickItem* body = item("legalDocBody");
+    const qreal characterWidth = QFontMetricsF(body->property("font").value<QFont>()).averageCharWidth();
+    EXPECT_LT(body->width(), 1600 - 48);
+    EXPECT_NEAR(body->width() / characterWidth, 80, 2);
+
+    QList<QQuickItem*> boxes;
+    ASSERT_TRUE(test::waitUntil([&] {
+        boxes.clear();
+        for (QQuickItem* child : body->childItems()) {
+            if (child->objectName() == QLatin1String("legalCallout")) {
+                boxes.append(child);
+            }
+        }
+        return !boxes.isEmpty();
+    }));
+    for (QQuickItem* box : boxes) {
+        EXPECT_EQ(box->property("radius").toReal(), 12);
+        EXPECT_GT(box->height(), 32);  // the padding of 16 above and below, and text
+        EXPECT_LE(box->x() + box->width(), body->width() + 1);
+    }
 }
 
 TEST_F(LegalDocScreenTest, AMissingDocumentShowsTheFailureText)

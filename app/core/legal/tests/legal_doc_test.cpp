@@ -243,7 +243,7 @@ TEST(LegalDocHtmlTest, SpacingWeightsMarkersAndBoxesFollowTheBlocks)
             {"art":"kasten","bloecke":[{"art":"absatz","spans":[{"text":"Im Kasten"}]},
                                        {"art":"kasten","bloecke":[{"art":"absatz","spans":[{"text":"Ganz innen"}]}]}]}]},
           {"id":"b","label":"Zweiter <b>","bloecke":[{"art":"absatz","rolle":"zwischentitel","spans":[{"text":"Unter"}]}]}]})"));
-    const LegalDocColors colors{QColor(0x11, 0x22, 0x33), QColor(0xEE, 0xEE, 0xEE), QColor(0x99, 0x99, 0x99)};
+    const LegalDocColors colors{QColor(0x11, 0x22, 0x33)};
     const Rendered rendered(legalDocHtml(doc, colors, QStringLiteral("Stand: 01.12.2026")));
 
     const QTextBlock heading = rendered.find(QStringLiteral("Erster"));
@@ -270,8 +270,10 @@ TEST(LegalDocHtmlTest, SpacingWeightsMarkersAndBoxesFollowTheBlocks)
     auto* outer = qobject_cast<QTextTable*>(inner->parentFrame());
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(QTextCursor(boxed).currentTable(), outer);
-    EXPECT_EQ(outer->format().background().color(), colors.boxFill);
-    EXPECT_EQ(outer->format().borderBrush().color(), colors.boxBorder);
+    // The box's look is drawn behind the text: the table itself is full width and has no fill.
+    EXPECT_EQ(outer->format().width().type(), QTextLength::PercentageLength);
+    EXPECT_EQ(outer->format().background().style(), Qt::NoBrush);
+    EXPECT_EQ(outer->format().cellPadding(), 16);
     EXPECT_EQ(rendered.find(QStringLiteral("Zweiter <b>")).blockFormat().topMargin(), 24);
     EXPECT_EQ(rendered.find(QStringLiteral("Unter")).blockFormat().topMargin(), 16);
     const QTextBlock closing = rendered.find(QStringLiteral("Stand: 01.12.2026"));

@@ -142,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                Json{{"transaction", "Schüler \"[redacted]\" in „[redacted]“, Fach ‚[redacted]‘ und ‚[redacted]‘, "
                                     "“[redacted]” und ‘[redacted]’"},
                     {"logger", "ein \" allein und „offen"}}},
+        Sample{"text in guillemets and addresses encoded twice",
+               Json{{"transaction", "Schüler »Anna Muster« in «Klasse 7b», Fach ›Mathe‹ und ‹Bio›"},
+                    {"logger", "GET /x?mail=anna%2540example.org&cc=b%252540c.de, ein » allein"}},
+               Json{{"transaction", "Schüler »[redacted]« in «[redacted]», Fach ›[redacted]‹ und ‹[redacted]›"},
+                    {"logger", "GET /x?mail=[email]&cc=[email], ein » allein"}}},
         Sample{"free-text keys of contexts are masked like their values",
                Json{{"contexts",
                      {{"app", {{"anna@example.org", true}, {"Schüler 'Anna'", {{"„x“", 1}}}}},

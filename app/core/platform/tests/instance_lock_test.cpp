@@ -1,4 +1,5 @@
 #include "app/core/platform/instance_lock.h"
+#include "packages/core/app_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,6 +73,28 @@ TEST(InstanceLockTest, TheLockOfAKilledInstanceIsTakenOver)
 
     const auto next = InstanceLock::acquire(folder.path());
     EXPECT_NE(next, nullptr);
+}
+
+TEST(InstanceLockTest, AFolderTheLockCannotBeWrittenInIsNamedNotTakenForARunningInstance)
+{
+    QTemporaryDir root;
+    QFile plain(QDir(root.path()).filePath(QStringLiteral("Notizen.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // Root ignores permissions, so the unwritable folders are ones no lock file can be made in.
+    const QString folders[] = {QDir(root.path()).filePath(QStringLiteral("fehlt")), plain.fileName()};
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        try {
+            const auto lock = InstanceLock::acquire(folder);
+            ADD_FAILURE() << (lock ? "acquired" : "taken for a running instance");
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("Der Datenordner „%1“ ist nicht beschreibbar. Prüfe die "
+                                                      "Zugriffsrechte des Ordners und ob das Laufwerk "
+                                                      "schreibgeschützt eingebunden ist.")
+                                           .arg(folder));
+        }
+    }
 }
 
 TEST(InstanceLockProbe, TakesTheLockOfTheFolderItIsGiven)

@@ -39,7 +39,7 @@ Item {
         background: null
         visible: pill.opacity > 0
         x: pill.ResponsiveHelper.windowClass === "compact" ? (parent.width - width) / 2 : parent.width - width - 24
-        y: parent.height - height - 24 + pill.lift
+        y: parent.height - height - toast.bottomGap(pill.ResponsiveHelper.windowClass) + pill.lift
         width: Math.min(400, parent.width - 32)
         height: pill.implicitHeight
 
@@ -77,6 +77,8 @@ Item {
                     text: toast.message
                     color: toast.foreground
                     wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
                 }
                 Button {
                     id: action
@@ -86,7 +88,16 @@ Item {
                     flat: true
                     text: toast.actionLabel
                     font.bold: true
-                    palette.buttonText: toast.foreground
+                    // On the toast's own colour, not the style's primary (blue on green reads badly).
+                    contentItem: Text {
+                        objectName: "toastActionLabel"
+                        text: action.text
+                        textFormat: Text.PlainText
+                        font: action.font
+                        color: toast.foreground
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onClicked: toast.pressAction()
                 }
             }

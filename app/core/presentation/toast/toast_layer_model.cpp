@@ -115,6 +115,15 @@ QColor ToastLayerModel::foreground() const
     return Qt::white;
 }
 
+qreal ToastLayerModel::bottomGap(const QString& windowClass)
+{
+    // Centred on compact windows, where no floating button shares the corner.
+    constexpr qreal edge = 24;
+    constexpr qreal floatingButton = 56;
+    constexpr qreal apart = 16;
+    return windowClass == QLatin1String("compact") ? edge : edge + floatingButton + apart;
+}
+
 void ToastLayerModel::layerReady()
 {
     if (!m_controller || m_controller->sticky().isEmpty()) {

@@ -65,6 +65,10 @@ public:
     // technology is active.
     void setAccessibleNavigation(std::function<bool()> active) { m_accessibleNavigation = std::move(active); }
 
+    // The space below the pill. On wide windows it stays clear of a floating action button in the
+    // bottom right corner (56 high, 24 from the edge), as toasts sit above such a button.
+    Q_INVOKABLE static qreal bottomGap(const QString& windowClass);
+
     // After the layer's first frame: sticky toasts raised before it existed show now.
     Q_INVOKABLE void layerReady();
     // The action button: the toast is dismissed first, then the action runs.

@@ -94,6 +94,16 @@ TEST(DescribeErrorTest, TableOfKinds)
         {"time-out", std::make_exception_ptr(TimeoutException(QStringLiteral("15 s"))),
          QStringLiteral("Keine Verbindung – deine Daten auf diesem Gerät bleiben erhalten.")},
         {"sqlite code", sqliteFailure(), kDatabase},
+        {"disk full", std::make_exception_ptr(std::runtime_error("SqliteException(13): database or disk is full")),
+         QStringLiteral("Der Speicher ist voll. Gib auf diesem Gerät Speicherplatz frei – deine Daten bleiben "
+                        "erhalten, bis dahin wird nichts Neues gespeichert.")},
+        {"read-only file", std::make_exception_ptr(std::runtime_error("SqliteException(1032): attempt to write")),
+         QStringLiteral("Die lokale Datenbank ist schreibgeschützt: Der Datenordner oder die Datei darf nicht "
+                        "beschrieben werden. Prüfe die Zugriffsrechte und ob das Laufwerk schreibgeschützt "
+                        "eingebunden ist.")},
+        {"cannot open", std::make_exception_ptr(std::runtime_error("SqliteException(14): unable to open")),
+         QStringLiteral("Die lokale Datenbank kann nicht geöffnet werden. Prüfe, ob der Datenordner vorhanden und "
+                        "beschreibbar ist.")},
         {"sqlite pattern not at the start",
          std::make_exception_ptr(std::runtime_error("Fehler: SqliteException(2067): x")), kUnexpected},
         {"thrown text", std::make_exception_ptr(QStringLiteral("Bitte zuerst speichern.")),

@@ -2,15 +2,19 @@ import QtQuick
 import QtQuick.Templates as T
 import Sorvantik.Theme
 
+// Like the text field: filled, outlined, and the placeholder is the field's label, floating above
+// the text once there is any (a hint of example lines goes in a FieldHint of its own).
 T.TextArea {
     id: control
 
-    implicitWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitBackgroundWidth + leftInset + rightInset)
+    implicitWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitBackgroundWidth + leftInset + rightInset,
+                            placeholder.implicitWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(contentHeight + topPadding + bottomPadding,
                              implicitBackgroundHeight + topInset + bottomInset)
-    padding: 14
     leftPadding: 16
     rightPadding: 16
+    topPadding: floating ? 24 : 16
+    bottomPadding: 14
     font: Theme.text.bodyLarge
     color: Theme.color.onSurface
     placeholderTextColor: Theme.color.onSurfaceVariant
@@ -18,6 +22,23 @@ T.TextArea {
     selectedTextColor: Theme.color.onPrimaryContainer
     textFormat: TextEdit.PlainText
     wrapMode: TextEdit.Wrap
+
+    readonly property bool floating: control.placeholderText.length > 0
+                                     && (control.length > 0 || control.activeFocus || control.preeditText.length > 0)
+
+    Text {
+        id: placeholder
+        objectName: "fieldLabel"
+        x: control.leftPadding
+        y: control.floating ? 6 : control.topPadding
+        text: control.placeholderText
+        textFormat: Text.PlainText
+        font: control.floating ? Theme.text.bodySmall : control.font
+        color: control.activeFocus ? Theme.color.primary : control.placeholderTextColor
+        elide: Text.ElideRight
+        width: control.width - control.leftPadding - control.rightPadding
+        Behavior on y { NumberAnimation { duration: 120 } }
+    }
 
     background: Rectangle {
         implicitWidth: 200

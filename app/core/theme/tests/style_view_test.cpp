@@ -90,6 +90,34 @@ Column {
 namespace sorvantik {
 namespace {
 
+// A multi-line field shows its label like a one-line field: inside while empty, above the text
+// once there is any; the text starts below it.
+TEST(StyleViewTest, AMultiLineFieldKeepsItsLabelAboveTheText)
+{
+    test::QmlView qml;
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Column {
+    width: 400
+    TextArea { objectName: "words"; width: 400; placeholderText: "Deine 12 Wörter" }
+    TextField { objectName: "other" }
+}
+)")));
+    auto* field = qml.find(QStringLiteral("words"));
+    ASSERT_NE(field, nullptr);
+    QQuickItem* label = test::findItem(field, QStringLiteral("fieldLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Deine 12 Wörter"));
+    EXPECT_TRUE(label->isVisible());
+    const qreal inside = label->y();
+
+    field->setProperty("text", QStringLiteral("apfel birne"));
+    ASSERT_TRUE(test::waitUntil([&] { return label->y() < inside && label->y() <= 6; }));
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_LE(label->y() + label->height(), field->property("topPadding").toReal());
+}
+
 // Lists scroll when dragged with the mouse, not only by touch.
 TEST(StyleViewTest, DraggingAListWithTheMouseScrollsIt)
 {

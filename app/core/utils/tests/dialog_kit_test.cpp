@@ -587,5 +587,63 @@ Column {
     ASSERT_TRUE(waitEnded(ended));
 }
 
+// Enter in the last field presses the main action; in an earlier field it stays with the field
+// (here: on to the next one), and a main action that cannot be pressed now is not pressed.
+TEST_F(DialogKitViewTest, EnterInTheLastFieldPressesTheMainAction)
+{
+    const QUrl content = file(QStringLiteral("Form.qml"), R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+Column {
+    property DialogFrameModel dialog
+    property var model
+    TextField { id: first; objectName: "firstField"; width: 200; onAccepted: second.forceActiveFocus() }
+    TextField { id: second; objectName: "lastField"; width: 200 }
+    CheckBox { text: "Auch im Halbjahr" }
+}
+)");
+    const QUrl actions = file(QStringLiteral("Actions.qml"), R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+DialogActionsRow {
+    id: row
+    actions: [ Button { text: "Abbrechen"; onClicked: row.dialog.close(0) },
+               Button { objectName: "save"; highlighted: true; text: "Speichern"; onClicked: row.dialog.close(1) } ]
+}
+)");
+    show(800);
+    qml->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
+    for (const bool saveEnabled : {false, true}) {
+        SCOPED_TRACE(saveEnabled);
+        DialogDescription description;
+        description.title = QStringLiteral("Neue Klasse");
+        description.content = content;
+        description.actions = actions;
+        Ended<std::optional<QVariant>> ended;
+        auto running = collect(DialogHelper::showResponsiveDialog(page(), std::move(description)), &ended);
+        ASSERT_TRUE(firstFocusSettled());
+        find("save")->setEnabled(saveEnabled);
+        ASSERT_TRUE(find("firstField")->hasActiveFocus());
+        key(Qt::Key_Return);
+        EXPECT_TRUE(find("lastField")->hasActiveFocus());
+        EXPECT_FALSE(ended.done());
+        key(Qt::Key_Enter);
+        if (saveEnabled) {
+            ASSERT_TRUE(waitEnded(ended));
+            ASSERT_TRUE(ended.value.has_value());
+            EXPECT_EQ(*ended.value, QVariant(1));
+        } else {
+            qml->render();
+            EXPECT_FALSE(ended.done());
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(waitEnded(ended));
+        }
+        ASSERT_TRUE(frameGone());
+    }
+}
+
 }  // namespace
 }  // namespace sorvantik

@@ -105,6 +105,30 @@ TEST_F(AccountScreensViewTest, RecoveryChecksTheWordCountBeforeThePasswords)
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
 }
 
+// At 1100×760 the form is taller than the window: scrolled to its end, the last control shows whole.
+TEST_F(AccountScreensViewTest, RecoveryScrollsToItsLastControlAndEscapeGoesBackToTheLogin)
+{
+    qml.view().resize(1100, 760);
+    showScreen("PasswordRecoveryScreen { objectName: \"screen\"; anchors.fill: parent }");
+    QQuickItem* scroller = item("accountFormScroller");
+    ASSERT_NE(scroller, nullptr);
+    const qreal contentHeight = scroller->property("contentHeight").toReal();
+    ASSERT_GT(contentHeight, scroller->height());
+    scroller->setProperty("contentY", contentHeight - scroller->height());
+    qml.render();
+    QQuickItem* back = item("recoveryBack");
+    const QRectF shown = back->mapRectToItem(scroller, QRectF(0, 0, back->width(), back->height()));
+    EXPECT_LE(shown.bottom(), scroller->height());
+    EXPECT_GE(shown.top(), 0);
+
+    qml.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+    test::click(item("recoveryEmail"));
+    ASSERT_TRUE(item("recoveryEmail")->hasActiveFocus());
+    test::key(qml.view(), Qt::Key_Escape);
+    EXPECT_EQ(router->location(), QStringLiteral("/login"));
+}
+
 TEST_F(AccountScreensViewTest, KeySetUpWithoutAPendingSetUpLeavesForTheLoginAfterOneFrame)
 {
     showScreen("CryptoBootstrapScreen { objectName: \"screen\"; anchors.fill: parent }");

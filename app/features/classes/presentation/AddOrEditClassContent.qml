@@ -16,6 +16,8 @@ Column {
     // An AddOrEditClassModel.
     property var model: null
 
+    // Editing a class puts the focus on no field: the name is rarely what changes.
+    focus: !form.model.isNew
     spacing: 12
 
     TextField {
@@ -89,10 +91,12 @@ Column {
         title: form.model.texts.systems
         Grid {
             width: form.width
-            columns: form.width >= 400 ? 2 : 1
+            // Side by side only when both chosen names fit whole.
+            columns: form.width >= Math.max(400, examChooser.implicitWidth + participationChooser.implicitWidth + 12) ? 2 : 1
             columnSpacing: 12
             rowSpacing: 12
             GradingSystemDropdown {
+                id: examChooser
                 objectName: "examSystemChooser"
                 width: parent.columns === 2 ? (form.width - 12) / 2 : form.width
                 purpose: "exam"
@@ -102,6 +106,7 @@ Column {
                 onChanged: (id) => form.model.examSystem = id
             }
             GradingSystemDropdown {
+                id: participationChooser
                 objectName: "participationSystemChooser"
                 width: parent.columns === 2 ? (form.width - 12) / 2 : form.width
                 purpose: "participation"

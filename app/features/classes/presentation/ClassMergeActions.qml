@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Sorvantik.Utils
 import Sorvantik.Widgets
 
-// "Abbrechen" closes; "Verschmelzen", apart as the destructive action, merges and closes once the
-// merge went through.
+// "Abbrechen" closes; "Verschmelzen" after it, in the error colour with the merge icon, merges and
+// closes once the merge went through.
 DialogActionsRow {
     id: row
 
@@ -19,14 +19,15 @@ DialogActionsRow {
             flat: true
             text: row.model.cancelLabel
             onClicked: row.dialog.close(null)
+        },
+        ResponsiveDeleteButton {
+            id: merge
+            objectName: "mergeConfirm"
+            enabled: row.model.canMerge && DialogScope.canAct
+            label: row.model.mergeLabel
+            icon: row.model.mergeGlyph
+            iconWithLabel: true
+            onPressed: row.model.merge(merge)
         }
     ]
-    destructive: ResponsiveDeleteButton {
-        id: merge
-        objectName: "mergeConfirm"
-        enabled: row.model.canMerge && DialogScope.canAct
-        label: row.model.mergeLabel
-        icon: row.model.mergeGlyph
-        onPressed: row.model.merge(merge)
-    }
 }

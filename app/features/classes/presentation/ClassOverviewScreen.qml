@@ -61,7 +61,9 @@ Page {
             Menu {
                 id: yearMenu
                 objectName: "yearMenu"
-                y: yearChip.height
+                // Over its chip, right edges aligned, as a menu of a button opens.
+                x: yearChip.width - width
+                y: 0
                 Repeater {
                     model: overview.years
                     MenuItem {
@@ -193,7 +195,29 @@ Page {
                             y: 12
                             width: parent.width
                             text: overview.texts.addClass
-                            icon.width: 0
+                            contentItem: Item {
+                                implicitWidth: addRow.implicitWidth
+                                implicitHeight: addRow.implicitHeight
+                                Row {
+                                    id: addRow
+                                    anchors.centerIn: parent
+                                    spacing: 8
+                                    AppIcon {
+                                        objectName: "addClassListIcon"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        glyph: overview.texts.addGlyph
+                                        size: 18
+                                        color: addButton.foreground
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: addButton.text
+                                        textFormat: Text.PlainText
+                                        font: addButton.font
+                                        color: addButton.foreground
+                                    }
+                                }
+                            }
                             onClicked: overview.addClass()
                         }
                     }

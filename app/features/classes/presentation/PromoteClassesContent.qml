@@ -101,12 +101,11 @@ Column {
                             placeholderText: content.model.texts.newName
                             text: entry.newName
                             onTextEdited: content.model.setRowName(entry.index, text)
+                            // Enter in the last field submits through the dialog.
                             onAccepted: {
                                 const next = rows.itemAt(entry.index + 1)
                                 if (next !== null)
                                     next.focusField()
-                                else
-                                    content.model.submit(field)
                             }
                         }
                         Label {

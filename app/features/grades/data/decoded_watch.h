@@ -17,7 +17,8 @@ namespace sorvantik {
 // A watched query whose every result is decoded by an asynchronous step (a background worker for
 // large reads), one result at a time in the order they came, so a slow decode never lets an older
 // list overtake a newer one. With suppressEqual a list equal to the one delivered last is not
-// delivered again. A failing decode is an error event; the watch goes on.
+// delivered again. A failing decode is an error event; the watch goes on, and the list after an
+// error is always delivered (the screen shows the error until then).
 template<typename T>
 Stream<T> decodedWatch(Stream<SqlRows> rows, std::function<QCoro::Task<T>(SqlRows)> decode, bool suppressEqual)
 {
@@ -45,6 +46,7 @@ Stream<T> decodedWatch(Stream<SqlRows> rows, std::function<QCoro::Task<T>(SqlRow
                     error = std::current_exception();
                 }
                 if (error) {
+                    state->last.reset();
                     sink.addError(error);
                 } else if (!(suppressEqual && state->last == value)) {
                     state->last = value;
@@ -63,7 +65,11 @@ Stream<T> decodedWatch(Stream<SqlRows> rows, std::function<QCoro::Task<T>(SqlRow
                     (void)running;
                 }
             },
-            [sink](std::exception_ptr error) { sink.addError(std::move(error)); }, [sink] { sink.close(); }));
+            [state, sink](std::exception_ptr error) {
+                state->last.reset();
+                sink.addError(std::move(error));
+            },
+            [sink] { sink.close(); }));
         return [subscription] { subscription->cancel(); };
     });
 }

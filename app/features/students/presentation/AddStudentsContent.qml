@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Sorvantik.Theme
 import Sorvantik.Utils
+import Sorvantik.Widgets
 
 // The add-students dialog's content: the input, the swap button and the live preview.
 ColumnLayout {
@@ -26,7 +27,7 @@ ColumnLayout {
         Layout.fillWidth: true
         readonly property real lineHeight: fontMetrics.lineSpacing
         Layout.preferredHeight: Math.max(4, Math.min(10, lineCount)) * lineHeight + topPadding + bottomPadding
-        placeholderText: content.model.inputHint
+        Accessible.name: content.model.inputLabel
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         text: content.model.text
@@ -35,6 +36,10 @@ ColumnLayout {
         FontMetrics {
             id: fontMetrics
             font: input.font
+        }
+        FieldHint {
+            objectName: "addStudentsHint"
+            text: content.model.inputHint
         }
     }
 

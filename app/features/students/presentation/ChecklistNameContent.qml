@@ -25,7 +25,6 @@ Column {
         placeholderText: content.model.hint
         inputMethodHints: Qt.ImhNone
         onTextEdited: content.model.text = text
-        onAccepted: content.model.confirm(this, content.dialog)
         Component.onCompleted: forceActiveFocus()
     }
 }

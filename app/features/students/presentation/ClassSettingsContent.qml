@@ -75,7 +75,9 @@ ColumnLayout {
         Layout.fillWidth: true
         clip: true
         implicitHeight: content.model.differentSecond ? secondBar.implicitHeight : 0
-        visible: implicitHeight > 0
+        // Shown as soon as the switch is on: hidden, the bar's column would measure 0 high and the
+        // slot would never open.
+        visible: content.model.differentSecond || implicitHeight > 0
         Behavior on implicitHeight { NumberAnimation { duration: 200 } }
 
         WeightSplitBar {

@@ -60,6 +60,30 @@ TEST(ScrollHintModelTest, FlagsByTheRemainingDistance)
     }
 }
 
+TEST(FeedbackComponentsViewTest, AFieldHintShowsItsExampleLinesOnlyWhileTheFieldIsEmpty)
+{
+    test::QmlView qml;
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Widgets
+TextArea {
+    width: 400
+    focus: true
+    FieldHint { objectName: "hint"; text: "Max Mustermann\nSchmidt, Julia" }
+}
+)")));
+    QQuickItem* hint = qml.find(QStringLiteral("hint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->x(), qml.root()->property("leftPadding").toReal());
+    EXPECT_GT(hint->height(), 1.5 * hint->property("font").value<QFont>().pixelSize());  // both lines
+    qml.root()->setProperty("text", QStringLiteral("Anna Berg"));
+    EXPECT_FALSE(hint->isVisible());
+    qml.root()->setProperty("text", QString());
+    EXPECT_TRUE(hint->isVisible());
+}
+
 TEST(FeedbackComponentsViewTest, PanelsHintAndBusyLabel)
 {
     test::QmlView qml(QSize(600, 600));

@@ -166,6 +166,35 @@ TEST_F(SignInFlowTest, WrongWordsGiveTheirText)
     EXPECT_FALSE(openSession());
 }
 
+TEST_F(SignInFlowTest, AResetTheServerAnswersWithoutTheKeyOrRefusesNamesItAndKeepsTheOldPassword)
+{
+    const struct
+    {
+        const char* path;
+        nlohmann::ordered_json action;
+        QString text;
+    } cases[] = {
+        {"/auth/recovery/verify",
+         {{"patch_response", {{"remove", {"encrypted_dek_recovery"}}}}},
+         QStringLiteral("Server lieferte keinen Recovery-Schlüssel (Account beschädigt?).")},
+        {"/auth/recovery/reset",
+         {{"respond", {{"status", 410}}}},
+         QStringLiteral("Passwort-Reset fehlgeschlagen. Bitte erneut versuchen.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server().adminOk("POST", QStringLiteral("/admin/reset"));
+        addAccountWithKeys(test::kTeacherEmail, kWords, true);
+        server().fault({{"path", c.path}}, c.action);
+        test::waitFor(authController()->recover(test::kTeacherEmail, kWords, test::kSignInNewPassword));
+        EXPECT_EQ(authErrorText(), c.text);
+        EXPECT_FALSE(openSession());
+        test::waitFor(authController()->login(test::kTeacherEmail, test::kTeacherPassword));
+        EXPECT_FALSE(authState().hasError()) << authErrorText().toStdString();
+        test::waitFor(controller()->closeAndWaitDisposed());
+    }
+}
+
 TEST_F(SignInFlowTest, ARecoveryIntoAnotherAccountThanTheLastOneIsAnAccountSwitch)
 {
     addAccountWithKeys(test::kTeacherEmail, kWords, true);

@@ -158,5 +158,27 @@ TEST_F(ToastLayerViewTest, AMessageShowsExactlyItsCharacters)
     EXPECT_EQ(model()->foreground(), QColor(Qt::white));    // on-error of the light scheme
 }
 
+// A long message ends after three lines with "…"; the action reads in the toast's own text colour;
+// on a wide window the pill sits above the corner of a floating add button.
+TEST_F(ToastLayerViewTest, ALongToastStopsAtThreeLinesAboveTheAddButtonWithItsActionInTheToastsColour)
+{
+    ASSERT_TRUE(load());
+    SnackbarHelper::showSuccess(QStringLiteral("Klasse „%1“ angelegt.").arg(QString(300, u'x')),
+                                ToastAction{QStringLiteral("Ansehen"), [] {}});
+    ASSERT_TRUE(test::waitUntil([&] { return pillShown(); }));
+    QQuickItem* message = qml.findInWindow(QStringLiteral("toastMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->property("lineCount").toInt(), 3);
+    EXPECT_TRUE(message->property("truncated").toBool());
+    QQuickItem* label = qml.findInWindow(QStringLiteral("toastActionLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("color").value<QColor>(), model()->foreground());
+
+    // The add button of the class overview: 56 square, 24 from the bottom right corner.
+    const QRectF addButton(800 - 24 - 56, 600 - 24 - 56, 56, 56);
+    const QRectF shown = pill()->mapRectToScene(QRectF(0, 0, pill()->width(), pill()->height()));
+    EXPECT_LE(shown.bottom(), addButton.top());
+}
+
 }  // namespace
 }  // namespace sorvantik

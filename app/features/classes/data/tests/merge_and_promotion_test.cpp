@@ -1,3 +1,7 @@
+#include "app/core/database/tables/assessments_table.h"
+#include "app/core/database/tables/grades_table.h"
+#include "app/core/database/tables/schedules_table.h"
+#include "app/core/database/tables/table_writes.h"
 #include "app/features/classes/data/tests/class_storage_fixture.h"
 
 namespace sorvantik::test {
@@ -23,9 +27,21 @@ TEST_F(MergeAndPromotionTest, MergeMovesStudentsWithoutSeatsAndReLinksCourses)
 {
     const SchoolClassEntity source = addClass(QStringLiteral("Quelle"));
     const SchoolClassEntity target = addClass(QStringLiteral("Ziel"));
-    addStudent(source.id, QStringLiteral("Ada"), QStringLiteral("L"), XyPos(20, 20));
+    const QString ada = addStudent(source.id, QStringLiteral("Ada"), QStringLiteral("L"), XyPos(20, 20));
     addStudent(target.id, QStringLiteral("Bob"), QStringLiteral("M"), XyPos(160, 20));
     sorvantik::test::waitFor(checklists->create(source.id, QStringLiteral("Geld")));
+    // The source's assessment with Ada's grade on it, and its lesson: they would go with the source.
+    const Instant now = Instant::now();
+    sorvantik::test::waitFor(insertRow<db::AssessmentsTable>(
+        *db, db::Assessment{QStringLiteral("a1"), source.id, QStringLiteral("x"), QStringLiteral("x"), 1,
+                            QStringLiteral("x"), CalendarDay::parse(QStringLiteral("2024-10-07")), now}));
+    sorvantik::test::waitFor(insertRow<db::GradesTable>(*db, db::Grade{QStringLiteral("g1"), ada, QStringLiteral("a1"),
+                                                                       std::nullopt, QStringLiteral("noten_1_6"),
+                                                                       QStringLiteral("x"), std::nullopt, now}));
+    sorvantik::test::waitFor(insertRow<db::SchedulesTable>(
+        *db, db::Schedule{QStringLiteral("l1"), source.id, 1, 1, QStringLiteral("x"), QStringLiteral("x"),
+                          CalendarDay::parse(QStringLiteral("2024-08-01")),
+                          CalendarDay::parse(QStringLiteral("2025-07-31")), now, false}));
     // Shared course: the target keeps its own link. Two primary source links: only the first
     // re-created one is primary.
     sorvantik::test::waitFor(classes->addWebUntisMapping(target.id, 1, 10, false));
@@ -49,6 +65,9 @@ TEST_F(MergeAndPromotionTest, MergeMovesStudentsWithoutSeatsAndReLinksCourses)
     }
     EXPECT_EQ(primaryByCourse, (QHash<int, bool>{{1, false}, {2, true}, {3, false}}));
     EXPECT_THROW(sorvantik::test::waitFor(classes->getClass(source.id)), StateError);
+    EXPECT_EQ(texts(QStringLiteral("SELECT class_id FROM assessments")), QStringList{target.id});
+    EXPECT_EQ(texts(QStringLiteral("SELECT class_id FROM schedules")), QStringList{target.id});
+    EXPECT_EQ(texts(QStringLiteral("SELECT student_id FROM grades WHERE assessment_id = 'a1'")), QStringList{ada});
     // The source's seeds went with it; the target keeps its own.
     EXPECT_EQ(texts(QStringLiteral("SELECT DISTINCT class_id FROM room_elements")), QStringList{target.id});
 }

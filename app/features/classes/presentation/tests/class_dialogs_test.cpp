@@ -87,6 +87,49 @@ TEST_F(ClassDialogsTest, AddingAClassRefusesABlankNameAndSavesTheTrimmedOne)
     EXPECT_EQ(added->schoolYear, QStringLiteral("24/25"));
 }
 
+// A new class starts in its name field and Enter in the last field saves it; editing a class
+// puts the focus on no field.
+TEST_F(ClassDialogsTest, OnlyANewClassFocusesItsNameAndEnterInTheLastFieldSaves)
+{
+    const SchoolClassEntity existing = addClass(QStringLiteral("7a"));
+    open(kPage);
+    qml->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew);
+        std::optional<QCoro::Task<void>> running = isNew ? AddOrEditClassDialog::show(page(), *session)
+                                                         : AddOrEditClassDialog::show(page(), *session, uiOf(existing));
+        ASSERT_TRUE(shows(QStringLiteral("classNameField")));
+        QQuickItem* body = item(QStringLiteral("dialogBody"));
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* focused = qml->view().activeFocusItem();
+            return focused != nullptr && body->isAncestorOf(focused);
+        }));
+        qml->render();
+        EXPECT_EQ(item(QStringLiteral("classNameField"))->hasActiveFocus(), isNew);
+        // "Noten (1–6, 1 = beste Note)" shows whole, side by side or one below the other.
+        for (const char* chooser : {"examSystemChooser", "participationSystemChooser"}) {
+            QQuickItem* shown =
+                test::findItem(item(QString::fromLatin1(chooser)), QStringLiteral("gradingSystemShown"));
+            ASSERT_NE(shown, nullptr);
+            EXPECT_FALSE(shown->property("truncated").toBool()) << shown->property("text").toString().toStdString();
+        }
+        if (isNew) {
+            QTest::keyClicks(&qml->view(), QStringLiteral("9c"));
+        }
+        type("classSubjectField", QStringLiteral("Bio"));
+        test::key(qml->view(), Qt::Key_Return);
+        ASSERT_TRUE(gone(QStringLiteral("classNameField")));
+    }
+    const QList<SchoolClassEntity> stored = test::waitFor(classes->getClasses());
+    QStringList subjects;
+    for (const SchoolClassEntity& entity : stored) {
+        subjects.append(entity.name + u' ' + entity.subject.value_or(QString()));
+    }
+    subjects.sort();
+    EXPECT_EQ(subjects, (QStringList{"7a Bio", "9c Bio"}));
+}
+
 TEST_F(ClassDialogsTest, NothingOpensWhileTheDatabaseIsReadonly)
 {
     open(kPage);
@@ -221,6 +264,14 @@ TEST_F(ClassDialogsTest, TheMergeDialogClosesOnlyWhenTheMergeWentThrough)
     EXPECT_TRUE(merge->mismatch().isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("mergeConfirm"))->isEnabled(); }));
     (void)points;
+    // "Abbrechen", then "Verschmelzen" with the merge icon.
+    QQuickItem* cancel = item(QStringLiteral("mergeCancel"));
+    QQuickItem* confirm = item(QStringLiteral("mergeConfirm"));
+    EXPECT_LT(cancel->mapToScene(QPointF(0, 0)).x(), confirm->mapToScene(QPointF(0, 0)).x());
+    QQuickItem* mergeIcon = test::findItem(confirm, QStringLiteral("destructiveIcon"));
+    ASSERT_NE(mergeIcon, nullptr);
+    EXPECT_TRUE(mergeIcon->isVisible());
+    EXPECT_EQ(mergeIcon->property("glyph").toString(), merge->mergeGlyph());
 
     // Busy: another class write holds the commands.
     repository->gate = &gate;

@@ -48,6 +48,17 @@ TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInCodeUnitOrderShowNamesAsPl
     EXPECT_TRUE(gone(QStringLiteral("addClassListButton")));
     EXPECT_TRUE(item(QStringLiteral("yearSwitcher"))->isVisible());
     EXPECT_EQ(overview()->viewedYear(), QStringLiteral("24/25"));
+
+    // The year menu opens over its chip, inside the window.
+    QQuickItem* chip = item(QStringLiteral("yearSwitcher"));
+    test::click(chip);
+    ASSERT_TRUE(shows(QStringLiteral("yearEntry_24/25")));
+    QQuickItem* entry = item(QStringLiteral("yearEntry_24/25"));
+    const QRectF chipRect = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+    const QRectF entryRect = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+    EXPECT_LT(entryRect.top(), chipRect.bottom());
+    EXPECT_NEAR(entryRect.right(), chipRect.right(), 16);
+    test::key(qml->view(), Qt::Key_Escape);
 }
 
 TEST_F(ClassOverviewScreenTest, CompactLayoutListsTheCardsWithTheAddButtonLast)
@@ -57,6 +68,12 @@ TEST_F(ClassOverviewScreenTest, CompactLayoutListsTheCardsWithTheAddButtonLast)
     ASSERT_TRUE(shows(QStringLiteral("addClassListButton")));
     EXPECT_FALSE(item(QStringLiteral("addClassFab"))->isVisible());
     EXPECT_EQ(item(QStringLiteral("addClassListButton"))->property("text"), QStringLiteral("Klasse hinzufügen"));
+    // Full width, with its plus icon, after the last card.
+    QQuickItem* button = item(QStringLiteral("addClassListButton"));
+    EXPECT_EQ(button->width(), item(QStringLiteral("classList"))->width());
+    EXPECT_TRUE(item(QStringLiteral("addClassListIcon"))->isVisible());
+    const QQuickItem* card = item(QStringLiteral("classCard"));
+    EXPECT_GT(button->mapToScene(QPointF(0, 0)).y(), card->mapToScene(QPointF(0, card->height())).y());
 }
 
 TEST_F(ClassOverviewScreenTest, TheCurrentYearWithoutClassesOffersLastYearsClassesAPastYearThePlaceholder)

@@ -7,7 +7,9 @@
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/in_memory_local_prefs_store.h"
 #include "app/features/students/presentation/tests/student_screens_gate.h"
+#include "tests/support/qml_view.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,60 @@ TEST_F(ClassSettingsDialogTest, SaveAsksFirstCutsTheWeightsAndClosesOnlyWhenTheC
     ASSERT_TRUE(after.examGradingSystem);
     EXPECT_EQ(after.examGradingSystem->id(), QStringLiteral("punkte_0_15"));
     EXPECT_EQ(after.name, QStringLiteral("5a"));
+}
+
+// The switch opens the second bar and closing it folds the bar away again.
+TEST(ClassSettingsContentViewTest, TheSwitchShowsAndHidesTheSecondBar)
+{
+    test::QmlView qml(QSize(600, 800));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Students
+Item {
+    QtObject {
+        id: settings
+        property string country: "DE"
+        property string systemsTitle: "Notensysteme"
+        property string examLabel: "System für Klassenarbeiten"
+        property string examSystemId: "noten_1_6"
+        property string participationSystemId: "fuenf_stufen"
+        property string weightsTitle: "Gewichtung"
+        property real semester1OralWeight: 50
+        property real semester2OralWeight: 50
+        property real semester1Weight: 50
+        property bool differentSecond: false
+        property string firstOralCaption: differentSecond ? "Mündlich / Schriftlich (1. Halbjahr)"
+                                                          : "Mündlich / Schriftlich (Ganzes Jahr)"
+        property string switchLabel: "Abweichende Gewichtung im 2. Halbjahr"
+        property string secondOralCaption: "Mündlich / Schriftlich (2. Halbjahr)"
+        property string semesterCaption: "1. Halbjahr / 2. Halbjahr"
+}
+ClassSettingsContent
+{
+objectName:
+    "content";
+width:
+    500;
+model:
+    settings
+}
+}
+)")));
+    QQuickItem* second = test::findItem(qml.root(), QStringLiteral("classSettingsSecondOral"));
+ASSERT_NE(second, nullptr);
+EXPECT_FALSE(second->isVisible());
+QObject* settings = qml.find<QQuickItem>(QStringLiteral("content"))->property("model").value<QObject*>();
+ASSERT_NE(settings, nullptr);
+
+settings->setProperty("differentSecond", true);
+QQuickItem* slot = second->parentItem();
+ASSERT_TRUE(test::waitUntil([&] { return second->isVisible() && slot->height() >= second->height(); }));
+EXPECT_GT(second->height(), 36);  // the caption and the bar
+const QQuickItem* semesters = test::findItem(qml.root(), QStringLiteral("classSettingsSemesters"));
+EXPECT_GE(semesters->mapToScene(QPointF(0, 0)).y(), second->mapToScene(QPointF(0, second->height())).y());
+
+settings->setProperty("differentSecond", false);
+EXPECT_TRUE(test::waitUntil([&] { return !second->isVisible(); }));
 }
 
 }  // namespace
