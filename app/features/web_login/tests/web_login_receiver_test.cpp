@@ -88,8 +88,8 @@ TEST_F(WebLoginReceiverTest, ASignedInSenderHandsItsSessionToTheReceiverWhichGoe
                        true);
     test::AccountClient sender(server());
     sender.signIn(test::kTeacherEmail, test::kTeacherPassword, QStringLiteral("handy-1"));
-    Container senderSession(
-        {dekProvider.overrideWithValue(m_dekBase64), apiClientProvider.overrideWithValue(sender.client)});
+    Container senderSession({dekProvider.overrideWithValue(test::sessionKeyOf(m_dekBase64)),
+                             apiClientProvider.overrideWithValue(sender.client)});
 
     WebLoginScreenModel& receiver = startReceiver();
     EXPECT_EQ(receiver.channelState(), QStringLiteral("connecting"));
@@ -104,7 +104,7 @@ TEST_F(WebLoginReceiverTest, ASignedInSenderHandsItsSessionToTheReceiverWhichGoe
         << toastText().toStdString() << authErrorText().toStdString();
     EXPECT_TRUE(receiver.handedOver());
     ASSERT_TRUE(openSession());
-    EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
     const std::optional<QString> browserToken = item("jwt_token");
     ASSERT_TRUE(browserToken);
 
@@ -129,10 +129,10 @@ TEST_F(WebLoginReceiverTest, OneCodeTakesOneHandOverAndASecondSenderChangesNothi
     teacher.signIn(test::kTeacherEmail, test::kTeacherPassword, QStringLiteral("handy-1"));
     test::AccountClient other(server());
     other.signIn(QStringLiteral("fremd@schule.de"), test::kTeacherPassword, QStringLiteral("handy-2"));
-    Container teacherSession(
-        {dekProvider.overrideWithValue(m_dekBase64), apiClientProvider.overrideWithValue(teacher.client)});
-    Container otherSession(
-        {dekProvider.overrideWithValue(otherDek), apiClientProvider.overrideWithValue(other.client)});
+    Container teacherSession({dekProvider.overrideWithValue(test::sessionKeyOf(m_dekBase64)),
+                              apiClientProvider.overrideWithValue(teacher.client)});
+    Container otherSession({dekProvider.overrideWithValue(test::sessionKeyOf(otherDek)),
+                            apiClientProvider.overrideWithValue(other.client)});
 
     WebLoginScreenModel& receiver = startReceiver();
     awaitReady(receiver);
@@ -161,7 +161,7 @@ TEST_F(WebLoginReceiverTest, OneCodeTakesOneHandOverAndASecondSenderChangesNothi
     test::waitFor(QCoro::sleepFor(std::chrono::milliseconds(200)));
 
     ASSERT_TRUE(openSession());
-    EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
     EXPECT_EQ(item("jwt_token"), browserToken);
     EXPECT_EQ(navigator->locations.count(QStringLiteral("/dashboard")), 1);
     // Timer, channel and key pair went with the hand-over.
