@@ -89,13 +89,12 @@ DataEncryptionService::DataEncryptionService(QByteArray key)
 
 DataEncryptionService DataEncryptionService::fromBase64(const QString& text)
 {
-    QByteArray key = decodeBase64Strict(text.toUtf8());
-    if (key.size() != AesGcm::kKeyLength) {
-        const auto length = key.size();
-        secureWipe(key);
-        throw FormatException(QStringLiteral("Invalid DEK length. Expected 32 bytes, got %1.").arg(length));
+    const SecretBytes key = SecretBytes::fromBase64(text);
+    if (key.bytes().size() != AesGcm::kKeyLength) {
+        throw FormatException(QStringLiteral("Invalid DEK length. Expected 32 bytes, got %1.").arg(key.bytes().size()));
     }
-    return DataEncryptionService(std::move(key));
+    // The service copies the key; the holder wipes its own.
+    return DataEncryptionService(key.bytes());
 }
 
 DataEncryptionService::DataEncryptionService(DataEncryptionService&&) noexcept = default;

@@ -16,6 +16,8 @@ public:
     // arrays is copied, and theirs stays the caller's to wipe.
     explicit SecretBytes(QByteArray bytes);
     static SecretBytes fromUtf8(const QString& text);
+    // Strict standard Base64 (FormatException otherwise); no copy of the text is left behind.
+    static SecretBytes fromBase64(QStringView text);
 
     SecretBytes(SecretBytes&& other) noexcept;
     SecretBytes& operator=(SecretBytes&& other) noexcept;
@@ -27,6 +29,9 @@ public:
     const QByteArray& bytes() const noexcept { return m_bytes; }
     QByteArrayView view() const noexcept { return m_bytes; }
     QString toUtf8String() const { return QString::fromUtf8(m_bytes); }
+    // The bytes as standard Base64, written straight into the text: the caller wipes it
+    // (secureWipe) when done, as any other copy of the secret.
+    QString toBase64Text() const;
     bool isEmpty() const noexcept { return m_bytes.isEmpty(); }
 
     // Wipes the bytes and lets go of them; the holder is empty afterwards.

@@ -17,6 +17,25 @@ void secureWipe(QByteArray& bytes)
     }
 }
 
+void secureWipe(QString& text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    if (text.data_ptr().isMutable()) {
+        OPENSSL_cleanse(const_cast<QChar*>(text.constData()), static_cast<size_t>(text.size()) * sizeof(QChar));
+    } else {
+        text.fill(QChar(u'\0'));
+    }
+}
+
+void secureWipeIfSole(QString& text)
+{
+    if (text.isDetached()) {
+        secureWipe(text);
+    }
+}
+
 void secureWipeIfSole(QByteArray& bytes)
 {
     if (bytes.isDetached()) {

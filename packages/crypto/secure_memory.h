@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace sorvantik {
 
@@ -14,5 +15,10 @@ void secureWipe(QByteArray& bytes);
 // Wipes the bytes when this array is their only holder; a buffer shared with the caller's array
 // is the caller's to wipe. For by-value parameters that a callee has copied what it needs from.
 void secureWipeIfSole(QByteArray& bytes);
+
+// The same for a text that holds a secret (a key's Base64, a token, a password): its UTF-16
+// buffer is overwritten where it lies; the text keeps its length.
+void secureWipe(QString& text);
+void secureWipeIfSole(QString& text);
 
 }  // namespace sorvantik

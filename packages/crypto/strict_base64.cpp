@@ -54,11 +54,24 @@ QByteArray decodeBase64Strict(QByteArrayView text)
     if ((sextet(text[n - 1 - padding]) & spareBits) != 0) {
         refuse(n);
     }
-    const auto decoded = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        refuse(n);
+    // Decoded here, not by Qt: the text may be a key, and no copy of it is made on the way.
+    QByteArray decoded(n / 4 * 3 - padding, Qt::Uninitialized);
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < n; i += 4) {
+        const int a = sextet(text[i]);
+        const int b = sextet(text[i + 1]);
+        const int c = text[i + 2] == '=' ? 0 : sextet(text[i + 2]);
+        const int d = text[i + 3] == '=' ? 0 : sextet(text[i + 3]);
+        const quint32 bits = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        decoded[out++] = char(bits >> 16);
+        if (out < decoded.size()) {
+            decoded[out++] = char((bits >> 8) & 0xff);
+        }
+        if (out < decoded.size()) {
+            decoded[out++] = char(bits & 0xff);
+        }
     }
-    return decoded.decoded;
+    return decoded;
 }
 
 }  // namespace sorvantik

@@ -79,6 +79,10 @@ void Container::dispose()
     m_calls.clear();
     m_disposalCandidates.clear();
     m_elements.clear();
+    // What the container was given (a session's key among it) goes with it, also while someone
+    // still holds the disposed container.
+    m_overrideByProvider.clear();
+    m_overrides.clear();
 }
 
 ProviderElement& Container::element(const ProviderBase& provider, ProviderElement* watcher)

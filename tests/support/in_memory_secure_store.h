@@ -8,11 +8,14 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace sorvantik::test {
 
 // A keychain in memory, keyed by group and key like the Secret Service. It records every call
 // ("read:key", "write:key", "remove:key", "removeGroup:group"), can fail chosen calls, and can
-// act as a system without a keychain.
+// act as a system without a keychain. Like the real keychain it keeps copies of its own and
+// leaves no value behind in memory once an item is replaced or removed.
 class InMemorySecureStore : public SecureStore
 {
 public:
@@ -22,6 +25,13 @@ public:
         SecureItemAttributes attributes;
     };
 
+    ~InMemorySecureStore() override
+    {
+        for (Item& item : items) {
+            wipe(item.value);
+        }
+    }
+
     QMap<QPair<QString, QString>, Item> items;  // (group, key) → item
     QStringList calls;
     QSet<QString> failingCalls;  // entries like "remove:lock_vault"
@@ -30,7 +40,7 @@ public:
     std::optional<QString> valueOf(const QString& group, const QString& key) const
     {
         const auto it = items.constFind({group, key});
-        return it == items.constEnd() ? std::nullopt : std::optional<QString>(it->value);
+        return it == items.constEnd() ? std::nullopt : std::optional<QString>(ownCopy(it->value));
     }
 
     int count(const QString& call) const { return static_cast<int>(calls.count(call)); }
@@ -44,25 +54,48 @@ public:
     QCoro::Task<void> write(QString key, QString value, SecureItemAttributes attributes) override
     {
         record(QStringLiteral("write:") + key);
-        items.insert({attributes.group, key}, Item{value, attributes});
+        dropItem({attributes.group, key});
+        items.insert({attributes.group, key}, Item{ownCopy(value), attributes});
         co_return;
     }
 
     QCoro::Task<void> remove(QString key, SecureItemAttributes attributes) override
     {
         record(QStringLiteral("remove:") + key);
-        items.remove({attributes.group, key});
+        dropItem({attributes.group, key});
         co_return;
     }
 
     QCoro::Task<void> removeGroup(QString group) override
     {
         record(QStringLiteral("removeGroup:") + group);
-        items.removeIf([&](const auto& entry) { return entry.key().first == group; });
+        items.removeIf([&](auto entry) {
+            if (entry.key().first != group) {
+                return false;
+            }
+            wipe(entry.value().value);
+            return true;
+        });
         co_return;
     }
 
 private:
+    static QString ownCopy(const QString& text) { return QString(text.constData(), text.size()); }
+    // Overwrites the text where it lies (every holder of the buffer sees it).
+    static void wipe(QString& text)
+    {
+        if (!text.isEmpty()) {
+            std::fill_n(const_cast<QChar*>(text.constData()), text.size(), QChar(u'\0'));
+        }
+    }
+    void dropItem(const QPair<QString, QString>& key)
+    {
+        if (const auto it = items.find(key); it != items.end()) {
+            wipe(it->value);
+            items.erase(it);
+        }
+    }
+
     void record(const QString& call)
     {
         calls.append(call);

@@ -11,7 +11,8 @@ namespace sorvantik {
 
 RecoveryGateService::RecoveryGateService(std::shared_ptr<AuthApi> authApi, std::shared_ptr<IKeyManagementService> keys,
                                          std::shared_ptr<AppPrefs> prefs,
-                                         std::shared_ptr<RecoveryVerifiedStore> verified, std::function<QString()> dek)
+                                         std::shared_ptr<RecoveryVerifiedStore> verified,
+                                         std::function<std::shared_ptr<const SecretBytes>()> dek)
     : m_authApi(std::move(authApi))
     , m_keys(std::move(keys))
     , m_prefs(std::move(prefs))
@@ -106,9 +107,7 @@ QCoro::Task<RecoveryRotationResult> RecoveryGateService::confirmRotation(QString
     }
     auto derivingRecovery = m_keys->deriveRecoveryKeys(normalize(newWords));
     RecoveryKeys recovery = co_await std::move(derivingRecovery);
-    QByteArray dek = QByteArray::fromBase64(m_dek().toLatin1());
-    const QString wrapped = m_keys->encryptDEK(dek, recovery.encryptionKey);
-    secureWipeIfSole(dek);
+    const QString wrapped = m_keys->encryptDEK(m_dek()->bytes(), recovery.encryptionKey);
     secureWipeIfSole(recovery.encryptionKey);
     bool rotated = false;
     try {

@@ -5,6 +5,7 @@
 #include "app/core/prefs/app_prefs.h"
 #include "app/core/security/i_key_management_service.h"
 #include "app/core/services/recovery_verified_store.h"
+#include "packages/crypto/secret_bytes.h"
 
 #include <functional>
 #include <memory>
@@ -16,10 +17,10 @@ namespace sorvantik {
 class RecoveryGateService
 {
 public:
-    // `dek` gives the session's data key (Base64); only the rotation asks for it.
+    // `dek` gives the session's data key; only the rotation asks for it.
     RecoveryGateService(std::shared_ptr<AuthApi> authApi, std::shared_ptr<IKeyManagementService> keys,
                         std::shared_ptr<AppPrefs> prefs, std::shared_ptr<RecoveryVerifiedStore> verified,
-                        std::function<QString()> dek);
+                        std::function<std::shared_ptr<const SecretBytes>()> dek);
 
     // Trimmed, lower case, single blanks between the words.
     static QString normalize(const QString& words);
@@ -42,7 +43,7 @@ private:
     std::shared_ptr<IKeyManagementService> m_keys;
     std::shared_ptr<AppPrefs> m_prefs;
     std::shared_ptr<RecoveryVerifiedStore> m_verified;
-    std::function<QString()> m_dek;
+    std::function<std::shared_ptr<const SecretBytes>()> m_dek;
 };
 
 }  // namespace sorvantik

@@ -13,6 +13,9 @@
 
 namespace sorvantik {
 
+const QString OneWayTransport::kRedirectRefused =
+    QStringLiteral("Der Server hat auf eine andere Adresse umgeleitet – Anfrage abgebrochen.");
+
 QCoro::Task<ApiResponse> OneWayTransport::send(ApiRequest request, std::chrono::milliseconds deadline)
 {
     auto manager = std::make_unique<QNetworkAccessManager>();
@@ -24,6 +27,8 @@ QCoro::Task<ApiResponse> OneWayTransport::send(ApiRequest request, std::chrono::
     // Nothing is kept for a next request: the connection closes with the answer.
     networkRequest.setRawHeader("Connection", "close");
     networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A redirect would carry the token and the body to an address nobody checked.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager->sendCustomRequest(networkRequest, request.method, request.body));
     bool timedOut = false;
     QTimer deadlineTimer;
@@ -48,6 +53,9 @@ QCoro::Task<ApiResponse> OneWayTransport::send(ApiRequest request, std::chrono::
     }
     ApiResponse response;
     response.statusCode = status.toInt();
+    if (response.statusCode >= 300 && response.statusCode < 400) {
+        throw HttpClientException(kRedirectRefused);
+    }
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         response.headers.insert(name.toLower(), value);
     }

@@ -118,6 +118,8 @@ void ErrorReportingClient::post(const QByteArray& body, std::function<void()> do
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("X-Sentry-Auth"), m_endpoint->authHeader);
     request.setTransferTimeout(kTransferTimeoutMs);
+    // A report goes to the configured address only, never where an answer points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_network.post(request, body);
     // The answer does not matter: a report that did not arrive is not retried.
     connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {

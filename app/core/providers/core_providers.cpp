@@ -90,7 +90,7 @@ const Provider<std::shared_ptr<SecureStorageService>> secureStorageProvider =
         return std::make_shared<SecureStorageService>(ref.watch(platformEngineProvider).plugins->secureStore);
     });
 
-const Provider<QString> dekProvider(QStringLiteral("dekProvider"), [](Ref&) -> QString {
+const Provider<SessionKey> dekProvider(QStringLiteral("dekProvider"), [](Ref&) -> SessionKey {
     throw StateError(QStringLiteral(
         "dekProvider: kein DEK außerhalb der Sitzung – wird nur im Session-Container per Override gesetzt "
         "(Session-Scope-Redesign). Krypto lebt ausschließlich in-session."));
@@ -98,7 +98,12 @@ const Provider<QString> dekProvider(QStringLiteral("dekProvider"), [](Ref&) -> Q
 
 const Provider<std::shared_ptr<DataEncryptionService>>
     dataEncryptionServiceProvider(QStringLiteral("dataEncryptionServiceProvider"), [](Ref& ref) {
-        return std::make_shared<DataEncryptionService>(DataEncryptionService::fromBase64(ref.watch(dekProvider)));
+        const SessionKey key = ref.watch(dekProvider);
+        if (!key) {
+            throw StateError(QStringLiteral("dekProvider: kein DEK in dieser Sitzung"));
+        }
+        // The service keys itself from its own copy; the session's holder stays the only other one.
+        return std::make_shared<DataEncryptionService>(key->bytes());
     });
 
 const Provider<QString> clientIdProvider(QStringLiteral("clientIdProvider"), [](Ref& ref) {

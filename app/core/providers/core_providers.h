@@ -10,6 +10,7 @@
 #include "packages/core/database_resource.h"
 #include "packages/core/local_prefs_store.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/crypto/secret_bytes.h"
 #include "packages/injection/provider.h"
 
 #include <memory>
@@ -36,8 +37,10 @@ extern const Provider<std::shared_ptr<ILocalPrefsStore>> localPrefsStoreProvider
 extern const Provider<std::shared_ptr<IKeyManagementService>> keyManagementServiceProvider;
 extern const Provider<std::shared_ptr<SecureStorageService>> secureStorageProvider;
 
-// The session's data key (Base64); only a session container has it, by override.
-extern const Provider<QString> dekProvider;
+// The session's data key: its 32 bytes in the one holder that wipes them when the last reader
+// lets go, never a text; only a session container has it, by override.
+using SessionKey = std::shared_ptr<const SecretBytes>;
+extern const Provider<SessionKey> dekProvider;
 extern const Provider<std::shared_ptr<DataEncryptionService>> dataEncryptionServiceProvider;
 
 // This device's synchronisation client id ("sync_client_id").

@@ -10,8 +10,8 @@ void KeyWiper::wipeNow()
         secureWipeIfSole(*key);
     }
     for (QString* text : m_texts) {
-        // A text shared with the caller detaches here; the caller's copy is the caller's to drop.
-        text->fill(QChar(u'\0'));
+        // A text shared with others is theirs to wipe; one of its own is wiped where it lies.
+        secureWipeIfSole(*text);
         text->clear();
     }
 }

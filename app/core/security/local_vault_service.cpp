@@ -795,8 +795,8 @@ QCoro::Task<void> LocalVaultService::dropBioQuietly(VaultRecord record)
 
 QCoro::Task<VaultStart> LocalVaultService::innerReconcileAtStart()
 {
-    auto readingDek = m_storage->getDek();
-    const bool dekPresent = (co_await readingDek).has_value();
+    auto readingDek = m_storage->hasDek();
+    const bool dekPresent = co_await readingDek;
     std::optional<VaultRecord> record;
     bool unreadable = false;
     try {

@@ -1,6 +1,7 @@
 #include "app/core/security/unlocked_dek.h"
 
 #include "packages/core/app_error.h"
+#include "packages/crypto/secret_bytes.h"
 #include "packages/crypto/secure_memory.h"
 
 #include <utility>
@@ -45,7 +46,8 @@ const QByteArray& UnlockedDek::bytes() const
 
 QString UnlockedDek::base64() const
 {
-    return QString::fromLatin1(bytes().toBase64());
+    // Straight into the text, without a Base64 byte array that would be freed unwiped.
+    return SecretBytes(bytes()).toBase64Text();
 }
 
 void UnlockedDek::zero()

@@ -48,9 +48,8 @@ QCoro::Task<DeviceMarkSighting> seeDeviceMark(std::shared_ptr<SecureStorageServi
 QCoro::Task<std::optional<bool>> ownsAccountStorage(std::shared_ptr<SecureStorageService> storage)
 {
     try {
-        auto readingKey = storage->getDek();
-        const std::optional<QString> dek = co_await std::move(readingKey);
-        if (dek) {
+        auto readingKey = storage->hasDek();
+        if (co_await std::move(readingKey)) {
             co_return true;
         }
         auto readingVault = storage->getVault();

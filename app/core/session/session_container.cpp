@@ -36,12 +36,12 @@ Override handOverAtFirstUse(Container& root, const Provider<T>& provider)
 
 }  // namespace
 
-std::vector<Override> sessionContainerOverrides(Container& root, const QString& dekBase64)
+std::vector<Override> sessionContainerOverrides(Container& root, SessionKey key)
 {
     const auto teardown = root.read(sessionTeardownServiceProvider);
     return {
         isSessionContainerProvider.overrideWithValue(true),
-        dekProvider.overrideWithValue(dekBase64),
+        dekProvider.overrideWithValue(std::move(key)),
         handOver(root, appPrefsProvider),
         sessionTeardownServiceProvider.overrideWithValue(teardown),
         sessionSignInMarkProvider.overrideWithValue(teardown->currentMark()),
@@ -65,9 +65,9 @@ std::vector<Override> sessionContainerOverrides(Container& root, const QString& 
     };
 }
 
-SessionContainer buildSessionContainer(Container& root, const QString& dekBase64)
+SessionContainer buildSessionContainer(Container& root, SessionKey key)
 {
-    std::vector<Override> overrides = sessionContainerOverrides(root, dekBase64);
+    std::vector<Override> overrides = sessionContainerOverrides(root, std::move(key));
     // Screens of the session (leaving by Escape, grid focus) schedule work after the next frame.
     overrides.push_back(handOverAtFirstUse(root, frameSchedulerProvider));
     for (Override& binding : compositionOverrides()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/core_providers.h"
 #include "app/core/session/session_controller.h"
 #include "packages/injection/override.h"
 
@@ -15,10 +16,10 @@ class Container;
 // as values read now (the sync clock and watermarks, the WebUntis fetch site, the web-login
 // channel factory and the sign-in service when first used), the data key, and the teardown's
 // current sign-in mark.
-std::vector<Override> sessionContainerOverrides(Container& root, const QString& dekBase64);
+std::vector<Override> sessionContainerOverrides(Container& root, SessionKey key);
 
 // A new container without parent: those overrides, then the composition-port bindings and the
 // features' bindings (featureSessionBindingsProvider of the root).
-SessionContainer buildSessionContainer(Container& root, const QString& dekBase64);
+SessionContainer buildSessionContainer(Container& root, SessionKey key);
 
 }  // namespace sorvantik

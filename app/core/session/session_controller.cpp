@@ -7,6 +7,7 @@
 #include "app/core/session/session_container.h"
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "packages/crypto/secure_memory.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/injection/uncaught_error.h"
@@ -51,7 +52,7 @@ void SessionController::setContainer(SessionContainer container)
     setState(m_container);
 }
 
-SessionContainer SessionController::open(const QString& dekBase64, SignInMark mark)
+SessionContainer SessionController::open(std::shared_ptr<const SecretBytes> key, SignInMark mark)
 {
     if (m_activeRestore && !m_reopening) {
         throw StateError(QStringLiteral("Sitzung während eines Restores geöffnet"));
@@ -66,7 +67,7 @@ SessionContainer SessionController::open(const QString& dekBase64, SignInMark ma
     }
     rootContainer.read(tableAccessProvider)->armWrites();
     SessionContainer previous = m_container;
-    setContainer(buildSessionContainer(rootContainer, dekBase64));
+    setContainer(buildSessionContainer(rootContainer, std::move(key)));
     disposeAfterFrame(std::move(previous));
     return m_container;
 }
@@ -145,7 +146,7 @@ QCoro::Task<UnlockOutcome> SessionController::resumeUnlocked(UnlockedDek dek, st
         co_await std::move(restoreEnded);
         if (!stillWanted()) {
             outcome = UnlockDiscarded{};
-        } else if (open(dek.base64(), mark)) {
+        } else if (open(std::make_shared<const SecretBytes>(dek.bytes()), mark)) {
             outcome = UnlockOpened{};
         } else {
             const auto pending = root().read(teardownJournalProvider)->pending();
@@ -168,8 +169,7 @@ QCoro::Task<SessionSwap> SessionController::swapInOpenSession(std::function<QCor
     if (!container || container != m_container || root().read(sessionTeardownServiceProvider)->handled()) {
         co_return NoOpenSession{};
     }
-    const QString dek = container->read(dekProvider);
-    auto swapping = closeSwapReopen(dek, std::move(body));
+    auto swapping = closeSwapReopen(container->read(dekProvider), std::move(body));
     const SessionContainer reopened = co_await std::move(swapping);
     if (reopened) {
         co_return SwappedInSession{reopened};
@@ -177,7 +177,7 @@ QCoro::Task<SessionSwap> SessionController::swapInOpenSession(std::function<QCor
     co_return SwappedWithoutSession{};
 }
 
-QCoro::Task<SessionContainer> SessionController::closeSwapReopen(QString dekBase64,
+QCoro::Task<SessionContainer> SessionController::closeSwapReopen(std::shared_ptr<const SecretBytes> key,
                                                                  std::function<QCoro::Task<void>()> body)
 {
     const auto self = shared_from_this();
@@ -201,7 +201,7 @@ QCoro::Task<SessionContainer> SessionController::closeSwapReopen(QString dekBase
     if (mark && deviceLockGeneration() == lockGeneration && !deviceLockedNow()) {
         m_reopening = true;
         try {
-            reopened = open(dekBase64, *mark);
+            reopened = open(key, *mark);
         } catch (...) {
             m_reopening = false;
             if (!failure) {
@@ -226,9 +226,17 @@ QCoro::Task<void> SessionController::tryRestoreFromStorage()
         co_return;
     }
     auto reading = root().read(secureStorageProvider)->getDek();
-    const std::optional<QString> key = co_await std::move(reading);
-    if (key) {
-        open(*key, root().read(sessionTeardownServiceProvider)->currentMark());
+    std::optional<QString> text = co_await std::move(reading);
+    if (text) {
+        std::shared_ptr<const SecretBytes> key;
+        try {
+            key = std::make_shared<const SecretBytes>(SecretBytes::fromBase64(*text));
+        } catch (...) {
+            secureWipeIfSole(*text);
+            throw;
+        }
+        secureWipeIfSole(*text);
+        open(std::move(key), root().read(sessionTeardownServiceProvider)->currentMark());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "packages/core/app_error.h"
 #include "packages/core/serial_queue.h"
 #include "packages/core/sign_in_mark.h"
+#include "packages/crypto/secret_bytes.h"
 #include "packages/injection/notifier.h"
 
 #include <QCoroSignal>
@@ -56,7 +57,7 @@ public:
 
     // The new container, or none when the mark is stale, the sign-in handled or a teardown
     // journal pending. Refused with StateError during a restore section (but for the swap's reopen).
-    SessionContainer open(const QString& dekBase64, SignInMark mark);
+    SessionContainer open(std::shared_ptr<const SecretBytes> key, SignInMark mark);
     // Returns at once; the old container goes after the next frame.
     QCoro::Task<void> close() override;
     // Completes once the old container has been disposed (at once when none was open).
@@ -85,7 +86,8 @@ private:
     // Disposes the container once the next frame has ended; the completion opens then.
     std::shared_ptr<Completion> disposeAfterFrame(SessionContainer container);
     void setContainer(SessionContainer container);
-    QCoro::Task<SessionContainer> closeSwapReopen(QString dekBase64, std::function<QCoro::Task<void>()> body);
+    QCoro::Task<SessionContainer> closeSwapReopen(std::shared_ptr<const SecretBytes> key,
+                                                  std::function<QCoro::Task<void>()> body);
     static QCoro::Task<void> completed(std::shared_ptr<Completion> completion);
 
     Container* m_root = nullptr;

@@ -14,6 +14,7 @@
 #include "app/core/teardown/local_data_wipe.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "packages/crypto/decrypt_notice_store.h"
+#include "packages/crypto/secure_memory.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
@@ -25,10 +26,9 @@ SessionEstablishmentService::SessionEstablishmentService(Container& root)
 {
 }
 
-QCoro::Task<EstablishedSession> SessionEstablishmentService::establish(QString token, QString dekBase64,
-                                                                       SessionSource source,
-                                                                       std::optional<QString> email,
-                                                                       ExpectedAccount expected)
+QCoro::Task<EstablishedSession>
+SessionEstablishmentService::establish(QString token, std::shared_ptr<const SecretBytes> key, SessionSource source,
+                                       std::optional<QString> email, ExpectedAccount expected)
 {
     const auto self = shared_from_this();
     auto restoreEnded = m_root.notifier(sessionControllerProvider)->restoreSectionEnded();
@@ -38,11 +38,12 @@ QCoro::Task<EstablishedSession> SessionEstablishmentService::establish(QString t
     auto reading = m_root.read(secureStorageProvider)->getAuthToken();
     const std::optional<QString> storedToken = co_await std::move(reading);
     const bool tokenStoredBefore = storedToken.has_value();
-    auto establishing = establishSteps(token, dekBase64, source, tokenStoredBefore);
+    auto establishing = establishSteps(token, std::move(key), source, tokenStoredBefore);
     co_return co_await std::move(establishing);
 }
 
-QCoro::Task<EstablishedSession> SessionEstablishmentService::establishSteps(QString token, QString dekBase64,
+QCoro::Task<EstablishedSession> SessionEstablishmentService::establishSteps(QString token,
+                                                                            std::shared_ptr<const SecretBytes> key,
                                                                             SessionSource source,
                                                                             bool tokenStoredBefore)
 {
@@ -84,12 +85,23 @@ QCoro::Task<EstablishedSession> SessionEstablishmentService::establishSteps(QStr
         }
 
         const SignInMark adopted = *mark;
-        auto persisting = m_root.read(localVaultServiceProvider)->persistDekAtRest(dekBase64, [teardown, adopted] {
-            return teardown->currentMark() == adopted && !teardown->handled();
-        });
-        co_await std::move(persisting);
+        // The keychain takes the key as text; this one copy is wiped once it has been handed over.
+        QString dekText = key->toBase64Text();
+        std::exception_ptr notPersisted;
+        try {
+            auto persisting = m_root.read(localVaultServiceProvider)->persistDekAtRest(dekText, [teardown, adopted] {
+                return teardown->currentMark() == adopted && !teardown->handled();
+            });
+            co_await std::move(persisting);
+        } catch (...) {
+            notPersisted = std::current_exception();
+        }
+        secureWipe(dekText);
+        if (notPersisted) {
+            std::rethrow_exception(notPersisted);
+        }
 
-        opened = controller->open(dekBase64, adopted);
+        opened = controller->open(key, adopted);
         if (!opened) {
             throw StateError(QStringLiteral("Die Anmeldung endete"));
         }

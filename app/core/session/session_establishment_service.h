@@ -34,8 +34,9 @@ class SessionEstablishmentService final : public std::enable_shared_from_this<Se
 public:
     explicit SessionEstablishmentService(Container& root);
 
-    QCoro::Task<EstablishedSession> establish(QString token, QString dekBase64, SessionSource source,
-                                              std::optional<QString> email = std::nullopt,
+    // The key is the session's from here on: nobody else keeps a copy of it in a text.
+    QCoro::Task<EstablishedSession> establish(QString token, std::shared_ptr<const SecretBytes> key,
+                                              SessionSource source, std::optional<QString> email = std::nullopt,
                                               ExpectedAccount expected = AnyAccount{});
     QCoro::Task<void> adoptIdentity(QString token, std::optional<QString> email, ExpectedAccount expected);
 
@@ -44,8 +45,8 @@ public:
     static QCoro::Task<void> clearEarlierInstall(Container& root);
 
 private:
-    QCoro::Task<EstablishedSession> establishSteps(QString token, QString dekBase64, SessionSource source,
-                                                   bool tokenStoredBefore);
+    QCoro::Task<EstablishedSession> establishSteps(QString token, std::shared_ptr<const SecretBytes> key,
+                                                   SessionSource source, bool tokenStoredBefore);
     QCoro::Task<void> wipeForAccountSwitch(std::shared_ptr<AppPrefs> prefs, SignInMark mark);
 
     Container& m_root;

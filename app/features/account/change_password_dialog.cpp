@@ -6,6 +6,7 @@
 #include "app/core/utils/mounted.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QUrl>
 
@@ -51,6 +52,14 @@ ChangePasswordModel::ChangePasswordModel(QObject* opener, Container& root, QObje
     , m_opener(opener)
     , m_root(root)
 {
+}
+
+ChangePasswordModel::~ChangePasswordModel()
+{
+    // Leaving the page: what was typed and not handed over goes with it.
+    secureWipeIfSole(m_current);
+    secureWipeIfSole(m_next);
+    secureWipeIfSole(m_repeat);
 }
 
 QString ChangePasswordModel::intro() const
@@ -124,8 +133,11 @@ QCoro::Task<void> ChangePasswordModel::run()
             Q_EMIT self->changed();
         }
     };
-    const QString current = m_current;
-    const QString next = m_next;
+    // The change has both passwords now; the fields keep no copy of them.
+    const QString current = std::exchange(m_current, QString());
+    const QString next = std::exchange(m_next, QString());
+    m_repeat.clear();
+    Q_EMIT changed();
     const std::optional<QString> failure = co_await controller->changePassword(current, next, onProgress);
     if (self) {
         if (!failure) {

@@ -42,6 +42,7 @@ class ChangePasswordModel : public QObject
 
 public:
     ChangePasswordModel(QObject* opener, Container& root, QObject* parent = nullptr);
+    ~ChangePasswordModel() override;
 
     QString intro() const;
     QString currentLabel() const { return QStringLiteral("Aktuelles Passwort"); }

@@ -9,6 +9,7 @@
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/account/pin_dialog.h"
+#include "packages/crypto/secure_memory.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -182,7 +183,7 @@ QCoro::Task<void> LockSettingsModel::enable()
         co_return;
     }
     Container* session = container();
-    const QString dek = session->read(dekProvider);
+    const SessionKey key = session->read(dekProvider);
     const std::shared_ptr<SessionLife> life = session->read(sessionLifeProvider);
     const std::shared_ptr<LocalVaultService> vault = session->read(localVaultServiceProvider);
     const bool usable = co_await vault->canUseBiometric();
@@ -202,9 +203,8 @@ QCoro::Task<void> LockSettingsModel::enable()
             co_return;
         }
     }
-    const QByteArray dekBytes = QByteArray::fromBase64(dek.toLatin1());
     const LocalVaultService::StillSignedIn stillSignedIn = [life] { return life->alive(); };
-    const VaultChange outcome = co_await vault->enroll(dekBytes, *pin, stillSignedIn, withBiometric);
+    const VaultChange outcome = co_await vault->enroll(key->bytes(), *pin, stillSignedIn, withBiometric);
     if (!self || !self->shown()) {
         co_return;
     }
@@ -273,19 +273,21 @@ QCoro::Task<VaultChange> LockSettingsModel::change(ChangeAction action)
 {
     Container* session = container();
     const std::shared_ptr<LocalVaultService> vault = session->read(localVaultServiceProvider);
-    const QString dek = session->read(dekProvider);
+    const SessionKey key = session->read(dekProvider);
     const std::shared_ptr<SessionLife> life = session->read(sessionLifeProvider);
     VaultChange outcome = co_await action();
     const auto* refused = std::get_if<VaultChangeRefused>(&outcome);
     if (refused != nullptr && std::holds_alternative<NoVault>(refused->refusal)) {
         // The record vanished and the lock is off: the next start needs the key at rest.
+        QString dekText = key->toBase64Text();
         try {
             const LocalVaultService::StillSignedIn stillSignedIn = [life] { return life->alive(); };
-            co_await vault->persistDekAtRest(dek, stillSignedIn);
+            co_await vault->persistDekAtRest(dekText, stillSignedIn);
         } catch (...) {
             AppLogger::error(QStringLiteral("Geräte-Sperre: Ohne Tresor ließ sich der Schlüssel nicht ablegen"),
                              LogArea::auth, std::current_exception());
         }
+        secureWipe(dekText);
     }
     co_return outcome;
 }

@@ -9,6 +9,7 @@
 #include "app/core/theme/material_icon.h"
 #include "packages/observability/fire_in_session.h"
 #include "sorvantik/build_info.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -66,6 +67,12 @@ QString locationAfterLogin(LoginResult result)
 LoginScreenModel::LoginScreenModel(QObject* parent)
     : AuthScreenModel(parent)
 {
+}
+
+LoginScreenModel::~LoginScreenModel()
+{
+    // Leaving the page: what was typed and not handed over goes with it.
+    secureWipeIfSole(m_password);
 }
 
 void LoginScreenModel::started()
@@ -145,7 +152,10 @@ void LoginScreenModel::submit()
     }
     // Ends the autofill context with saving requested.
     QGuiApplication::inputMethod()->commit();
-    detach(auth->login(email, m_password), LogArea::auth, QStringLiteral("Anmeldung"));
+    // The sign-in has the password now; the field keeps no copy of it.
+    const QString password = std::exchange(m_password, QString());
+    Q_EMIT changed();
+    detach(auth->login(email, password), LogArea::auth, QStringLiteral("Anmeldung"));
 }
 
 void LoginScreenModel::forgotPassword()

@@ -38,6 +38,7 @@ class LoginScreenModel : public AuthScreenModel
 
 public:
     explicit LoginScreenModel(QObject* parent = nullptr);
+    ~LoginScreenModel() override;
 
     QString reason() const { return m_reason; }
     void setReason(const QString& reason);

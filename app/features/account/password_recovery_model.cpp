@@ -3,6 +3,7 @@
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/theme/material_icon.h"
 #include "packages/observability/fire_in_session.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QRegularExpression>
 
@@ -36,6 +37,14 @@ std::optional<QString> recoveryInputError(const QString& email, const QString& w
 PasswordRecoveryModel::PasswordRecoveryModel(QObject* parent)
     : AuthScreenModel(parent)
 {
+}
+
+PasswordRecoveryModel::~PasswordRecoveryModel()
+{
+    // Leaving the page: what was typed and not handed over goes with it.
+    secureWipeIfSole(m_words);
+    secureWipeIfSole(m_newPassword);
+    secureWipeIfSole(m_repeat);
 }
 
 QString PasswordRecoveryModel::intro() const
@@ -95,7 +104,12 @@ void PasswordRecoveryModel::submit()
         return;
     }
     if (const std::shared_ptr<AuthController> auth = controller()) {
-        detach(auth->recover(email, words, m_newPassword), LogArea::auth, QStringLiteral("Wiederherstellung"));
+        // The recovery has words and password now; the fields keep no copy of them.
+        const QString newPassword = std::exchange(m_newPassword, QString());
+        m_words.clear();
+        m_repeat.clear();
+        Q_EMIT changed();
+        detach(auth->recover(email, words, newPassword), LogArea::auth, QStringLiteral("Wiederherstellung"));
     }
 }
 

@@ -39,6 +39,7 @@ class PasswordRecoveryModel : public AuthScreenModel
 
 public:
     explicit PasswordRecoveryModel(QObject* parent = nullptr);
+    ~PasswordRecoveryModel() override;
 
     QString barTitle() const { return QStringLiteral("Passwort zurücksetzen"); }
     QString heading() const { return QStringLiteral("Mit Wiederherstellungs-Schlüssel"); }

@@ -12,6 +12,7 @@
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/utils/mounted.h"
 #include "packages/observability/fire_in_session.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QPointer>
 
@@ -47,6 +48,12 @@ std::optional<QString> recoveryCheckError(const RecoveryCheckResult& result)
 RecoveryCheckModel::RecoveryCheckModel(QObject* parent)
     : RootScopedViewModel(parent)
 {
+}
+
+RecoveryCheckModel::~RecoveryCheckModel()
+{
+    // Leaving the page: what was typed and not handed over goes with it.
+    secureWipeIfSole(m_words);
 }
 
 QString RecoveryCheckModel::text() const
@@ -95,10 +102,12 @@ QCoro::Task<void> RecoveryCheckModel::run()
     const std::shared_ptr<RecoveryGateService> gate = root->read(recoveryGateServiceProvider);
     m_busy = true;
     m_error.clear();
+    // The check has the words now; the field keeps no copy of them.
+    const QString words = std::exchange(m_words, QString());
     Q_EMIT changed();
     std::optional<RecoveryCheckResult> outcome;
     try {
-        outcome = co_await gate->checkWords(m_words);
+        outcome = co_await gate->checkWords(words);
     } catch (...) {
         // An unexpected failure is shown like a failed check: nothing may stay busy.
         outcome = CheckFailed{describeError(std::current_exception())};

@@ -35,6 +35,7 @@ class RecoveryCheckModel : public RootScopedViewModel
 
 public:
     explicit RecoveryCheckModel(QObject* parent = nullptr);
+    ~RecoveryCheckModel() override;
 
     QString barTitle() const { return QStringLiteral("Wiederherstellungs-Wörter"); }
     QString heading() const { return QStringLiteral("Einmalige Prüfung"); }

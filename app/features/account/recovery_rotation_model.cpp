@@ -7,6 +7,7 @@
 #include "app/core/router/router_providers.h"
 #include "app/core/utils/mounted.h"
 #include "packages/observability/fire_in_session.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -16,6 +17,13 @@ namespace sorvantik {
 RecoveryRotationModel::RecoveryRotationModel(QObject* parent)
     : ViewModel(parent)
 {
+}
+
+RecoveryRotationModel::~RecoveryRotationModel()
+{
+    // Leaving the page: what was typed and not handed over goes with it.
+    secureWipeIfSole(m_password);
+    secureWipeIfSole(m_typed);
 }
 
 QString RecoveryRotationModel::phase() const
@@ -196,10 +204,13 @@ QCoro::Task<void> RecoveryRotationModel::activate()
     const std::shared_ptr<RecoveryGateService> gate = session->read(recoveryGateServiceProvider);
     m_busy = true;
     m_error.clear();
+    // The rotation has the password now; its field and the typed words keep no copy.
+    const QString password = std::exchange(m_password, QString());
+    m_typed.clear();
     Q_EMIT changed();
     std::optional<RecoveryRotationResult> outcome;
     try {
-        outcome = co_await gate->confirmRotation(*m_newWords, m_password);
+        outcome = co_await gate->confirmRotation(*m_newWords, password);
     } catch (...) {
         outcome = RotationFailed{describeError(std::current_exception())};
     }

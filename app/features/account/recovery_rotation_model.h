@@ -38,6 +38,7 @@ public:
     enum class Phase { auth, show, confirm };
 
     explicit RecoveryRotationModel(QObject* parent = nullptr);
+    ~RecoveryRotationModel() override;
 
     QString barTitle() const { return QStringLiteral("Wörter erneuern"); }
     QString cancelLabel() const { return QStringLiteral("Abbrechen – alte Wörter behalten"); }

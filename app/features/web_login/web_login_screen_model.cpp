@@ -162,7 +162,9 @@ void WebLoginScreenModel::tick()
 
 void WebLoginScreenModel::reconnect()
 {
-    initSession();
+    if (!m_handedOver) {
+        initSession();
+    }
 }
 
 void WebLoginScreenModel::copyCode()
@@ -248,6 +250,10 @@ void WebLoginScreenModel::setState(State state)
 
 void WebLoginScreenModel::handleMessage(const QString& text)
 {
+    // One code, one hand-over: whatever comes after the first is not even read.
+    if (m_handedOver) {
+        return;
+    }
     const auto message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (message.is_object() && message.value("status", nlohmann::ordered_json()) != "success") {
         return;
@@ -282,10 +288,14 @@ QCoro::Task<void> WebLoginScreenModel::handlePayload(QString encryptedPayload, Q
                 WebLoginBox::open(decodedMember(encryptedPayload), decodedMember(ephemeralPublicKey), m_keyPair);
             handOver = WebLoginHandOver::decode(plaintext);
         }
-        if (!shown() || container() == nullptr) {
+        if (m_handedOver || !shown() || container() == nullptr) {
             co_return;
         }
         m_handedOver = true;
+        // Nothing of this code may take a second hand-over: no renewal, no channel, no key.
+        m_timer.stop();
+        dropChannel();
+        wipeKeyPair();
         Q_EMIT changed();
         const auto controller = container()->notifier(authControllerProvider);
         auto completing = controller->completeWebLogin(handOver.authToken, handOver.dek);

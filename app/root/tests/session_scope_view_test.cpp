@@ -35,7 +35,7 @@ TEST_F(SessionScopeViewTest, PagesWorkInTheSessionOnlyAwayFromTheSignInRoutes)
 {
     const auto router = root().read(routerProvider);
     EXPECT_EQ(scope->container(), &root());
-    const SessionContainer session = controller()->open(kDek, signIn());
+    const SessionContainer session = controller()->open(dekKey(), signIn());
     ASSERT_TRUE(session);
     // Still at the login: the page stays under the root.
     EXPECT_TRUE(router->location().startsWith(QStringLiteral("/login")));

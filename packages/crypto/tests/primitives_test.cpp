@@ -295,5 +295,29 @@ TEST(StrictBase64Test, AcceptsOnlyPaddedStandardAlphabet)
     }
 }
 
+TEST(StrictBase64Test, ASecretGoesToBase64TextAndBackAsQtWritesIt)
+{
+    for (const QByteArray& bytes : {QByteArray(), hex("00"), hex("0001"), hex("000102ff"), secureRandomBytes(32)}) {
+        const QString text = SecretBytes(bytes).toBase64Text();
+        EXPECT_EQ(text, QString::fromLatin1(bytes.toBase64())) << bytes.toHex().toStdString();
+        if (!bytes.isEmpty()) {
+            EXPECT_EQ(SecretBytes::fromBase64(text).bytes(), bytes);
+        }
+    }
+    EXPECT_THROW(SecretBytes::fromBase64(u"AAEC/w=\u00e4"), FormatException);
+
+    // A text is wiped where it lies, so every holder of its buffer sees the zeroes.
+    QString secret = QStringLiteral("geheim");
+    secret.detach();
+    const QString sharer = secret;
+    secureWipe(secret);
+    EXPECT_EQ(sharer, QString(6, QChar(u'\0')));
+    QString sole = QStringLiteral("geheim");
+    sole.detach();
+    QString shared = sole;
+    secureWipeIfSole(shared);
+    EXPECT_EQ(sole, QStringLiteral("geheim"));
+}
+
 }  // namespace
 }  // namespace sorvantik

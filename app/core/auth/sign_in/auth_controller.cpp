@@ -6,6 +6,7 @@
 #include "app/core/result/error_text.h"
 #include "app/core/session/auth_message.h"
 #include "app/core/session/session_establishment_service.h"
+#include "packages/crypto/secure_memory.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
 
@@ -129,8 +130,11 @@ QCoro::Task<void> AuthController::completeWebLogin(QString token, QString dekBas
     setState(AuthState::loading());
     std::exception_ptr failure;
     try {
+        auto key = std::make_shared<const SecretBytes>(SecretBytes::fromBase64(dekBase64));
+        // The sender's text is the caller's to wipe; a copy of its own goes here.
+        secureWipeIfSole(dekBase64);
         auto establishing =
-            root.read(sessionEstablishmentProvider)->establish(token, dekBase64, SessionSource::qrWebLogin);
+            root.read(sessionEstablishmentProvider)->establish(token, std::move(key), SessionSource::qrWebLogin);
         co_await std::move(establishing);
     } catch (...) {
         failure = std::current_exception();

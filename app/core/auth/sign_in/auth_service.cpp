@@ -148,15 +148,12 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
         co_return LoginResult::cryptoPending;
     }
 
-    QByteArray dek = keys->decryptDEK(*wrapped, login.kek);
-    KeyWiper dekWiper{&dek};
-    const QString dekBase64 = QString::fromLatin1(dek.toBase64());
+    auto key = std::make_shared<const SecretBytes>(keys->decryptDEK(*wrapped, login.kek));
     wiper.wipeNow();
-    dekWiper.wipeNow();
 
     report(onProgress, QStringLiteral("Anmeldung wird abgeschlossen…"));
     auto establishing =
-        container.read(sessionEstablishmentProvider)->establish(token, dekBase64, source, address, expected);
+        container.read(sessionEstablishmentProvider)->establish(token, std::move(key), source, address, expected);
     const EstablishedSession session = co_await std::move(establishing);
 
     report(onProgress, QStringLiteral("Daten werden synchronisiert…"));
@@ -165,7 +162,7 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
 
     if (!session.status.encryptionCheck) {
         try {
-            auto writing = CryptoBootstrapService::writeEncryptionCanary(session.container, dekBase64);
+            auto writing = CryptoBootstrapService::writeEncryptionCanary(session.container);
             co_await std::move(writing);
         } catch (...) {
             AppLogger::warn(QStringLiteral("Canary-Nachanlage fehlgeschlagen"), LogArea::auth,
@@ -239,15 +236,15 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
     if (!email) {
         throw AuthMessage(QStringLiteral("Keine angemeldete Sitzung gefunden. Bitte neu einloggen."));
     }
-    std::optional<QString> dekBase64;
+    SessionKey sessionKey;
     if (const SessionContainer session = container.read(sessionControllerProvider)) {
         try {
-            dekBase64 = session->read(dekProvider);
+            sessionKey = session->read(dekProvider);
         } catch (const std::exception&) {
-            dekBase64.reset();
+            sessionKey.reset();
         }
     }
-    if (!dekBase64 || dekBase64->isEmpty()) {
+    if (!sessionKey || sessionKey->isEmpty()) {
         throw AuthMessage(QStringLiteral("Kein Tresor-Schlüssel in dieser Sitzung. Bitte neu einloggen."));
     }
     const auto authApi = container.read(authApiProvider);
@@ -272,9 +269,8 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
     const QString newSalt = keys->generateSalt();
     auto derivingNew = keys->deriveLoginKeys(newPassword, newSalt);
     LoginKeys next = co_await std::move(derivingNew);
-    QByteArray dek = QByteArray::fromBase64(dekBase64->toLatin1());
-    KeyWiper nextWiper{&next.kek, &dek};
-    const QString rewrapped = keys->encryptDEK(dek, next.kek);
+    KeyWiper nextWiper{&next.kek};
+    const QString rewrapped = keys->encryptDEK(sessionKey->bytes(), next.kek);
     nextWiper.wipeNow();
 
     report(onProgress, QStringLiteral("Passwort wird geändert…"));

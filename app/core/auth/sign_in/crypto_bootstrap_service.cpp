@@ -80,7 +80,8 @@ QCoro::Task<void> CryptoBootstrapService::finalize()
     if (!m_dek) {
         throw StateError(kNotRunning);
     }
-    const QString dekBase64 = QString::fromLatin1(m_dek->toBase64());
+    // A holder of its own: clear() wipes the set-up's copy whatever the session does with this one.
+    auto key = std::make_shared<const SecretBytes>(QByteArray(m_dek->constData(), m_dek->size()));
     auto reading = m_root.read(secureStorageProvider)->getAuthToken();
     const std::optional<QString> token = co_await std::move(reading);
     if (!token) {
@@ -88,7 +89,7 @@ QCoro::Task<void> CryptoBootstrapService::finalize()
     }
 
     auto establishing =
-        m_root.read(sessionEstablishmentProvider)->establish(*token, dekBase64, SessionSource::cryptoBootstrap);
+        m_root.read(sessionEstablishmentProvider)->establish(*token, std::move(key), SessionSource::cryptoBootstrap);
     const EstablishedSession session = co_await std::move(establishing);
 
     // The keys are on the server: a failed synchronisation must not make the teacher confirm
@@ -98,7 +99,7 @@ QCoro::Task<void> CryptoBootstrapService::finalize()
     co_await std::move(syncing);
 
     try {
-        auto writing = writeEncryptionCanary(session.container, dekBase64);
+        auto writing = writeEncryptionCanary(session.container);
         co_await std::move(writing);
     } catch (...) {
         AppLogger::warn(QStringLiteral("Canary-Anlage im Bootstrap fehlgeschlagen – der Login zieht sie nach"),
@@ -121,9 +122,9 @@ void CryptoBootstrapService::clear()
     m_uploaded = false;
 }
 
-QCoro::Task<void> CryptoBootstrapService::writeEncryptionCanary(SessionContainer container, QString dekBase64)
+QCoro::Task<void> CryptoBootstrapService::writeEncryptionCanary(SessionContainer container)
 {
-    const QString canary = DataEncryptionService::fromBase64(dekBase64).encryptEnvelopeString();
+    const QString canary = container->read(dataEncryptionServiceProvider)->encryptEnvelopeString();
     auto sending = container->read(userApiProvider)->setEncryptionCheck(canary);
     co_await std::move(sending);
 }

@@ -46,8 +46,8 @@ public:
     // Wipes the KEK, the data key and the words.
     void clear();
 
-    // Stores the encryption check value made with `dekBase64` through the container's account API.
-    static QCoro::Task<void> writeEncryptionCanary(SessionContainer container, QString dekBase64);
+    // Stores the encryption check value made with the session's key through its account API.
+    static QCoro::Task<void> writeEncryptionCanary(SessionContainer container);
 
 private:
     Container& m_root;

@@ -35,7 +35,7 @@ public:
     {
         return RecoveryGateService(std::make_shared<AuthApi>(m_account.client),
                                    std::make_shared<KeyManagementService>(KeyManagementService::cheapParams()), m_prefs,
-                                   m_verified, [this] { return QString::fromLatin1(m_dek.toBase64()); });
+                                   m_verified, [this] { return std::make_shared<const SecretBytes>(m_dek); });
     }
 
     Json requests() const { return m_server.adminOk("GET", QStringLiteral("/admin/requests?since=0")); }

@@ -16,13 +16,13 @@ WebLoginTransferService::WebLoginTransferService(Container& container)
 QCoro::Task<void> WebLoginTransferService::transfer(QByteArray recipientPublicKey, QString sid)
 {
     // Everything is read before the first wait: the container may be gone afterwards.
-    const QString dek = m_container.read(dekProvider);
+    const SessionKey key = m_container.read(dekProvider);
     const std::shared_ptr<AuthApi> api = m_container.read(authApiProvider);
     auto spawning = api->spawnWebSession();
     const QString token = co_await std::move(spawning);
     WebLoginSealed sealed;
     {
-        const SecretBytes plaintext = WebLoginHandOver{dek, token}.encode();
+        const SecretBytes plaintext = WebLoginHandOver{key->toBase64Text(), token}.encode();
         sealed = WebLoginBox::seal(plaintext.view(), recipientPublicKey);
     }
     auto submitting = api->submitWebLogin(QString::fromLatin1(sealed.wire.toBase64()),

@@ -1,11 +1,17 @@
 #include "app/core/network/api_exception.h"
 #include "app/core/network/auth_api.h"
+#include "app/core/network/consent_api.h"
 #include "app/core/network/crypto_bootstrap_conflict_exception.h"
+#include "app/core/network/one_way_transport.h"
 #include "app/core/network/recovery_locked_exception.h"
 #include "app/core/network/server_unavailable_exception.h"
 #include "app/core/network/timeout_exception.h"
 #include "app/core/network/user_api.h"
 #include "tests/support/account_client.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +67,40 @@ public:
         }
     }
 
+
+    // One call of each request kind: its path and what it ended with.
+    struct Operation
+    {
+        const char* path;
+        std::function<std::string()> call;
+    };
+    static std::map<std::string, Operation> operationsOf(AuthApi& auth, UserApi& user)
+    {
+        const QString sid = QStringLiteral("0b6a1c2e-3d4f-4a5b-8c6d-7e8f9a0b1c2d");
+        return {
+            {"salts", {"/auth/salts", [&] { return outcomeOf(auth.getSalts(kEmail)); }}},
+            {"login",
+             {"/auth/login",
+              [&] { return outcomeOf(auth.login(kEmail, QStringLiteral("a2V5"), QStringLiteral("g"))); }}},
+            {"verify",
+             {"/auth/recovery/verify",
+              [&] { return outcomeOf(auth.recoveryVerify(kEmail, QStringLiteral("a2V5"))); }}},
+            {"reset", {"/auth/recovery/reset", [&] { return outcomeOf(auth.recoveryReset("t", "s", "h", "w")); }}},
+            {"check", {"/auth/recovery/check", [&] { return outcomeOf(auth.recoveryCheck(QStringLiteral("a2V5"))); }}},
+            {"rotate", {"/auth/recovery/rotate", [&] { return outcomeOf(auth.recoveryRotate("h", "w", "k")); }}},
+            {"reauth", {"/auth/reauth/check", [&] { return outcomeOf(auth.reauthCheck(QStringLiteral("h"))); }}},
+            {"bootstrap", {"/auth/crypto-bootstrap", [&] { return outcomeOf(auth.cryptoBootstrap("p", "r", "k")); }}},
+            {"password",
+             {"/auth/change-password", [&] { return outcomeOf(auth.changePassword("o", "s", "h", "w")); }}},
+            {"spawn", {"/auth/sessions/spawn", [&] { return outcomeOf(auth.spawnWebSession()); }}},
+            {"submit", {"/auth/web-login/submit/", [&, sid] { return outcomeOf(auth.submitWebLogin("p", "k", sid)); }}},
+            {"status", {"/auth/status", [&] { return outcomeOf(user.getUserStatus()); }}},
+            {"onboarding", {"/auth/complete-onboarding", [&] { return outcomeOf(user.completeOnboarding()); }}},
+            {"canary",
+             {"/auth/encryption-check", [&] { return outcomeOf(user.setEncryptionCheck(QStringLiteral("c"))); }}},
+        };
+    }
+
 private:
     static inline std::unique_ptr<test::AccountServer> s_server;
 };
@@ -72,30 +112,7 @@ TEST_F(AccountClientTest, EachOperationMapsTheStatusesItKnowsAndNoOthers)
     account.signIn(kEmail, kPassword);
     AuthApi auth(account.client);
     UserApi user(account.client);
-    const QString sid = QStringLiteral("0b6a1c2e-3d4f-4a5b-8c6d-7e8f9a0b1c2d");
-    struct Operation
-    {
-        const char* path;
-        std::function<std::string()> call;
-    };
-    const std::map<std::string, Operation> operations = {
-        {"salts", {"/auth/salts", [&] { return outcomeOf(auth.getSalts(kEmail)); }}},
-        {"login",
-         {"/auth/login", [&] { return outcomeOf(auth.login(kEmail, QStringLiteral("a2V5"), QStringLiteral("g"))); }}},
-        {"verify",
-         {"/auth/recovery/verify", [&] { return outcomeOf(auth.recoveryVerify(kEmail, QStringLiteral("a2V5"))); }}},
-        {"reset", {"/auth/recovery/reset", [&] { return outcomeOf(auth.recoveryReset("t", "s", "h", "w")); }}},
-        {"check", {"/auth/recovery/check", [&] { return outcomeOf(auth.recoveryCheck(QStringLiteral("a2V5"))); }}},
-        {"rotate", {"/auth/recovery/rotate", [&] { return outcomeOf(auth.recoveryRotate("h", "w", "k")); }}},
-        {"reauth", {"/auth/reauth/check", [&] { return outcomeOf(auth.reauthCheck(QStringLiteral("h"))); }}},
-        {"bootstrap", {"/auth/crypto-bootstrap", [&] { return outcomeOf(auth.cryptoBootstrap("p", "r", "k")); }}},
-        {"password", {"/auth/change-password", [&] { return outcomeOf(auth.changePassword("o", "s", "h", "w")); }}},
-        {"spawn", {"/auth/sessions/spawn", [&] { return outcomeOf(auth.spawnWebSession()); }}},
-        {"submit", {"/auth/web-login/submit/", [&] { return outcomeOf(auth.submitWebLogin("p", "k", sid)); }}},
-        {"status", {"/auth/status", [&] { return outcomeOf(user.getUserStatus()); }}},
-        {"onboarding", {"/auth/complete-onboarding", [&] { return outcomeOf(user.completeOnboarding()); }}},
-        {"canary", {"/auth/encryption-check", [&] { return outcomeOf(user.setEncryptionCheck(QStringLiteral("c"))); }}},
-    };
+    const std::map<std::string, Operation> operations = operationsOf(auth, user);
     const struct
     {
         const char* operation;
@@ -152,6 +169,48 @@ TEST_F(AccountClientTest, EachOperationMapsTheStatusesItKnowsAndNoOthers)
         server().adminOk("DELETE", QStringLiteral("/admin/faults"));
     }
     EXPECT_TRUE(account.port->reports.empty()) << "no case above ends the session";
+}
+
+TEST_F(AccountClientTest, NoRequestFollowsARedirectAndTheAddressItNamesHearsNothing)
+{
+    QTcpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen(QHostAddress::LocalHost, 0));
+    int reached = 0;
+    QObject::connect(&elsewhere, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = elsewhere.nextPendingConnection()) {
+            ++reached;
+            socket->deleteLater();
+        }
+    });
+    const std::string target = QStringLiteral("http://127.0.0.1:%1/abgefangen").arg(elsewhere.serverPort()).toStdString();
+
+    test::AccountClient account(server());
+    account.addAccount(kEmail, kPassword);
+    account.signIn(kEmail, kPassword);
+    AuthApi auth(account.client);
+    UserApi user(account.client);
+    ConsentApi consent(account.client);
+    std::map<std::string, Operation> operations = operationsOf(auth, user);
+    operations.emplace("consent", Operation{"/auth/consent", [&] {
+                                                return outcomeOf(consent.acceptConsent(QStringLiteral("2025-01-01"),
+                                                                                       QStringLiteral("2025-01-01")));
+                                            }});
+    const std::string refused = "error " + OneWayTransport::kRedirectRefused.toStdString();
+    for (const int status : {301, 302, 307, 308}) {
+        for (const auto& [name, operation] : operations) {
+            server().fault({{"path_prefix", operation.path}},
+                           {{"respond", {{"status", status}, {"headers", {{"Location", target}}}}}});
+            EXPECT_EQ(operation.call(), refused) << name << " " << status;
+            server().adminOk("DELETE", QStringLiteral("/admin/faults"));
+        }
+        // The sign-out swallows every failure; it must not follow either.
+        server().fault({{"path", "/auth/logout"}}, {{"respond", {{"status", status}, {"headers", {{"Location", target}}}}}});
+        EXPECT_EQ(outcomeOf(auth.logout()), "done") << status;
+        server().adminOk("DELETE", QStringLiteral("/admin/faults"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(account.port->reports.empty()) << "a refused redirect does not end the session";
 }
 
 TEST_F(AccountClientTest, RefusedTokensReachTheSignInPortWithTheMarkTakenAtAuthorize)

@@ -113,6 +113,24 @@ TEST(ErrorReportingClientTest, PostsOneScrubbedEventToALoopbackReceiver)
     EXPECT_EQ(text.find("example.org"), std::string::npos);
 }
 
+TEST(ErrorReportingClientTest, AReportNeverFollowsARedirect)
+{
+    test::LoopbackReceiver elsewhere;
+    test::LoopbackReceiver receiver;
+    receiver.redirectTo = QByteArray("http://127.0.0.1:") + QByteArray::number(elsewhere.port()) + "/api/42/store/";
+    ClientOptions options = errorReportingOptions(kReportingEnvironment);
+    options.endpoint = loopbackEndpoint(receiver.port());
+    options.pendingDirectory.clear();
+    ErrorReportingClient client(options);
+    client.setProxy(QNetworkProxy::NoProxy);
+    ClientErrorReporter reporter(&client);
+
+    test::waitFor(reporter.reportError(wrappedFailure(), StackTrace::current(), LogArea::sync, std::nullopt));
+    waitUntil([&] { return !receiver.requests().empty(); });
+    test::waitFor(QCoro::sleepFor(100ms));
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(ErrorReportingClientTest, AConditionArrivesUnderItsNameThroughTheLogger)
 {
     std::vector<Json> sent;

@@ -10,7 +10,8 @@
 
 namespace sorvantik::test {
 
-// A minimal HTTP receiver on 127.0.0.1 that answers every request with 200 and keeps it.
+// A minimal HTTP receiver on 127.0.0.1 that answers every request with 200 (or, with
+// `redirectTo` set, with a 307 to that address) and keeps it.
 class LoopbackReceiver : public QObject
 {
 public:
@@ -33,6 +34,7 @@ public:
     }
 
     quint16 port() const { return m_server.serverPort(); }
+    QByteArray redirectTo;
     const std::vector<Request>& requests() const { return m_requests; }
 
 private:
@@ -62,7 +64,12 @@ private:
         request.body = buffer.mid(headerEnd + 4, length);
         m_buffers.remove(socket);
         m_requests.push_back(request);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        if (redirectTo.isEmpty()) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else {
+            socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectTo
+                          + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }
         socket->disconnectFromHost();
     }
 

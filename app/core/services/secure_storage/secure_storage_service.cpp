@@ -1,6 +1,7 @@
 #include "app/core/services/secure_storage/secure_storage_service.h"
 
 #include "packages/core/app_error.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QStringList>
 
@@ -146,6 +147,17 @@ QCoro::Task<void> SecureStorageService::deleteAuthToken()
 QCoro::Task<std::optional<QString>> SecureStorageService::getDek()
 {
     return read(kDek, AttributeSet::standard);
+}
+
+QCoro::Task<bool> SecureStorageService::hasDek()
+{
+    auto reading = read(kDek, AttributeSet::standard);
+    std::optional<QString> dek = co_await std::move(reading);
+    if (!dek) {
+        co_return false;
+    }
+    secureWipeIfSole(*dek);
+    co_return true;
 }
 
 QCoro::Task<void> SecureStorageService::saveDek(QString dek)

@@ -32,7 +32,10 @@ public:
     QCoro::Task<void> deleteAuthToken();
 
     // The data key as Base64 text, kept while the device lock is off.
+    // The caller wipes the text (secureWipe) once it has the key out of it.
     QCoro::Task<std::optional<QString>> getDek();
+    // Whether a data key lies at rest, without a copy of it leaving the cache.
+    QCoro::Task<bool> hasDek();
     QCoro::Task<void> saveDek(QString dek);
     QCoro::Task<void> deleteDek();
 

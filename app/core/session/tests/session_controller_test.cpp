@@ -47,7 +47,7 @@ TEST_F(SessionControllerTest, TheSessionContainerIsBuiltFromItsOverridesInTheirO
         "sessionEstablishmentProvider",
     };
     QStringList names;
-    for (const Override& override : sessionContainerOverrides(root(), kDek)) {
+    for (const Override& override : sessionContainerOverrides(root(), dekKey())) {
         names.append(override.provider().name());
     }
     EXPECT_EQ(names, expected);
@@ -56,10 +56,10 @@ TEST_F(SessionControllerTest, TheSessionContainerIsBuiltFromItsOverridesInTheirO
 TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
 {
     const SignInMark mark = signIn();
-    const SessionContainer session = controller()->open(kDek, mark);
+    const SessionContainer session = controller()->open(dekKey(), mark);
     ASSERT_TRUE(session);
     EXPECT_TRUE(session->read(isSessionContainerProvider));
-    EXPECT_EQ(session->read(dekProvider), kDek);
+    EXPECT_EQ(test::base64Of(session->read(dekProvider)), kDek);
     EXPECT_EQ(session->read(sessionSignInMarkProvider), mark);
     EXPECT_EQ(session->read(appPrefsProvider), device.prefs);
     EXPECT_EQ(session->read(tableAccessProvider), database());
@@ -93,8 +93,8 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
 TEST_F(SessionControllerTest, AReplacedContainerIsDisposedOnlyAfterTheFrame)
 {
     const SignInMark mark = signIn();
-    const SessionContainer first = controller()->open(kDek, mark);
-    const SessionContainer second = controller()->open(kDek, mark);
+    const SessionContainer first = controller()->open(dekKey(), mark);
+    const SessionContainer second = controller()->open(dekKey(), mark);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_EQ(root().read(sessionControllerProvider), second);
@@ -114,7 +114,7 @@ TEST_F(SessionControllerTest, AReplacedContainerIsDisposedOnlyAfterTheFrame)
 
 TEST_F(SessionControllerTest, ADisposedContainersLifeIsDead)
 {
-    const SessionContainer session = controller()->open(kDek, signIn());
+    const SessionContainer session = controller()->open(dekKey(), signIn());
     const auto life = session->read(sessionLifeProvider);
     EXPECT_TRUE(life->alive());
     auto closing = controller()->closeAndWaitDisposed();
@@ -155,7 +155,7 @@ TEST_F(SessionControllerTest, OpeningRefusesAStaleMarkAHandledSignInAndAPendingJ
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SignInMark mark = c.arrange();
-        EXPECT_EQ(controller()->open(kDek, mark), nullptr);
+        EXPECT_EQ(controller()->open(dekKey(), mark), nullptr);
         EXPECT_EQ(root().read(sessionControllerProvider), nullptr);
         test::waitFor(device.prefs->remove(PrefKeys::teardownPending));
     }
@@ -219,7 +219,7 @@ TEST_F(SessionControllerTest, TheRestoreSectionIsExclusiveAndHoldsBackOpeningsAn
     auto section = controller()->restoreSection(body);
     EXPECT_TRUE(controller()->restoreRunning());
     EXPECT_THROW(test::waitFor(controller()->restoreSection(body)), StateError);
-    EXPECT_THROW(controller()->open(kDek, mark), StateError);
+    EXPECT_THROW(controller()->open(dekKey(), mark), StateError);
     auto unlocking = controller()->resumeUnlocked(UnlockedDek(QByteArray(32, 'k')), [] { return true; });
     EXPECT_FALSE(unlocking.isReady());
 
@@ -255,7 +255,7 @@ TEST_F(SessionControllerTest, ASwapReopensWithTheSameKeyAndMarkUnlessTheDeviceLo
         SCOPED_TRACE(c.name);
         resetDeviceLockStore();
         const SignInMark mark = signIn();
-        const SessionContainer before = controller()->open(kDek, mark);
+        const SessionContainer before = controller()->open(dekKey(), mark);
         bool ran = false;
         std::function<QCoro::Task<void>()> body = [&]() -> QCoro::Task<void> {
             ran = true;
@@ -286,7 +286,7 @@ TEST_F(SessionControllerTest, ASwapReopensWithTheSameKeyAndMarkUnlessTheDeviceLo
         ASSERT_EQ(after != nullptr, c.reopened);
         if (after) {
             EXPECT_NE(after, before);
-            EXPECT_EQ(after->read(dekProvider), kDek);
+            EXPECT_EQ(test::base64Of(after->read(dekProvider)), kDek);
             EXPECT_EQ(after->read(sessionSignInMarkProvider), mark);
         }
         test::waitFor(controller()->close());
@@ -297,8 +297,8 @@ TEST_F(SessionControllerTest, ASwapReopensWithTheSameKeyAndMarkUnlessTheDeviceLo
 TEST_F(SessionControllerTest, ASwapWithAContainerNoLongerOpenDoesNotRunItsBody)
 {
     const SignInMark mark = signIn();
-    const SessionContainer stale = controller()->open(kDek, mark);
-    controller()->open(kDek, mark);
+    const SessionContainer stale = controller()->open(dekKey(), mark);
+    controller()->open(dekKey(), mark);
     bool ran = false;
     std::function<QCoro::Task<void>()> body = [&ran]() -> QCoro::Task<void> {
         ran = true;
@@ -324,7 +324,7 @@ protected:
 
 TEST_F(SessionWithoutFramesTest, TheFallbackDisposesWhenTheWindowDrawsNothing)
 {
-    const SessionContainer session = controller()->open(kDek, signIn());
+    const SessionContainer session = controller()->open(dekKey(), signIn());
     ASSERT_TRUE(session);
     test::waitFor(controller()->closeAndWaitDisposed());
     EXPECT_TRUE(session->isDisposed());

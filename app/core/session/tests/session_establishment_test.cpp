@@ -52,7 +52,7 @@ protected:
     std::shared_ptr<SessionEstablishmentService> service() { return root().read(sessionEstablishmentProvider); }
     QCoro::Task<EstablishedSession> establish(const QString& email)
     {
-        return service()->establish(tokenOf(email), kDek, SessionSource::passwordLogin, email);
+        return service()->establish(tokenOf(email), dekKey(), SessionSource::passwordLogin, email);
     }
     void closeSession() { test::waitFor(controller()->closeAndWaitDisposed()); }
     void addSchoolYear(const QString& id)
@@ -154,7 +154,7 @@ TEST_F(SessionEstablishmentTest, AFailureAfterTheSessionOpenedDiscardsTheNewToke
     const QString token = tokenOf(test::kTeacherEmail);
     test::waitFor(teardown()->adoptToken(token));
     try {
-        test::waitFor(service()->establish(token, kDek, SessionSource::cryptoBootstrap, test::kTeacherEmail));
+        test::waitFor(service()->establish(token, dekKey(), SessionSource::cryptoBootstrap, test::kTeacherEmail));
         ADD_FAILURE() << "Der Cache-Fehler kam nicht an";
     } catch (const StateError&) {
     }
@@ -165,7 +165,7 @@ TEST_F(SessionEstablishmentTest, AFailureAfterTheSessionOpenedDiscardsTheNewToke
 TEST_F(SessionEstablishmentTest, ARecoveryRefusesAnAccountThatChangedMeanwhile)
 {
     test::waitFor(device.prefs->write(PrefKeys::lastLoggedInUserId, m_otherId));
-    EXPECT_THROW(test::waitFor(service()->establish(tokenOf(test::kTeacherEmail), kDek, SessionSource::recovery,
+    EXPECT_THROW(test::waitFor(service()->establish(tokenOf(test::kTeacherEmail), dekKey(), SessionSource::recovery,
                                                     test::kTeacherEmail, UnchangedAccount{m_teacherId})),
                  AccountChangedException);
     EXPECT_FALSE(item("jwt_token"));

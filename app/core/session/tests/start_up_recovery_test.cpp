@@ -175,7 +175,7 @@ TEST_F(StartUpRecoveryTest, AnOldVersionIsSavedOnceASessionIsOpen)
               QStringList{"info|Die alte Fassung lässt sich nach dem Entsperren oder Anmelden speichern.|||"});
     EXPECT_TRUE(deliveries->savedLeft.isEmpty());
 
-    controller()->open(kDek, signIn());
+    controller()->open(dekKey(), signIn());
     ASSERT_TRUE(test::waitUntil([&] { return !deliveries->savedLeft.isEmpty(); }));
     EXPECT_EQ(deliveries->savedLeft, QList<LeftSave>{save});
     EXPECT_EQ(toasts->shown.last(), QStringLiteral("success|Die alte Fassung ist gespeichert.|||"));

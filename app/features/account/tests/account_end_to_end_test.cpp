@@ -136,6 +136,8 @@ TEST_F(AccountScreensEndToEndTest, TheWordsAreCheckedOnceAndRenewedAfterThePassw
         check->setProperty("words", typed);
         QMetaObject::invokeMethod(check, "check");
         EXPECT_TRUE(test::waitUntil([&] { return !check->property("busy").toBool(); }, 20000));
+        // The check had the words: the field is empty, whatever it came to.
+        EXPECT_TRUE(check->property("words").toString().isEmpty());
         return check->property("errorText").toString();
     };
     EXPECT_EQ(checked(QStringLiteral("abandon abandon")),
@@ -182,6 +184,9 @@ TEST_F(AccountScreensEndToEndTest, TheWordsAreCheckedOnceAndRenewedAfterThePassw
 
     rotation->setProperty("typed", QStringLiteral(" ") + fresh.join(QStringLiteral("  \n")).toUpper());
     QMetaObject::invokeMethod(rotation, "proceed");
+    // The activation has the password and the words now: neither stays in the screen.
+    EXPECT_TRUE(rotation->property("password").toString().isEmpty());
+    EXPECT_TRUE(rotation->property("typed").toString().isEmpty());
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const auto& toast = ToastController::instance().current();

@@ -1,3 +1,5 @@
+#include "app/core/network/http_client_exception.h"
+#include "app/core/providers/api_providers.h"
 #include "app/features/account/change_password_dialog.h"
 #include "app/features/account/login_screen_model.h"
 #include "packages/observability/fire_in_session.h"
@@ -23,7 +25,10 @@ protected:
     {
         QQuickItem* field = item(name);
         field->setProperty("text", text);
-        QMetaObject::invokeMethod(field, "textEdited");
+        // A TextArea has no textEdited: it writes through its textChanged.
+        if (field->metaObject()->indexOfSignal("textEdited()") >= 0) {
+            QMetaObject::invokeMethod(field, "textEdited");
+        }
     }
 };
 
@@ -68,6 +73,77 @@ TEST_F(AccountScreensViewTest, LoginWithABlankEmailAsksForBothAndStartsNothing)
     EXPECT_EQ(toast(), QStringLiteral("Bitte E-Mail und Passwort eingeben."));
     EXPECT_FALSE(model()->property("loading").toBool());
     EXPECT_TRUE(text("loginError").isEmpty());
+}
+
+// No account server: every request fails at once.
+class NoServerTransport final : public ApiTransport
+{
+public:
+    QCoro::Task<ApiResponse> send(ApiRequest, std::chrono::milliseconds) override
+    {
+        throw HttpClientException(QStringLiteral("Keine Verbindung zum Server: kein Server im Test"));
+        co_return ApiResponse{};
+    }
+};
+
+class AccountHandOverViewTest : public AccountScreensViewTest
+{
+protected:
+    std::vector<Override> extraOverrides() override
+    {
+        return {apiTransportProvider.overrideWithValue(
+            std::shared_ptr<ApiTransport>(std::make_shared<NoServerTransport>()))};
+    }
+};
+
+// Once the sign-in or the recovery has them, the password and the words are gone from the
+// screen's fields and from its model; a failed attempt asks for them again.
+TEST_F(AccountHandOverViewTest, PasswordsAndWordsLeaveTheirFieldsOnceHandedOver)
+{
+    const QString words = QStringLiteral("abandon ability able about above absent absorb abstract absurd abuse access "
+                                         "accident");
+    struct Case
+    {
+        const char* screen;
+        std::vector<std::pair<const char*, QString>> typed;
+        const char* submit;
+        std::vector<const char*> fields;
+        std::vector<const char*> properties;
+    };
+    const Case cases[] = {
+        {"LoginScreen",
+         {{"loginEmail", QStringLiteral("lehrkraft@schule.de")}, {"loginPassword", QStringLiteral("geheim123")}},
+         "loginSubmit",
+         {"loginPassword"},
+         {"password"}},
+        {"PasswordRecoveryScreen",
+         {{"recoveryEmail", QStringLiteral("lehrkraft@schule.de")},
+          {"recoveryWords", words},
+          {"recoveryNewPassword", QStringLiteral("Neue Kreide 8")},
+          {"recoveryRepeat", QStringLiteral("Neue Kreide 8")}},
+         "recoverySubmit",
+         {"recoveryWords", "recoveryNewPassword", "recoveryRepeat"},
+         {"words", "newPassword", "repeat"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        showScreen((QStringLiteral("%1 { objectName: \"screen\"; anchors.fill: parent }").arg(c.screen)).toUtf8());
+        for (const auto& [name, value] : c.typed) {
+            fill(name, value);
+        }
+        for (const char* property : c.properties) {
+            ASSERT_FALSE(model()->property(property).toString().isEmpty()) << property;
+        }
+        test::click(item(c.submit));
+        for (const char* name : c.fields) {
+            EXPECT_TRUE(text(name).isEmpty()) << name;
+        }
+        for (const char* property : c.properties) {
+            EXPECT_TRUE(model()->property(property).toString().isEmpty()) << property;
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return !model()->property("loading").toBool(); }, 5000));
+        qobject_cast<ProviderScope*>(qml.root())->setContainer(nullptr);
+    }
 }
 
 // Enter in the e-mail field goes on to the password, as the keyboard's next action; it signs in

@@ -54,7 +54,7 @@ protected:
     std::vector<Override> extraOverrides() override
     {
         return {
-            dekProvider.overrideWithValue(QString::fromLatin1(QByteArray(32, 'd').toBase64())),
+            dekProvider.overrideWithValue(std::make_shared<const SecretBytes>(QByteArray(32, 'd'))),
             sessionLifeProvider.overrideWithValue(std::make_shared<SessionLife>()),
         };
     }

@@ -1,5 +1,6 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/auth/web_login/web_login_box.h"
+#include "app/core/auth/web_login/web_login_hand_over.h"
 #include "app/core/auth/web_login/web_login_qr_payload.h"
 #include "app/core/auth/web_login/web_login_transfer_service.h"
 #include "app/core/presentation/toast/toast_controller.h"
@@ -8,6 +9,7 @@
 #include "tests/support/fake_lock_ports.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoroTimer>
 #include <QTcpServer>
 
 namespace sorvantik {
@@ -86,8 +88,8 @@ TEST_F(WebLoginReceiverTest, ASignedInSenderHandsItsSessionToTheReceiverWhichGoe
                        true);
     test::AccountClient sender(server());
     sender.signIn(test::kTeacherEmail, test::kTeacherPassword, QStringLiteral("handy-1"));
-    Container senderSession(
-        {dekProvider.overrideWithValue(m_dekBase64), apiClientProvider.overrideWithValue(sender.client)});
+    Container senderSession({dekProvider.overrideWithValue(test::sessionKeyOf(m_dekBase64)),
+                             apiClientProvider.overrideWithValue(sender.client)});
 
     WebLoginScreenModel& receiver = startReceiver();
     EXPECT_EQ(receiver.channelState(), QStringLiteral("connecting"));
@@ -102,7 +104,7 @@ TEST_F(WebLoginReceiverTest, ASignedInSenderHandsItsSessionToTheReceiverWhichGoe
         << toastText().toStdString() << authErrorText().toStdString();
     EXPECT_TRUE(receiver.handedOver());
     ASSERT_TRUE(openSession());
-    EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
     const std::optional<QString> browserToken = item("jwt_token");
     ASSERT_TRUE(browserToken);
 
@@ -114,6 +116,60 @@ TEST_F(WebLoginReceiverTest, ASignedInSenderHandsItsSessionToTheReceiverWhichGoe
     // Renewals after the hand-over keep the hand-over page.
     runTicks(receiver, 62);
     EXPECT_TRUE(receiver.handedOver());
+}
+
+TEST_F(WebLoginReceiverTest, OneCodeTakesOneHandOverAndASecondSenderChangesNothing)
+{
+    const QString words = QStringLiteral("abandon ability able about above absent absorb abstract "
+                                         "absurd abuse access accident");
+    addAccountWithKeys(QStringLiteral("fremd@schule.de"), words, true);
+    const QString otherDek = m_dekBase64;
+    addAccountWithKeys(test::kTeacherEmail, words, true);
+    test::AccountClient teacher(server());
+    teacher.signIn(test::kTeacherEmail, test::kTeacherPassword, QStringLiteral("handy-1"));
+    test::AccountClient other(server());
+    other.signIn(QStringLiteral("fremd@schule.de"), test::kTeacherPassword, QStringLiteral("handy-2"));
+    Container teacherSession({dekProvider.overrideWithValue(test::sessionKeyOf(m_dekBase64)),
+                              apiClientProvider.overrideWithValue(teacher.client)});
+    Container otherSession({dekProvider.overrideWithValue(test::sessionKeyOf(otherDek)),
+                            apiClientProvider.overrideWithValue(other.client)});
+
+    WebLoginScreenModel& receiver = startReceiver();
+    awaitReady(receiver);
+    const QString sid = receiver.sid();
+    const QByteArray publicKey = receiver.publicKey();
+    test::waitFor(WebLoginTransferService(teacherSession).transfer(publicKey, sid));
+    // The second sender comes while the first session is still being established, or after.
+    try {
+        test::waitFor(WebLoginTransferService(otherSession).transfer(publicKey, sid));
+    } catch (const AppError&) {
+        // The code's channel is gone: the server has nobody to hand it to.
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->locations.contains(QStringLiteral("/dashboard")); }, 10000))
+        << toastText().toStdString() << authErrorText().toStdString();
+    const std::optional<QString> browserToken = item("jwt_token");
+    ASSERT_TRUE(browserToken);
+
+    // A hand-over straight through the relay, sealed to the code's key, is not read either.
+    const WebLoginHandOver forged{otherDek, QStringLiteral("fremdes-token")};
+    const WebLoginSealed sealed = WebLoginBox::seal(forged.encode().bytes(), publicKey);
+    if (receiverRegistered(sid)) {
+        sendFrame(sid, {{"status", "success"},
+                        {"encrypted_payload", sealed.wire.toBase64().toStdString()},
+                        {"ephemeral_public_key", sealed.senderPublicKey.toBase64().toStdString()}});
+    }
+    test::waitFor(QCoro::sleepFor(std::chrono::milliseconds(200)));
+
+    ASSERT_TRUE(openSession());
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
+    EXPECT_EQ(item("jwt_token"), browserToken);
+    EXPECT_EQ(navigator->locations.count(QStringLiteral("/dashboard")), 1);
+    // Timer, channel and key pair went with the hand-over.
+    EXPECT_TRUE(receiver.publicKey().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return !receiverRegistered(sid); }, 10000));
+    receiver.reconnect();
+    EXPECT_EQ(receiver.sid(), sid);
+    EXPECT_TRUE(receiver.publicKey().isEmpty());
 }
 
 TEST_F(WebLoginReceiverTest, AFrameOfAnotherStatusChangesNothingAndOneThatDoesNotOpenLeavesTheCodeUsable)

@@ -290,9 +290,10 @@ TEST_F(WebLoginScannerServerTest, TransferFailuresAreToastedByTheirCauseAndScann
             client = std::make_shared<ApiClient>(sender.storage, sender.port, nullptr,
                                                  QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
         }
-        WebLoginScannerModel& model = start(std::make_shared<Container>(std::vector<Override>{
-            dekProvider.overrideWithValue(QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=")),
-            apiClientProvider.overrideWithValue(client)}));
+        WebLoginScannerModel& model = start(std::make_shared<Container>(
+            std::vector<Override>{dekProvider.overrideWithValue(std::make_shared<const SecretBytes>(QByteArray::fromHex(
+                                      "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"))),
+                                  apiClientProvider.overrideWithValue(client)}));
         camera->capture({payloadFor(X25519::generateKeyPair().publicKey)});
         confirmation.open(true);
         ASSERT_TRUE(test::waitUntil([&] { return !model.busy(); }, 10000));

@@ -33,14 +33,14 @@ TEST_F(CryptoBootstrapTest, BeginUploadAndFinalizeOpenTheSessionAndStoreTheCheck
     EXPECT_TRUE(account(m_id)["has_keys"]);
     test::waitFor(bootstrap()->finalize());
     ASSERT_TRUE(openSession());
-    EXPECT_EQ(openSession()->read(dekProvider), dek);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), dek);
     EXPECT_TRUE(account(m_id)["encryption_check"].is_string());
     expectCleared();
     // The password now unwraps the new data key.
     test::waitFor(controller()->closeAndWaitDisposed());
     EXPECT_EQ(test::waitFor(auth()->login(test::kTeacherEmail, test::kTeacherPassword)),
               LoginResult::successExistingUser);
-    EXPECT_EQ(openSession()->read(dekProvider), dek);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), dek);
 }
 
 TEST_F(CryptoBootstrapTest, AConflictClearsTheSetUp)

@@ -106,7 +106,7 @@ protected:
     QString m_salt;
     QString m_dekBase64;
 
-private:
+protected:
     QString addAccountWith(const QString& email, bool onboarded, const nlohmann::ordered_json& keys,
                            std::optional<QString> authKey = std::nullopt)
     {
@@ -124,6 +124,7 @@ private:
         return QString::fromStdString(s_server->adminOk("POST", QStringLiteral("/admin/accounts"), body)["id"]);
     }
 
+private:
     static inline std::unique_ptr<AccountServer> s_server;
 };
 

@@ -36,7 +36,7 @@ TEST_F(SignInFlowTest, ATrimmedLowerCaseAddressSignsInAndTheOnboardingFlagChoose
         EXPECT_EQ(*authState().valueOrNull(), std::optional(c.expected));
         EXPECT_EQ(device.prefs->read(PrefKeys::lastLoggedInUser), test::kTeacherEmail);
         ASSERT_TRUE(openSession());
-        EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
+        EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
         EXPECT_FALSE(root().read(loginProgressProvider));
         EXPECT_THROW(openSession()->read(syncServiceProvider), ProviderException);
     }
@@ -147,7 +147,7 @@ TEST_F(SignInFlowTest, TheRecoveryWordsResetThePassword)
     ASSERT_FALSE(authState().hasError()) << authErrorText().toStdString();
     EXPECT_EQ(*authState().valueOrNull(), std::optional(LoginResult::successExistingUser));
     ASSERT_TRUE(openSession());
-    EXPECT_EQ(openSession()->read(dekProvider), dek);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), dek);
 
     test::waitFor(controller()->closeAndWaitDisposed());
     test::waitFor(authController()->login(test::kTeacherEmail, test::kTeacherPassword));
@@ -227,7 +227,7 @@ TEST_F(SignInFlowTest, AWebLoginOpensTheSessionOrNamesItsFailure)
     test::waitFor(authController()->completeWebLogin(token, m_dekBase64));
     ASSERT_FALSE(authState().hasError()) << authErrorText().toStdString();
     EXPECT_EQ(*authState().valueOrNull(), std::optional(LoginResult::successExistingUser));
-    EXPECT_EQ(openSession()->read(dekProvider), m_dekBase64);
+    EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
 
     test::waitFor(controller()->closeAndWaitDisposed());
     server().fault({{"path", "/auth/status"}}, {{"respond", {{"status", 500}}}});
