@@ -132,6 +132,19 @@ void QmlView::render()
     QObject::disconnect(connection);
 }
 
+int QmlView::framesDuring(std::chrono::milliseconds period)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(&m_view, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < period.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QObject::disconnect(connection);
+    return frames;
+}
+
 QStringList QmlView::takeWarnings()
 {
     return std::exchange(m_warnings, {});

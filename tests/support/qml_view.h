@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
+
 namespace sorvantik::test {
 
 // The item of that name in the visual tree below `from` (delegates of views and repeaters are
@@ -40,6 +42,8 @@ public:
     QQuickItem* findInWindow(const QString& objectName) { return findItem(m_view.contentItem(), objectName); }
     // Runs the event loop until the window has been rendered once more.
     void render();
+    // The frames the window draws while the event loop runs for `period`: 0 for an idle scene.
+    int framesDuring(std::chrono::milliseconds period);
     QStringList takeWarnings();
 
 private:

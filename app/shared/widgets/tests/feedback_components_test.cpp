@@ -144,5 +144,30 @@ Column {
     EXPECT_FALSE(errorPanel->findChild<QQuickItem*>(QStringLiteral("retryButton"))->isVisible());
 }
 
+// A loading indicator draws frames while it is seen and none once an ancestor hides it (the hidden
+// skeletons of a loaded screen used to redraw the window every frame).
+TEST(FeedbackComponentsViewTest, LoadingIndicatorsDrawOnlyWhileShown)
+{
+    const char* const indicators[] = {
+        "PulsingSkeleton { width: 100; height: 40 }",
+        "LoadingState { width: 100; height: 100 }",
+        "BusyLabel { busy: true; Label { text: \"Speichern\" } }",
+        "BusyIndicator { running: true }",
+    };
+    for (const char* indicator : indicators) {
+        SCOPED_TRACE(indicator);
+        test::QmlView qml(QSize(200, 200));
+        ASSERT_TRUE(qml.load(QByteArray("import QtQuick\nimport QtQuick.Controls\nimport Sorvantik.Widgets\n"
+                                        "Item { Item { objectName: \"holder\"; anchors.fill: parent\n")
+                             + indicator + "\n} }\n"));
+        EXPECT_GT(qml.framesDuring(std::chrono::milliseconds(300)), 3);
+        qml.find(QStringLiteral("holder"))->setVisible(false);
+        qml.render();
+        EXPECT_EQ(qml.framesDuring(std::chrono::milliseconds(300)), 0);
+        qml.find(QStringLiteral("holder"))->setVisible(true);
+        EXPECT_GT(qml.framesDuring(std::chrono::milliseconds(300)), 3);
+    }
+}
+
 }  // namespace
 }  // namespace sorvantik

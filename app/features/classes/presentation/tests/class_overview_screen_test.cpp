@@ -102,5 +102,19 @@ TEST_F(ClassOverviewScreenTest, TheCurrentYearWithoutClassesOffersLastYearsClass
     EXPECT_EQ(item(QStringLiteral("placeholderText"))->property("text"), QStringLiteral("Erste Klasse anlegen"));
 }
 
+// Once the cards are in and their fade has ended the screen draws nothing more: a second of the
+// event loop without a single frame (the first load's placeholders stay behind, hidden).
+TEST_F(ClassOverviewScreenTest, TheLoadedOverviewDrawsNoFrameWhileNothingChanges)
+{
+    addClass(QStringLiteral("5a"));
+    addClass(QStringLiteral("6b"));
+    openScreen();
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("data"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("classCards"))->opacity() == 1.0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return all(QStringLiteral("classCard")).size() == 2; }));
+    qml->render();
+    EXPECT_EQ(qml->framesDuring(std::chrono::seconds(1)), 0);
+}
+
 }  // namespace
 }  // namespace sorvantik

@@ -1,0 +1,542 @@
+// How the app feels, as a teacher meets it, each figure next to a bare Qt Quick program or the
+// unavoidable work in the same run. Run it under Xvfb, as the app runs on a machine without a
+// screen:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/responsiveness/bench_responsiveness
+// - start to the first frame of the login screen, against a bare program's first frame;
+// - "Einloggen" to the class overview shown (realistic account: 12 classes x 30 pupils, a year of
+//   daily participation grades, 40 assessment grades per pupil), against the key derivation
+//   alone, with the longest main-thread stretch between the two (counter "longest_stall_ms");
+// - CPU of the app left on the class overview (SORVANTIK_IDLE_SECONDS, 60 by default), against a
+//   bare window left as long (counter "cpu_percent").
+// Each case starts this program again in a child role; the children share one account server and
+// one data folder, and keep their keys in memory, so every start asks for the password again.
+// SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler).
+#include "bench/responsiveness/realistic_account.h"
+
+#include "app/app_main.h"
+#include "app/core/security/key_management_service.h"
+#include "bench/support/side_by_side.h"
+#include "host/host_window.h"
+#include "tests/support/account_server.h"
+#include "tests/support/in_memory_secure_store.h"
+#include "tests/support/wait_for.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+namespace sorvantik {
+namespace {
+
+constexpr const char* kChildFlag = "--responsiveness-child";
+const QString kEmail = QStringLiteral("lehrkraft@schule.de");
+const QString kPassword = QStringLiteral("Kreide und Tafel 7");
+
+double processCpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+int idleSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("SORVANTIK_IDLE_SECONDS");
+    return seconds > 0 ? seconds : 60;
+}
+
+void say(const QByteArray& line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The application object of a child: times every event the main thread handles at the outermost
+// level while `measuring` is set, leaving out the probe's own checks.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!measuring || m_depth > 0 || receiver == probe) {
+            ++m_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        ++m_depth;
+        const auto started = std::chrono::steady_clock::now();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        --m_depth;
+        longestMs = std::max(longestMs, ms);
+        if (ms > 16.0) {
+            ++over16;
+            if (showStalls) {
+                std::fprintf(stderr, "stall %.1f ms: event %d to %s \"%s\"\n", ms, int(event->type()),
+                             receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+            }
+        }
+        return handled;
+    }
+
+    bool measuring = false;
+    // SORVANTIK_BENCH_STALLS: each stretch over 16 ms is named on stderr.
+    const bool showStalls = qEnvironmentVariableIsSet("SORVANTIK_BENCH_STALLS");
+    QObject* probe = nullptr;
+    double longestMs = 0;
+    int over16 = 0;
+
+private:
+    int m_depth = 0;
+};
+
+// Leaves the window alone for the idle time, two seconds after now (fades end, late loads land),
+// then reports the process's CPU time, the wall time and the frames drawn meanwhile.
+void measureIdle(QQuickWindow& window, TimingApplication& app)
+{
+    struct Idle
+    {
+        int frames = 0;
+        double cpu = 0;
+        QElapsedTimer wall;
+    };
+    const auto idle = std::make_shared<Idle>();
+    QTimer::singleShot(2000, app.probe, [&window, &app, idle] {
+        QObject::connect(&window, &QQuickWindow::frameSwapped, app.probe, [idle] { ++idle->frames; });
+        idle->cpu = processCpuSeconds();
+        idle->wall.start();
+        QTimer::singleShot(idleSeconds() * 1000, app.probe, [idle] {
+            say(QStringLiteral("idle %1 %2 %3")
+                    .arg(processCpuSeconds() - idle->cpu)
+                    .arg(double(idle->wall.nsecsElapsed()) / 1e9)
+                    .arg(idle->frames)
+                    .toUtf8());
+            QCoreApplication::exit(0);
+        });
+    });
+}
+
+// A bare Qt Quick program: one window, one text.
+int runBare(TimingApplication& app, bool idle)
+{
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1100, 760);
+    view.setColor(Qt::white);
+    bool first = true;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, app.probe, [&] {
+        if (!std::exchange(first, false)) {
+            return;
+        }
+        say("first-frame");
+        if (idle) {
+            measureIdle(view, app);
+        } else {
+            QCoreApplication::exit(0);
+        }
+    });
+    auto* component = new QQmlComponent(view.engine(), &view);
+    component->setData("import QtQuick\nItem { Text { anchors.centerIn: parent; text: \"Sorvantik\" } }",
+                       QUrl(QStringLiteral("bare.qml")));
+    view.setContent(component->url(), component, component->create());
+    view.show();
+    return QApplication::exec();
+}
+
+// The item of that name in the visual tree below `from` (delegates are no QObject children).
+QQuickItem* findItem(QQuickItem* from, const QString& objectName)
+{
+    if (from == nullptr || from->objectName() == objectName) {
+        return from;
+    }
+    for (QQuickItem* child : from->childItems()) {
+        if (QQuickItem* found = findItem(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QObject* modelOf(QQuickItem* screen, const char* type)
+{
+    for (QObject* child : screen->findChildren<QObject*>()) {
+        if (std::strcmp(child->metaObject()->className(), type) == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The app as the host program makes it, its keys in memory. Modes: "login" ends at the login
+// screen's first frame, "signin" signs in and ends on the overview, "idle" then stays.
+int runApp(TimingApplication& app, const QByteArray& mode)
+{
+    QQuickStyle::setStyle(QStringLiteral("SorvantikStyle"));
+    QQuickStyle::setFallbackStyle(QStringLiteral("Basic"));
+    HostWindow window;
+    window.engine().plugins->secureStore = std::make_shared<test::InMemorySecureStore>();
+    QQuickView& view = window.view();
+
+    enum class Stage { login, signingIn, overviewLoaded, done };
+    Stage stage = Stage::login;
+    std::chrono::steady_clock::time_point clicked;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, app.probe, [&] {
+        QQuickItem* content = view.contentItem();
+        if (stage == Stage::login) {
+            QQuickItem* screen = findItem(content, QStringLiteral("loginScreen"));
+            if (screen == nullptr || !screen->isVisible()) {
+                return;
+            }
+            say("first-frame");
+            if (mode == "login") {
+                stage = Stage::done;
+                QCoreApplication::exit(0);
+                return;
+            }
+            QObject* login = modelOf(screen, "LoginScreenModel");
+            QQuickItem* submit = findItem(screen, QStringLiteral("loginSubmit"));
+            if (login == nullptr || submit == nullptr) {
+                say("error no login form");
+                QCoreApplication::exit(1);
+                return;
+            }
+            login->setProperty("email", kEmail);
+            login->setProperty("password", kPassword);
+            stage = Stage::signingIn;
+            // After this frame's handler: the click is the first measured event's cause.
+            QTimer::singleShot(0, app.probe, [&, submit] {
+                app.longestMs = 0;
+                app.over16 = 0;
+                app.measuring = true;
+                clicked = std::chrono::steady_clock::now();
+                // Posted, so the click's own handling is measured as the window's events.
+                const QPointF centre = submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2));
+                const QPointF global = view.mapToGlobal(centre);
+                QCoreApplication::postEvent(&view, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(&view, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            });
+            return;
+        }
+        if (stage == Stage::overviewLoaded) {
+            // The first frame that shows the loaded overview.
+            app.measuring = false;
+            stage = Stage::done;
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+            say(QStringLiteral("signed-in %1 %2 %3").arg(ms).arg(app.longestMs).arg(app.over16).toUtf8());
+            if (mode == "idle") {
+                measureIdle(view, app);
+            } else {
+                QCoreApplication::exit(0);
+            }
+            return;
+        }
+        if (stage == Stage::signingIn) {
+            QQuickItem* overview = findItem(content, QStringLiteral("classOverviewScreen"));
+            if (overview == nullptr || !overview->isVisible()) {
+                return;
+            }
+            QObject* model = overview->findChild<QObject*>(QStringLiteral("classOverviewModel"));
+            // "empty" only on the first sign-in, before the account's data is written.
+            const QString state = model != nullptr ? model->property("state").toString() : QString();
+            if (state == QLatin1String("data") || state == QLatin1String("empty")) {
+                stage = Stage::overviewLoaded;
+                view.update();
+            }
+        }
+    });
+    auto started = appMain(window.engine());
+    view.show();
+    QTimer::singleShot((idleSeconds() + 120) * 1000, app.probe, [] {
+        say("error timed out");
+        QCoreApplication::exit(1);
+    });
+    return QApplication::exec();
+}
+
+int runChild(int argc, char** argv)
+{
+    TimingApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
+    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
+    QObject probe;
+    app.probe = &probe;
+    const QByteArray role = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    const QByteArray mode = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    if (role == "bare") {
+        return runBare(app, mode == "idle");
+    }
+    return runApp(app, mode);
+}
+
+// The children's world: one account server, one account with its data key, one data folder.
+struct World
+{
+    QTemporaryDir home;
+    std::optional<test::AccountServer> server;
+    QByteArray dek;
+    QString salt;
+    QString self;
+    RealisticAccountCounts counts;
+    bool ready = false;
+};
+
+// Made by main and gone before the application object: the server's process ends with it.
+std::unique_ptr<World> g_world;
+
+World& world()
+{
+    return *g_world;
+}
+
+struct ChildRun
+{
+    bool ok = false;
+    double startToFirstFrameMs = 0;
+    QList<QByteArray> lines;
+};
+
+ChildRun runChildProcess(const QStringList& arguments)
+{
+    ChildRun run;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    // SORVANTIK_BENCH_WRAP runs the app's children under a profiler ("perf record -g --").
+    QStringList command = QString::fromLocal8Bit(qgetenv("SORVANTIK_BENCH_WRAP")).split(u' ', Qt::SkipEmptyParts);
+    if (arguments.first() != QLatin1String("app")) {
+        command.clear();
+    }
+    command << world().self << QString::fromLatin1(kChildFlag) << arguments;
+    child.start(command.takeFirst(), command);
+    QByteArray out;
+    const int limitMs = (idleSeconds() + 150) * 1000;
+    while (child.state() != QProcess::NotRunning && timer.elapsed() < limitMs) {
+        if (!child.waitForReadyRead(1000)) {
+            continue;
+        }
+        out += child.readAllStandardOutput();
+        if (run.startToFirstFrameMs == 0 && out.contains("first-frame")) {
+            run.startToFirstFrameMs = double(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    child.waitForFinished(5000);
+    out += child.readAllStandardOutput();
+    run.lines = out.split('\n');
+    run.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!run.ok) {
+        std::fprintf(stderr, "child %s: %s\n", arguments.join(u' ').toUtf8().constData(), out.constData());
+    }
+    return run;
+}
+
+std::optional<QList<QByteArray>> lineOf(const ChildRun& run, const QByteArray& head)
+{
+    for (const QByteArray& line : run.lines) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.first() == head) {
+            return words.mid(1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The account with its data in place: made once per run of the benchmark program.
+bool prepareWorld()
+{
+    World& w = world();
+    if (w.ready) {
+        return true;
+    }
+    const QString home = w.home.path();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        QDir(home).mkpath(QString::fromLatin1(name));
+        qputenv(name, (home + u'/' + QString::fromLatin1(name)).toUtf8());
+    }
+    qputenv("HOME", home.toUtf8());
+    w.server.emplace();
+    qputenv("SORVANTIK_ACCOUNT_SERVER", w.server->baseUrl().toString().toUtf8());
+
+    const KeyManagementService keys(KeyManagementService::standardParams());
+    w.salt = keys.generateSalt();
+    const LoginKeys login = test::waitFor(keys.deriveLoginKeys(kPassword, w.salt));
+    const RecoveryKeys recovery = test::waitFor(keys.deriveRecoveryKeys(keys.generateRecoveryWords()));
+    w.dek = keys.generateDek();
+    const auto created =
+        w.server->adminOk("POST", QStringLiteral("/admin/accounts"),
+                          {{"email", kEmail.toStdString()},
+                           {"salt", w.salt.toStdString()},
+                           {"auth_key", login.authKey.toStdString()},
+                           {"onboarded", true},
+                           {"keys",
+                            {{"encrypted_dek_password", keys.encryptDEK(w.dek, login.kek).toStdString()},
+                             {"encrypted_dek_recovery", keys.encryptDEK(w.dek, recovery.encryptionKey).toStdString()},
+                             {"recovery_auth_key", recovery.authKey.toStdString()}}}});
+    w.server->adminOk("PATCH",
+                      QStringLiteral("/admin/accounts/") + QString::fromStdString(created["id"].get<std::string>()),
+                      {{"recovery_verified", true}});
+    // The first sign-in makes the app's database and binds the device to the account.
+    if (!runChildProcess({QStringLiteral("app"), QStringLiteral("signin")}).ok) {
+        return false;
+    }
+    QElapsedTimer filling;
+    filling.start();
+    w.counts = fillRealisticAccount(w.dek);
+    std::fprintf(stderr, "realistic account: %d classes, %d pupils, %d grades, written in %.1f s\n", w.counts.classes,
+                 w.counts.pupils, w.counts.grades, double(filling.elapsed()) / 1000);
+    w.ready = true;
+    return true;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state, const char* role)
+{
+    if (!prepareWorld()) {
+        state.SkipWithError("the account could not be prepared");
+        return;
+    }
+    bench::Medians medians;
+    for (auto _ : state) {
+        const ChildRun run = std::strcmp(role, "bare") == 0
+                                 ? runChildProcess({QStringLiteral("bare"), QStringLiteral("once")})
+                                 : runChildProcess({QStringLiteral("app"), QStringLiteral("login")});
+        if (!run.ok || run.startToFirstFrameMs == 0) {
+            state.SkipWithError("the child showed no first frame");
+            return;
+        }
+        state.SetIterationTime(run.startToFirstFrameMs / 1000);
+    }
+}
+BENCHMARK_CAPTURE(BM_StartToFirstFrame, raw, "bare")
+    ->Name("StartToFirstFrame/raw")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToFirstFrame, ours, "app")
+    ->Name("StartToFirstFrame/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// raw: the key derivation the sign-in cannot do without; ours: "Einloggen" to the overview shown.
+void BM_SignInToOverview(benchmark::State& state, bool app)
+{
+    if (!prepareWorld()) {
+        state.SkipWithError("the account could not be prepared");
+        return;
+    }
+    const KeyManagementService keys(KeyManagementService::standardParams());
+    std::vector<double> stalls;
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (!app) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(test::waitFor(keys.deriveLoginKeys(kPassword, world().salt)));
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            state.SetIterationTime(times.back() / 1000);
+            continue;
+        }
+        const ChildRun run = runChildProcess({QStringLiteral("app"), QStringLiteral("signin")});
+        const auto signedIn = lineOf(run, "signed-in");
+        if (!run.ok || !signedIn || signedIn->size() < 3) {
+            state.SkipWithError("the sign-in did not reach the overview");
+            return;
+        }
+        times.push_back(signedIn->at(0).toDouble());
+        stalls.push_back(signedIn->at(1).toDouble());
+        state.SetIterationTime(times.back() / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2] * 1000;
+    if (!stalls.empty()) {
+        std::sort(stalls.begin(), stalls.end());
+        state.counters["longest_stall_ms"] = stalls.back();
+        state.counters["median_longest_stall_ms"] = stalls[stalls.size() / 2];
+    }
+}
+BENCHMARK_CAPTURE(BM_SignInToOverview, raw, false)
+    ->Name("SignInToOverview/raw")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_SignInToOverview, ours, true)
+    ->Name("SignInToOverview/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
+
+// The CPU a window left alone uses; ours is the signed-in app on the class overview.
+void BM_IdleCpu(benchmark::State& state, const char* role)
+{
+    if (!prepareWorld()) {
+        state.SkipWithError("the account could not be prepared");
+        return;
+    }
+    for (auto _ : state) {
+        const ChildRun run = std::strcmp(role, "bare") == 0
+                                 ? runChildProcess({QStringLiteral("bare"), QStringLiteral("idle")})
+                                 : runChildProcess({QStringLiteral("app"), QStringLiteral("idle")});
+        const auto idle = lineOf(run, "idle");
+        if (!run.ok || !idle || idle->size() < 3) {
+            state.SkipWithError("the child did not report its idle time");
+            return;
+        }
+        const double cpu = idle->at(0).toDouble();
+        const double wall = idle->at(1).toDouble();
+        state.SetIterationTime(cpu);
+        state.counters["cpu_percent"] = cpu / wall * 100;
+        state.counters["frames"] = idle->at(2).toDouble();
+    }
+}
+BENCHMARK_CAPTURE(BM_IdleCpu, raw, "bare")
+    ->Name("IdleCpu/raw")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleCpu, ours, "app")
+    ->Name("IdleCpu/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace sorvantik
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], sorvantik::kChildFlag) == 0) {
+        return sorvantik::runChild(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
+    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
+    sorvantik::g_world = std::make_unique<sorvantik::World>();
+    sorvantik::world().self = QCoreApplication::applicationFilePath();
+    const int result = sorvantik::bench::runSideBySide(argc, argv);
+    sorvantik::g_world.reset();
+    return result;
+}
