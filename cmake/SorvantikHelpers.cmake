@@ -18,6 +18,49 @@
 # belongs to: sorvantik_packages_tests, sorvantik_app_tests, sorvantik_host_tests,
 # sorvantik_server_tests. The App's tests link the App library itself instead of its areas.
 
+# Precompiled headers. Most of a file's compile time went into parsing the same Qt, QCoro and
+# standard headers again; these lists are parsed once. A library shares the header of its kind
+# (sorvantik_pch_core for packages/ and server/, sorvantik_pch_app for the App's areas and the
+# host), each test program makes its own (its flags are its own). GCC uses a precompiled header
+# only where the defines it was made with are also set, so an owner links nothing but what its
+# headers need; a file with defines of its own that reach these headers sets
+# SKIP_PRECOMPILE_HEADERS (or GCC warns and parses them itself).
+option(SORVANTIK_PCH "Precompile the Qt, QCoro and standard headers every area includes" ON)
+set(SORVANTIK_PCH_CORE_HEADERS
+  <algorithm> <array> <chrono> <exception> <functional> <map> <memory> <optional> <string>
+  <utility> <variant> <vector>
+  <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QPointer> <QSet> <QString>
+  <QStringList> <QTimer> <QUrl> <QUuid> <QVariant> <QVariantList> <QVariantMap>
+  <QCoroTask>)
+set(SORVANTIK_PCH_APP_HEADERS ${SORVANTIK_PCH_CORE_HEADERS}
+  <QColor> <QQmlEngine> <QQuickItem> <QQuickWindow> <qqmlregistration.h>)
+
+if(SORVANTIK_PCH)
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/sorvantik_pch_owner.cpp"
+       CONTENT "// Owns a shared precompiled header; the header is all it builds.\n")
+  foreach(_kind core app)
+    add_library(sorvantik_pch_${_kind} OBJECT "${CMAKE_BINARY_DIR}/generated/sorvantik_pch_owner.cpp")
+    string(TOUPPER "${_kind}" _upper)
+    target_precompile_headers(sorvantik_pch_${_kind} PRIVATE ${SORVANTIK_PCH_${_upper}_HEADERS})
+  endforeach()
+  target_link_libraries(sorvantik_pch_core PRIVATE Qt6::Core QCoro6::Core)
+  target_link_libraries(sorvantik_pch_app PRIVATE Qt6::Quick QCoro6::Core)
+endif()
+
+# <target> compiles with the shared precompiled header of <kind> (core or app).
+function(sorvantik_use_pch target kind)
+  if(NOT SORVANTIK_PCH)
+    return()
+  endif()
+  # The header's own modules, so a user never lacks a define or include path it was made with.
+  if(kind STREQUAL "app")
+    target_link_libraries(${target} PRIVATE Qt6::Quick QCoro6::Core)
+  else()
+    target_link_libraries(${target} PRIVATE Qt6::Core QCoro6::Core)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM sorvantik_pch_${kind})
+endfunction()
+
 define_property(GLOBAL PROPERTY SORVANTIK_APP_AREAS
   BRIEF_DOCS "Area libraries linked into libsorvantik_app.so"
   FULL_DOCS "Every sorvantik_add_library(... APP_AREA) target, in the order declared.")
@@ -97,6 +140,11 @@ function(sorvantik_add_library name)
     target_link_libraries(${name} PUBLIC ${_public} PRIVATE ${_private})
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(_layer STREQUAL "app")
+    sorvantik_use_pch(${name} app)
+  else()
+    sorvantik_use_pch(${name} core)
+  endif()
 endfunction()
 
 # Consumers outside the App (tests, benchmarks) link the App library for any of its areas.
@@ -138,6 +186,15 @@ function(sorvantik_add_tests name)
     target_link_libraries(${_program} PRIVATE sorvantik_test_main GTest::gtest GTest::gmock)
     set_target_properties(${_program} PROPERTIES AUTOMOC ON
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    if(SORVANTIK_PCH)
+      # A test program's defines are its own (test data paths, the server binary): its own header.
+      if(_layer STREQUAL "app" OR _layer STREQUAL "host")
+        target_link_libraries(${_program} PRIVATE Qt6::Quick)
+        target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_APP_HEADERS} <gtest/gtest.h>)
+      else()
+        target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_CORE_HEADERS} <gtest/gtest.h>)
+      endif()
+    endif()
     # PRE_TEST: discovery runs under ctest's environment, not at build time. NO_PRETTY_VALUES: a
     # parameterised case is named by its index or its name generator, never by its printed value.
     gtest_discover_tests(${_program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES

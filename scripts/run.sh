@@ -2,7 +2,10 @@
 # Installs what is missing, builds, and starts the app (under Xvfb when there is no display).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
+# A folder of its own: the test command builds build/ with other options, and switching between
+# the two must not reconfigure either.
+BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build-run}"
+export SORVANTIK_BUILD_DIR="$BUILD_DIR"
 
 "$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=OFF
 RUNTIME_MADE=""

@@ -7,7 +7,8 @@ BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/deps.sh"
 "$ROOT/scripts/check_layers.sh" "$ROOT"
 "$ROOT/scripts/check_format.sh" "$ROOT"
-"$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=ON
+# Line tables only: the tests need file and line in a trace, not a debugger's view of locals.
+"$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=ON -DSORVANTIK_DEBUG_INFO=lines
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # A private runtime folder for this run (Qt warns without one when running as root).
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
