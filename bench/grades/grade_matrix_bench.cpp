@@ -1,14 +1,17 @@
 // The grade matrix of one class read cold: its 35 students (both names decrypted) and their grades in
-// 200 assessments (every value decrypted) through the grade repository with an empty decode cache,
-// next to raw sqlite3 and OpenSSL doing the same reads and decryptions by hand on the same file.
+// 200 or 60 assessments (every value decrypted) through the student and grade repositories with empty
+// decode caches, next to raw sqlite3 and OpenSSL doing the same reads and decryptions by hand on the
+// same file in one thread. Ours: the benchmark's cpu time is the main thread's (the time it is busy
+// with the open), process_cpu_us that of every thread.
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
+#include "app/features/students/data/student_repository_impl.h"
+#include "bench/support/raw_field_opener.h"
 #include "bench/support/side_by_side.h"
-#include "packages/crypto/aes_gcm_context.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"
 #include "packages/schema/assessments_table.h"
@@ -26,7 +29,6 @@ namespace sorvantik {
 namespace {
 
 constexpr int kMatrixStudents = 35;
-constexpr int kMatrixAssessments = 200;
 
 const FieldId kFirstName(QStringLiteral("students.encrypted_first_name"));
 const FieldId kLastName(QStringLiteral("students.encrypted_last_name"));
@@ -42,13 +44,15 @@ QString gradesOfClass()
 // A fresh data folder with one class, 35 students, 200 assessments and a grade for every pair.
 struct MatrixSetup
 {
+    int assessments;
     QTemporaryDir home;
     DatabaseHealth health;
     ConnectionSlot slot;
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
 
-    MatrixSetup()
+    explicit MatrixSetup(int assessmentCount)
+        : assessments(assessmentCount)
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         database = std::make_shared<AppDatabase>(slot.connection(), health);
@@ -72,7 +76,7 @@ struct MatrixSetup
             std::nullopt,
             Instant::now()};
         rows.append(insertStatement<db::SchoolClassesTable>(db::SchoolClassesTable::toColumns(schoolClass)));
-        for (int a = 0; a < kMatrixAssessments; ++a) {
+        for (int a = 0; a < assessments; ++a) {
             const QString id = QStringLiteral("a%1").arg(a);
             const db::Assessment row{
                 id,
@@ -94,7 +98,7 @@ struct MatrixSetup
                                       std::nullopt,
                                       Instant::now()};
             rows.append(insertStatement<db::StudentsTable>(db::StudentsTable::toColumns(student)));
-            for (int a = 0; a < kMatrixAssessments; ++a) {
+            for (int a = 0; a < assessments; ++a) {
                 const QString assessmentId = QStringLiteral("a%1").arg(a);
                 const QString id = e.deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
                 const db::Grade grade{id,
@@ -129,25 +133,26 @@ struct Matrix
 
 void checkMatrix(benchmark::State& state, qsizetype names, qsizetype grades)
 {
-    if (names != 2 * kMatrixStudents || grades != kMatrixStudents * kMatrixAssessments) {
+    if (names != 2 * kMatrixStudents || grades != kMatrixStudents * state.range(0)) {
         state.SkipWithError("incomplete matrix");
     }
 }
 
-// A new repository each time: its decode cache is empty, every value is decrypted again.
+// New repositories each time: their decode caches are empty, every value is decrypted again.
 void BM_GradeMatrixCold(benchmark::State& state)
 {
-    MatrixSetup setup;
+    MatrixSetup setup(int(state.range(0)));
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
+        StudentRepositoryImpl students(setup.database, setup.encryption);
         GradeRepositoryImpl repository(setup.database, setup.encryption);
         Matrix matrix;
         auto read = [&]() -> QCoro::Task<void> {
-            auto selecting = setup.database->select(kStudentsOfClass, QStringLiteral("c1"));
-            const SqlRows rows = co_await selecting;
-            for (const db::Student& student : db::StudentsTable::mapAll(rows)) {
-                matrix.names.append(
-                    setup.encryption->decryptField(student.encryptedFirstName, {student.id, kFirstName}));
-                matrix.names.append(setup.encryption->decryptField(student.encryptedLastName, {student.id, kLastName}));
+            auto naming = students.getStudentsForClass(QStringLiteral("c1"));
+            for (const StudentEntity& student : co_await naming) {
+                matrix.names.append(student.firstName);
+                matrix.names.append(student.lastName);
             }
             auto grading = repository.getGradesForClass(QStringLiteral("c1"));
             matrix.grades = co_await grading;
@@ -155,35 +160,15 @@ void BM_GradeMatrixCold(benchmark::State& state)
         sorvantik::test::waitFor(read());
         checkMatrix(state, matrix.names.size(), matrix.grades.size());
     }
-    state.SetItemsProcessed(state.iterations() * kMatrixStudents * (kMatrixAssessments + 2));
+    cpu.report(state);
+    state.SetItemsProcessed(state.iterations() * kMatrixStudents * (state.range(0) + 2));
 }
-BENCHMARK(BM_GradeMatrixCold)->Name("GradeMatrixCold35x200/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// By hand: the three Base64 parts cut and decoded with Qt, AES-256-GCM opened with one keyed context
-// of the primitive's thin class (the bench may not call OpenSSL itself), the plaintext read as UTF-8
-// or a number.
-class RawOpener
-{
-public:
-    QString open(sqlite3_stmt* statement, int column, const QString& recordId, const FieldId& field)
-    {
-        const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                              sqlite3_column_bytes(statement, column));
-        const qsizetype first = text.indexOf(':');
-        const qsizetype second = text.indexOf(':', first + 1);
-        const QByteArray header = QByteArray::fromBase64(text.first(first));
-        const QByteArray nonce = QByteArray::fromBase64(text.sliced(first + 1, second - first - 1));
-        const QByteArray sealed = QByteArray::fromBase64(text.sliced(second + 1));
-        const QByteArray aad =
-            QByteArrayLiteral("sorvantik:field:v1|") + recordId.toUtf8() + '|' + field.text().toUtf8() + header;
-        QByteArray plain(sealed.size() - 16, Qt::Uninitialized);
-        m_cipher.open(nonce, sealed, {aad}, plain.data());
-        return QString::fromUtf8(plain);
-    }
-
-private:
-    AesGcmContext m_cipher{testKey()};
-};
+BENCHMARK(BM_GradeMatrixCold)
+    ->Name("GradeMatrixCold35x/ours")
+    ->Arg(200)
+    ->Arg(60)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 QString columnText(sqlite3_stmt* statement, int column)
 {
@@ -194,13 +179,15 @@ QString columnText(sqlite3_stmt* statement, int column)
 // The same two queries on a handle of their own, each prepared afresh.
 void BM_GradeMatrixColdRaw(benchmark::State& state)
 {
-    MatrixSetup setup;
+    MatrixSetup setup(int(state.range(0)));
     sqlite3* db = nullptr;
     sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     const QByteArray studentsSql = kStudentsOfClass.toUtf8();
     const QByteArray gradesSql = gradesOfClass().toUtf8();
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
-        RawOpener opener;
+        bench::RawFieldOpener opener(testKey());
         QStringList names;
         QList<double> grades;
         sqlite3_stmt* students = nullptr;
@@ -222,10 +209,16 @@ void BM_GradeMatrixColdRaw(benchmark::State& state)
         sqlite3_finalize(select);
         checkMatrix(state, names.size(), grades.size());
     }
+    cpu.report(state);
     sqlite3_close_v2(db);
-    state.SetItemsProcessed(state.iterations() * kMatrixStudents * (kMatrixAssessments + 2));
+    state.SetItemsProcessed(state.iterations() * kMatrixStudents * (state.range(0) + 2));
 }
-BENCHMARK(BM_GradeMatrixColdRaw)->Name("GradeMatrixCold35x200/raw")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GradeMatrixColdRaw)
+    ->Name("GradeMatrixCold35x/raw")
+    ->Arg(200)
+    ->Arg(60)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sorvantik

@@ -2,9 +2,9 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/grades_table.h"
-#include "app/core/database/tables/students_table.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/schema/students_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/classes/data/class_repository_impl.h"
 #include "packages/core/calendar_day.h"

@@ -1,6 +1,8 @@
 // The daily statuses of a class of 35 pupils over 190 school days through
 // DailyStudentStatusRepositoryImpl, next to a raw SELECT of the same rows: the first read
-// (every row decrypted) and a re-read after an unrelated write (every row from the cache).
+// (every row decrypted), a re-read after an unrelated write (every row from the cache), and the
+// class's watched statuses after one status changed (raw: the write, the SELECT and the changed
+// row decrypted). Ours: the benchmark's cpu time is the main thread's, process_cpu_us every thread's.
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
@@ -8,9 +10,12 @@
 #include "app/features/students/data/daily_student_status_mapper.h"
 #include "app/features/students/data/daily_student_status_repository_impl.h"
 #include "app/features/students/data/student_mapper.h"
+#include "bench/support/raw_field_opener.h"
+#include "bench/support/side_by_side.h"
 #include "packages/crypto/tests/test_key.h"
 #include "tests/support/wait_for.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -35,6 +40,8 @@ struct Setup
     std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
     QString classId;
     QString firstPupil;
+    // The status the one-change rounds rewrite: the first pupil's first day.
+    QString changedStatus;
 
     Setup()
     {
@@ -57,6 +64,7 @@ struct Setup
                 encryption->encryptField(QStringLiteral("Nachname"), StudentMapper::lastNameContext(id))));
             for (int d = 0; d < days; ++d) {
                 const QString statusId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                changedStatus = changedStatus.isEmpty() ? statusId : changedStatus;
                 const QString code = d % 3 == 0   ? QStringLiteral("U")
                                      : d % 3 == 1 ? QStringLiteral("E")
                                                   : QStringLiteral("V");
@@ -83,6 +91,19 @@ struct Setup
     {
         sorvantik::test::waitFor(database->close());
         slot.forget();
+    }
+
+    // A new cipher text of the changed status's absence code for each round (drawn outside the timing).
+    QList<QByteArray> changeCiphers(int rounds) const
+    {
+        QList<QByteArray> ciphers;
+        for (int r = 0; r < rounds; ++r) {
+            ciphers.append(encryption
+                               ->encryptField(r % 2 ? QStringLiteral("E") : QStringLiteral("U"),
+                                              DailyStudentStatusMapper::absenceTypeContext(changedStatus))
+                               .toUtf8());
+        }
+        return ciphers;
     }
 
     // A write to another table: the class-wide query runs again, the status rows are unchanged.
@@ -160,6 +181,95 @@ void BM_ReReadOurs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReReadOurs)->Name("Statuses35x190/reread/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr int changeRounds = 4096;
+const char* const changeSql =
+    "UPDATE daily_student_statuses SET encrypted_absence_type = ?, updated_at = ? WHERE id = ?";
+
+// The write on a handle of its own, then the class's rows read again and the changed one decrypted.
+void BM_OneChangedRaw(benchmark::State& state)
+{
+    Setup setup;
+    const QList<QByteArray> ciphers = setup.changeCiphers(changeRounds);
+    sqlite3* raw = nullptr;
+    sqlite3_open(databaseFilePath().toUtf8().constData(), &raw);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(raw, rawSql, -1, &select, nullptr);
+    sqlite3_stmt* change = nullptr;
+    sqlite3_prepare_v2(raw, changeSql, -1, &change, nullptr);
+    const QByteArray classId = setup.classId.toUtf8();
+    const QByteArray changedId = setup.changedStatus.toUtf8();
+    bench::RawFieldOpener opener(testKey());
+    const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+    int round = 0;
+    bench::ProcessCpu cpu;
+    cpu.start();
+    for (auto _ : state) {
+        const QByteArray& cipher = ciphers.at(round % changeRounds);
+        sqlite3_bind_text(change, 1, cipher.constData(), int(cipher.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(change, 2, ++round);
+        sqlite3_bind_text(change, 3, changedId.constData(), int(changedId.size()), SQLITE_STATIC);
+        sqlite3_step(change);
+        sqlite3_reset(change);
+        sqlite3_bind_text(select, 1, classId.constData(), int(classId.size()), SQLITE_STATIC);
+        QString absence;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int c = 0; c < 6; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(select, c));
+            }
+            const char* id = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            if (changedId == id) {
+                absence = opener.open(select, 3, setup.changedStatus, absenceField);
+            }
+        }
+        sqlite3_reset(select);
+        if (absence.isEmpty()) {
+            state.SkipWithError("changed row not found");
+        }
+    }
+    cpu.report(state);
+    sqlite3_finalize(change);
+    sqlite3_finalize(select);
+    sqlite3_close_v2(raw);
+}
+BENCHMARK(BM_OneChangedRaw)->Name("Statuses35x190/one_changed/raw")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The app's write of one status, then the class's watch delivers its new list.
+void BM_OneChangedOurs(benchmark::State& state)
+{
+    Setup setup;
+    const QList<QByteArray> ciphers = setup.changeCiphers(changeRounds);
+    DailyStudentStatusRepositoryImpl repository(setup.database, setup.encryption);
+    int delivered = 0;
+    qsizetype rows = 0;
+    Subscription watching =
+        repository.watchStatusesForClass(setup.classId).listen([&](const QList<DailyStudentStatusEntity>& statuses) {
+            ++delivered;
+            rows = statuses.size();
+        });
+    while (delivered == 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    int round = 0;
+    bench::ProcessCpu cpu;
+    cpu.start();
+    for (auto _ : state) {
+        const int before = delivered;
+        const QString cipher = QString::fromUtf8(ciphers.at(round % changeRounds));
+        sorvantik::test::waitFor(setup.database->update(
+            QStringLiteral("UPDATE daily_student_statuses SET encrypted_absence_type = ?, updated_at = ? WHERE id = ?"),
+            sqlArgs(cipher, ++round, setup.changedStatus)));
+        while (delivered == before) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    cpu.report(state);
+    watching.cancel();
+    if (rows != pupils * days) {
+        state.SkipWithError("incomplete list");
+    }
+}
+BENCHMARK(BM_OneChangedOurs)->Name("Statuses35x190/one_changed/ours")->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sorvantik

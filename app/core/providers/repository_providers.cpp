@@ -1,6 +1,7 @@
 #include "app/core/providers/repository_providers.h"
 
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/field_decryptor_provider.h"
 #include "app/core/providers/unbound_service.h"
 #include "app/core/settings/settings_repository_impl.h"
 #include "app/features/classes/data/checklist_repository_impl.h"
@@ -60,7 +61,8 @@ const Provider<std::shared_ptr<IDailyStudentStatusRepository>> dailyStudentStatu
     QStringLiteral("dailyStudentStatusRepositoryProvider"),
     [](Ref& ref) -> std::shared_ptr<IDailyStudentStatusRepository> {
         return std::make_shared<DailyStudentStatusRepositoryImpl>(ref.watch(tableAccessProvider),
-                                                                  ref.watch(dataEncryptionServiceProvider));
+                                                                  ref.watch(dataEncryptionServiceProvider),
+                                                                  ref.watch(fieldDecryptorProvider));
     });
 
 const Provider<std::shared_ptr<ISettingsRepository>> settingsRepositoryProvider(

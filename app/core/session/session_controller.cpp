@@ -3,6 +3,7 @@
 #include "app/core/auth/device_lock_store.h"
 #include "app/core/prefs/app_prefs.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/field_decryptor_provider.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/session/session_container.h"
 #include "app/core/session/session_providers.h"
@@ -78,6 +79,10 @@ std::shared_ptr<SessionController::Completion> SessionController::disposeAfterFr
     if (!container) {
         done->open();
         return done;
+    }
+    // The key goes now, not after the frame: a decode still running on the worker hands nothing out.
+    if (container->exists(fieldDecryptorProvider)) {
+        container->read(fieldDecryptorProvider)->revoke();
     }
     root().read(frameSchedulerProvider)->afterFrame(m_frameContext.get(), [container, done] {
         std::exception_ptr failure;

@@ -1,6 +1,7 @@
 #include "app/features/grades/data_providers.h"
 
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/field_decryptor_provider.h"
 #include "app/features/grades/data/assessment_repository_impl.h"
 #include "app/features/grades/data/daily_entry_repository_impl.h"
 #include "app/features/grades/data/grade_override_repository_impl.h"
@@ -23,7 +24,12 @@ Provider<std::shared_ptr<Port>> repositoryProvider(const QString& name)
 }  // namespace
 
 const Provider<std::shared_ptr<IGradeRepository>> gradeRepositoryProvider =
-    repositoryProvider<IGradeRepository, GradeRepositoryImpl>(QStringLiteral("gradeRepositoryProvider"));
+    sessionOnly<std::shared_ptr<IGradeRepository>>(
+        QStringLiteral("gradeRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<IGradeRepository> {
+            return std::make_shared<GradeRepositoryImpl>(ref.watch(tableAccessProvider),
+                                                         ref.watch(dataEncryptionServiceProvider),
+                                                         ref.watch(fieldDecryptorProvider));
+        });
 const Provider<std::shared_ptr<IAssessmentRepository>> assessmentRepositoryProvider =
     repositoryProvider<IAssessmentRepository, AssessmentRepositoryImpl>(QStringLiteral("assessmentRepositoryProvider"));
 const Provider<std::shared_ptr<IGradeOverrideRepository>> gradeOverrideRepositoryProvider =

@@ -87,6 +87,7 @@ DbWorker::Posted DbWorker::post(std::shared_ptr<DbJob> job, bool mayWait)
                           && (m_openScope == 0 || m_openScope == job->scope())
                           && !(m_deliveriesPending && m_deliveriesPending());
     job->m_handBack = handBack;
+    const bool workerAwake = m_awake.load(std::memory_order_relaxed);
     m_jobs.push_back(job);
     m_news.fetch_add(1, std::memory_order_release);
     lock.unlock();
@@ -94,8 +95,10 @@ DbWorker::Posted DbWorker::post(std::shared_ptr<DbJob> job, bool mayWait)
     if (!handBack) {
         return Posted::queued;
     }
-    const auto spin = std::min(budget, kCallerSpin);
-    if (spinUntil([&] { return job->m_returned.load(std::memory_order_acquire); }, spin)) {
+    // Spins only while the worker is known to be awake (running or looking for news): a sleeping one
+    // must first be woken, and this thread blocks meanwhile instead of burning a core.
+    const auto spin = workerAwake ? std::min(budget, kCallerSpin) : std::chrono::microseconds(0);
+    if (spin.count() > 0 && spinUntil([&] { return job->m_returned.load(std::memory_order_acquire); }, spin)) {
         return Posted::handedBack;
     }
     lock.lock();
@@ -169,6 +172,7 @@ bool DbWorker::finish(DbJob& job, std::unique_lock<std::mutex>& lock)
     }
     // Free before the caller goes on: the next statement it sends may be handed back as well.
     m_busy = false;
+    m_callerResumed = true;
     job.m_returned.store(true, std::memory_order_release);
     lock.unlock();
     m_handedBack.notify_one();
@@ -217,7 +221,12 @@ void DbWorker::loop()
                 return job || m_closing || !m_garbage.empty();
             };
             if (!ready()) {
-                spinForNews(lock);
+                // Looks for a while only when a caller just resumed with a job handed back: it is running
+                // and often sends its next statement (or lets go of the rows) at once. Otherwise sleeps.
+                if (std::exchange(m_callerResumed, false)) {
+                    spinForNews(lock);
+                }
+                m_awake.store(false, std::memory_order_relaxed);
                 if constexpr (StuckWaitWatch::enabled) {
                     while (!m_wake.wait_for(lock, StuckWaitWatch::delay(), ready)) {
                         reportStuckJobs();
@@ -225,6 +234,7 @@ void DbWorker::loop()
                 } else {
                     m_wake.wait(lock, ready);
                 }
+                m_awake.store(true, std::memory_order_relaxed);
             }
             if (!job) {
                 garbage.swap(m_garbage);

@@ -62,10 +62,11 @@ private:
 // the finished job back: no event, no wake-up of the owner's event loop. A job that takes longer goes
 // back as an event as usual.
 //
-// Waking a sleeping thread costs more than a short statement; so both sides look before they sleep,
-// for a bounded time and pausing between looks: the caller for its result (kCallerSpin), the worker
-// for a next job after each one it ran (kIdleSpin), as a caller that waited for one result often sends
-// the next statement at once. An idle connection spins no more than that once after its last job.
+// Waking a sleeping thread costs more than a short statement; so each side looks before it sleeps,
+// for a bounded time and pausing between looks, but only while the other side is known to be running:
+// the caller for its result (kCallerSpin) when the worker was awake as the job came, the worker for a
+// next job (kIdleSpin) after handing one back to its waiting caller, which often sends the next
+// statement at once. Otherwise both block at once: an idle connection spins no more than that once.
 class DbWorker
 {
 public:
@@ -131,6 +132,10 @@ private:
     std::atomic<quint64> m_news{0};
     // A job is running, or its result is still being handed over.
     bool m_busy = false;
+    // The last job went back to a caller that waited for it in post(): that caller is running now.
+    bool m_callerResumed = false;
+    // The worker runs or looks for news (not asleep); written with the mutex held.
+    std::atomic<bool> m_awake{true};
     quint64 m_openScope = 0;
     bool m_closing = false;
     bool m_abandoned = false;

@@ -1,5 +1,6 @@
 #include "app/core/auth/lock_providers.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/field_decryptor_provider.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/session/session_container.h"
@@ -110,6 +111,26 @@ TEST_F(SessionControllerTest, AReplacedContainerIsDisposedOnlyAfterTheFrame)
     EXPECT_TRUE(second->isDisposed());
     // Nothing open: at once.
     EXPECT_TRUE(controller()->closeAndWaitDisposed().isReady());
+}
+
+TEST_F(SessionControllerTest, TheSessionKeysDecryptorIsRevokedAtTheCloseNotAfterTheFrame)
+{
+    const SignInMark mark = signIn();
+    const SessionContainer first = controller()->open(kDek, mark);
+    ASSERT_TRUE(first);
+    const auto firstKey = first->read(fieldDecryptorProvider);
+    const SessionContainer second = controller()->open(kDek, mark);
+    ASSERT_TRUE(second);
+    // Replaced (a swap, a new key): the old key goes at once, its container after the frame.
+    EXPECT_TRUE(firstKey->isRevoked());
+    EXPECT_FALSE(first->isDisposed());
+    const auto secondKey = second->read(fieldDecryptorProvider);
+    EXPECT_FALSE(secondKey->isRevoked());
+    auto closing = controller()->closeAndWaitDisposed();
+    EXPECT_TRUE(secondKey->isRevoked());
+    EXPECT_FALSE(second->isDisposed());
+    frames->endFrame();
+    test::waitFor(std::move(closing));
 }
 
 TEST_F(SessionControllerTest, ADisposedContainersLifeIsDead)

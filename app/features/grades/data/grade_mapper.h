@@ -1,14 +1,13 @@
 #pragma once
 
-#include "app/features/grades/data/cached_decode.h"
-#include "packages/class_register/grades/grade_entity.h"
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/grades_table.h"
+#include "app/core/utils/row_decrypt_cache.h"
+#include "packages/class_register/grades/grade_entity.h"
+#include "packages/core/app_error.h"
+#include "packages/core/semester.h"
+#include "packages/crypto/field_crypto_context.h"
 
-#include <QCoroTask>
-#include <QList>
-
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,38 +25,61 @@ struct GradeRowPair
     friend bool operator==(const GradeRowPair&, const GradeRowPair&) = default;
 };
 
-using GradeDecodeBatch = DecodeBatch<GradeRowPair>;
-
-// Decodes on whatever thread runs it, with its own encryption service; one result per pair.
-QList<RowDecode<GradeEntity>> decodeGradeBatch(GradeDecodeBatch batch);
-
-// Stored grade rows to GradeEntity values, with a cache of decoded rows that is valid while the
-// grade row and its assessment row are unchanged.
+// Stored grade rows to GradeEntity values. The single rows a write reads go through a cache that is
+// valid while the grade row and its assessment row are unchanged; lists are decoded where the
+// database worker reads them (GradeRowCodec).
 class GradeMapper
 {
 public:
-    using Runner = std::function<QCoro::Task<QList<RowDecode<GradeEntity>>>(GradeDecodeBatch)>;
+    explicit GradeMapper(std::shared_ptr<DataEncryptionService> encryption);
 
-    static constexpr qsizetype inlineLimit = 500;
-
-    // Without a runner, large batches are decoded on the caller's event loop too.
-    explicit GradeMapper(std::shared_ptr<DataEncryptionService> encryption, Runner runner = {});
-
+    // With anything that opens fields (the session's service, a thread's lease of the decryptor).
     // Throws DecryptFailure, or a StateError/FormatException for a row that breaks the schema.
-    static GradeEntity decode(const DataEncryptionService& encryption, const db::Grade& grade,
+    template<typename Fields>
+    static GradeEntity decode(const Fields& fields, const db::Grade& grade,
                               const std::optional<db::Assessment>& assessment);
 
     // Through the cache; a failure caches nothing.
     GradeEntity fromRow(const db::Grade& grade, const std::optional<db::Assessment>& assessment = std::nullopt);
-    // One result per pair, in order. The caller keeps this mapper alive until it completes.
-    QCoro::Task<QList<RowDecode<GradeEntity>>> fromRows(QList<GradeRowPair> pairs);
 
     qsizetype cachedCount() const { return m_cache.size(); }
 
 private:
     std::shared_ptr<DataEncryptionService> m_encryption;
-    Runner m_runner;
     RowDecryptCache<GradeRowPair, GradeEntity> m_cache;
 };
+
+template<typename Fields>
+GradeEntity GradeMapper::decode(const Fields& fields, const db::Grade& grade,
+                                const std::optional<db::Assessment>& assessment)
+{
+    static const FieldId valueField(QStringLiteral("grades.encrypted_value"));
+    static const FieldId noteField(QStringLiteral("grades.encrypted_note"));
+    const std::optional<CalendarDay> day = assessment ? std::optional<CalendarDay>(assessment->date) : grade.date;
+    if (!day) {
+        throw StateError(QStringLiteral("Note ") + grade.id
+                         + QStringLiteral(" hat weder eigenen Tag noch Leistungsnachweis – der CHECK "
+                                          "ck_grades_tag_oder_nachweis müsste das verhindern."));
+    }
+    GradeEntity entity;
+    const std::optional<double> value =
+        fields.decryptFieldDouble(grade.encryptedValue, FieldCryptoContext{grade.id, valueField});
+    if (value) {
+        entity.value = Decimal::fromDouble(*value);
+    }
+    if (grade.encryptedNote) {
+        entity.note = fields.decryptField(*grade.encryptedNote, FieldCryptoContext{grade.id, noteField});
+    }
+    if (assessment) {
+        entity.semester = Semester(int(assessment->semester)).value();
+    }
+    entity.id = grade.id;
+    entity.studentId = grade.studentId;
+    entity.assessmentId = grade.assessmentId;
+    entity.date = *day;
+    entity.gradingSystemId = grade.gradingSystemId;
+    entity.updatedAt = grade.updatedAt;
+    return entity;
+}
 
 }  // namespace sorvantik

@@ -2,15 +2,17 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/table_writes.h"
+#include "app/core/database/reader_watch.h"
+#include "app/core/utils/tolerant_row_map.h"
 #include "app/core/database/watch_guard.h"
 #include "app/features/grades/data/decoded_watch.h"
 #include "app/features/grades/data/grade_rows.h"
 #include "app/core/database/id_in_list.h"
 #include "app/features/grades/data/unreadable_row.h"
-#include "app/features/grades/data/worker_decode.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/crypto/field_decryptor.h"
 
 namespace sorvantik {
 
@@ -41,6 +43,20 @@ std::optional<QString> normalisedNote(const std::optional<QString>& note)
     return note->trimmed();
 }
 
+// The grades of one run, the undecodable ones skipped and reported under the table's label.
+QList<GradeEntity> takeGrades(GradeRowReader& reader)
+{
+    if (reader.revoked()) {
+        FieldDecryptor::throwRevoked();
+    }
+    RowSkipTally tally(gradesLabel);
+    for (const RowUndecodable& row : reader.undecodable()) {
+        tally.skipped(row.id, row.error);
+    }
+    tally.finish();
+    return reader.takeEntities();
+}
+
 CalendarDay coverageDay(const QString& text)
 {
     const std::optional<CalendarDay> day = CalendarDay::tryParse(text);
@@ -53,33 +69,28 @@ CalendarDay coverageDay(const QString& text)
 }  // namespace
 
 GradeRepositoryImpl::GradeRepositoryImpl(std::shared_ptr<AppDatabase> database,
-                                         std::shared_ptr<DataEncryptionService> encryption)
+                                         std::shared_ptr<DataEncryptionService> encryption,
+                                         std::shared_ptr<FieldDecryptor> decryptor)
     : m_database(std::move(database))
     , m_encryption(std::move(encryption))
-    , m_mapper(std::make_shared<GradeMapper>(
-          m_encryption, [](GradeDecodeBatch batch) { return decodeInWorker(&decodeGradeBatch, std::move(batch)); }))
+    , m_decryptor(decryptor ? std::move(decryptor) : std::make_shared<FieldDecryptor>(*m_encryption))
+    , m_mapper(std::make_shared<GradeMapper>(m_encryption))
     , m_markers(m_encryption)
 {
 }
 
-QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::decodeRows(std::shared_ptr<GradeMapper> mapper, SqlRows rows)
+QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::readGrades(QString sql, QList<SqlValue> args) const
 {
-    auto decoding = mapper->fromRows(gradePairsOf(rows));
-    QList<RowDecode<GradeEntity>> decoded = co_await decoding;
-    co_return decodedEntities(gradesLabel, std::move(decoded));
+    // The call holds what it needs: the repository may go away while the database answers.
+    return readThroughReader<QList<GradeEntity>, GradeRowReader>(
+        m_database, std::move(sql), std::move(args), std::make_shared<GradeRowReader>(m_decryptor), &takeGrades);
 }
 
 QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForClass(QString classId)
 {
-    // The call holds what it needs: the repository may go away while the database answers.
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<GradeMapper> mapper = m_mapper;
-    auto selecting = database->select(gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"),
-                                                      QStringLiteral("s.class_id = ?")),
-                                      classId);
-    SqlRows rows = co_await selecting;
-    auto decoding = decodeRows(mapper, std::move(rows));
-    co_return co_await decoding;
+    return readGrades(gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"),
+                                      QStringLiteral("s.class_id = ?")),
+                      {classId});
 }
 
 QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForStudents(QStringList studentIds)
@@ -87,14 +98,10 @@ QCoro::Task<QList<GradeEntity>> GradeRepositoryImpl::getGradesForStudents(QStrin
     if (studentIds.isEmpty()) {
         co_return QList<GradeEntity>();
     }
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<GradeMapper> mapper = m_mapper;
     QList<SqlValue> args;
     const QString where = idInList(QStringLiteral("g.student_id"), studentIds, args);
-    auto selecting = database->select(gradePairSelect({}, where), args);
-    SqlRows rows = co_await selecting;
-    auto decoding = decodeRows(mapper, std::move(rows));
-    co_return co_await decoding;
+    auto reading = readGrades(gradePairSelect({}, where), args);
+    co_return co_await reading;
 }
 
 Stream<QList<GradeEntity>> GradeRepositoryImpl::watchGradesForStudents(QStringList studentIds)
@@ -107,10 +114,18 @@ Stream<QList<GradeEntity>> GradeRepositoryImpl::watchGradesForStudents(QStringLi
     }
     QList<SqlValue> args;
     const QString where = idInList(QStringLiteral("g.student_id"), studentIds, args);
-    std::shared_ptr<GradeMapper> mapper = m_mapper;
-    return decodedWatch<QList<GradeEntity>>(
-        watchRowsGuarded(*m_database, gradePairSelect({}, where), args),
-        [mapper](SqlRows rows) { return decodeRows(mapper, std::move(rows)); }, true);
+    const std::shared_ptr<FieldDecryptor> decryptor = m_decryptor;
+    return watchThroughReader<QList<GradeEntity>, GradeRowReader>(
+        *m_database, gradePairSelect({}, where), args,
+        [decryptor] { return std::make_shared<GradeRowReader>(decryptor); },
+        [](GradeRowReader& reader) -> std::optional<QList<GradeEntity>> {
+            // After the key went, nothing more: the session's screens are on their way out.
+            if (reader.revoked()) {
+                return std::nullopt;
+            }
+            return takeGrades(reader);
+        },
+        true);
 }
 
 Stream<WeekCoverage> GradeRepositoryImpl::watchCoverage(DaySpan span)

@@ -12,14 +12,19 @@ namespace sorvantik {
 
 class AppDatabase;
 class DataEncryptionService;
+class FieldDecryptor;
 
 // The grades table: value and note encrypted per field under the row's deterministic id; every
-// grade keeps the grading system it was written in. Reads skip undecodable rows (they are
-// logged and reported); large uncached reads decode on a background worker.
+// grade keeps the grading system it was written in. Lists are decrypted on the database worker as
+// it reads them, through the session's decryptor (its cache shared by every thread); they skip
+// undecodable rows (logged and reported). Once the decryptor is revoked a read fails and a watch
+// delivers nothing more.
 class GradeRepositoryImpl final : public IGradeRepository
 {
 public:
-    GradeRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<DataEncryptionService> encryption);
+    // Without a decryptor the repository keeps one of its own over the service's key.
+    GradeRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<DataEncryptionService> encryption,
+                        std::shared_ptr<FieldDecryptor> decryptor = nullptr);
 
     QCoro::Task<void> addGrade(QString assessmentId, std::optional<QString> note, QString studentId,
                                std::optional<Decimal> value) override;
@@ -36,10 +41,11 @@ public:
 private:
     using AbsenceCache = RowDecryptCache<QString, AbsenceType>;
 
-    static QCoro::Task<QList<GradeEntity>> decodeRows(std::shared_ptr<GradeMapper> mapper, SqlRows rows);
+    QCoro::Task<QList<GradeEntity>> readGrades(QString sql, QList<SqlValue> args) const;
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<DataEncryptionService> m_encryption;
+    std::shared_ptr<FieldDecryptor> m_decryptor;
     std::shared_ptr<GradeMapper> m_mapper;
     GradeScaleMarkerSource m_markers;
     std::shared_ptr<AbsenceCache> m_absences = std::make_shared<AbsenceCache>();

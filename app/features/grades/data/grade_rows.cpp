@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
 namespace sorvantik {
 
 namespace {
@@ -16,6 +18,21 @@ QStringList aliased(const QString& alias, const QStringList& columns)
     return parts;
 }
 
+// Where the table's columns stand in the result, named "<alias>.<column>".
+template<typename Table>
+typename Table::Indices aliasedIndices(const SqlColumns& columns, const QString& alias)
+{
+    typename Table::Indices indices;
+    for (const QString& name : Table::columnNames()) {
+        const QString aliasedName = alias + QLatin1Char('.') + name;
+        indices.push_back(columns.indexOf(aliasedName));
+        if (indices.back() < 0) {
+            throw StateError(QStringLiteral("Spalte fehlt im Ergebnis: ") + aliasedName);
+        }
+    }
+    return indices;
+}
+
 }  // namespace
 
 QString gradePairSelect(const QString& joins, const QString& where)
@@ -28,31 +45,21 @@ QString gradePairSelect(const QString& joins, const QString& where)
            + QStringLiteral(" WHERE ") + where;
 }
 
-QList<GradeRowPair> gradePairsOf(const SqlRows& rows)
+void GradeRowCodec::begin(const std::shared_ptr<const SqlColumns>& columns)
 {
-    QList<GradeRowPair> pairs;
-    if (rows.isEmpty()) {
-        return pairs;
+    m_grade = aliasedIndices<db::GradesTable>(*columns, QStringLiteral("g"));
+    m_assessment = aliasedIndices<db::AssessmentsTable>(*columns, QStringLiteral("a"));
+    m_assessmentId = columns->indexOf(QStringLiteral("a.id"));
+}
+
+GradeRowPair GradeRowCodec::read(sqlite3_stmt* statement) const
+{
+    const auto at = [statement](int index) { return columnValue(statement, index); };
+    GradeRowPair pair{db::GradesTable::mapAt(at, m_grade), std::nullopt};
+    if (sqlite3_column_type(statement, m_assessmentId) != SQLITE_NULL) {
+        pair.assessment = db::AssessmentsTable::mapAt(at, m_assessment);
     }
-    pairs.reserve(rows.size());
-    QList<db::Grade> grades = db::GradesTable::mapAll(rows, QStringLiteral("g"));
-    const int assessmentId = rows.first().columns()->indexOf(QStringLiteral("a.id"));
-    QList<qsizetype> joined;
-    SqlRows assessmentRows;
-    joined.reserve(rows.size());
-    assessmentRows.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        pairs.append(GradeRowPair{std::move(grades[i]), std::nullopt});
-        if (!isNull(rows.at(i).at(assessmentId))) {
-            joined.append(i);
-            assessmentRows.append(rows.at(i));
-        }
-    }
-    QList<db::Assessment> assessments = db::AssessmentsTable::mapAll(assessmentRows, QStringLiteral("a"));
-    for (qsizetype k = 0; k < joined.size(); ++k) {
-        pairs[joined.at(k)].assessment = std::move(assessments[k]);
-    }
-    return pairs;
+    return pair;
 }
 
 }  // namespace sorvantik

@@ -1,11 +1,8 @@
 #include "app/features/grades/data/grade_mapper.h"
-#include "app/features/grades/data/worker_decode.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/decrypt_failure.h"
+#include "packages/crypto/field_decryptor.h"
 #include "packages/crypto/tests/test_key.h"
-#include "tests/support/wait_for.h"
-
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -38,70 +35,34 @@ protected:
         return pairs;
     }
 
-    // Runs batches on a worker like the repository does, and counts them.
-    GradeMapper::Runner countingWorker()
-    {
-        return [this](GradeDecodeBatch batch) {
-            ++workerBatches;
-            return decodeInWorker(&decodeGradeBatch, std::move(batch));
-        };
-    }
-
     std::shared_ptr<DataEncryptionService> encryption = std::make_shared<DataEncryptionService>(testKey());
-    int workerBatches = 0;
 };
 
-QList<GradeEntity> entities(const QList<RowDecode<GradeEntity>>& results)
+// The session's service and a lease of the decryptor (what the worker decodes with) read alike.
+TEST_F(GradeMapperTest, TheServiceAndALeaseDecodeAlike)
 {
-    QList<GradeEntity> list;
-    for (const RowDecode<GradeEntity>& result : results) {
-        list.append(std::get<RowDecoded<GradeEntity>>(result).entity);
+    const FieldDecryptor decryptor(*encryption);
+    const FieldDecryptor::Lease lease = decryptor.lease();
+    const QList<GradeRowPair> rows = dailyRows(12);
+    for (const GradeRowPair& row : rows) {
+        EXPECT_EQ(GradeMapper::decode(lease, row.grade, row.assessment),
+                  GradeMapper::decode(*encryption, row.grade, row.assessment));
     }
-    return list;
+    const GradeEntity seventh = GradeMapper::decode(lease, rows.at(7).grade, std::nullopt);
+    EXPECT_EQ(seventh.value, Decimal(2));
+    EXPECT_EQ(seventh.note, QStringLiteral("n7"));
+    EXPECT_EQ(seventh.date, CalendarDay::parse(QStringLiteral("2024-08-08")));
 }
 
-TEST_F(GradeMapperTest, LargeUncachedReadsGoToTheWorkerWithTheInlineResults)
-{
-    GradeMapper mapper(encryption, countingWorker());
-    const QList<GradeRowPair> rows = dailyRows(2000);
-    const QList<RowDecode<GradeEntity>> viaWorker = test::waitFor(mapper.fromRows(rows));
-    EXPECT_EQ(workerBatches, 1);
-    EXPECT_EQ(mapper.cachedCount(), 2000);
-    const QList<GradeEntity> inline_ = entities(decodeGradeBatch(GradeDecodeBatch{encryption->rawKey(), rows}));
-    EXPECT_EQ(entities(viaWorker), inline_);
-    EXPECT_EQ(inline_.at(7).value, Decimal(2));
-    EXPECT_EQ(inline_.at(7).note, QStringLiteral("n7"));
-
-    // Unchanged rows come from the cache; a changed row is decoded again, on the event loop.
-    QList<GradeRowPair> changed = rows;
-    changed[3].grade.updatedAt = Instant::fromEpochMicros(2'000'000);
-    const QList<RowDecode<GradeEntity>> again = test::waitFor(mapper.fromRows(changed));
-    EXPECT_EQ(workerBatches, 1);
-    EXPECT_EQ(entities(again).at(3).updatedAt, Instant::fromEpochMicros(2'000'000));
-}
-
-TEST_F(GradeMapperTest, TheInlineLimitIsFiveHundredMisses)
-{
-    GradeMapper mapper(encryption, countingWorker());
-    test::waitFor(mapper.fromRows(dailyRows(499)));
-    EXPECT_EQ(workerBatches, 0);
-    test::waitFor(mapper.fromRows(dailyRows(500, 1000)));
-    EXPECT_EQ(workerBatches, 1);
-}
-
-TEST_F(GradeMapperTest, UndecodableRowsKeepTheirPlaceAndAreNeverCached)
+TEST_F(GradeMapperTest, UndecodableRowsThrowAndAreNeverCached)
 {
     GradeMapper mapper(encryption);
     QList<GradeRowPair> rows = dailyRows(3);
     rows[1].grade.encryptedNote = rows[0].grade.encryptedNote;  // bound to another row
     rows[2].grade.date.reset();                                 // neither day nor assessment
-    const QList<RowDecode<GradeEntity>> results = test::waitFor(mapper.fromRows(rows));
-    ASSERT_EQ(results.size(), 3);
-    EXPECT_TRUE(std::holds_alternative<RowDecoded<GradeEntity>>(results.at(0)));
-    const auto& moved = std::get<RowUndecodable>(results.at(1));
-    EXPECT_EQ(moved.id, rows[1].grade.id);
-    EXPECT_THROW(std::rethrow_exception(moved.error), DecryptFailure);
-    EXPECT_THROW(std::rethrow_exception(std::get<RowUndecodable>(results.at(2)).error), StateError);
+    EXPECT_EQ(mapper.fromRow(rows[0].grade).note, QStringLiteral("n0"));
+    EXPECT_THROW((void)mapper.fromRow(rows[1].grade), DecryptFailure);
+    EXPECT_THROW((void)mapper.fromRow(rows[2].grade), StateError);
     EXPECT_EQ(mapper.cachedCount(), 1);
     EXPECT_THROW((void)mapper.fromRow(rows[1].grade), DecryptFailure);
 }

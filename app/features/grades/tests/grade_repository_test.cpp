@@ -1,10 +1,15 @@
-#include "app/features/grades/data/grade_repository_impl.h"
-#include "app/features/grades/tests/grades_database_fixture.h"
-#include "packages/class_register/students/absence_registry.h"
-#include "packages/core/app_error.h"
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/daily_student_statuses_table.h"
 #include "packages/schema/grades_table.h"
+#include "app/features/grades/data/grade_repository_impl.h"
+#include "app/features/grades/data/grade_rows.h"
+#include "app/features/grades/tests/grades_database_fixture.h"
+#include "packages/class_register/students/absence_registry.h"
+#include "packages/core/app_error.h"
+#include "packages/crypto/field_decryptor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QUuid>
 
@@ -62,8 +67,94 @@ protected:
         test::waitFor(insertRow<db::GradesTable>(*db, row));
     }
 
+    // n daily grades of the student on consecutive days, in one trip.
+    void storeDailies(const QString& studentId, int n)
+    {
+        QList<SqlStatement> rows;
+        for (int i = 0; i < n; ++i) {
+            const QString day = CalendarDay::of(2024, 9, 2).addDays(i).toIso();
+            const QString id = encryption->deterministicId(RecordIdInput::dailyParticipation(studentId, day));
+            const db::Grade row{
+                id,
+                studentId,
+                std::nullopt,
+                CalendarDay::parse(day),
+                QStringLiteral("fuenf_stufen"),
+                encryption->encryptFieldDouble(1 + i % 5, context(id, "grades.encrypted_value")),
+                encryption->encryptField(QStringLiteral("Notiz %1").arg(i), context(id, "grades.encrypted_note")),
+                Instant::now()};
+            rows.append(insertStatement<db::GradesTable>(db::GradesTable::toColumns(row)));
+        }
+        test::waitFor(db->batch(rows));
+    }
+
     std::unique_ptr<GradeRepositoryImpl> repository;
 };
+
+// Lists come decoded from the worker in query order; a row that does not open is left out there
+// and reported, the others keep their order.
+TEST_F(GradeRepositoryTest, ListsArriveDecodedInOrderWithoutTheRowsThatDoNotOpen)
+{
+    storeDailies(QStringLiteral("s1"), 30);
+    storeDaily(QStringLiteral("s2"), QStringLiteral("2024-09-03"), QStringLiteral("kaputt"));
+    test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = 'x:y:z' WHERE date = '2024-09-10' "
+                                            "AND student_id = 's1'")));
+    const QList<GradeEntity> grades =
+        test::waitFor(repository->getGradesForStudents({QStringLiteral("s1"), QStringLiteral("s2")}));
+    QStringList ids;
+    for (const GradeEntity& grade : grades) {
+        ids.append(grade.id);
+    }
+    QStringList stored = texts(gradePairSelect({}, QStringLiteral("g.student_id IN ('s1', 's2')")));
+    ASSERT_EQ(stored.size(), 31);
+    stored.removeOne(encryption->deterministicId(
+        RecordIdInput::dailyParticipation(QStringLiteral("s1"), QStringLiteral("2024-09-10"))));
+    stored.removeOne(encryption->deterministicId(
+        RecordIdInput::dailyParticipation(QStringLiteral("s2"), QStringLiteral("2024-09-03"))));
+    EXPECT_EQ(ids, stored);
+    EXPECT_EQ(grades.at(3).note, QStringLiteral("Notiz 3"));
+    EXPECT_EQ(grades.at(3).value, Decimal(4));
+}
+
+// The main thread signs out (the session's decryptor revoked) while the worker decodes watched runs:
+// no list and no error arrives after the revocation, a read fails, and the cache is empty.
+TEST_F(GradeRepositoryTest, ASignOutWhileTheWorkerDecodesHandsOutNothingAfterwards)
+{
+    storeDailies(QStringLiteral("s1"), 400);
+    for (int round = 0; round < 12; ++round) {
+        auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
+        GradeRepositoryImpl grades(db, encryption, decryptor);
+        bool revoked = false;
+        int lists = 0;
+        int late = 0;
+        const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
+                                          .listen(
+                                              [&](const QList<GradeEntity>& list) {
+                                                  late += revoked ? 1 : 0;
+                                                  lists += list.size() == 400 ? 1 : 0;
+                                              },
+                                              [&](std::exception_ptr) { late += revoked ? 1 : 0; });
+        ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+        // Writes make the watch read again; the key goes a little later each round, mid-run or between.
+        auto touching = db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
+                                   QStringLiteral("s1"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.nsecsElapsed() < round * 250'000) {
+            QCoreApplication::processEvents();
+        }
+        decryptor->revoke();
+        revoked = true;
+        test::waitFor(std::move(touching));
+        test::waitFor(db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
+                                 QStringLiteral("s1")));
+        test::waitFor(db->select(QStringLiteral("SELECT 1")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(late, 0) << "round " << round;
+        EXPECT_EQ(decryptor->cachedCount(), 0);
+        EXPECT_THROW(test::waitFor(grades.getGradesForClass(QStringLiteral("c1"))), StateError);
+    }
+}
 
 TEST_F(GradeRepositoryTest, AGradeIsStoredEncryptedUnderItsDeterministicIdAndReadBack)
 {

@@ -1,7 +1,5 @@
 #include "app/features/students/data/daily_student_status_mapper.h"
 
-#include "packages/class_register/students/absence_registry.h"
-
 namespace sorvantik {
 
 namespace {
@@ -10,12 +8,6 @@ const FieldId absenceTypeField(QStringLiteral("daily_student_statuses.encrypted_
 const FieldId lateMinutesField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
 
 }  // namespace
-
-DailyStudentStatusMapper::DailyStudentStatusMapper(std::shared_ptr<DataEncryptionService> encryption)
-    : m_encryption(std::move(encryption))
-    , m_cache(cacheCapacity)
-{
-}
 
 FieldCryptoContext DailyStudentStatusMapper::absenceTypeContext(const QString& id)
 {
@@ -27,25 +19,31 @@ FieldCryptoContext DailyStudentStatusMapper::lateMinutesContext(const QString& i
     return FieldCryptoContext{id, lateMinutesField};
 }
 
-DailyStudentStatusEntity DailyStudentStatusMapper::fromDrift(const db::DailyStudentStatus& row)
+void DailyStudentStatusMapper::begin(const std::shared_ptr<const SqlColumns>& columns)
 {
-    return m_cache.resolve(row.id, row, [&] { return decode(row); });
+    m_indices = db::DailyStudentStatusesTable::indicesOf(columns);
 }
 
-DailyStudentStatusEntity DailyStudentStatusMapper::decode(const db::DailyStudentStatus& row) const
+db::DailyStudentStatus DailyStudentStatusMapper::read(sqlite3_stmt* statement) const
+{
+    return db::DailyStudentStatusesTable::mapAt([statement](int index) { return columnValue(statement, index); },
+                                                m_indices);
+}
+
+DailyStudentStatusEntity DailyStudentStatusMapper::decode(const FieldDecryptor::Lease& fields,
+                                                          const db::DailyStudentStatus& row)
 {
     std::optional<AbsenceType> absenceType;
     if (row.encryptedAbsenceType) {
         absenceType =
-            AbsenceRegistry::fromId(m_encryption->decryptField(*row.encryptedAbsenceType, absenceTypeContext(row.id)));
+            AbsenceRegistry::fromId(fields.decryptField(*row.encryptedAbsenceType, absenceTypeContext(row.id)));
     }
-    return DailyStudentStatusEntity{
-        row.id,
-        row.studentId,
-        row.date,
-        absenceType,
-        m_encryption->decryptFieldDouble(row.encryptedLateMinutes, lateMinutesContext(row.id)),
-        row.updatedAt};
+    return DailyStudentStatusEntity{row.id,
+                                    row.studentId,
+                                    row.date,
+                                    absenceType,
+                                    fields.decryptFieldDouble(row.encryptedLateMinutes, lateMinutesContext(row.id)),
+                                    row.updatedAt};
 }
 
 }  // namespace sorvantik

@@ -1,37 +1,37 @@
 #pragma once
 
-#include "app/core/utils/row_decrypt_cache.h"
-#include "packages/class_register/students/daily_student_status_entity.h"
-#include "packages/crypto/data_encryption_service.h"
 #include "packages/schema/daily_student_statuses_table.h"
+#include "app/features/grades/data/decrypting_row_reader.h"
+#include "packages/class_register/students/absence_registry.h"
+#include "packages/class_register/students/daily_student_status_entity.h"
+#include "packages/crypto/field_crypto_context.h"
 
 #include <memory>
 
 namespace sorvantik {
 
 // Status rows to records: the absence code and the late minutes are cipher texts bound to the
-// row's id. Decoded rows are cached by row id.
+// row's id. Decoded on the database worker as it steps through a select (the codec of a
+// DecryptingRowReader).
 class DailyStudentStatusMapper
 {
 public:
-    static constexpr qsizetype cacheCapacity = 16000;
-
-    explicit DailyStudentStatusMapper(std::shared_ptr<DataEncryptionService> encryption);
+    using Entity = DailyStudentStatusEntity;
 
     static FieldCryptoContext absenceTypeContext(const QString& id);
     static FieldCryptoContext lateMinutesContext(const QString& id);
 
+    void begin(const std::shared_ptr<const SqlColumns>& columns);
+    db::DailyStudentStatus read(sqlite3_stmt* statement) const;
     // Throws on a field that does not open, "Unbekannter AbsenceType: <code>", or late minutes
-    // that are no number; a failure caches nothing.
-    DailyStudentStatusEntity fromDrift(const db::DailyStudentStatus& row);
-
-    qsizetype cachedCount() const { return m_cache.size(); }
+    // that are no number.
+    static DailyStudentStatusEntity decode(const FieldDecryptor::Lease& fields, const db::DailyStudentStatus& row);
+    static QString idOf(const db::DailyStudentStatus& row) { return row.id; }
 
 private:
-    DailyStudentStatusEntity decode(const db::DailyStudentStatus& row) const;
-
-    std::shared_ptr<DataEncryptionService> m_encryption;
-    RowDecryptCache<db::DailyStudentStatus, DailyStudentStatusEntity> m_cache;
+    db::DailyStudentStatusesTable::Indices m_indices;
 };
+
+using DailyStudentStatusReader = DecryptingRowReader<DailyStudentStatusMapper>;
 
 }  // namespace sorvantik

@@ -1,6 +1,9 @@
 #include "app/features/students/data/daily_student_status_repository_impl.h"
 
-#include "app/features/students/data/strict_watch.h"
+#include "app/core/database/reader_watch.h"
+#include "packages/crypto/data_encryption_service.h"
+
+#include <algorithm>
 
 namespace sorvantik {
 
@@ -10,47 +13,75 @@ const QString ofClassSql =
     QStringLiteral("SELECT daily_student_statuses.* FROM daily_student_statuses INNER JOIN students ON students.id = "
                    "daily_student_statuses.student_id WHERE students.class_id = ?");
 
+// The statuses of one run in query order (with newestFirst by day, newest first); the first row
+// that did not decode fails the whole list.
+QList<DailyStudentStatusEntity> takeStatuses(DailyStudentStatusReader& reader, bool newestFirst)
+{
+    if (reader.revoked()) {
+        FieldDecryptor::throwRevoked();
+    }
+    if (!reader.undecodable().isEmpty()) {
+        std::rethrow_exception(reader.undecodable().first().error);
+    }
+    QList<DailyStudentStatusEntity> statuses = reader.takeEntities();
+    if (newestFirst) {
+        std::stable_sort(
+            statuses.begin(), statuses.end(),
+            [](const DailyStudentStatusEntity& a, const DailyStudentStatusEntity& b) { return b.date < a.date; });
+    }
+    return statuses;
+}
+
 }  // namespace
 
 DailyStudentStatusRepositoryImpl::DailyStudentStatusRepositoryImpl(std::shared_ptr<AppDatabase> database,
-                                                                   std::shared_ptr<DataEncryptionService> encryption)
+                                                                   std::shared_ptr<DataEncryptionService> encryption,
+                                                                   std::shared_ptr<FieldDecryptor> decryptor)
     : m_database(std::move(database))
-    , m_mapper(std::make_shared<DailyStudentStatusMapper>(std::move(encryption)))
+    , m_decryptor(decryptor ? std::move(decryptor) : std::make_shared<FieldDecryptor>(*encryption))
 {
+}
+
+Stream<QList<DailyStudentStatusEntity>>
+DailyStudentStatusRepositoryImpl::watch(QString sql, QList<SqlValue> args, bool newestFirst, bool suppressEqual) const
+{
+    const std::shared_ptr<FieldDecryptor> decryptor = m_decryptor;
+    return watchThroughReader<QList<DailyStudentStatusEntity>, DailyStudentStatusReader>(
+        *m_database, std::move(sql), std::move(args),
+        [decryptor] { return std::make_shared<DailyStudentStatusReader>(decryptor); },
+        [newestFirst](DailyStudentStatusReader& reader) -> std::optional<QList<DailyStudentStatusEntity>> {
+            // After the key went, nothing more: the session's screens are on their way out.
+            if (reader.revoked()) {
+                return std::nullopt;
+            }
+            return takeStatuses(reader, newestFirst);
+        },
+        suppressEqual);
 }
 
 Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchStatusesForStudent(QString studentId)
 {
-    return watchAllRows<db::DailyStudentStatusesTable, DailyStudentStatusEntity>(
-        *m_database, QStringLiteral("SELECT * FROM daily_student_statuses WHERE student_id = ?"), {studentId}, m_mapper,
-        true, false);
+    return watch(QStringLiteral("SELECT * FROM daily_student_statuses WHERE student_id = ?"), {studentId}, true, false);
 }
 
 Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchStatusesForClass(QString classId)
 {
-    return watchAllRows<db::DailyStudentStatusesTable, DailyStudentStatusEntity>(*m_database, ofClassSql, {classId},
-                                                                                 m_mapper, false, true);
+    return watch(ofClassSql, {classId}, false, true);
 }
 
 QCoro::Task<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::getStatusesForClass(QString classId)
 {
-    // The call holds what it needs: the repository may go away while the database answers.
-    const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<DailyStudentStatusMapper> mapper = m_mapper;
-    auto selecting = database->select(ofClassSql, {classId});
-    SqlRows rows = co_await selecting;
-    auto decoding =
-        decodeAllRows<db::DailyStudentStatusesTable, DailyStudentStatusEntity>(mapper, std::move(rows), false);
-    co_return co_await decoding;
+    return readThroughReader<QList<DailyStudentStatusEntity>, DailyStudentStatusReader>(
+        m_database, ofClassSql, {classId}, std::make_shared<DailyStudentStatusReader>(m_decryptor),
+        [](DailyStudentStatusReader& reader) { return takeStatuses(reader, false); });
 }
 
 Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchStatusesForClassAndDate(QString classId,
                                                                                                        CalendarDay date)
 {
     // The day is compared in its stored text form.
-    return watchAllRows<db::DailyStudentStatusesTable, DailyStudentStatusEntity>(
-        *m_database, ofClassSql + QStringLiteral(" AND daily_student_statuses.date = ?"),
-        sqlArgs(classId, date.toIso()), m_mapper, false, true);
+    return watch(ofClassSql + QStringLiteral(" AND daily_student_statuses.date = ?"), sqlArgs(classId, date.toIso()),
+                 false, true);
 }
 
 }  // namespace sorvantik

@@ -1,6 +1,6 @@
-#include "app/core/database/tables/assessments_table.h"
-#include "app/core/database/tables/grades_table.h"
-#include "app/core/database/tables/schedules_table.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/schema/schedules_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/classes/data/tests/class_storage_fixture.h"
 

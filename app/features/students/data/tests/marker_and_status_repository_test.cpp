@@ -204,9 +204,9 @@ TEST_F(MarkerAndStatusRepositoryTest, UnchangedRowsComeFromTheCache)
     addStatus(QStringLiteral("s1"), pupil, "2025-05-05", QStringLiteral("U"), std::nullopt);
     addEvent(QStringLiteral("e1"), pupil, "2025-05-05", "homework_missing");
     const QList<DailyStudentStatusEntity> first = sorvantik::test::waitFor(statuses->getStatusesForClass(classA));
-    EXPECT_EQ(statuses->mapper().cachedCount(), 1);
+    EXPECT_EQ(statuses->decryptor().cachedCount(), 1);
     EXPECT_EQ(sorvantik::test::waitFor(statuses->getStatusesForClass(classA)), first);
-    EXPECT_EQ(statuses->mapper().cachedCount(), 1);
+    EXPECT_EQ(statuses->decryptor().cachedCount(), 1);
     EXPECT_EQ(sorvantik::test::waitFor(events->getEventsForClass(classA)).size(), 1);
     EXPECT_EQ(events->mapper().cachedCount(), 1);
 }
