@@ -277,30 +277,29 @@ bool HttpConnection::readHead()
     return true;
 }
 
-bool HttpConnection::readBody()
+bool HttpConnection::takeRemaining()
 {
     if (m_remaining > 0) {
         const QByteArray part = m_socket->read(m_remaining);
         m_request.body += part;
         m_remaining -= part.size();
     }
-    if (m_remaining > 0) {
-        return false;
+    return m_remaining <= 0;
+}
+
+bool HttpConnection::readBody()
+{
+    if (takeRemaining()) {
+        deliver();
     }
-    deliver();
     return false;
 }
 
 bool HttpConnection::readChunked()
 {
     if (m_chunkData) {
-        if (m_remaining > 0) {
-            const QByteArray part = m_socket->read(m_remaining);
-            m_request.body += part;
-            m_remaining -= part.size();
-            if (m_remaining > 0) {
-                return false;
-            }
+        if (!takeRemaining()) {
+            return false;
         }
         if (m_socket->bytesAvailable() < 2) {
             return false;

@@ -47,6 +47,8 @@ private:
 
     void readMore();
     bool readHead();
+    // Reads what is there of the body still to come; whether it is all in.
+    bool takeRemaining();
     bool readBody();
     bool readChunked();
     void deliver();

@@ -15,8 +15,8 @@ using sorvantik::test::AccountServer;
 
 QString signIn(const AccountServer& host)
 {
-    const QByteArray form = "username=" + QUrl::toPercentEncoding(kEmail) + "&password="
-                            + QUrl::toPercentEncoding(kAuthKey) + "&client_id=" + kDevice.toUtf8()
+    const QByteArray form = "username=" + QUrl::toPercentEncoding(kEmail)
+                            + "&password=" + QUrl::toPercentEncoding(kAuthKey) + "&client_id=" + kDevice.toUtf8()
                             + "&device_label=Linux";
     const HttpResult login = sorvantik::test::httpRequest("POST", host.url(QStringLiteral("/auth/login")), form,
                                                           {{"Content-Type", "application/x-www-form-urlencoded"}});
@@ -26,8 +26,12 @@ QString signIn(const AccountServer& host)
 
 Json emptyEnvelope(const Json& watermark, const Json& cursor = Json())
 {
-    return {{"client_id", kDevice.toStdString()}, {"watermark", watermark}, {"cursor", cursor},
-            {"mutations", Json::array()},         {"format_version", 8},    {"schema_version", "17"},
+    return {{"client_id", kDevice.toStdString()},
+            {"watermark", watermark},
+            {"cursor", cursor},
+            {"mutations", Json::array()},
+            {"format_version", 8},
+            {"schema_version", "17"},
             {"app_version", "1.0.0"}};
 }
 
@@ -45,8 +49,9 @@ TEST(Durability, EveryAcknowledgedRowIsThereAfterAKillDuringPushes)
     std::set<std::string> acknowledged;
     {
         AccountServer first(keepData);
-        first.adminOk("POST", QStringLiteral("/admin/accounts"),
-                      {{"email", kEmail.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}});
+        first.adminOk(
+            "POST", QStringLiteral("/admin/accounts"),
+            {{"email", kEmail.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}});
         const QString token = signIn(first);
         const Json watermark = syncCall(first, token, emptyEnvelope(Json())).json()["watermark"];
 
