@@ -151,6 +151,9 @@ bool WebLoginScreenModel::shown() const
 
 void WebLoginScreenModel::tick()
 {
+    if (m_handedOver) {
+        return;
+    }
     if (m_countdown < 1) {
         initSession();
         m_countdown = kCodeSeconds;

@@ -67,7 +67,6 @@ public:
         }
     }
 
-
     // One call of each request kind: its path and what it ended with.
     struct Operation
     {
@@ -83,15 +82,13 @@ public:
              {"/auth/login",
               [&] { return outcomeOf(auth.login(kEmail, QStringLiteral("a2V5"), QStringLiteral("g"))); }}},
             {"verify",
-             {"/auth/recovery/verify",
-              [&] { return outcomeOf(auth.recoveryVerify(kEmail, QStringLiteral("a2V5"))); }}},
+             {"/auth/recovery/verify", [&] { return outcomeOf(auth.recoveryVerify(kEmail, QStringLiteral("a2V5"))); }}},
             {"reset", {"/auth/recovery/reset", [&] { return outcomeOf(auth.recoveryReset("t", "s", "h", "w")); }}},
             {"check", {"/auth/recovery/check", [&] { return outcomeOf(auth.recoveryCheck(QStringLiteral("a2V5"))); }}},
             {"rotate", {"/auth/recovery/rotate", [&] { return outcomeOf(auth.recoveryRotate("h", "w", "k")); }}},
             {"reauth", {"/auth/reauth/check", [&] { return outcomeOf(auth.reauthCheck(QStringLiteral("h"))); }}},
             {"bootstrap", {"/auth/crypto-bootstrap", [&] { return outcomeOf(auth.cryptoBootstrap("p", "r", "k")); }}},
-            {"password",
-             {"/auth/change-password", [&] { return outcomeOf(auth.changePassword("o", "s", "h", "w")); }}},
+            {"password", {"/auth/change-password", [&] { return outcomeOf(auth.changePassword("o", "s", "h", "w")); }}},
             {"spawn", {"/auth/sessions/spawn", [&] { return outcomeOf(auth.spawnWebSession()); }}},
             {"submit", {"/auth/web-login/submit/", [&, sid] { return outcomeOf(auth.submitWebLogin("p", "k", sid)); }}},
             {"status", {"/auth/status", [&] { return outcomeOf(user.getUserStatus()); }}},
@@ -182,7 +179,8 @@ TEST_F(AccountClientTest, NoRequestFollowsARedirectAndTheAddressItNamesHearsNoth
             socket->deleteLater();
         }
     });
-    const std::string target = QStringLiteral("http://127.0.0.1:%1/abgefangen").arg(elsewhere.serverPort()).toStdString();
+    const std::string target =
+        QStringLiteral("http://127.0.0.1:%1/abgefangen").arg(elsewhere.serverPort()).toStdString();
 
     test::AccountClient account(server());
     account.addAccount(kEmail, kPassword);
@@ -204,7 +202,8 @@ TEST_F(AccountClientTest, NoRequestFollowsARedirectAndTheAddressItNamesHearsNoth
             server().adminOk("DELETE", QStringLiteral("/admin/faults"));
         }
         // The sign-out swallows every failure; it must not follow either.
-        server().fault({{"path", "/auth/logout"}}, {{"respond", {{"status", status}, {"headers", {{"Location", target}}}}}});
+        server().fault({{"path", "/auth/logout"}},
+                       {{"respond", {{"status", status}, {"headers", {{"Location", target}}}}}});
         EXPECT_EQ(outcomeOf(auth.logout()), "done") << status;
         server().adminOk("DELETE", QStringLiteral("/admin/faults"));
     }

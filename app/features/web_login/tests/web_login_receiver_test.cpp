@@ -168,6 +168,7 @@ TEST_F(WebLoginReceiverTest, OneCodeTakesOneHandOverAndASecondSenderChangesNothi
     EXPECT_TRUE(receiver.publicKey().isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return !receiverRegistered(sid); }, 10000));
     receiver.reconnect();
+    runTicks(receiver, 62);
     EXPECT_EQ(receiver.sid(), sid);
     EXPECT_TRUE(receiver.publicKey().isEmpty());
 }
