@@ -11,7 +11,7 @@
 // Each case starts this program again in a child role; the children share one account server and
 // one data folder, and keep their keys in memory, so every start asks for the password again.
 // SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler).
-#include "bench/responsiveness/realistic_account.h"
+#include "realistic_account.h"
 
 #include "app/app_main.h"
 #include "app/core/security/key_management_service.h"
@@ -300,7 +300,7 @@ struct World
     QByteArray dek;
     QString salt;
     QString self;
-    RealisticAccountCounts counts;
+    bench::RealisticAccountCounts counts;
     bool ready = false;
 };
 
@@ -405,7 +405,7 @@ bool prepareWorld()
     }
     QElapsedTimer filling;
     filling.start();
-    w.counts = fillRealisticAccount(w.dek);
+    w.counts = bench::fillRealisticAccount(w.dek);
     std::fprintf(stderr, "realistic account: %d classes, %d pupils, %d grades, written in %.1f s\n", w.counts.classes,
                  w.counts.pupils, w.counts.grades, double(filling.elapsed()) / 1000);
     w.ready = true;
