@@ -7,5 +7,14 @@ JOBS="${SORVANTIK_JOBS:-$(nproc)}"
 
 "$ROOT/scripts/deps.sh"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${SORVANTIK_BUILD_TYPE:-Debug}" "$@"
+# Configuring takes half a minute of CPU: it is skipped when the folder was configured with the same
+# options at the same commit (the build id is the commit). Ninja re-runs CMake by itself when a
+# CMakeLists.txt changes or a file appears in a globbed folder.
+CONFIGURED="$BUILD_DIR/.sorvantik-configured"
+WANTED="$(printf '%s\n' "${SORVANTIK_BUILD_TYPE:-Debug}" "$@"; git -C "$ROOT" rev-parse HEAD 2>/dev/null || true)"
+if [ ! -f "$BUILD_DIR/build.ninja" ] || [ ! -f "$CONFIGURED" ] || [ "$(cat "$CONFIGURED")" != "$WANTED" ]; then
+  rm -f "$CONFIGURED"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${SORVANTIK_BUILD_TYPE:-Debug}" "$@"
+  printf '%s\n' "$WANTED" > "$CONFIGURED"
+fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
