@@ -52,12 +52,18 @@ void GradeRowCodec::begin(const std::shared_ptr<const SqlColumns>& columns)
     m_assessmentId = columns->indexOf(QStringLiteral("a.id"));
 }
 
-GradeRowPair GradeRowCodec::read(sqlite3_stmt* statement) const
+GradeRowPair GradeRowCodec::read(sqlite3_stmt* statement)
 {
     const auto at = [statement](int index) { return columnValue(statement, index); };
     GradeRowPair pair{db::GradesTable::mapAt(at, m_grade), std::nullopt};
     if (sqlite3_column_type(statement, m_assessmentId) != SQLITE_NULL) {
-        pair.assessment = db::AssessmentsTable::mapAt(at, m_assessment);
+        const std::string_view id(reinterpret_cast<const char*>(sqlite3_column_text(statement, m_assessmentId)),
+                                  std::size_t(sqlite3_column_bytes(statement, m_assessmentId)));
+        auto found = m_assessments.find(id);
+        if (found == m_assessments.end()) {
+            found = m_assessments.emplace(std::string(id), db::AssessmentsTable::mapAt(at, m_assessment)).first;
+        }
+        pair.assessment = found->second;
     }
     return pair;
 }

@@ -5,6 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace sorvantik {
 
 // The select of whole grade rows with the row of their assessment (LEFT OUTER JOIN), the
@@ -19,7 +24,7 @@ public:
 
     void begin(const std::shared_ptr<const SqlColumns>& columns);
     // A row without assessment has none.
-    GradeRowPair read(sqlite3_stmt* statement) const;
+    GradeRowPair read(sqlite3_stmt* statement);
     static GradeEntity decode(const FieldDecryptor::Lease& fields, const GradeRowPair& pair)
     {
         return GradeMapper::decode(fields, pair.grade, pair.assessment);
@@ -27,9 +32,18 @@ public:
     static QString idOf(const GradeRowPair& pair) { return pair.grade.id; }
 
 private:
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
     db::GradesTable::Indices m_grade;
     db::AssessmentsTable::Indices m_assessment;
     int m_assessmentId = -1;
+    // The assessments met in this run by their stored id: a class's grades name each one once per pupil,
+    // so each is built once and shared.
+    std::unordered_map<std::string, db::Assessment, TextHash, std::equal_to<>> m_assessments;
 };
 
 using GradeRowReader = DecryptingRowReader<GradeRowCodec>;
