@@ -115,7 +115,9 @@ TEST_F(ClassDialogsTest, OnlyANewClassFocusesItsNameAndEnterInTheLastFieldSaves)
             EXPECT_FALSE(shown->property("truncated").toBool()) << shown->property("text").toString().toStdString();
         }
         if (isNew) {
-            QTest::keyClicks(&qml->view(), QStringLiteral("9c"));
+            for (const char c : {'9', 'c'}) {
+                QTest::keyClick(&qml->view(), c);
+            }
         }
         type("classSubjectField", QStringLiteral("Bio"));
         test::key(qml->view(), Qt::Key_Return);

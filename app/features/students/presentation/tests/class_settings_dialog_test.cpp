@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+void qml_register_types_Sorvantik_Students();
+
 namespace sorvantik {
 namespace {
+
+[[maybe_unused]] const auto linkStudentTypes = &qml_register_types_Sorvantik_Students;
 
 // The class settings of class 5a over the real database, with the question about a system
 // change answered by the test.
@@ -136,7 +140,7 @@ TEST_F(ClassSettingsDialogTest, SaveAsksFirstCutsTheWeightsAndClosesOnlyWhenTheC
 TEST(ClassSettingsContentViewTest, TheSwitchShowsAndHidesTheSecondBar)
 {
     test::QmlView qml(QSize(600, 800));
-    ASSERT_TRUE(qml.load(QByteArray(R"(
+    ASSERT_TRUE(qml.load(QByteArray(R"qml(
 import QtQuick
 import Sorvantik.Students
 Item {
@@ -168,22 +172,22 @@ model:
     settings
 }
 }
-)")));
+)qml")));
     QQuickItem* second = test::findItem(qml.root(), QStringLiteral("classSettingsSecondOral"));
-ASSERT_NE(second, nullptr);
-EXPECT_FALSE(second->isVisible());
-QObject* settings = qml.find<QQuickItem>(QStringLiteral("content"))->property("model").value<QObject*>();
-ASSERT_NE(settings, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->isVisible());
+    QObject* settings = qml.find<QQuickItem>(QStringLiteral("content"))->property("model").value<QObject*>();
+    ASSERT_NE(settings, nullptr);
 
-settings->setProperty("differentSecond", true);
-QQuickItem* slot = second->parentItem();
-ASSERT_TRUE(test::waitUntil([&] { return second->isVisible() && slot->height() >= second->height(); }));
-EXPECT_GT(second->height(), 36);  // the caption and the bar
-const QQuickItem* semesters = test::findItem(qml.root(), QStringLiteral("classSettingsSemesters"));
-EXPECT_GE(semesters->mapToScene(QPointF(0, 0)).y(), second->mapToScene(QPointF(0, second->height())).y());
+    settings->setProperty("differentSecond", true);
+    QQuickItem* slot = second->parentItem();
+    ASSERT_TRUE(test::waitUntil([&] { return second->isVisible() && slot->height() >= second->height(); }));
+    EXPECT_GT(second->height(), 36);  // the caption and the bar
+    const QQuickItem* semesters = test::findItem(qml.root(), QStringLiteral("classSettingsSemesters"));
+    EXPECT_GE(semesters->mapToScene(QPointF(0, 0)).y(), second->mapToScene(QPointF(0, second->height())).y());
 
-settings->setProperty("differentSecond", false);
-EXPECT_TRUE(test::waitUntil([&] { return !second->isVisible(); }));
+    settings->setProperty("differentSecond", false);
+    EXPECT_TRUE(test::waitUntil([&] { return !second->isVisible(); }));
 }
 
 }  // namespace
