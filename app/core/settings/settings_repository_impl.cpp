@@ -2,6 +2,7 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/app_settings_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
@@ -20,7 +21,7 @@ const QString healedContext = QStringLiteral("wird überschrieben (Heilung)");
 
 FieldCryptoContext valueContext(const QString& key)
 {
-    return FieldCryptoContext{key, FieldId(QStringLiteral("app_settings.value"))};
+    return FieldCryptoContext{key, fieldIdOf<db::AppSettingsTable, &db::AppSetting::value>()};
 }
 
 // The plain value, or none with a warning that says why and what happens to the row.

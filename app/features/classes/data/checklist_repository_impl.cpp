@@ -3,6 +3,7 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/checklist_states_table.h"
 #include "app/core/database/tables/checklists_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
@@ -24,7 +25,7 @@ const QString statesOfClass =
 
 FieldCryptoContext nameContext(const QString& checklistId)
 {
-    return FieldCryptoContext{checklistId, FieldId(QStringLiteral("checklists.encrypted_name"))};
+    return FieldCryptoContext{checklistId, fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()};
 }
 
 ChecklistEntity toEntity(const DataEncryptionService& encryption, const db::Checklist& row)

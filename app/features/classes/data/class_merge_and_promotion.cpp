@@ -3,6 +3,7 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/assessments_table.h"
 #include "app/core/database/tables/checklists_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/room_elements_table.h"
 #include "app/core/database/tables/schedules_table.h"
 #include "app/core/database/tables/students_table.h"
@@ -25,22 +26,18 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-FieldCryptoContext fieldOf(const QString& recordId, const QString& field)
-{
-    return FieldCryptoContext{recordId, FieldId(field)};
-}
-
 // Decrypted under the old row's id, encrypted again under the new one.
 QString reencrypt(const DataEncryptionService& encryption, const QString& cipherText, const QString& oldId,
-                  const QString& newId, const QString& field)
+                  const QString& newId, const FieldId& field)
 {
-    return encryption.encryptField(encryption.decryptField(cipherText, fieldOf(oldId, field)), fieldOf(newId, field));
+    return encryption.encryptField(encryption.decryptField(cipherText, FieldCryptoContext{oldId, field}),
+                                   FieldCryptoContext{newId, field});
 }
 
 // As reencrypt, but an unreadable value is dropped after a warning instead of failing the copy.
 std::optional<QString> reencryptOrDrop(const DataEncryptionService& encryption,
                                        const std::optional<QString>& cipherText, const QString& oldId,
-                                       const QString& newId, const QString& field, const QString& warning)
+                                       const QString& newId, const FieldId& field, const QString& warning)
 {
     if (!cipherText) {
         return std::nullopt;
@@ -74,15 +71,15 @@ QCoro::Task<> copyStudents(const SqlExecutor& executor, const DataEncryptionServ
     for (const db::Student& old : rows) {
         const QString id = newId();
         const std::optional<QString> seat =
-            withSeats ? reencryptOrDrop(encryption, old.seat, old.id, id, QStringLiteral("students.seat"),
+            withSeats ? reencryptOrDrop(encryption, old.seat, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::seat>(),
                                         QStringLiteral("students[\"") + old.id
                                             + QStringLiteral("\"] seat unlesbar – Übernahme ohne Platz"))
                       : std::nullopt;
         const db::Student row{
             id,
             targetId,
-            reencrypt(encryption, old.encryptedFirstName, old.id, id, QStringLiteral("students.encrypted_first_name")),
-            reencrypt(encryption, old.encryptedLastName, old.id, id, QStringLiteral("students.encrypted_last_name")),
+            reencrypt(encryption, old.encryptedFirstName, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::encryptedFirstName>()),
+            reencrypt(encryption, old.encryptedLastName, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::encryptedLastName>()),
             seat,
             now};
         inserts.append(insertStatement<db::StudentsTable>(db::StudentsTable::toColumns(row)));
@@ -108,7 +105,7 @@ QCoro::Task<> copyRoomElements(const SqlExecutor& executor, const DataEncryption
                                   old.type,
                                   old.vertical,
                                   reencryptOrDrop(encryption, old.encryptedPos, old.id, id,
-                                                  QStringLiteral("room_elements.encrypted_pos"),
+                                                  fieldIdOf<db::RoomElementsTable, &db::RoomElement::encryptedPos>(),
                                                   QStringLiteral("room_elements[\"") + old.id
                                                       + QStringLiteral("\"] Position unlesbar – Übernahme ohne")),
                                   now};
@@ -132,7 +129,7 @@ QCoro::Task<> copyChecklists(const SqlExecutor& executor, const DataEncryptionSe
         const QString id = newId();
         const db::Checklist row{
             id, targetId,
-            reencrypt(encryption, old.encryptedName, old.id, id, QStringLiteral("checklists.encrypted_name")),
+            reencrypt(encryption, old.encryptedName, old.id, id, fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()),
             old.hidden, now};
         inserts.append(insertStatement<db::ChecklistsTable>(db::ChecklistsTable::toColumns(row)));
     }
@@ -230,7 +227,7 @@ QCoro::Task<PromotionReceipt> ClassRepositoryImpl::promoteClasses(PromotionPlan 
                 row.semester1OralWeight = source.semester1OralWeight;
                 row.semester2OralWeight = source.semester2OralWeight;
                 row.semester1Weight = source.semester1Weight;
-                row.encryptedRoomSize = mapper->encrypt(targetId, "encrypted_room_size", source.roomSize);
+                row.encryptedRoomSize = mapper->encrypt<&db::SchoolClass::encryptedRoomSize>(targetId, source.roomSize);
                 auto inserting = insertRow<db::SchoolClassesTable>(scope, row);
                 co_await inserting;
                 receipt.createdClassIds.append(targetId);

@@ -1,5 +1,7 @@
 #include "app/features/grades/data/grade_mapper.h"
 
+#include "app/core/database/tables/field_id_of.h"
+#include "app/core/database/tables/grades_table.h"
 #include "packages/core/app_error.h"
 #include "packages/core/semester.h"
 #include "packages/crypto/data_encryption_service.h"
@@ -8,8 +10,8 @@ namespace sorvantik {
 
 namespace {
 
-const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-const FieldId noteField(QStringLiteral("grades.encrypted_note"));
+const FieldId valueField = fieldIdOf<db::GradesTable, &db::Grade::encryptedValue>();
+const FieldId noteField = fieldIdOf<db::GradesTable, &db::Grade::encryptedNote>();
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "app/features/grades/data/grade_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/daily_student_statuses_table.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "app/core/database/tables/grades_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
 #include "app/features/grades/data/decoded_watch.h"
@@ -8,6 +11,7 @@
 #include "app/core/database/id_in_list.h"
 #include "app/features/grades/data/unreadable_row.h"
 #include "app/features/grades/data/worker_decode.h"
+#include "packages/class_register/grades/daily_entry.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
 #include "packages/crypto/data_encryption_service.h"
@@ -17,9 +21,9 @@ namespace sorvantik {
 namespace {
 
 const QString gradesLabel = QStringLiteral("grades");
-const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-const FieldId noteField(QStringLiteral("grades.encrypted_note"));
-const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+const FieldId valueField = fieldIdOf<db::GradesTable, &db::Grade::encryptedValue>();
+const FieldId noteField = fieldIdOf<db::GradesTable, &db::Grade::encryptedNote>();
+const FieldId absenceField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
 
 const QString coverageSql = QStringLiteral(
     "SELECT 'note' AS art, s.class_id AS class_id, COALESCE(a.date, g.date) AS tag, g.student_id AS student_id, "
@@ -32,14 +36,6 @@ const QString coverageSql = QStringLiteral(
     "WHERE d.date BETWEEN ?1 AND ?2 AND d.encrypted_absence_type IS NOT NULL "
     "UNION ALL "
     "SELECT 'staerke', s.class_id, NULL, NULL, NULL, NULL, COUNT(*) FROM students s GROUP BY s.class_id");
-
-std::optional<QString> normalisedNote(const std::optional<QString>& note)
-{
-    if (!note || note->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return note->trimmed();
-}
 
 CalendarDay coverageDay(const QString& text)
 {
@@ -156,7 +152,7 @@ QCoro::Task<void> GradeRepositoryImpl::addGrade(QString assessmentId, std::optio
     const std::shared_ptr<GradeMapper> mapper = m_mapper;
     const GradeScaleMarkerSource markers = m_markers;
     const QString id = encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
-    const std::optional<QString> nextNote = normalisedNote(note);
+    const std::optional<QString> nextNote = DailyEntry::normalisedNote(note);
     auto body = [&](DbScope& scope) -> QCoro::Task<void> {
         auto readGrade = selectRows<db::GradesTable>(scope, QStringLiteral("id = ?"), sqlArgs(id));
         const QList<db::Grade> grades = co_await readGrade;

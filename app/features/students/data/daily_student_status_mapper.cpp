@@ -1,13 +1,15 @@
 #include "app/features/students/data/daily_student_status_mapper.h"
 
+#include "app/core/database/tables/daily_student_statuses_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "packages/class_register/students/absence_registry.h"
 
 namespace sorvantik {
 
 namespace {
 
-const FieldId absenceTypeField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
-const FieldId lateMinutesField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
+const FieldId absenceTypeField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
+const FieldId lateMinutesField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>();
 
 }  // namespace
 
@@ -27,7 +29,7 @@ FieldCryptoContext DailyStudentStatusMapper::lateMinutesContext(const QString& i
     return FieldCryptoContext{id, lateMinutesField};
 }
 
-DailyStudentStatusEntity DailyStudentStatusMapper::fromDrift(const db::DailyStudentStatus& row)
+DailyStudentStatusEntity DailyStudentStatusMapper::fromRow(const db::DailyStudentStatus& row)
 {
     return m_cache.resolve(row.id, row, [&] { return decode(row); });
 }

@@ -23,7 +23,7 @@ public:
 
     // Throws on a field that does not open, "Unbekannter AbsenceType: <code>", or late minutes
     // that are no number; a failure caches nothing.
-    DailyStudentStatusEntity fromDrift(const db::DailyStudentStatus& row);
+    DailyStudentStatusEntity fromRow(const db::DailyStudentStatus& row);
 
     qsizetype cachedCount() const { return m_cache.size(); }
 
