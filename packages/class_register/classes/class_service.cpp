@@ -1,5 +1,6 @@
 #include "packages/class_register/classes/class_service.h"
 
+#include "packages/class_register/classes/grading_system_change.h"
 #include "packages/class_register/classes/settings_snapshot.h"
 #include "packages/core/app_error.h"
 #include "packages/core/grading_system_registry.h"
@@ -27,17 +28,6 @@ bool becomesPrimary(const QList<WebUntisMappingEntity>& classLinks, const Extern
 }
 
 }  // namespace
-
-bool gradingSystemChangeRequested(const SchoolClassEntity& schoolClass, const ClassUpdate& update)
-{
-    return (update.examGradingSystem && *update.examGradingSystem != schoolClass.examGradingSystem->id())
-           || (update.participationSystem && *update.participationSystem != schoolClass.participationSystem->id());
-}
-
-int valuedGradeCount(const QList<GradeEntity>& grades)
-{
-    return int(std::count_if(grades.begin(), grades.end(), [](const GradeEntity& grade) { return grade.value.has_value(); }));
-}
 
 ClassService::ClassService(std::shared_ptr<IClassRepository> classes, std::shared_ptr<ISettingsRepository> settings,
                            std::shared_ptr<IGradeRepository> grades,

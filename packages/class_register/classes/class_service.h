@@ -13,12 +13,6 @@
 
 namespace sorvantik {
 
-// Whether the update moves the exam or the participation system away from the class's own.
-bool gradingSystemChangeRequested(const SchoolClassEntity& schoolClass, const ClassUpdate& update);
-// The grades that carry a value: once a class has one, a change of its grading system needs the
-// teacher's informed confirmation (the edit dialog asks, the service refuses without it).
-int valuedGradeCount(const QList<GradeEntity>& grades);
-
 // The rules of class writes; reads go straight to the repository. Every rule violation is a
 // StateError with a German message, thrown before anything is written.
 class ClassService : public IClassQueries

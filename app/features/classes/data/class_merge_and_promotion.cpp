@@ -71,17 +71,18 @@ QCoro::Task<> copyStudents(const SqlExecutor& executor, const DataEncryptionServ
     for (const db::Student& old : rows) {
         const QString id = newId();
         const std::optional<QString> seat =
-            withSeats ? reencryptOrDrop(encryption, old.seat, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::seat>(),
-                                        QStringLiteral("students[\"") + old.id
-                                            + QStringLiteral("\"] seat unlesbar – Übernahme ohne Platz"))
+            withSeats ? reencryptOrDrop(
+                encryption, old.seat, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::seat>(),
+                QStringLiteral("students[\"") + old.id + QStringLiteral("\"] seat unlesbar – Übernahme ohne Platz"))
                       : std::nullopt;
-        const db::Student row{
-            id,
-            targetId,
-            reencrypt(encryption, old.encryptedFirstName, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::encryptedFirstName>()),
-            reencrypt(encryption, old.encryptedLastName, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::encryptedLastName>()),
-            seat,
-            now};
+        const db::Student row{id,
+                              targetId,
+                              reencrypt(encryption, old.encryptedFirstName, old.id, id,
+                                        fieldIdOf<db::StudentsTable, &db::Student::encryptedFirstName>()),
+                              reencrypt(encryption, old.encryptedLastName, old.id, id,
+                                        fieldIdOf<db::StudentsTable, &db::Student::encryptedLastName>()),
+                              seat,
+                              now};
         inserts.append(insertStatement<db::StudentsTable>(db::StudentsTable::toColumns(row)));
     }
     if (!inserts.isEmpty()) {
@@ -127,10 +128,10 @@ QCoro::Task<> copyChecklists(const SqlExecutor& executor, const DataEncryptionSe
     QList<SqlStatement> inserts;
     for (const db::Checklist& old : rows) {
         const QString id = newId();
-        const db::Checklist row{
-            id, targetId,
-            reencrypt(encryption, old.encryptedName, old.id, id, fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()),
-            old.hidden, now};
+        const db::Checklist row{id, targetId,
+                                reencrypt(encryption, old.encryptedName, old.id, id,
+                                          fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()),
+                                old.hidden, now};
         inserts.append(insertStatement<db::ChecklistsTable>(db::ChecklistsTable::toColumns(row)));
     }
     if (!inserts.isEmpty()) {

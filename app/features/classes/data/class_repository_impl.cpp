@@ -159,13 +159,15 @@ QCoro::Task<> ClassRepositoryImpl::updateClass(SchoolClassEntity schoolClass, Cl
     bool changed = false;
     // Against the class as the caller read it, not a fresh read of the row.
     if (update.name && *update.name != schoolClass.name) {
-        changes.set<&db::SchoolClass::encryptedName>(mapper->encrypt<&db::SchoolClass::encryptedName>(id, *update.name));
+        changes.set<&db::SchoolClass::encryptedName>(
+            mapper->encrypt<&db::SchoolClass::encryptedName>(id, *update.name));
         changed = true;
     }
     const FieldPatch<QString> subject = update.subject.normalized(schoolClass.subject);
     if (!subject.isKeep()) {
-        changes.set<&db::SchoolClass::encryptedSubject>(
-            toColumn(subject, [&](const QString& value) { return mapper->encrypt<&db::SchoolClass::encryptedSubject>(id, value); }));
+        changes.set<&db::SchoolClass::encryptedSubject>(toColumn(subject, [&](const QString& value) {
+            return mapper->encrypt<&db::SchoolClass::encryptedSubject>(id, value);
+        }));
         changed = true;
     }
     if (update.schoolYear && *update.schoolYear != schoolClass.schoolYear) {
@@ -216,7 +218,8 @@ QCoro::Task<> ClassRepositoryImpl::updateRoomSize(QString classId, QString roomS
         const QList<db::SchoolClass> rows = co_await reading;
         if (!rows.isEmpty() && rows.first().encryptedRoomSize) {
             try {
-                if (mapper->decrypt<&db::SchoolClass::encryptedRoomSize>(classId, *rows.first().encryptedRoomSize) == roomSize) {
+                if (mapper->decrypt<&db::SchoolClass::encryptedRoomSize>(classId, *rows.first().encryptedRoomSize)
+                    == roomSize) {
                     co_return;
                 }
             } catch (...) {

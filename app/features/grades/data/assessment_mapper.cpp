@@ -23,10 +23,11 @@ AssessmentMapper::AssessmentMapper(std::shared_ptr<DataEncryptionService> encryp
 AssessmentEntity AssessmentMapper::decode(const DataEncryptionService& encryption, const db::Assessment& row)
 {
     AssessmentEntity entity;
-    entity.type = fromWire<AssessmentType>(
-        encryption.decryptField(row.type, FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::type>()}));
+    entity.type = fromWire<AssessmentType>(encryption.decryptField(
+        row.type, FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::type>()}));
     entity.name = encryption.decryptField(
-        row.encryptedName, FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::encryptedName>()});
+        row.encryptedName,
+        FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::encryptedName>()});
     entity.date = row.date;
     entity.semester = Semester(int(row.semester)).value();
     const std::optional<double> weight = encryption.decryptFieldDouble(

@@ -19,14 +19,16 @@ std::optional<GradeOverrideEntity> GradeOverrideMapper::tryFromRow(const db::Gra
         return std::nullopt;
     }
     const std::optional<double> value = m_encryption->decryptFieldDouble(
-        row.encryptedValue, FieldCryptoContext{row.id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedValue>()});
+        row.encryptedValue,
+        FieldCryptoContext{row.id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedValue>()});
     if (!value) {
         return std::nullopt;
     }
     GradeOverrideEntity entity;
     if (row.encryptedNote) {
         entity.note = m_encryption->decryptField(
-            *row.encryptedNote, FieldCryptoContext{row.id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedNote>()});
+            *row.encryptedNote,
+            FieldCryptoContext{row.id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedNote>()});
     }
     entity.id = row.id;
     entity.studentId = row.studentId;

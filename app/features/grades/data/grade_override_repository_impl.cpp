@@ -95,7 +95,8 @@ QCoro::Task<void> GradeOverrideRepositoryImpl::setOverride(QString gradingSystem
         toWire(scope),
         toWire(kind),
         *encryption->encryptFieldDouble(
-            value.toDouble(), FieldCryptoContext{id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedValue>()}),
+            value.toDouble(),
+            FieldCryptoContext{id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedValue>()}),
         note ? std::optional<QString>(encryption->encryptField(*note, noteContext)) : std::nullopt,
         gradingSystemId,
         Instant::now()};

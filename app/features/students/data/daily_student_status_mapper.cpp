@@ -8,8 +8,10 @@ namespace sorvantik {
 
 namespace {
 
-const FieldId absenceTypeField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
-const FieldId lateMinutesField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>();
+const FieldId absenceTypeField =
+    fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
+const FieldId lateMinutesField =
+    fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>();
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
 
 #include "app/core/access/feedback/readonly_feedback.h"
-#include "app/core/result/write_outcome_feedback.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/school_year/active_year.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/settings/settings_providers.h"
@@ -139,12 +139,14 @@ QVariantMap AddOrEditClassModel::texts() const
     };
 }
 
-void AddOrEditClassModel::save(QObject* button)
+void AddOrEditClassModel::save(QObject* button, DialogFrameModel* dialog)
 {
-    DialogHelper::guardedCall(button, this, &AddOrEditClassModel::runSave, QStringLiteral("Klasse speichern"));
+    const QPointer<DialogFrameModel> frame = dialog;
+    DialogHelper::callGuarded(
+        button, [this, frame] { return runSave(frame); }, QStringLiteral("Klasse speichern"));
 }
 
-QCoro::Task<bool> AddOrEditClassModel::runSave()
+QCoro::Task<bool> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog)
 {
     const QPointer<AddOrEditClassModel> self(this);
     const QString name = m_name.trimmed();
@@ -186,12 +188,8 @@ QCoro::Task<bool> AddOrEditClassModel::runSave()
     if (!self || !isMounted(self->m_context.data())) {
         co_return false;
     }
-    const bool ok = handleWriteOutcome(self->m_context.data(), outcome, defaultWriteFailureMessage,
-                                       [done] { SnackbarHelper::showSuccess(done); });
-    if (ok) {
-        Q_EMIT self->saved();
-    }
-    co_return ok;
+    co_return settleDialogWrite(dialog, self->m_context.data(), outcome, defaultWriteFailureMessage,
+                                [done] { SnackbarHelper::showSuccess(done); });
 }
 
 QCoro::Task<void> AddOrEditClassDialog::show(QObject* context, Container& container,

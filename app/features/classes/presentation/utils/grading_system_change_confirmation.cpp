@@ -3,7 +3,7 @@
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/grades/providers.h"
-#include "packages/class_register/classes/class_service.h"
+#include "packages/class_register/classes/grading_system_change.h"
 
 #include <QPointer>
 
