@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "app/core/utils/keyed_list_model.h"
+
 #include <QList>
 #include <QString>
 #include <qqmlregistration.h>
@@ -28,9 +29,8 @@ struct StudentTileRow
     friend bool operator==(const StudentTileRow&, const StudentTileRow&) = default;
 };
 
-// The tiles of the student list. A new list of the same pupils in the same order changes only
-// the rows that differ (a ticked chip touches one tile); any other list resets the model.
-class StudentTileListModel : public QAbstractListModel
+// The tiles of the student list, one per pupil: a ticked chip changes that pupil's row only.
+class StudentTileListModel : public KeyedListModel
 {
     Q_OBJECT
     QML_ANONYMOUS
@@ -43,10 +43,6 @@ public:
 
     void setRows(QList<StudentTileRow> rows);
     const QList<StudentTileRow>& rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
 private:
     QList<StudentTileRow> m_rows;

@@ -146,7 +146,7 @@ void AddOrEditClassModel::save(QObject* button, DialogFrameModel* dialog)
         button, [this, frame] { return runSave(frame); }, QStringLiteral("Klasse speichern"));
 }
 
-QCoro::Task<bool> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog)
+QCoro::Task<void> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog)
 {
     const QPointer<AddOrEditClassModel> self(this);
     const QString name = m_name.trimmed();
@@ -154,7 +154,7 @@ QCoro::Task<bool> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog
     if (name.isEmpty()) {
         m_nameError = true;
         Q_EMIT changed();
-        co_return false;
+        co_return;
     }
     const std::shared_ptr<ClassCommands> commands = m_container->read(classCommandsProvider);
     WriteOutcome<> outcome;
@@ -173,7 +173,7 @@ QCoro::Task<bool> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog
         const bool confirmed = co_await confirmGradingSystemChangeIfNeeded(m_context.data(), *m_container, entity,
                                                                            m_examSystem, m_participationSystem);
         if (!confirmed || !self) {
-            co_return false;
+            co_return;
         }
         ClassUpdate update;
         update.name = name;
@@ -186,9 +186,9 @@ QCoro::Task<bool> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog
         outcome = co_await commands->updateClass(entity, std::move(update), true);
     }
     if (!self || !isMounted(self->m_context.data())) {
-        co_return false;
+        co_return;
     }
-    co_return settleDialogWrite(dialog, self->m_context.data(), outcome, defaultWriteFailureMessage,
+    settleDialogWrite(dialog, self->m_context.data(), outcome, defaultWriteFailureMessage,
                                 [done] { SnackbarHelper::showSuccess(done); });
 }
 

@@ -85,8 +85,8 @@ public:
 
     // "Speichern": guarded by the dialog around `button`; `dialog` closes once the write took effect.
     Q_INVOKABLE void save(QObject* button, DialogFrameModel* dialog);
-    // The save itself; true when the write took effect (and the dialog closed).
-    QCoro::Task<bool> runSave(QPointer<DialogFrameModel> dialog);
+    // The save itself: the dialog closes once the write took effect.
+    QCoro::Task<void> runSave(QPointer<DialogFrameModel> dialog);
 
 Q_SIGNALS:
     void changed();

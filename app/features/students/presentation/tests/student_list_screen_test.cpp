@@ -458,5 +458,28 @@ TEST_F(StudentListScreenTest, ATileOffersNoChevronAndNoSwipeToTheRight)
     EXPECT_NE(swipe->property("right").value<QObject*>(), nullptr) << "the swipe to delete stays";
 }
 
+// The manager stays open while its rows follow the list: after a hide and a show the same row
+// still answers (before, the finished write replaced the row and left every button disabled).
+TEST_F(StudentListScreenTest, TheChecklistManagerRowFollowsTheListAndStaysUsableAfterEachWrite)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(900);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    model->openChecklists();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistVisibility")); }));
+    const QPointer<QQuickItem> button = item(QStringLiteral("checklistVisibility"));
+    // Hidden checklists leave the tiles' chips.
+    for (const bool expected : {true, false, true}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return button && button->isEnabled(); }));
+        clickSettled(QStringLiteral("checklistVisibility"));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips.isEmpty() == expected; }));
+        view->render();
+        EXPECT_EQ(item(QStringLiteral("checklistVisibility")), button.data()) << "the row was made anew";
+    }
+    EXPECT_TRUE(shows(QStringLiteral("checklistNew"))) << "the manager stays open";
+}
+
 }  // namespace
 }  // namespace sorvantik
