@@ -189,7 +189,7 @@ QCoro::Task<void> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog
         co_return;
     }
     settleDialogWrite(dialog, self->m_context.data(), outcome, defaultWriteFailureMessage,
-                                [done] { SnackbarHelper::showSuccess(done); });
+                      [done] { SnackbarHelper::showSuccess(done); });
 }
 
 QCoro::Task<void> AddOrEditClassDialog::show(QObject* context, Container& container,
