@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Students
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
