@@ -1,6 +1,8 @@
 #include "app/features/grades/data/daily_entry_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/grades_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "app/features/grades/data/unreadable_row.h"
@@ -14,10 +16,10 @@ namespace sorvantik {
 
 namespace {
 
-const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-const FieldId noteField(QStringLiteral("grades.encrypted_note"));
-const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
-const FieldId lateField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
+const FieldId valueField = fieldIdOf<db::GradesTable, &db::Grade::encryptedValue>();
+const FieldId noteField = fieldIdOf<db::GradesTable, &db::Grade::encryptedNote>();
+const FieldId absenceField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
+const FieldId lateField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>();
 const QString dayWhere = QStringLiteral("student_id = ? AND date = ?");
 
 // The day as stored, kept only during one mutation.

@@ -1,6 +1,10 @@
 #include "app/features/grades/data/grade_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/daily_student_statuses_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/class_register/grades/daily_entry.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/reader_watch.h"
 #include "app/core/utils/tolerant_row_map.h"
@@ -19,9 +23,9 @@ namespace sorvantik {
 namespace {
 
 const QString gradesLabel = QStringLiteral("grades");
-const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-const FieldId noteField(QStringLiteral("grades.encrypted_note"));
-const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+const FieldId valueField = fieldIdOf<db::GradesTable, &db::Grade::encryptedValue>();
+const FieldId noteField = fieldIdOf<db::GradesTable, &db::Grade::encryptedNote>();
+const FieldId absenceField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
 
 const QString coverageSql = QStringLiteral(
     "SELECT 'note' AS art, s.class_id AS class_id, COALESCE(a.date, g.date) AS tag, g.student_id AS student_id, "
@@ -34,14 +38,6 @@ const QString coverageSql = QStringLiteral(
     "WHERE d.date BETWEEN ?1 AND ?2 AND d.encrypted_absence_type IS NOT NULL "
     "UNION ALL "
     "SELECT 'staerke', s.class_id, NULL, NULL, NULL, NULL, COUNT(*) FROM students s GROUP BY s.class_id");
-
-std::optional<QString> normalisedNote(const std::optional<QString>& note)
-{
-    if (!note || note->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return note->trimmed();
-}
 
 // The grades of one run, the undecodable ones skipped and reported under the table's label.
 QList<GradeEntity> takeGrades(GradeRowReader& reader)
@@ -171,7 +167,7 @@ QCoro::Task<void> GradeRepositoryImpl::addGrade(QString assessmentId, std::optio
     const std::shared_ptr<GradeMapper> mapper = m_mapper;
     const GradeScaleMarkerSource markers = m_markers;
     const QString id = encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
-    const std::optional<QString> nextNote = normalisedNote(note);
+    const std::optional<QString> nextNote = DailyEntry::normalisedNote(note);
     auto body = [&](DbScope& scope) -> QCoro::Task<void> {
         auto readGrade = selectRows<db::GradesTable>(scope, QStringLiteral("id = ?"), sqlArgs(id));
         const QList<db::Grade> grades = co_await readGrade;

@@ -4,17 +4,20 @@ import QtQuick.Layouts
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// One pupil as a card: avatar, name, the checklist chips and a chevron. Swiping it to the left
-// asks to delete the pupil; it springs back unless the deletion took effect. A right click or a
-// long press asks too.
+// One pupil as a card: avatar, name and the checklist chips. Swiping it to the left asks to
+// delete the pupil; it springs back unless the deletion took effect. A right click or a long
+// press asks too. Nothing else is offered on a tile until there is somewhere to go from it.
 SwipeDelegate {
     id: tile
 
-    // A row of the screen's model: id, name, initial, chips.
-    property var row: ({})
+    // The roles of the screen's tile model.
+    required property string studentId
+    required property string name
+    required property string initial
+    required property var chips
     property var screen: null
 
-    objectName: "student-" + row.id
+    objectName: "student-" + studentId
     padding: 0
     implicitHeight: card.implicitHeight
 
@@ -31,7 +34,7 @@ SwipeDelegate {
             color: Theme.color.onError
         }
     }
-    swipe.onCompleted: tile.screen.swipeDelete(tile.row.id)
+    swipe.onCompleted: tile.screen.swipeDelete(tile.studentId)
     // The swipe makes its red item on the first move without an owner; the row takes it.
     Connections {
         target: tile.swipe
@@ -39,12 +42,12 @@ SwipeDelegate {
             QmlOwnership.adopt(tile.swipe.rightItem, tile);
         }
     }
-    onPressAndHold: tile.screen.confirmDelete(tile.row.id)
+    onPressAndHold: tile.screen.confirmDelete(tile.studentId)
 
     Connections {
         target: tile.screen
         function onSwipeReturned(studentId) {
-            if (studentId === tile.row.id)
+            if (studentId === tile.studentId)
                 tile.swipe.close()
         }
     }
@@ -59,7 +62,7 @@ SwipeDelegate {
 
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: tile.screen.confirmDelete(tile.row.id)
+            onTapped: tile.screen.confirmDelete(tile.studentId)
         }
 
         RowLayout {
@@ -78,7 +81,7 @@ SwipeDelegate {
                 Label {
                     objectName: "studentInitial"
                     anchors.centerIn: parent
-                    text: tile.row.initial
+                    text: tile.initial
                     textFormat: Text.PlainText
                     color: Theme.color.onPrimaryContainer
                     font: Theme.text.titleMedium
@@ -92,7 +95,7 @@ SwipeDelegate {
                 Label {
                     objectName: "studentName"
                     Layout.fillWidth: true
-                    text: tile.row.name
+                    text: tile.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.bold: true
@@ -100,12 +103,12 @@ SwipeDelegate {
                 }
 
                 Flow {
-                    visible: tile.row.chips.length > 0
+                    visible: tile.chips.length > 0
                     Layout.fillWidth: true
                     spacing: 8
 
                     Repeater {
-                        model: tile.row.chips
+                        model: tile.chips
                         delegate: Button {
                             id: chip
                             required property var modelData
@@ -129,15 +132,10 @@ SwipeDelegate {
                                 color: chip.modelData.ticked ? Theme.color.primaryContainer : "transparent"
                                 border.color: Theme.color.outline
                             }
-                            onClicked: tile.screen.toggleTick(tile.row.id, chip.modelData.id)
+                            onClicked: tile.screen.toggleTick(tile.studentId, chip.modelData.id)
                         }
                     }
                 }
-            }
-
-            AppIcon {
-                glyph: tile.screen.chevronGlyph
-                color: Theme.color.onSurfaceVariant
             }
         }
     }

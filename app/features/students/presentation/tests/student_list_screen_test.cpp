@@ -10,6 +10,7 @@
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
 #include "app/features/students/presentation/student_edit_dialog.h"
+#include "app/core/theme/material_icon.h"
 #include "app/features/students/presentation/student_list_screen_model.h"
 #include "app/features/students/presentation/student_transfer_dialog.h"
 #include "app/features/students/providers.h"
@@ -21,10 +22,14 @@
 #include "tests/support/wait_until.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
 
 namespace sorvantik {
 namespace {
@@ -152,7 +157,7 @@ TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBoth
         SCOPED_TRACE(width);
         show(width);
         ASSERT_TRUE(sorvantik::test::waitUntil(
-            [&] { return model->rows().size() == 2 && !model->rows()[0].toMap().value("chips").toList().isEmpty(); }));
+            [&] { return model->tileRows().size() == 2 && !model->tileRows()[0].chips.isEmpty(); }));
         view->render();
         QQuickItem* first = item(QStringLiteral("student-") + marked);
         ASSERT_NE(first, nullptr);
@@ -180,12 +185,12 @@ TEST_F(StudentListScreenTest, AChipTogglesTheNegatedTick)
     sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
     show(500);
     auto chipTicked = [&] {
-        const QVariantList chips = model->rows().value(0).toMap().value("chips").toList();
-        return chips.isEmpty() ? std::optional<bool>() : chips[0].toMap().value("ticked").toBool();
+        const QList<StudentTileChip> chips = model->tileRows().value(0).chips;
+        return chips.isEmpty() ? std::optional<bool>() : chips[0].ticked;
     };
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked().has_value(); }));
     EXPECT_FALSE(*chipTicked());
-    const QString checklistId = model->rows()[0].toMap().value("chips").toList()[0].toMap().value("id").toString();
+    const QString checklistId = model->tileRows()[0].chips[0].id;
     model->toggleTick(pupilId, checklistId);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked() == true; }));
     model->toggleTick(pupilId, checklistId);
@@ -196,7 +201,7 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
 {
     const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
     show(500);
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
     QSignalSpy returned(model, &StudentListScreenModel::swipeReturned);
 
     // Cancelled: the row springs back.
@@ -217,7 +222,7 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
         sorvantik::test::waitFor(std::move(holding));
     }
     EXPECT_EQ(returned.count(), 2);
-    EXPECT_EQ(model->rows().size(), 1);
+    EXPECT_EQ(model->tileRows().size(), 1);
 
     // Failing: the database refuses the deletion.
     sorvantik::test::waitFor(db->execute(QStringLiteral(
@@ -247,7 +252,7 @@ TEST_F(StudentListScreenTest, EscapeLeavesTheScreenAfterTheSwipeConfirmationClos
     show(500);
     view->view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 2; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 2; }));
     QQuickItem* screen = item(QStringLiteral("studentListScreen"));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
     QSignalSpy leaves(screen, SIGNAL(leave()));
@@ -267,7 +272,7 @@ TEST_F(StudentListScreenTest, EscapeLeavesTheScreenAfterTheSwipeConfirmationClos
         QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
         if (confirmed) {
             confirm();
-            ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+            ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
         } else {
             ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
             clickSettled(QStringLiteral("dialogCancel"));
@@ -286,7 +291,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     addStudent(classB, QStringLiteral("Dora"), QStringLiteral("Dach"));
     sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("<b>y</b>")));
     show(900);
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
     auto closeWith = [&](const QString& button) {
         ASSERT_TRUE(shows(button));
         clickSettled(button);
@@ -322,7 +327,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     saveShot(QStringLiteral("checklist_add"));
     closeWith(QStringLiteral("checklistNameCancel"));
 
-    const QString checklistId = model->rows()[0].toMap().value("chips").toList()[0].toMap().value("id").toString();
+    const QString checklistId = model->tileRows()[0].chips[0].id;
     showRenameChecklistDialog(model, *session, checklistId, QStringLiteral("<b>y</b>"));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
     EXPECT_EQ(text(QStringLiteral("checklistNameField")), QStringLiteral("<b>y</b>"));
@@ -364,7 +369,7 @@ TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWr
     addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
     sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
     show(500);
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
     auto names = [&] { return texts(QStringLiteral("SELECT id FROM checklists")).size(); };
     auto outboxRows = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); };
     auto nameWith = [&](const QString& text) {
@@ -386,15 +391,94 @@ TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWr
 
     showAddCustomColumnDialog(model, *session, classA);
     nameWith(QStringLiteral("  Ausflug "));
-    ASSERT_TRUE(
-        sorvantik::test::waitUntil([&] { return model->rows()[0].toMap().value("chips").toList().size() == 2; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips.size() == 2; }));
     // Both lists may carry the same instant, so their order is not the point here.
     QStringList labels;
-    for (const QVariant& chip : model->rows()[0].toMap().value("chips").toList()) {
-        labels.append(chip.toMap().value("label").toString());
+    for (const StudentTileChip& chip : model->tileRows()[0].chips) {
+        labels.append(chip.label);
     }
     labels.sort();
     EXPECT_EQ(labels, (QStringList{"Ausflug", "Geld"}));
+}
+
+// Ticking one chip on a class of 35 pupils changes that pupil's tile only: no tile of the list is
+// made anew (before the tiles came from one list property, every tick rebuilt every tile).
+TEST_F(StudentListScreenTest, TickingOneChipRebuildsNoTileOfA35PupilList)
+{
+    QStringList pupils;
+    for (int i = 0; i < 35; ++i) {
+        pupils.append(
+            addStudent(classA, QStringLiteral("Kind%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Muster")));
+    }
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return model->tileRows().size() == 35 && !model->tileRows()[0].chips.isEmpty(); }));
+    view->render();
+    QList<QPointer<QQuickItem>> tiles;
+    for (const StudentTileRow& row : model->tileRows()) {
+        if (QQuickItem* tile = item(QStringLiteral("student-") + row.id)) {
+            tiles.append(tile);
+        }
+    }
+    ASSERT_GT(tiles.size(), 3);
+    const StudentTileRow first = model->tileRows()[0];
+    model->toggleTick(first.id, first.chips[0].id);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips[0].ticked; }));
+    view->render();
+    const auto rebuilt =
+        std::count_if(tiles.begin(), tiles.end(), [](const QPointer<QQuickItem>& tile) { return tile.isNull(); });
+    std::cout << "[ figure ] tiles made before the tick: " << tiles.size() << ", rebuilt by it: " << rebuilt
+              << std::endl;
+    EXPECT_EQ(rebuilt, 0);
+    QQuickItem* chip = test::findItem(item(QStringLiteral("student-") + first.id), QStringLiteral("checklistChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->property("checked").toBool());
+}
+
+// Until there is a detail screen or quick grading to reach from a tile, it offers no way there:
+// no chevron and no swipe to the right.
+TEST_F(StudentListScreenTest, ATileOffersNoChevronAndNoSwipeToTheRight)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return item(QStringLiteral("student-") + pupilId) != nullptr; }));
+    view->render();
+    QQuickItem* tile = item(QStringLiteral("student-") + pupilId);
+    const QString chevron = iconText(materialIcon("chevron_right"));
+    QList<QQuickItem*> pending{tile};
+    while (!pending.isEmpty()) {
+        QQuickItem* next = pending.takeFirst();
+        EXPECT_NE(next->property("glyph").toString(), chevron) << "a chevron on the tile";
+        pending.append(next->childItems());
+    }
+    QObject* swipe = tile->property("swipe").value<QObject*>();
+    ASSERT_NE(swipe, nullptr);
+    EXPECT_EQ(swipe->property("left").value<QObject*>(), nullptr) << "a swipe to the right";
+    EXPECT_NE(swipe->property("right").value<QObject*>(), nullptr) << "the swipe to delete stays";
+}
+
+// The manager stays open while its rows follow the list: after a hide and a show the same row
+// still answers (before, the finished write replaced the row and left every button disabled).
+TEST_F(StudentListScreenTest, TheChecklistManagerRowFollowsTheListAndStaysUsableAfterEachWrite)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(900);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    model->openChecklists();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistVisibility")); }));
+    const QPointer<QQuickItem> button = item(QStringLiteral("checklistVisibility"));
+    // Hidden checklists leave the tiles' chips.
+    for (const bool expected : {true, false, true}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return button && button->isEnabled(); }));
+        clickSettled(QStringLiteral("checklistVisibility"));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips.isEmpty() == expected; }));
+        view->render();
+        EXPECT_EQ(item(QStringLiteral("checklistVisibility")), button.data()) << "the row was made anew";
+    }
+    EXPECT_TRUE(shows(QStringLiteral("checklistNew"))) << "the manager stays open";
 }
 
 }  // namespace
