@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
 // One pupil as a card: avatar, name and the checklist chips. Swiping it to the left asks to
 // delete the pupil; it springs back unless the deletion took effect. A right click or a long
-// press asks too. Nothing else is offered on a tile until there is somewhere to go from it.
+// press asks too, and the context-menu key while the tile has the keyboard focus. Nothing else is
+// offered on a tile until there is somewhere to go from it.
 SwipeDelegate {
     id: tile
 
@@ -24,6 +26,8 @@ SwipeDelegate {
     swipe.right: Rectangle {
         width: tile.width
         height: tile.height
+        // Behind a resting card its rounded edge would show as a red fringe.
+        visible: tile.swipe.position !== 0
         radius: 12
         color: Theme.color.error
         AppIcon {
@@ -43,6 +47,14 @@ SwipeDelegate {
         }
     }
     onPressAndHold: tile.screen.confirmDelete(tile.studentId)
+    // A Tab stop with its ring; the context-menu key asks as a right click does.
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu) {
+            tile.screen.confirmDelete(tile.studentId)
+            event.accepted = true
+        }
+    }
 
     Connections {
         target: tile.screen
@@ -52,13 +64,20 @@ SwipeDelegate {
         }
     }
 
+    KeyboardFocusBuilder {
+        id: tileFocus
+        focusItem: tile
+    }
+
     background: null
     contentItem: Rectangle {
         id: card
+        objectName: "studentCard"
         implicitHeight: content.implicitHeight + 24
         radius: 12
         color: Theme.color.surfaceContainerLow
-        border.color: Theme.color.outlineVariant
+        border.color: tileFocus.ringVisible ? Theme.color.focusRing : Theme.color.outlineVariant
+        border.width: tileFocus.ringVisible ? Theme.focusRingWidth : 1
 
         TapHandler {
             acceptedButtons: Qt.RightButton
@@ -118,19 +137,40 @@ SwipeDelegate {
                             flat: !modelData.ticked
                             height: 32
                             width: Math.min(implicitWidth, 200)
-                            contentItem: Label {
-                                text: chip.modelData.label
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font: Theme.text.labelSmall
-                                color: chip.modelData.ticked ? Theme.color.onPrimaryContainer : Theme.color.onSurfaceVariant
-                                verticalAlignment: Text.AlignVCenter
+                            KeyboardFocusBuilder {
+                                id: chipFocus
+                                focusItem: chip
+                            }
+                            contentItem: Row {
+                                spacing: 4
+                                AppIcon {
+                                    id: tick
+                                    objectName: "checklistChipTick"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: chip.modelData.ticked
+                                    glyph: tile.screen.checkGlyph
+                                    size: 16
+                                    color: Theme.color.onPrimaryContainer
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, 200 - chip.leftPadding - chip.rightPadding
+                                                                   - (tick.visible ? tick.width + 4 : 0))
+                                    text: chip.modelData.label
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font: Theme.text.labelSmall
+                                    color: chip.modelData.ticked ? Theme.color.onPrimaryContainer
+                                                                 : Theme.color.onSurfaceVariant
+                                }
                             }
                             background: Rectangle {
+                                objectName: "checklistChipBackground"
                                 radius: 8
                                 color: chip.modelData.ticked ? Theme.color.primaryContainer : "transparent"
-                                border.color: Theme.color.outline
+                                border.color: chipFocus.ringVisible ? Theme.color.focusRing : Theme.color.outline
+                                border.width: chipFocus.ringVisible ? Theme.focusRingWidth : 1
                             }
                             onClicked: tile.screen.toggleTick(tile.studentId, chip.modelData.id)
                         }

@@ -166,6 +166,11 @@ QString StudentListScreenModel::backGlyph() const
     return iconText(materialIcon("arrow_back"));
 }
 
+QString StudentListScreenModel::checkGlyph() const
+{
+    return iconText(materialIcon("check"));
+}
+
 bool StudentListScreenModel::canLeave() const
 {
     const RoutePage* page = RoutePage::of(const_cast<StudentListScreenModel*>(this));

@@ -39,6 +39,7 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString settingsGlyph READ settingsGlyph CONSTANT)
     Q_PROPERTY(QString deleteGlyph READ deleteGlyph CONSTANT)
     Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
+    Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
     Q_PROPERTY(bool canLeave READ canLeave NOTIFY stateChanged)
 
 public:
@@ -77,6 +78,7 @@ public:
     QString settingsGlyph() const;
     QString deleteGlyph() const;
     QString backGlyph() const;
+    QString checkGlyph() const;
     bool canLeave() const;
 
     const SchoolClassEntity& schoolClass() const { return m_class; }

@@ -1,5 +1,7 @@
 #include "app/core/providers/composition_root.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/presentation/keyboard/focus_highlight.h"
+#include "app/core/presentation/keyboard/keyboard_focus_builder.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/router/frame_scheduler.h"
@@ -479,6 +481,108 @@ TEST_F(StudentListScreenTest, TheChecklistManagerRowFollowsTheListAndStaysUsable
         EXPECT_EQ(item(QStringLiteral("checklistVisibility")), button.data()) << "the row was made anew";
     }
     EXPECT_TRUE(shows(QStringLiteral("checklistNew"))) << "the manager stays open";
+}
+
+// Whether a keyboard ring shows on the item: a builder among its own items watches it and says so.
+bool ringShown(QQuickItem* item)
+{
+    const QList<KeyboardFocusBuilder*> builders = item->findChildren<KeyboardFocusBuilder*>();
+    return std::any_of(builders.begin(), builders.end(), [item](const KeyboardFocusBuilder* builder) {
+        return builder->watched() == item && builder->ringVisible();
+    });
+}
+
+TEST_F(StudentListScreenTest, TabShowsARingOnTheBarButtonsTilesAndChipsAndAClickHidesIt)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    view->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !model->tileRows().value(0).chips.isEmpty(); }));
+    QQuickItem* screen = item(QStringLiteral("studentListScreen"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
+    FocusHighlight* highlight = FocusHighlight::of(screen);
+    ASSERT_NE(highlight, nullptr);
+
+    QStringList ringed;
+    QQuickItem* last = nullptr;
+    for (int step = 0; step < 8; ++step) {
+        test::key(view->view(), Qt::Key_Tab);
+        highlight->noteKeyPress();
+        view->render();
+        last = view->view().activeFocusItem();
+        ASSERT_NE(last, nullptr);
+        if (ringShown(last)) {
+            ringed.append(last->objectName());
+        }
+    }
+    for (const QString& expected : {QStringLiteral("studentListChecklists"), QStringLiteral("studentListSettings"),
+                                    QStringLiteral("student-") + pupilId, QStringLiteral("checklistChip")}) {
+        EXPECT_TRUE(ringed.contains(expected)) << expected.toStdString() << " in " << ringed.join(u' ').toStdString();
+    }
+
+    // A click elsewhere hides the ring; the focus stays where it was.
+    highlight->notePointerPress(QInputDevice::DeviceType::Mouse);
+    view->render();
+    EXPECT_EQ(view->view().activeFocusItem(), last);
+    EXPECT_FALSE(ringShown(last));
+}
+
+TEST_F(StudentListScreenTest, ATickedChipShowsItsCheckMarkAndAResetSwipeNoRedEdge)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !model->tileRows().value(0).chips.isEmpty(); }));
+    view->render();
+    EXPECT_FALSE(shows(QStringLiteral("checklistChipTick")));
+    model->toggleTick(pupilId, model->tileRows()[0].chips[0].id);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistChipTick")); }));
+
+    // The red item the swipe leaves behind stays hidden once the row is back at rest.
+    QQuickItem* tile = item(QStringLiteral("student-") + pupilId);
+    ASSERT_NE(tile, nullptr);
+    QObject* swipe = tile->property("swipe").value<QObject*>();
+    ASSERT_NE(swipe, nullptr);
+    QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
+    QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
+    for (int step = 0; step < 3; ++step) {
+        at.rx() -= 20;
+        QTest::mouseMove(&view->view(), at, 16);
+    }
+    QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return swipe->property("position").toReal() == 0.0; }));
+    QQuickItem* red = swipe->property("rightItem").value<QQuickItem*>();
+    ASSERT_NE(red, nullptr) << "the short swipe made no red item";
+    view->render();
+    EXPECT_FALSE(red->isVisible());
+}
+
+TEST_F(StudentListScreenTest, TheFirstEscapeAfterADialogOfTheBarLeavesTheScreen)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(500);
+    view->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    QQuickItem* screen = item(QStringLiteral("studentListScreen"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
+    QSignalSpy leaves(screen, SIGNAL(leave()));
+
+    const std::pair<const char*, const char*> dialogs[] = {{"studentListChecklists", "checklistDone"},
+                                                           {"studentListSettings", "classSettingsCancel"}};
+    for (const auto& [opener, closer] : dialogs) {
+        SCOPED_TRACE(opener);
+        clickSettled(QString::fromLatin1(opener));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QString::fromLatin1(closer)); }));
+        clickSettled(QString::fromLatin1(closer));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("dialogBody")); }));
+        view->render();
+        const qsizetype before = leaves.count();
+        test::key(view->view(), Qt::Key_Escape);
+        EXPECT_EQ(leaves.count(), before + 1);
+    }
 }
 
 }  // namespace
