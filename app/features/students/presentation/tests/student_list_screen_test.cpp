@@ -121,6 +121,18 @@ protected:
         test::click(item(name));
     }
 
+    // Drags the row to the left from near its right edge, `steps` moves of `stride` pixels.
+    void swipeLeft(QQuickItem* tile, int steps, int stride)
+    {
+        QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
+        QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 0; step < steps; ++step) {
+            at.rx() -= stride;
+            QTest::mouseMove(&view->view(), at, 16);
+        }
+        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+    }
+
     // Answers the open confirmation with its confirm button.
     void confirm()
     {
@@ -265,13 +277,7 @@ TEST_F(StudentListScreenTest, EscapeLeavesTheScreenAfterTheSwipeConfirmationClos
         QQuickItem* tile = item(QStringLiteral("student-") + pupil);
         ASSERT_NE(tile, nullptr);
         clickSettled(QStringLiteral("student-") + pupil);
-        QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
-        QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
-        for (int step = 0; step < 12; ++step) {
-            at.rx() -= 30;
-            QTest::mouseMove(&view->view(), at, 16);
-        }
-        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        swipeLeft(tile, 12, 30);
         if (confirmed) {
             confirm();
             ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
@@ -545,13 +551,7 @@ TEST_F(StudentListScreenTest, ATickedChipShowsItsCheckMarkAndAResetSwipeNoRedEdg
     ASSERT_NE(tile, nullptr);
     QObject* swipe = tile->property("swipe").value<QObject*>();
     ASSERT_NE(swipe, nullptr);
-    QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
-    QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
-    for (int step = 0; step < 3; ++step) {
-        at.rx() -= 20;
-        QTest::mouseMove(&view->view(), at, 16);
-    }
-    QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+    swipeLeft(tile, 3, 20);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return swipe->property("position").toReal() == 0.0; }));
     QQuickItem* red = swipe->property("rightItem").value<QQuickItem*>();
     ASSERT_NE(red, nullptr) << "the short swipe made no red item";
