@@ -208,6 +208,22 @@ function(sorvantik_add_tests name)
   # use the helpers of another layer's tests (a recording reporter, a failing provider).
   _sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/sorvantik_tests" "${A_DIR}")
   target_include_directories(${_program} PRIVATE "${CMAKE_BINARY_DIR}/include/sorvantik_tests")
+  # The folder's own entry, so `ctest -R <name>` runs just its suites (in one process); labelled
+  # "folder" so that the full run (`ctest -LE folder`) does not run them twice.
+  set(_suites "")
+  foreach(_source IN LISTS _sources)
+    file(STRINGS "${_source}" _lines REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
+    foreach(_line IN LISTS _lines)
+      string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" _suite "${_line}")
+      list(APPEND _suites "${_suite}.*" "*/${_suite}.*")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES _suites)
+  if(_suites)
+    list(JOIN _suites ":" _filter)
+    add_test(NAME ${name} COMMAND ${_program} "--gtest_filter=${_filter}")
+    set_tests_properties(${name} PROPERTIES LABELS folder ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
   set(SORVANTIK_TEST_PROGRAM "${_program}" PARENT_SCOPE)
 endfunction()
 

@@ -62,6 +62,37 @@ while IFS= read -r entry; do
 done < <(includes packages app host server bench tests 2>/dev/null \
            | grep -E ':(openssl/[^:]*|sodium(/[^:]*)?\.h|sodium|argon2\.h)$' || true)
 
+# The co_await rule (docs/ARCHITECTURE.md, "Async rules"): GCC 12 destroys some temporaries of a
+# suspending co_await expression twice. Refused inside the expression (up to its ';'): an aggregate
+# built there (a type name other than Q… followed by '{'), a lambda with copied captures, and any
+# '?:' (the check cannot see whether it chooses a class value). Name the value before the co_await.
+read -r -d '' UNSAFE_CO_AWAIT <<'PERL' || true
+for my $file (@ARGV) {
+  open my $fh, "<", $file or next; local $/; my $code = <$fh>; close $fh;
+  next unless $code =~ /\bco_await\b/;
+  $code =~ s{//[^\n]*}{}g;
+  $code =~ s{/\*.*?\*/}{ my $c = $&; $c =~ s/[^\n]//g; $c }gse;
+  $code =~ s{"(?:[^"\\\n]|\\.)*"}{""}g;
+  while ($code =~ /\bco_await\b/g) {
+    my $start = pos($code);
+    my $line = 1 + (substr($code, 0, $start) =~ tr/\n//);
+    my ($expr) = substr($code, $start) =~ /^([^;]*)/s;
+    my @forms;
+    push @forms, "ein Aggregat" if $expr =~ /(?<![\w:])(?!Q[A-Z])[A-Z]\w*\s*\{/;
+    while ($expr =~ /(?:^|[(,=\s])\[([^\]]*)\]\s*(?:\(|\{|mutable)/g) {
+      my @copied = grep { /^\s*(?:=|\*this|[A-Za-z_]\w*(?:\s*=.*)?)\s*$/ && !/^\s*this\s*$/ } split /,/, $1;
+      if (@copied) { push @forms, "ein Lambda mit kopierten Captures"; last; }
+    }
+    push @forms, "ein ?:" if $expr =~ /\?(?:[^:]|::)*:(?!:)/;
+    print "$file:$line: co_await über " . join(" und ", @forms) . " (vorher benennen)\n" if @forms;
+  }
+}
+PERL
+while IFS= read -r line; do
+  report "$line"
+done < <(find packages app host server bench tests \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null \
+           | sort -z | xargs -0 perl -e "$UNSAFE_CO_AWAIT")
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures Schichtverletzung(en)."
   exit 1

@@ -18,4 +18,5 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600
+# "folder" entries repeat one folder's suites for `ctest -R <folder tests>`; the full run skips them.
+ctest --output-on-failure -LE folder -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600

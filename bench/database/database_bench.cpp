@@ -161,13 +161,15 @@ void watchedQueryRerun(benchmark::State& state, bool onMain)
     const QSet<QString> touched{QStringLiteral("sync_mutations_log")};
     bench::ProcessCpu cpu;
     auto run = [&]() -> QCoro::Task<void> {
-        co_await NextDelivery{deliveries, 1};
+        NextDelivery first{deliveries, 1};
+        co_await first;
         cpu.start();
         for (auto _ : state) {
             const int wanted = deliveries.count + 1;
             // What the connection announces after a commit on the table.
             Q_EMIT database.connection().tablesCommitted(touched);
-            co_await NextDelivery{deliveries, wanted};
+            NextDelivery next{deliveries, wanted};
+            co_await next;
         }
         cpu.report(state);
     };

@@ -71,11 +71,11 @@ public:
 
     // Queues a transaction over the action; a failure rolls it back and is the result.
     template<typename Action>
-    auto transaction(Action action, bool requireNew = false) -> ScopedTask<Action>;
+    auto transaction(Action action) -> ScopedTask<Action>;
     // Inside a running write: at once, as a savepoint when a transaction is open (so its failure undoes
     // only its own statements), else as a transaction of its own.
     template<typename Action>
-    auto transaction(DbScope& scope, Action action, bool requireNew = false) -> ScopedTask<Action>;
+    auto transaction(DbScope& scope, Action action) -> ScopedTask<Action>;
     // Queues the action without a transaction: its statements commit one by one.
     template<typename Action>
     auto write(Action action) -> ScopedTask<Action>;
@@ -174,7 +174,7 @@ private:
 };
 
 template<typename Action>
-auto AppDatabase::transaction(Action action, bool) -> ScopedTask<Action>
+auto AppDatabase::transaction(Action action) -> ScopedTask<Action>
 {
     const QPointer<AppDatabase> alive(this);
     auto turn = co_await m_queue.nextTurn();
@@ -186,7 +186,7 @@ auto AppDatabase::transaction(Action action, bool) -> ScopedTask<Action>
 }
 
 template<typename Action>
-auto AppDatabase::transaction(DbScope& scope, Action action, bool) -> ScopedTask<Action>
+auto AppDatabase::transaction(DbScope& scope, Action action) -> ScopedTask<Action>
 {
     checkOwnScope(scope);
     co_return co_await runTransaction(scope, action);

@@ -1,13 +1,14 @@
 #include "app/core/school_year/school_year_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/school_years_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/record_id_input.h"
 #include "packages/observability/app_logger.h"
-#include "packages/schema/school_years_table.h"
 
 namespace sorvantik {
 
@@ -17,12 +18,12 @@ const QString tableLabel = QStringLiteral("school_years");
 
 FieldCryptoContext labelContext(const QString& id)
 {
-    return FieldCryptoContext{id, FieldId(QStringLiteral("school_years.encrypted_label"))};
+    return FieldCryptoContext{id, fieldIdOf<db::SchoolYearsTable, &db::SchoolYear::encryptedLabel>()};
 }
 
 FieldCryptoContext configContext(const QString& id)
 {
-    return FieldCryptoContext{id, FieldId(QStringLiteral("school_years.encrypted_config"))};
+    return FieldCryptoContext{id, fieldIdOf<db::SchoolYearsTable, &db::SchoolYear::encryptedConfig>()};
 }
 
 SchoolYearConfig storedConfig(const DataEncryptionService& encryption, const db::SchoolYear& row)

@@ -17,8 +17,7 @@
 
 namespace sorvantik {
 
-// Every awaited task is named first: GCC 12 destroys temporaries inside co_await twice. No
-// co_await stands inside a catch block (not allowed): failures are kept and handled after it.
+// No co_await stands inside a catch block (not allowed): failures are kept and handled after it.
 
 namespace {
 

@@ -1,13 +1,14 @@
 #include "app/core/settings/settings_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "packages/schema/app_settings_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
 #include "packages/crypto/cipher_version.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/observability/app_logger.h"
-#include "packages/schema/app_settings_table.h"
 
 #include <optional>
 
@@ -20,7 +21,7 @@ const QString healedContext = QStringLiteral("wird überschrieben (Heilung)");
 
 FieldCryptoContext valueContext(const QString& key)
 {
-    return FieldCryptoContext{key, FieldId(QStringLiteral("app_settings.value"))};
+    return FieldCryptoContext{key, fieldIdOf<db::AppSettingsTable, &db::AppSetting::value>()};
 }
 
 // The plain value, or none with a warning that says why and what happens to the row.

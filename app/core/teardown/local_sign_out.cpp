@@ -5,6 +5,7 @@
 #include "app/core/providers/sync_providers.h"
 #include "app/core/result/step_collector.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "packages/core/login_reason.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
 
@@ -132,7 +133,7 @@ QCoro::Task<void> teardownLocallyAndGoToLogin(QObject* context, Container& root)
     // wall; the fault's end moves the router off the wall by itself.
     root.read(tableAccessProvider);
     if (stillShown) {
-        root.read(navigatorProvider)->go(QStringLiteral("/login?reason=signed_out"));
+        root.read(navigatorProvider)->go(loginLocation(LoginReason::signedOut));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/providers/core_providers.h"
 #include "app/core/teardown/teardown_journal.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "packages/core/login_reason.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
@@ -15,23 +16,6 @@ namespace {
 const QString kTeardownFailed = QStringLiteral("Fehler beim Session-Teardown");
 
 }  // namespace
-
-QString teardownReason(AuthFailureCode code)
-{
-    switch (code) {
-    case AuthFailureCode::revokedDevice:
-        return QStringLiteral("revoked_device");
-    case AuthFailureCode::revokedAll:
-        return QStringLiteral("revoked_all");
-    case AuthFailureCode::credentialsChanged:
-        return QStringLiteral("credentials");
-    case AuthFailureCode::sessionRevoked:
-        return QStringLiteral("revoked");
-    case AuthFailureCode::tokenInvalid:
-        break;
-    }
-    return QStringLiteral("expired");
-}
 
 bool isHardGate(AuthFailureCode code)
 {
@@ -55,7 +39,7 @@ QCoro::Task<void> SessionTeardown::handle(AuthFailureCode code, SignInMark mark,
     if (hard) {
         m_hard = true;
     }
-    detach(tearDown(hard, mark, teardownReason(code), rejectedToken), LogArea::auth,
+    detach(tearDown(hard, mark, wireName(loginReasonOf(code)), rejectedToken), LogArea::auth,
            QStringLiteral("Session-Teardown"));
 }
 

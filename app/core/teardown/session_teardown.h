@@ -57,8 +57,6 @@ private:
     SerialQueue m_chain;
 };
 
-// The reason the login screen is given for a refused token ("revoked_device", …, "expired").
-QString teardownReason(AuthFailureCode code);
 // Every code but tokenInvalid takes the hard gate.
 bool isHardGate(AuthFailureCode code);
 

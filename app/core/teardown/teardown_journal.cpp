@@ -11,6 +11,7 @@
 #include "app/core/teardown/local_data_wipe.h"
 #include "app/core/teardown/session_teardown.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "packages/core/login_reason.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
 
@@ -101,7 +102,7 @@ QCoro::Task<std::optional<QString>> TeardownJournal::signOutToken()
 
 QCoro::Task<TeardownRecord> TeardownJournal::beginSignOut(std::optional<QString> token)
 {
-    return begin(TeardownKind::signOut, QStringLiteral("signed_out"), std::move(token));
+    return begin(TeardownKind::signOut, wireName(LoginReason::signedOut), std::move(token));
 }
 
 QCoro::Task<TeardownRecord> TeardownJournal::begin(TeardownKind kind, QString reason, std::optional<QString> token)

@@ -94,19 +94,21 @@ private:
     QPointer<QObject> m_frame;
 };
 
-QCoro::Task<void> runGuarded(QPointer<DialogScope> scope, QPointer<QObject> context, DialogHelper::Action action)
+QCoro::Task<void> runGuarded(QPointer<DialogScope> scope, DialogHelper::Action action)
 {
     scope->setBusy(true);
+    // The dialog is free again when the action ends, also when the button went meanwhile (a row
+    // of a list it wrote to was replaced): else every guarded button would stay disabled.
     try {
         auto running = action();
         co_await running;
     } catch (...) {
-        if (scope && isMounted(context.data())) {
+        if (scope) {
             scope->setBusy(false);
         }
         throw;
     }
-    if (scope && isMounted(context.data())) {
+    if (scope) {
         scope->setBusy(false);
     }
 }
@@ -163,9 +165,7 @@ DialogHelper::Action DialogHelper::guarded(QObject* context, Action action)
     if (scope->busy()) {
         return {};
     }
-    return [scope = QPointer<DialogScope>(scope), context = QPointer<QObject>(context), action = std::move(action)] {
-        return runGuarded(scope, context, action);
-    };
+    return [scope = QPointer<DialogScope>(scope), action = std::move(action)] { return runGuarded(scope, action); };
 }
 
 void DialogHelper::callGuarded(QObject* button, Action action, QString label)

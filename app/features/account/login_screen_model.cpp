@@ -7,6 +7,7 @@
 #include "app/core/providers/core_providers.h"
 #include "app/core/router/route_page.h"
 #include "app/core/theme/material_icon.h"
+#include "packages/core/login_reason.h"
 #include "packages/observability/fire_in_session.h"
 #include "sorvantik/build_info.h"
 #include "packages/crypto/secure_memory.h"
@@ -16,39 +17,39 @@
 
 namespace sorvantik {
 
-std::optional<QString> loginReasonText(const QString& reason)
+std::optional<QString> loginReasonText(const QString& wire)
 {
-    if (reason == QLatin1String("signed_out")) {
+    const std::optional<LoginReason> reason = loginReasonFromWire(wire);
+    if (!reason) {
+        return std::nullopt;
+    }
+    switch (*reason) {
+    case LoginReason::signedOut:
         return QStringLiteral("Du hast dich von diesem Gerät abgemeldet. Deine Daten bleiben auf dem Server und werden "
                               "beim nächsten Login geladen.");
-    }
-    if (reason == QLatin1String("revoked_device")) {
+    case LoginReason::revokedDevice:
         return QStringLiteral("Dieses Gerät wurde über die Kontoverwaltung abgemeldet. Deine Daten bleiben erhalten – "
                               "melde dich einfach neu an.");
-    }
-    if (reason == QLatin1String("revoked_all")) {
+    case LoginReason::revokedAll:
         return QStringLiteral("Es wurden alle Geräte dieses Kontos abgemeldet („Auf allen Geräten abmelden\" in der "
                               "Kontoverwaltung). Bitte melde dich neu an – deine Daten bleiben erhalten.");
-    }
-    if (reason == QLatin1String("credentials")) {
+    case LoginReason::credentialsChanged:
         return QStringLiteral("Das Passwort dieses Kontos wurde geändert oder zurückgesetzt. Bitte melde dich mit dem "
                               "aktuellen Passwort neu an – deine Daten bleiben erhalten.");
-    }
-    if (reason == QLatin1String("revoked")) {
+    case LoginReason::sessionRevoked:
         return QStringLiteral("Die Anmeldung dieses Geräts wurde beendet – über die Kontoverwaltung oder durch eine "
                               "Passwortänderung. Bitte melde dich neu an. Deine Daten bleiben auf diesem Gerät "
                               "erhalten.");
-    }
-    if (reason == QLatin1String("expired")) {
+    case LoginReason::expired:
         return QStringLiteral("Deine Sitzung ist abgelaufen – bitte melde dich neu an.");
     }
     return std::nullopt;
 }
 
-bool isRevocationReason(const QString& reason)
+bool isRevocationReason(const QString& wire)
 {
-    return reason == QLatin1String("revoked") || reason == QLatin1String("revoked_device")
-           || reason == QLatin1String("revoked_all") || reason == QLatin1String("credentials");
+    const std::optional<LoginReason> reason = loginReasonFromWire(wire);
+    return reason && isRevocation(*reason);
 }
 
 QString locationAfterLogin(LoginResult result)

@@ -1,19 +1,13 @@
 #include "app/features/account/password_recovery_model.h"
 
+#include "app/core/auth/recovery_gate_service.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/theme/material_icon.h"
+#include "app/features/account/login_screen_model.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/crypto/secure_memory.h"
 
-#include <QRegularExpression>
-
 namespace sorvantik {
-
-QString normalizedRecoveryWords(const QString& words)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return words.trimmed().toLower().split(blanks, Qt::SkipEmptyParts).join(QLatin1Char(' '));
-}
 
 std::optional<QString> recoveryInputError(const QString& email, const QString& words, const QString& newPassword,
                                           const QString& repeat)
@@ -98,7 +92,7 @@ void PasswordRecoveryModel::submit()
         return;
     }
     const QString email = m_email.trimmed();
-    const QString words = normalizedRecoveryWords(m_words);
+    const QString words = RecoveryGateService::normalize(m_words);
     if (const std::optional<QString> error = recoveryInputError(email, words, m_newPassword, m_repeat)) {
         SnackbarHelper::showError(*error);
         return;
@@ -122,7 +116,7 @@ void PasswordRecoveryModel::back()
 
 void PasswordRecoveryModel::arrived(LoginResult result)
 {
-    go(result == LoginResult::successNeedsOnboarding ? QStringLiteral("/onboarding") : QStringLiteral("/dashboard"));
+    go(locationAfterLogin(result));
 }
 
 }  // namespace sorvantik

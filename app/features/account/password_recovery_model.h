@@ -9,10 +9,8 @@
 
 namespace sorvantik {
 
-// Trimmed, lower case, one blank between the words.
-QString normalizedRecoveryWords(const QString& words);
 // The first failed check of the recovery form, in the order the teacher is told; none when it
-// may be sent. `words` are the normalised words.
+// may be sent. `words` are the normalised words (`RecoveryGateService::normalize`).
 std::optional<QString> recoveryInputError(const QString& email, const QString& words, const QString& newPassword,
                                           const QString& repeat);
 

@@ -1,5 +1,6 @@
 #include "packages/class_register/classes/class_service.h"
 
+#include "packages/class_register/classes/grading_system_change.h"
 #include "packages/class_register/classes/settings_snapshot.h"
 #include "packages/core/app_error.h"
 #include "packages/core/grading_system_registry.h"
@@ -24,12 +25,6 @@ bool becomesPrimary(const QList<WebUntisMappingEntity>& classLinks, const Extern
 {
     return std::none_of(classLinks.begin(), classLinks.end(),
                         [&](const WebUntisMappingEntity& link) { return link.isPrimary && !sameCourse(link, ref); });
-}
-
-bool gradingChangeRequested(const SchoolClassEntity& schoolClass, const ClassUpdate& update)
-{
-    return (update.examGradingSystem && *update.examGradingSystem != schoolClass.examGradingSystem->id())
-           || (update.participationSystem && *update.participationSystem != schoolClass.participationSystem->id());
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ QCoro::Task<> ClassService::addClass(ClassDraft draft)
 QCoro::Task<> ClassService::updateClass(SchoolClassEntity schoolClass, ClassUpdate update,
                                         bool confirmedGradingSystemChange)
 {
-    if (gradingChangeRequested(schoolClass, update) && !confirmedGradingSystemChange) {
+    if (gradingSystemChangeRequested(schoolClass, update) && !confirmedGradingSystemChange) {
         const int valued = co_await countValuedGrades(schoolClass.id);
         if (valued > 0) {
             throw StateError(QStringLiteral("Notensystem-Wechsel bei %1 bewerteten Noten erfordert eine "
@@ -92,9 +87,8 @@ QCoro::Task<> ClassService::updateClass(SchoolClassEntity schoolClass, ClassUpda
 
 QCoro::Task<int> ClassService::countValuedGrades(QString classId)
 {
-    const auto grades = co_await m_grades->getGradesForClass(std::move(classId));
-    co_return int(
-        std::count_if(grades.begin(), grades.end(), [](const auto& grade) { return grade.value.has_value(); }));
+    const QList<GradeEntity> grades = co_await m_grades->getGradesForClass(std::move(classId));
+    co_return valuedGradeCount(grades);
 }
 
 QCoro::Task<> ClassService::setRoomSize(QString classId, QString roomSize)

@@ -58,9 +58,10 @@ public:
 
     friend bool operator==(const DailyEntry&, const DailyEntry&) = default;
 
-private:
+    // A note as every grade keeps it: trimmed, none when blank.
     static std::optional<QString> normalisedNote(const std::optional<QString>& note);
 
+private:
     QString m_studentId;
     CalendarDay m_date;
     std::optional<Decimal> m_value;

@@ -101,7 +101,7 @@ TEST_F(WriteQueueTest, NestedTransactionIsASavepointWhoseFailureTheOuterActionMa
         co_await insertNote(scope, QStringLiteral("before"));
         bool caught = false;
         try {
-            co_await db.transaction(scope, nestedFailing, true);
+            co_await db.transaction(scope, nestedFailing);
         } catch (const StateError&) {
             caught = true;
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 
 // Raised (highlighted) buttons in the primary colour with bold 16-pixel text, flat ones as text
@@ -48,16 +49,22 @@ T.Button {
         elide: Text.ElideRight
     }
 
+    // The ring shows while the keyboard is used: a click hides it, the focus stays (FocusHighlight).
+    KeyboardFocusBuilder {
+        id: keyboardRing
+        focusItem: control
+    }
+
     background: Rectangle {
         implicitWidth: 64
         implicitHeight: Theme.controlHeight
         radius: height / 2
         color: !control.highlighted ? (control.down ? Theme.color.focusWash
-                                       : control.hovered || control.visualFocus ? Theme.color.hoverTint : "transparent")
+                                       : control.hovered || keyboardRing.ringVisible ? Theme.color.hoverTint : "transparent")
                : !control.enabled ? Qt.alpha(Theme.color.onSurface, 0.12)
                : control.down ? Qt.darker(control.fill, 1.15)
                : control.hovered ? Qt.lighter(control.fill, 1.08) : control.fill
-        border.width: control.visualFocus ? 2 : 0
+        border.width: keyboardRing.ringVisible ? 2 : 0
         border.color: control.highlighted ? Theme.color.onPrimaryContainer : Theme.color.primary
     }
 }

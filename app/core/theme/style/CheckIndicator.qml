@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.impl
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 
 // The box of a check box: outlined when clear, primary with an on-primary tick when checked.
@@ -7,6 +8,11 @@ Rectangle {
     id: box
 
     required property Item control
+
+    KeyboardFocusBuilder {
+        id: keyboardRing
+        focusItem: box.control
+    }
     readonly property bool marked: control.checkState !== Qt.Unchecked
 
     implicitWidth: 18
@@ -37,7 +43,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         anchors.margins: -4
-        visible: box.control.visualFocus
+        visible: keyboardRing.ringVisible
         radius: 4
         color: "transparent"
         border.width: Theme.focusRingWidth

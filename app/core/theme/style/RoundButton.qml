@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 
 // The floating action button: primary ground, on-primary glyph, no elevation.
@@ -26,12 +27,18 @@ T.RoundButton {
         verticalAlignment: Text.AlignVCenter
     }
 
+    // The ring shows while the keyboard is used: a click hides it, the focus stays (FocusHighlight).
+    KeyboardFocusBuilder {
+        id: keyboardRing
+        focusItem: control
+    }
+
     background: Rectangle {
         implicitWidth: 56
         implicitHeight: 56
         radius: control.radius
         color: control.down ? Qt.darker(Theme.color.primary, 1.15) : Theme.color.primary
-        border.width: control.visualFocus ? 2 : 0
+        border.width: keyboardRing.ringVisible ? 2 : 0
         border.color: Theme.color.onPrimaryContainer
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 
 // The track and thumb of a switch: primary with an on-primary thumb when on, the highest surface
@@ -7,6 +8,11 @@ Rectangle {
     id: track
 
     required property Item control
+
+    KeyboardFocusBuilder {
+        id: keyboardRing
+        focusItem: track.control
+    }
 
     implicitWidth: 52
     implicitHeight: 32
@@ -35,7 +41,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         anchors.margins: -3
-        visible: track.control.visualFocus
+        visible: keyboardRing.ringVisible
         radius: height / 2
         color: "transparent"
         border.width: Theme.focusRingWidth

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 
 // A segment of a segmented button: primary with on-primary text when selected, transparent with
@@ -28,11 +29,17 @@ T.TabButton {
         elide: Text.ElideRight
     }
 
+    // The ring shows while the keyboard is used: a click hides it, the focus stays (FocusHighlight).
+    KeyboardFocusBuilder {
+        id: keyboardRing
+        focusItem: control
+    }
+
     background: Rectangle {
         implicitHeight: Theme.controlHeight
         radius: height / 2
         color: control.checked ? Theme.color.primary : control.hovered ? Theme.color.hoverTint : "transparent"
-        border.width: control.visualFocus ? 2 : 0
+        border.width: keyboardRing.ringVisible ? 2 : 0
         border.color: Theme.color.primary
     }
 }

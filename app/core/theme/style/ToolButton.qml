@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 
 T.ToolButton {
@@ -24,12 +25,18 @@ T.ToolButton {
         verticalAlignment: Text.AlignVCenter
     }
 
+    // The ring shows while the keyboard is used: a click hides it, the focus stays (FocusHighlight).
+    KeyboardFocusBuilder {
+        id: keyboardRing
+        focusItem: control
+    }
+
     background: Rectangle {
         implicitWidth: Theme.controlHeight
         implicitHeight: Theme.controlHeight
         radius: height / 2
         color: control.down ? Theme.color.focusWash : control.hovered ? Theme.color.hoverTint : "transparent"
-        border.width: control.visualFocus ? 2 : 0
+        border.width: keyboardRing.ringVisible ? 2 : 0
         border.color: Theme.color.primary
     }
 }

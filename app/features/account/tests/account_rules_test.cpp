@@ -58,14 +58,15 @@ TEST(LoginScreenRulesTest, EachReasonHasItsNoticeAndBox)
 TEST(PasswordRecoveryRulesTest, ChecksRunInOrderOnTheNormalisedWords)
 {
     const QString twelve = QStringLiteral("eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf");
-    EXPECT_EQ(normalizedRecoveryWords(QStringLiteral("  EINS zwei\tdrei\n vier  fünf sechs sieben acht neun zehn elf "
-                                                     "ZWÖLF \n")),
-              twelve);
+    EXPECT_EQ(
+        RecoveryGateService::normalize(QStringLiteral("  EINS zwei\tdrei\n vier  fünf sechs sieben acht neun zehn elf "
+                                                      "ZWÖLF \n")),
+        twelve);
     const QString missing = QStringLiteral("Bitte E-Mail, Wiederherstellungs-Schlüssel und neues Passwort eingeben.");
     const QString count = QStringLiteral("Der Wiederherstellungs-Schlüssel besteht aus genau 12 Wörtern.");
     const QString length = QStringLiteral("Das neue Passwort muss mindestens 8 Zeichen haben.");
     const QString differ = QStringLiteral("Die Passwörter stimmen nicht überein.");
-    const QString eleven = normalizedRecoveryWords(twelve.section(QLatin1Char(' '), 0, 10));
+    const QString eleven = RecoveryGateService::normalize(twelve.section(QLatin1Char(' '), 0, 10));
     const QString thirteen = twelve + QStringLiteral(" dreizehn");
     struct Case
     {

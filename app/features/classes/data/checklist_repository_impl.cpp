@@ -1,13 +1,14 @@
 #include "app/features/classes/data/checklist_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "packages/schema/checklist_states_table.h"
+#include "packages/schema/checklists_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
 #include "packages/core/checklist_state_id.h"
 #include "packages/observability/app_logger.h"
-#include "packages/schema/checklist_states_table.h"
-#include "packages/schema/checklists_table.h"
 
 #include <QUuid>
 
@@ -24,7 +25,7 @@ const QString statesOfClass =
 
 FieldCryptoContext nameContext(const QString& checklistId)
 {
-    return FieldCryptoContext{checklistId, FieldId(QStringLiteral("checklists.encrypted_name"))};
+    return FieldCryptoContext{checklistId, fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()};
 }
 
 ChecklistEntity toEntity(const DataEncryptionService& encryption, const db::Checklist& row)

@@ -1,16 +1,17 @@
 // The two writes of ClassRepositoryImpl that change many tables at once, each in one
 // transaction with one timestamp for every row it writes.
 #include "app/core/database/app_database.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/checklists_table.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/room_elements_table.h"
+#include "packages/schema/schedules_table.h"
+#include "packages/schema/students_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/classes/data/class_repository_impl.h"
 #include "app/features/classes/data/room_element_mapper.h"
 #include "app/features/classes/data/seed_default_room_elements.h"
 #include "packages/observability/app_logger.h"
-#include "packages/schema/assessments_table.h"
-#include "packages/schema/checklists_table.h"
-#include "packages/schema/room_elements_table.h"
-#include "packages/schema/schedules_table.h"
-#include "packages/schema/students_table.h"
 #include "packages/schema/web_untis_mappings_table.h"
 
 #include <QSet>
@@ -25,22 +26,18 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-FieldCryptoContext fieldOf(const QString& recordId, const QString& field)
-{
-    return FieldCryptoContext{recordId, FieldId(field)};
-}
-
 // Decrypted under the old row's id, encrypted again under the new one.
 QString reencrypt(const DataEncryptionService& encryption, const QString& cipherText, const QString& oldId,
-                  const QString& newId, const QString& field)
+                  const QString& newId, const FieldId& field)
 {
-    return encryption.encryptField(encryption.decryptField(cipherText, fieldOf(oldId, field)), fieldOf(newId, field));
+    return encryption.encryptField(encryption.decryptField(cipherText, FieldCryptoContext{oldId, field}),
+                                   FieldCryptoContext{newId, field});
 }
 
 // As reencrypt, but an unreadable value is dropped after a warning instead of failing the copy.
 std::optional<QString> reencryptOrDrop(const DataEncryptionService& encryption,
                                        const std::optional<QString>& cipherText, const QString& oldId,
-                                       const QString& newId, const QString& field, const QString& warning)
+                                       const QString& newId, const FieldId& field, const QString& warning)
 {
     if (!cipherText) {
         return std::nullopt;
@@ -74,17 +71,18 @@ QCoro::Task<> copyStudents(const SqlExecutor& executor, const DataEncryptionServ
     for (const db::Student& old : rows) {
         const QString id = newId();
         const std::optional<QString> seat =
-            withSeats ? reencryptOrDrop(encryption, old.seat, old.id, id, QStringLiteral("students.seat"),
-                                        QStringLiteral("students[\"") + old.id
-                                            + QStringLiteral("\"] seat unlesbar – Übernahme ohne Platz"))
+            withSeats ? reencryptOrDrop(
+                encryption, old.seat, old.id, id, fieldIdOf<db::StudentsTable, &db::Student::seat>(),
+                QStringLiteral("students[\"") + old.id + QStringLiteral("\"] seat unlesbar – Übernahme ohne Platz"))
                       : std::nullopt;
-        const db::Student row{
-            id,
-            targetId,
-            reencrypt(encryption, old.encryptedFirstName, old.id, id, QStringLiteral("students.encrypted_first_name")),
-            reencrypt(encryption, old.encryptedLastName, old.id, id, QStringLiteral("students.encrypted_last_name")),
-            seat,
-            now};
+        const db::Student row{id,
+                              targetId,
+                              reencrypt(encryption, old.encryptedFirstName, old.id, id,
+                                        fieldIdOf<db::StudentsTable, &db::Student::encryptedFirstName>()),
+                              reencrypt(encryption, old.encryptedLastName, old.id, id,
+                                        fieldIdOf<db::StudentsTable, &db::Student::encryptedLastName>()),
+                              seat,
+                              now};
         inserts.append(insertStatement<db::StudentsTable>(db::StudentsTable::toColumns(row)));
     }
     if (!inserts.isEmpty()) {
@@ -108,7 +106,7 @@ QCoro::Task<> copyRoomElements(const SqlExecutor& executor, const DataEncryption
                                   old.type,
                                   old.vertical,
                                   reencryptOrDrop(encryption, old.encryptedPos, old.id, id,
-                                                  QStringLiteral("room_elements.encrypted_pos"),
+                                                  fieldIdOf<db::RoomElementsTable, &db::RoomElement::encryptedPos>(),
                                                   QStringLiteral("room_elements[\"") + old.id
                                                       + QStringLiteral("\"] Position unlesbar – Übernahme ohne")),
                                   now};
@@ -130,10 +128,10 @@ QCoro::Task<> copyChecklists(const SqlExecutor& executor, const DataEncryptionSe
     QList<SqlStatement> inserts;
     for (const db::Checklist& old : rows) {
         const QString id = newId();
-        const db::Checklist row{
-            id, targetId,
-            reencrypt(encryption, old.encryptedName, old.id, id, QStringLiteral("checklists.encrypted_name")),
-            old.hidden, now};
+        const db::Checklist row{id, targetId,
+                                reencrypt(encryption, old.encryptedName, old.id, id,
+                                          fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()),
+                                old.hidden, now};
         inserts.append(insertStatement<db::ChecklistsTable>(db::ChecklistsTable::toColumns(row)));
     }
     if (!inserts.isEmpty()) {
@@ -230,7 +228,7 @@ QCoro::Task<PromotionReceipt> ClassRepositoryImpl::promoteClasses(PromotionPlan 
                 row.semester1OralWeight = source.semester1OralWeight;
                 row.semester2OralWeight = source.semester2OralWeight;
                 row.semester1Weight = source.semester1Weight;
-                row.encryptedRoomSize = mapper->encrypt(targetId, "encrypted_room_size", source.roomSize);
+                row.encryptedRoomSize = mapper->encrypt<&db::SchoolClass::encryptedRoomSize>(targetId, source.roomSize);
                 auto inserting = insertRow<db::SchoolClassesTable>(scope, row);
                 co_await inserting;
                 receipt.createdClassIds.append(targetId);

@@ -45,14 +45,14 @@ db::SchoolClass ClassRepositoryImpl::newClassRow(const ClassMapper& mapper, cons
                                                  std::optional<int> color, Instant now)
 {
     return db::SchoolClass{id,
-                           mapper.encrypt(id, "encrypted_name", name),
-                           mapper.encrypt(id, "encrypted_subject", subject),
+                           mapper.encrypt<&db::SchoolClass::encryptedName>(id, name),
+                           mapper.encrypt<&db::SchoolClass::encryptedSubject>(id, subject),
                            schoolYear,
                            defaultWeight,
                            defaultWeight,
                            defaultWeight,
-                           mapper.encrypt(id, "exam_grading_system", examSystemId),
-                           mapper.encrypt(id, "participation_system", participationSystemId),
+                           mapper.encrypt<&db::SchoolClass::examGradingSystem>(id, examSystemId),
+                           mapper.encrypt<&db::SchoolClass::participationSystem>(id, participationSystemId),
                            std::nullopt,
                            color ? std::optional<qint64>(*color) : std::nullopt,
                            now};
@@ -65,7 +65,7 @@ Stream<QList<SchoolClassEntity>> ClassRepositoryImpl::watchClasses()
         .map([mapper](const SqlRows& rows) {
             return tolerantRowMap(
                 tableLabel, db::SchoolClassesTable::mapAll(rows),
-                [&](const db::SchoolClass& row) { return mapper->fromDrift(row); },
+                [&](const db::SchoolClass& row) { return mapper->fromRow(row); },
                 [](const db::SchoolClass& row) { return row.id; });
         });
 }
@@ -75,7 +75,7 @@ Stream<SchoolClassEntity> ClassRepositoryImpl::watchClass(QString classId)
     const std::shared_ptr<ClassMapper> mapper = m_mapper;
     return watchSingleGuarded<SchoolClassEntity>(
         *m_database, QStringLiteral("SELECT * FROM school_classes WHERE id = ?"), {classId},
-        [mapper](const SqlRow& row) { return mapper->fromDrift(db::SchoolClassesTable::map(row)); });
+        [mapper](const SqlRow& row) { return mapper->fromRow(db::SchoolClassesTable::map(row)); });
 }
 
 QCoro::Task<QList<SchoolClassEntity>> ClassRepositoryImpl::getClasses()
@@ -86,7 +86,7 @@ QCoro::Task<QList<SchoolClassEntity>> ClassRepositoryImpl::getClasses()
     auto query = selectRows<db::SchoolClassesTable>(*database);
     const QList<db::SchoolClass> rows = co_await query;
     co_return tolerantRowMap(
-        tableLabel, rows, [&](const db::SchoolClass& row) { return mapper->fromDrift(row); },
+        tableLabel, rows, [&](const db::SchoolClass& row) { return mapper->fromRow(row); },
         [](const db::SchoolClass& row) { return row.id; });
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<SchoolClassEntity> ClassRepositoryImpl::getClass(QString classId)
     if (rows.isEmpty()) {
         throw StateError(QStringLiteral("Keine Klasse mit der Id ") + classId);
     }
-    co_return mapper->fromDrift(rows.first());
+    co_return mapper->fromRow(rows.first());
 }
 
 QCoro::Task<int> ClassRepositoryImpl::countClasses()
@@ -159,13 +159,15 @@ QCoro::Task<> ClassRepositoryImpl::updateClass(SchoolClassEntity schoolClass, Cl
     bool changed = false;
     // Against the class as the caller read it, not a fresh read of the row.
     if (update.name && *update.name != schoolClass.name) {
-        changes.set<&db::SchoolClass::encryptedName>(mapper->encrypt(id, "encrypted_name", *update.name));
+        changes.set<&db::SchoolClass::encryptedName>(
+            mapper->encrypt<&db::SchoolClass::encryptedName>(id, *update.name));
         changed = true;
     }
     const FieldPatch<QString> subject = update.subject.normalized(schoolClass.subject);
     if (!subject.isKeep()) {
-        changes.set<&db::SchoolClass::encryptedSubject>(
-            toColumn(subject, [&](const QString& value) { return mapper->encrypt(id, "encrypted_subject", value); }));
+        changes.set<&db::SchoolClass::encryptedSubject>(toColumn(subject, [&](const QString& value) {
+            return mapper->encrypt<&db::SchoolClass::encryptedSubject>(id, value);
+        }));
         changed = true;
     }
     if (update.schoolYear && *update.schoolYear != schoolClass.schoolYear) {
@@ -186,12 +188,12 @@ QCoro::Task<> ClassRepositoryImpl::updateClass(SchoolClassEntity schoolClass, Cl
     }
     if (update.examGradingSystem && *update.examGradingSystem != schoolClass.examGradingSystem->id()) {
         changes.set<&db::SchoolClass::examGradingSystem>(
-            mapper->encrypt(id, "exam_grading_system", *update.examGradingSystem));
+            mapper->encrypt<&db::SchoolClass::examGradingSystem>(id, *update.examGradingSystem));
         changed = true;
     }
     if (update.participationSystem && *update.participationSystem != schoolClass.participationSystem->id()) {
         changes.set<&db::SchoolClass::participationSystem>(
-            mapper->encrypt(id, "participation_system", *update.participationSystem));
+            mapper->encrypt<&db::SchoolClass::participationSystem>(id, *update.participationSystem));
         changed = true;
     }
     const FieldPatch<int> color = update.color.normalized(schoolClass.color);
@@ -216,7 +218,8 @@ QCoro::Task<> ClassRepositoryImpl::updateRoomSize(QString classId, QString roomS
         const QList<db::SchoolClass> rows = co_await reading;
         if (!rows.isEmpty() && rows.first().encryptedRoomSize) {
             try {
-                if (mapper->decrypt(classId, "encrypted_room_size", *rows.first().encryptedRoomSize) == roomSize) {
+                if (mapper->decrypt<&db::SchoolClass::encryptedRoomSize>(classId, *rows.first().encryptedRoomSize)
+                    == roomSize) {
                     co_return;
                 }
             } catch (...) {
@@ -227,7 +230,7 @@ QCoro::Task<> ClassRepositoryImpl::updateRoomSize(QString classId, QString roomS
         }
         db::SchoolClassesCompanion changes;
         changes.set<&db::SchoolClass::encryptedRoomSize>(
-            std::optional<QString>(mapper->encrypt(classId, "encrypted_room_size", roomSize)));
+            std::optional<QString>(mapper->encrypt<&db::SchoolClass::encryptedRoomSize>(classId, roomSize)));
         changes.set<&db::SchoolClass::updatedAt>(Instant::now());
         auto updating = updateCompanion<db::SchoolClassesTable>(scope, changes, QStringLiteral("id = ?"), {classId});
         co_await updating;
@@ -292,7 +295,7 @@ QCoro::Task<QList<WebUntisMappingEntity>> ClassRepositoryImpl::getMappingsForSch
     const SqlRows rows = co_await query;
     QList<WebUntisMappingEntity> links;
     for (const db::WebUntisMapping& row : db::WebUntisMappingsTable::mapAll(rows)) {
-        links.append(MappingMapper::fromDrift(row));
+        links.append(MappingMapper::fromRow(row));
     }
     co_return links;
 }
@@ -304,7 +307,7 @@ QCoro::Task<QList<WebUntisMappingEntity>> ClassRepositoryImpl::mappingsOfClass(c
     const QList<db::WebUntisMapping> rows = co_await query;
     QList<WebUntisMappingEntity> links;
     for (const db::WebUntisMapping& row : rows) {
-        links.append(MappingMapper::fromDrift(row));
+        links.append(MappingMapper::fromRow(row));
     }
     co_return links;
 }

@@ -9,7 +9,7 @@ namespace sorvantik {
 class MappingMapper
 {
 public:
-    static WebUntisMappingEntity fromDrift(const db::WebUntisMapping& row)
+    static WebUntisMappingEntity fromRow(const db::WebUntisMapping& row)
     {
         return WebUntisMappingEntity{row.id, row.classId, int(row.untisClassId), int(row.untisSubjectId),
                                      row.isPrimary};

@@ -1,10 +1,13 @@
 #include "app/features/classes/data/room_element_mapper.h"
 
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/room_elements_table.h"
+
 namespace sorvantik {
 
 FieldCryptoContext RoomElementMapper::positionContext(const QString& elementId)
 {
-    return FieldCryptoContext{elementId, FieldId(QStringLiteral("room_elements.encrypted_pos"))};
+    return FieldCryptoContext{elementId, fieldIdOf<db::RoomElementsTable, &db::RoomElement::encryptedPos>()};
 }
 
 std::optional<XyPos> RoomElementMapper::position(const db::RoomElement& row) const
@@ -15,7 +18,7 @@ std::optional<XyPos> RoomElementMapper::position(const db::RoomElement& row) con
     return XyPos::fromWire(m_encryption->decryptField(*row.encryptedPos, positionContext(row.id)));
 }
 
-RoomElementEntity RoomElementMapper::fromDrift(const db::RoomElement& row) const
+RoomElementEntity RoomElementMapper::fromRow(const db::RoomElement& row) const
 {
     return RoomElementEntity{row.id, row.type, row.vertical, position(row), row.updatedAt};
 }

@@ -19,7 +19,7 @@ public:
 
     static FieldCryptoContext positionContext(const QString& elementId);
 
-    RoomElementEntity fromDrift(const db::RoomElement& row) const;
+    RoomElementEntity fromRow(const db::RoomElement& row) const;
     std::optional<XyPos> position(const db::RoomElement& row) const;
     QString encryptPosition(const QString& elementId, const XyPos& pos) const;
 

@@ -29,7 +29,7 @@ Stream<QList<RoomElementEntity>> RoomElementRepositoryImpl::watchElementsForClas
 {
     const std::shared_ptr<RoomElementMapper> mapper = m_mapper;
     return watchGuarded<RoomElementEntity>(*m_database, selectOfClass, {classId}, [mapper](const SqlRow& row) {
-        return mapper->fromDrift(db::RoomElementsTable::map(row));
+        return mapper->fromRow(db::RoomElementsTable::map(row));
     });
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<QList<RoomElementEntity>> RoomElementRepositoryImpl::getElementsForC
     QList<RoomElementEntity> elements;
     elements.reserve(rows.size());
     for (const db::RoomElement& row : rows) {
-        elements.append(mapper->fromDrift(row));
+        elements.append(mapper->fromRow(row));
     }
     co_return elements;
 }

@@ -6,11 +6,6 @@ import Sorvantik.Utils
 DialogActionsRow {
     id: row
 
-    Connections {
-        target: row.model
-        function onSaved() { row.dialog.close(true) }
-    }
-
     actions: [
         Button {
             objectName: "classCancel"
@@ -24,7 +19,7 @@ DialogActionsRow {
             highlighted: true
             enabled: DialogScope.canAct
             text: row.model.texts.save
-            onClicked: row.model.save(save)
+            onClicked: row.model.save(save, row.dialog)
         }
     ]
 }

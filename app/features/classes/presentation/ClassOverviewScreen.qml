@@ -12,6 +12,25 @@ Page {
 
     background: null
 
+    // One card of a class, filled from the roles of the cards model; the grid and the list use it.
+    component ClassCard: ClassAccentCard {
+        required property string name
+        required property string subject
+        required property var hue
+        required badge
+        required shortBadge
+        required property int index
+        objectName: "classCard"
+        title: name
+        subtitle: subject
+        accent: Theme.classAccent(hue)
+        showStripe: true
+        badgeBreakpoint: 420
+        showOptionsButton: true
+        onTap: () => overview.openClass(index)
+        onMore: () => overview.openMenu(index)
+    }
+
     ClassOverviewModel {
         id: overview
         objectName: "classOverviewModel"
@@ -25,7 +44,7 @@ Page {
             objectName: "classOverviewTitle"
             anchors.verticalCenter: parent.verticalCenter
             x: 24
-            text: overview.texts.title
+            text: overview.title
             textFormat: Text.PlainText
             font: Theme.text.titleLarge
             color: Theme.color.onSurface
@@ -39,12 +58,12 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             ToolTip.visible: hovered
-            ToolTip.text: overview.texts.switchYear
+            ToolTip.text: overview.switchYearLabel
             contentItem: Row {
                 spacing: 6
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: overview.texts.calendarGlyph
+                    glyph: overview.calendarGlyph
                     size: 18
                     color: Theme.color.primary
                 }
@@ -91,7 +110,7 @@ Page {
             // First load: six skeleton tiles in the grid.
             Grid {
                 objectName: "classSkeletons"
-                visible: overview.state === "loading"
+                visible: overview.state === ClassOverviewModel.Loading
                 x: 16
                 y: 16
                 columns: Math.max(1, Math.floor((area.width - 32) / 300))
@@ -107,7 +126,7 @@ Page {
 
             CustomErrorWidget {
                 objectName: "classError"
-                visible: overview.state === "error"
+                visible: overview.state === ClassOverviewModel.Failed
                 anchors.fill: parent
                 error: overview.error
                 retryable: true
@@ -119,7 +138,7 @@ Page {
                 id: dataLayer
                 objectName: "classCards"
                 anchors.fill: parent
-                opacity: overview.state === "data" ? 1 : 0
+                opacity: overview.state === ClassOverviewModel.Data ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 400 } }
 
@@ -136,27 +155,26 @@ Page {
                     model: overview.compact ? [] : overview.cards
                     delegate: Item {
                         id: cell
-                        required property var modelData
+                        required property string name
+                        required property string subject
+                        required property var hue
+                        required property string badge
+                        required property string shortBadge
                         required property int index
                         width: grid.cellWidth
                         height: grid.cellHeight
-                        ClassAccentCard {
-                            objectName: "classCard"
+                        ClassCard {
                             x: 6
                             y: 6
                             width: Math.min(300, cell.width) - 12
                             height: cell.height - 12
                             availableHeight: height
-                            title: cell.modelData.name
-                            subtitle: cell.modelData.subject
-                            accent: Theme.classAccent(cell.modelData.hue)
-                            showStripe: true
-                            badge: cell.modelData.badge
-                            shortBadge: cell.modelData.shortBadge
-                            badgeBreakpoint: 420
-                            showOptionsButton: true
-                            onTap: () => overview.openClass(cell.index)
-                            onMore: () => overview.openMenu(cell.index)
+                            name: cell.name
+                            subject: cell.subject
+                            hue: cell.hue
+                            badge: cell.badge
+                            shortBadge: cell.shortBadge
+                            index: cell.index
                         }
                     }
                 }
@@ -170,21 +188,8 @@ Page {
                     clip: true
                     spacing: 12
                     model: overview.compact ? overview.cards : []
-                    delegate: ClassAccentCard {
-                        required property var modelData
-                        required property int index
-                        objectName: "classCard"
+                    delegate: ClassCard {
                         width: list.width
-                        title: modelData.name
-                        subtitle: modelData.subject
-                        accent: Theme.classAccent(modelData.hue)
-                        showStripe: true
-                        badge: modelData.badge
-                        shortBadge: modelData.shortBadge
-                        badgeBreakpoint: 420
-                        showOptionsButton: true
-                        onTap: () => overview.openClass(index)
-                        onMore: () => overview.openMenu(index)
                     }
                     footer: Item {
                         width: list.width
@@ -194,7 +199,7 @@ Page {
                             objectName: "addClassListButton"
                             y: 12
                             width: parent.width
-                            text: overview.texts.addClass
+                            text: overview.addClassLabel
                             contentItem: Item {
                                 implicitWidth: addRow.implicitWidth
                                 implicitHeight: addRow.implicitHeight
@@ -205,7 +210,7 @@ Page {
                                     AppIcon {
                                         objectName: "addClassListIcon"
                                         anchors.verticalCenter: parent.verticalCenter
-                                        glyph: overview.texts.addGlyph
+                                        glyph: overview.addGlyph
                                         size: 18
                                         color: addButton.foreground
                                     }
@@ -227,7 +232,7 @@ Page {
             Item {
                 objectName: "classEmpty"
                 anchors.fill: parent
-                opacity: overview.state === "empty" ? 1 : 0
+                opacity: overview.state === ClassOverviewModel.Empty ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 400 } }
 
@@ -238,10 +243,10 @@ Page {
                     width: Math.min(420, parent.width - 32)
                     promoteTitle: overview.yearStartTitle
                     promoteLine: overview.yearStartLine
-                    promoteGlyph: overview.texts.upgradeGlyph
-                    createTitle: overview.texts.createTitle
-                    createLine: overview.texts.createLine
-                    createGlyph: overview.texts.addGlyph
+                    promoteGlyph: overview.upgradeGlyph
+                    createTitle: overview.createTitle
+                    createLine: overview.createLine
+                    createGlyph: overview.addGlyph
                     onPromote: overview.promotePrevious()
                     onCreate: overview.addClass()
                 }
@@ -250,8 +255,8 @@ Page {
                     visible: !overview.showYearStartCard
                     anchors.centerIn: parent
                     width: Math.min(300, parent.width - 32)
-                    text: overview.texts.firstClass
-                    glyph: overview.texts.addGlyph
+                    text: overview.firstClassLabel
+                    glyph: overview.addGlyph
                     onTapped: overview.addClass()
                 }
             }
@@ -267,9 +272,9 @@ Page {
         width: 56
         height: 56
         highlighted: true
-        Accessible.name: overview.texts.addClass
+        Accessible.name: overview.addClassLabel
         contentItem: AppIcon {
-            glyph: overview.texts.addGlyph
+            glyph: overview.addGlyph
             size: 24
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -1,5 +1,7 @@
 #include "app/features/grades/data/assessment_mapper.h"
 
+#include "packages/schema/assessments_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "packages/core/app_error.h"
 #include "packages/core/semester.h"
 #include "packages/crypto/data_encryption_service.h"
@@ -21,14 +23,15 @@ AssessmentMapper::AssessmentMapper(std::shared_ptr<DataEncryptionService> encryp
 AssessmentEntity AssessmentMapper::decode(const DataEncryptionService& encryption, const db::Assessment& row)
 {
     AssessmentEntity entity;
-    entity.type = fromWire<AssessmentType>(
-        encryption.decryptField(row.type, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.type"))}));
+    entity.type = fromWire<AssessmentType>(encryption.decryptField(
+        row.type, FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::type>()}));
     entity.name = encryption.decryptField(
-        row.encryptedName, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.encrypted_name"))});
+        row.encryptedName,
+        FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::encryptedName>()});
     entity.date = row.date;
     entity.semester = Semester(int(row.semester)).value();
     const std::optional<double> weight = encryption.decryptFieldDouble(
-        row.weight, FieldCryptoContext{row.id, FieldId(QStringLiteral("assessments.weight"))});
+        row.weight, FieldCryptoContext{row.id, fieldIdOf<db::AssessmentsTable, &db::Assessment::weight>()});
     if (!weight) {
         throw FormatException(QStringLiteral("Leistungsnachweis ") + row.id + QStringLiteral(" hat kein Gewicht."));
     }

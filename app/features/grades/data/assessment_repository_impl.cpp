@@ -1,6 +1,8 @@
 #include "app/features/grades/data/assessment_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "packages/schema/assessments_table.h"
+#include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
 #include "app/features/grades/data/decoded_watch.h"
@@ -18,15 +20,15 @@ const QString selectOfClass = QStringLiteral("SELECT * FROM assessments WHERE cl
 
 FieldCryptoContext nameContext(const QString& id)
 {
-    return FieldCryptoContext{id, FieldId(QStringLiteral("assessments.encrypted_name"))};
+    return FieldCryptoContext{id, fieldIdOf<db::AssessmentsTable, &db::Assessment::encryptedName>()};
 }
 FieldCryptoContext typeContext(const QString& id)
 {
-    return FieldCryptoContext{id, FieldId(QStringLiteral("assessments.type"))};
+    return FieldCryptoContext{id, fieldIdOf<db::AssessmentsTable, &db::Assessment::type>()};
 }
 FieldCryptoContext weightContext(const QString& id)
 {
-    return FieldCryptoContext{id, FieldId(QStringLiteral("assessments.weight"))};
+    return FieldCryptoContext{id, fieldIdOf<db::AssessmentsTable, &db::Assessment::weight>()};
 }
 
 QString weightCipher(const DataEncryptionService& encryption, const QString& id, const Decimal& weight)

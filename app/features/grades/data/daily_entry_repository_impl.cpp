@@ -1,9 +1,12 @@
 #include "app/features/grades/data/daily_entry_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/grades_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "app/features/grades/data/unreadable_row.h"
+#include "app/core/database/sql_executor.h"
 #include "packages/class_register/grades/grade_lookup.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/crypto/data_encryption_service.h"
@@ -14,10 +17,8 @@ namespace sorvantik {
 
 namespace {
 
-const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-const FieldId noteField(QStringLiteral("grades.encrypted_note"));
-const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
-const FieldId lateField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
+const FieldId absenceField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
+const FieldId lateField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>();
 const QString dayWhere = QStringLiteral("student_id = ? AND date = ?");
 
 // The day as stored, kept only during one mutation.
@@ -28,19 +29,164 @@ struct DayRead
     std::optional<std::pair<QString, std::exception_ptr>> unreadableParticipation;
     QList<db::StudentEvent> events;
     std::optional<db::DailyStudentStatus> status;
+    std::optional<AbsenceType> absence;
+    std::optional<double> lateMinutes;
     bool statusDamaged = false;
 };
 
-std::optional<QString> cipherOr(const DataEncryptionService& encryption, const std::optional<QString>& text,
-                                const FieldCryptoContext& context)
+// The participation grade, the markers and the status of the day, decoded where they can be. A
+// damaged status reads as none and is marked to be rewritten.
+QCoro::Task<DayRead> readDay(const SqlExecutor& scope, GradeMapper& mapper, const DataEncryptionService& encryption,
+                             const QString& studentId, const QString& day)
 {
-    return text ? std::optional<QString>(encryption.encryptField(*text, context)) : std::nullopt;
+    DayRead read;
+    auto readingGrades = selectRows<db::GradesTable>(scope, dayWhere + QStringLiteral(" AND assessment_id IS NULL"),
+                                                     sqlArgs(studentId, day));
+    const QList<db::Grade> gradeRows = co_await readingGrades;
+    QList<GradeEntity> grades;
+    RowSkipTally tally(QStringLiteral("grades"));
+    for (const db::Grade& row : gradeRows) {
+        try {
+            grades.append(mapper.fromRow(row));
+        } catch (...) {
+            read.unreadableParticipation.emplace(row.id, std::current_exception());
+            tally.skipped(row.id, std::current_exception());
+        }
+    }
+    tally.finish();
+    read.participation = GradeLookup::daily(grades);
+    auto readingEvents = selectRows<db::StudentEventsTable>(scope, dayWhere, sqlArgs(studentId, day));
+    read.events = co_await readingEvents;
+    auto readingStatus = selectRows<db::DailyStudentStatusesTable>(
+        scope, dayWhere + QStringLiteral(" ORDER BY updated_at DESC"), sqlArgs(studentId, day));
+    const QList<db::DailyStudentStatus> statuses = co_await readingStatus;
+    if (statuses.isEmpty()) {
+        co_return read;
+    }
+    read.status = statuses.first();
+    const QString& statusId = read.status->id;
+    try {
+        if (read.status->encryptedAbsenceType) {
+            read.absence = AbsenceRegistry::fromId(encryption.decryptField(*read.status->encryptedAbsenceType,
+                                                                           FieldCryptoContext{statusId, absenceField}));
+        }
+        read.lateMinutes =
+            encryption.decryptFieldDouble(read.status->encryptedLateMinutes, FieldCryptoContext{statusId, lateField});
+    } catch (...) {
+        allowOverwriteOfUnreadable(std::current_exception(),
+                                   QStringLiteral("Die gespeicherte Abwesenheit dieses Tages"));
+        read.statusDamaged = true;
+        read.absence.reset();
+        read.lateMinutes.reset();
+    }
+    co_return read;
 }
 
-std::optional<QString> cipherOr(const DataEncryptionService& encryption, const std::optional<Decimal>& value,
-                                const FieldCryptoContext& context)
+DailyEntry entryOf(const DayRead& read, const QString& studentId, CalendarDay date)
 {
-    return value ? encryption.encryptFieldDouble(value->toDouble(), context) : std::nullopt;
+    QList<StudentEventType> markerTypes;
+    for (const db::StudentEvent& event : read.events) {
+        if (std::optional<StudentEventType> type = StudentEventRegistry::tryFromId(event.eventType)) {
+            markerTypes.append(*type);
+        }
+    }
+    return DailyEntry(studentId, date, read.participation ? read.participation->value : std::nullopt,
+                      read.participation ? read.participation->note : std::nullopt, markerTypes, read.absence,
+                      read.lateMinutes);
+}
+
+// The participation grade's row through the one grades-row writer: the decoded row, else the
+// damaged one, else a new row under the day's deterministic id.
+QCoro::Task<void> writeParticipation(const SqlExecutor& scope, const GradeRowWriter& writer,
+                                     const DataEncryptionService& encryption, const DayRead& read,
+                                     const DailyEntry& current, const DailyEntry& next, Instant now)
+{
+    if (next.value() == current.value() && next.note() == current.note()) {
+        co_return;
+    }
+    const QString day = current.date().toIso();
+    GradeRowTarget target{QString(), current.studentId(), std::nullopt, current.date()};
+    std::optional<StoredGradeRow> stored;
+    if (read.participation) {
+        target.id = read.participation->id;
+        stored = StoredGradeRow{read.participation->gradingSystemId, current.value(), current.note()};
+    } else if (read.unreadableParticipation) {
+        target.id = read.unreadableParticipation->first;
+        stored = StoredGradeRow{std::nullopt, std::nullopt, std::nullopt, read.unreadableParticipation->second};
+    } else {
+        target.id = encryption.deterministicId(RecordIdInput::dailyParticipation(current.studentId(), day));
+    }
+    auto writing = writer.write(scope, target, stored, next.value(), next.note(), now);
+    co_await writing;
+}
+
+// The markers: the removed ones' rows deleted, the added ones' inserted under their deterministic ids.
+QCoro::Task<void> writeMarkers(const SqlExecutor& scope, const DataEncryptionService& encryption, const DayRead& read,
+                               const DailyEntry& current, const DailyEntry& next, Instant now)
+{
+    QList<StudentEventType> removed;
+    QList<StudentEventType> added;
+    for (const StudentEventType& marker : current.markers()) {
+        if (!next.hasMarker(marker)) {
+            removed.append(marker);
+        }
+    }
+    for (const StudentEventType& marker : next.markers()) {
+        if (!current.hasMarker(marker)) {
+            added.append(marker);
+        }
+    }
+    for (const db::StudentEvent& event : read.events) {
+        const std::optional<StudentEventType> type = StudentEventRegistry::tryFromId(event.eventType);
+        if (type && removed.contains(*type)) {
+            auto removing = scope.remove(QStringLiteral("DELETE FROM student_events WHERE id = ?"), event.id);
+            co_await removing;
+        }
+    }
+    const QString day = current.date().toIso();
+    for (const StudentEventType& marker : std::as_const(added)) {
+        const db::StudentEvent row{
+            encryption.deterministicId(RecordIdInput::studentEvent(current.studentId(), day, marker.id)),
+            current.studentId(), current.date(), marker.id, now};
+        auto inserting = insertRow<db::StudentEventsTable>(scope, row);
+        co_await inserting;
+    }
+}
+
+// The status: both ciphers written together, or the row deleted once the day has no absence.
+QCoro::Task<void> writeStatus(const SqlExecutor& scope, const DataEncryptionService& encryption, const DayRead& read,
+                              const DailyEntry& current, const DailyEntry& next, Instant now)
+{
+    if (!read.statusDamaged && next.absence() == current.absence() && next.lateMinutes() == current.lateMinutes()) {
+        co_return;
+    }
+    if (!next.absence()) {
+        if (read.status) {
+            auto removing =
+                scope.remove(QStringLiteral("DELETE FROM daily_student_statuses WHERE id = ?"), read.status->id);
+            co_await removing;
+        }
+        co_return;
+    }
+    const QString id =
+        read.status
+            ? read.status->id
+            : encryption.deterministicId(RecordIdInput::dailyStatus(current.studentId(), current.date().toIso()));
+    const QString absenceCipher = encryption.encryptField(next.absence()->id(), FieldCryptoContext{id, absenceField});
+    const std::optional<QString> lateCipher =
+        encryption.encryptFieldDouble(next.lateMinutes(), FieldCryptoContext{id, lateField});
+    if (read.status) {
+        db::DailyStudentStatusesCompanion update;
+        update.set<&db::DailyStudentStatus::encryptedAbsenceType>(std::optional<QString>(absenceCipher));
+        update.set<&db::DailyStudentStatus::encryptedLateMinutes>(lateCipher);
+        update.set<&db::DailyStudentStatus::updatedAt>(now);
+        auto updating = updateCompanion(scope, update, QStringLiteral("id = ?"), sqlArgs(id));
+        co_await updating;
+    } else {
+        const db::DailyStudentStatus row{id, current.studentId(), current.date(), absenceCipher, lateCipher, now};
+        auto inserting = insertRow<db::DailyStudentStatusesTable>(scope, row);
+        co_await inserting;
+    }
 }
 
 }  // namespace
@@ -50,7 +196,7 @@ DailyEntryRepositoryImpl::DailyEntryRepositoryImpl(std::shared_ptr<AppDatabase> 
     : m_database(std::move(database))
     , m_encryption(std::move(encryption))
     , m_mapper(std::make_shared<GradeMapper>(m_encryption))
-    , m_markers(m_encryption)
+    , m_writer(m_encryption, GradeScaleMarkerSource(m_encryption))
 {
 }
 
@@ -60,185 +206,21 @@ QCoro::Task<void> DailyEntryRepositoryImpl::mutate(QString studentId, CalendarDa
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     const std::shared_ptr<GradeMapper> mapper = m_mapper;
-    const GradeScaleMarkerSource markers = m_markers;
+    const GradeRowWriter writer = m_writer;
     const QString day = date.toIso();
 
     auto body = [&](DbScope& scope) -> QCoro::Task<void> {
-        DayRead read;
-        auto readingGrades = selectRows<db::GradesTable>(scope, dayWhere + QStringLiteral(" AND assessment_id IS NULL"),
-                                                         sqlArgs(studentId, day));
-        const QList<db::Grade> gradeRows = co_await readingGrades;
-        QList<GradeEntity> grades;
-        RowSkipTally tally(QStringLiteral("grades"));
-        for (const db::Grade& row : gradeRows) {
-            try {
-                grades.append(mapper->fromRow(row));
-            } catch (...) {
-                read.unreadableParticipation.emplace(row.id, std::current_exception());
-                tally.skipped(row.id, std::current_exception());
-            }
-        }
-        tally.finish();
-        read.participation = GradeLookup::daily(grades);
-        auto readingEvents = selectRows<db::StudentEventsTable>(scope, dayWhere, sqlArgs(studentId, day));
-        read.events = co_await readingEvents;
-        auto readingStatus = selectRows<db::DailyStudentStatusesTable>(
-            scope, dayWhere + QStringLiteral(" ORDER BY updated_at DESC"), sqlArgs(studentId, day));
-        const QList<db::DailyStudentStatus> statuses = co_await readingStatus;
-        if (!statuses.isEmpty()) {
-            read.status = statuses.first();
-        }
-
-        QList<StudentEventType> markerTypes;
-        for (const db::StudentEvent& event : std::as_const(read.events)) {
-            if (std::optional<StudentEventType> type = StudentEventRegistry::tryFromId(event.eventType)) {
-                markerTypes.append(*type);
-            }
-        }
-        std::optional<AbsenceType> absence;
-        std::optional<double> lateMinutes;
-        if (read.status) {
-            const QString& statusId = read.status->id;
-            try {
-                if (read.status->encryptedAbsenceType) {
-                    absence = AbsenceRegistry::fromId(encryption->decryptField(
-                        *read.status->encryptedAbsenceType, FieldCryptoContext{statusId, absenceField}));
-                }
-                lateMinutes = encryption->decryptFieldDouble(read.status->encryptedLateMinutes,
-                                                             FieldCryptoContext{statusId, lateField});
-            } catch (...) {
-                allowOverwriteOfUnreadable(std::current_exception(),
-                                           QStringLiteral("Die gespeicherte Abwesenheit dieses Tages"));
-                read.statusDamaged = true;
-                absence.reset();
-                lateMinutes.reset();
-            }
-        }
-        const DailyEntry current(studentId, date, read.participation ? read.participation->value : std::nullopt,
-                                 read.participation ? read.participation->note : std::nullopt, markerTypes, absence,
-                                 lateMinutes);
+        auto reading = readDay(scope, *mapper, *encryption, studentId, day);
+        const DayRead read = co_await reading;
+        const DailyEntry current = entryOf(read, studentId, date);
         const DailyEntry next = change(current);
         const Instant now = Instant::now();
-
-        // The participation.
-        if (next.value() != current.value() || next.note() != current.note()) {
-            const bool valueChanged = next.value() != current.value();
-            const bool empty = !next.value() && !next.note();
-            if (read.participation) {
-                const QString& id = read.participation->id;
-                if (empty) {
-                    auto removing = scope.remove(QStringLiteral("DELETE FROM grades WHERE id = ?"), id);
-                    co_await removing;
-                } else {
-                    db::GradesCompanion update;
-                    if (valueChanged) {
-                        update.set<&db::Grade::encryptedValue>(
-                            cipherOr(*encryption, next.value(), FieldCryptoContext{id, valueField}));
-                        if (next.value()) {
-                            auto marking = markers.markerFor(scope, studentId, std::nullopt);
-                            const QString marker = co_await marking;
-                            if (read.participation->gradingSystemId != marker) {
-                                update.set<&db::Grade::gradingSystemId>(marker);
-                            }
-                        }
-                    }
-                    if (next.note() != current.note()) {
-                        update.set<&db::Grade::encryptedNote>(
-                            cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}));
-                    }
-                    update.set<&db::Grade::updatedAt>(now);
-                    auto updating = updateCompanion(scope, update, QStringLiteral("id = ?"), sqlArgs(id));
-                    co_await updating;
-                }
-            } else if (!empty) {
-                auto marking = markers.markerFor(scope, studentId, std::nullopt);
-                const QString marker = co_await marking;
-                if (read.unreadableParticipation) {
-                    // Refuses rows that may become readable; a damaged one is written whole.
-                    allowOverwriteOfUnreadable(read.unreadableParticipation->second,
-                                               QStringLiteral("Die gespeicherte Mitarbeitsnote dieses Tages"));
-                    const QString& id = read.unreadableParticipation->first;
-                    db::GradesCompanion update;
-                    update.set<&db::Grade::encryptedValue>(
-                        cipherOr(*encryption, next.value(), FieldCryptoContext{id, valueField}));
-                    update.set<&db::Grade::encryptedNote>(
-                        cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}));
-                    update.set<&db::Grade::gradingSystemId>(marker);
-                    update.set<&db::Grade::updatedAt>(now);
-                    auto updating = updateCompanion(scope, update, QStringLiteral("id = ?"), sqlArgs(id));
-                    co_await updating;
-                } else {
-                    const QString id = encryption->deterministicId(RecordIdInput::dailyParticipation(studentId, day));
-                    const db::Grade row{id,
-                                        studentId,
-                                        std::nullopt,
-                                        date,
-                                        marker,
-                                        cipherOr(*encryption, next.value(), FieldCryptoContext{id, valueField}),
-                                        cipherOr(*encryption, next.note(), FieldCryptoContext{id, noteField}),
-                                        now};
-                    auto inserting = insertRow<db::GradesTable>(scope, row);
-                    co_await inserting;
-                }
-            }
-        }
-
-        // The markers.
-        QList<StudentEventType> removed;
-        QList<StudentEventType> added;
-        for (const StudentEventType& marker : current.markers()) {
-            if (!next.hasMarker(marker)) {
-                removed.append(marker);
-            }
-        }
-        for (const StudentEventType& marker : next.markers()) {
-            if (!current.hasMarker(marker)) {
-                added.append(marker);
-            }
-        }
-        for (const db::StudentEvent& event : std::as_const(read.events)) {
-            const std::optional<StudentEventType> type = StudentEventRegistry::tryFromId(event.eventType);
-            if (type && removed.contains(*type)) {
-                auto removing = scope.remove(QStringLiteral("DELETE FROM student_events WHERE id = ?"), event.id);
-                co_await removing;
-            }
-        }
-        for (const StudentEventType& marker : std::as_const(added)) {
-            const db::StudentEvent row{
-                encryption->deterministicId(RecordIdInput::studentEvent(studentId, day, marker.id)), studentId, date,
-                marker.id, now};
-            auto inserting = insertRow<db::StudentEventsTable>(scope, row);
-            co_await inserting;
-        }
-
-        // The status.
-        if (read.statusDamaged || next.absence() != current.absence() || next.lateMinutes() != current.lateMinutes()) {
-            if (next.absence()) {
-                const QString id = read.status
-                                       ? read.status->id
-                                       : encryption->deterministicId(RecordIdInput::dailyStatus(studentId, day));
-                const QString absenceCipher =
-                    encryption->encryptField(next.absence()->id(), FieldCryptoContext{id, absenceField});
-                const std::optional<QString> lateCipher =
-                    encryption->encryptFieldDouble(next.lateMinutes(), FieldCryptoContext{id, lateField});
-                if (read.status) {
-                    db::DailyStudentStatusesCompanion update;
-                    update.set<&db::DailyStudentStatus::encryptedAbsenceType>(std::optional<QString>(absenceCipher));
-                    update.set<&db::DailyStudentStatus::encryptedLateMinutes>(lateCipher);
-                    update.set<&db::DailyStudentStatus::updatedAt>(now);
-                    auto updating = updateCompanion(scope, update, QStringLiteral("id = ?"), sqlArgs(id));
-                    co_await updating;
-                } else {
-                    const db::DailyStudentStatus row{id, studentId, date, absenceCipher, lateCipher, now};
-                    auto inserting = insertRow<db::DailyStudentStatusesTable>(scope, row);
-                    co_await inserting;
-                }
-            } else if (read.status) {
-                auto removing =
-                    scope.remove(QStringLiteral("DELETE FROM daily_student_statuses WHERE id = ?"), read.status->id);
-                co_await removing;
-            }
-        }
+        auto participation = writeParticipation(scope, writer, *encryption, read, current, next, now);
+        co_await participation;
+        auto markers = writeMarkers(scope, *encryption, read, current, next, now);
+        co_await markers;
+        auto status = writeStatus(scope, *encryption, read, current, next, now);
+        co_await status;
     };
     auto running = database->transaction(body);
     co_await running;

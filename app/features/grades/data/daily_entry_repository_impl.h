@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/grades/data/grade_mapper.h"
-#include "app/features/grades/data/grade_scale_marker_source.h"
+#include "app/features/grades/data/grade_row_writer.h"
 #include "packages/class_register/grades/i_daily_entry_repository.h"
 
 #include <memory>
@@ -29,7 +29,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<DataEncryptionService> m_encryption;
     std::shared_ptr<GradeMapper> m_mapper;
-    GradeScaleMarkerSource m_markers;
+    GradeRowWriter m_writer;
 };
 
 }  // namespace sorvantik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/database/tables/field_id_of.h"
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/grades_table.h"
 #include "app/core/utils/row_decrypt_cache.h"
@@ -53,8 +54,8 @@ template<typename Fields>
 GradeEntity GradeMapper::decode(const Fields& fields, const db::Grade& grade,
                                 const std::optional<db::Assessment>& assessment)
 {
-    static const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-    static const FieldId noteField(QStringLiteral("grades.encrypted_note"));
+    static const FieldId valueField = fieldIdOf<db::GradesTable, &db::Grade::encryptedValue>();
+    static const FieldId noteField = fieldIdOf<db::GradesTable, &db::Grade::encryptedNote>();
     const std::optional<CalendarDay> day = assessment ? std::optional<CalendarDay>(assessment->date) : grade.date;
     if (!day) {
         throw StateError(QStringLiteral("Note ") + grade.id

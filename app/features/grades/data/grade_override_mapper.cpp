@@ -1,5 +1,7 @@
 #include "app/features/grades/data/grade_override_mapper.h"
 
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/grade_overrides_table.h"
 #include "packages/crypto/data_encryption_service.h"
 
 namespace sorvantik {
@@ -17,14 +19,16 @@ std::optional<GradeOverrideEntity> GradeOverrideMapper::tryFromRow(const db::Gra
         return std::nullopt;
     }
     const std::optional<double> value = m_encryption->decryptFieldDouble(
-        row.encryptedValue, FieldCryptoContext{row.id, FieldId(QStringLiteral("grade_overrides.encrypted_value"))});
+        row.encryptedValue,
+        FieldCryptoContext{row.id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedValue>()});
     if (!value) {
         return std::nullopt;
     }
     GradeOverrideEntity entity;
     if (row.encryptedNote) {
         entity.note = m_encryption->decryptField(
-            *row.encryptedNote, FieldCryptoContext{row.id, FieldId(QStringLiteral("grade_overrides.encrypted_note"))});
+            *row.encryptedNote,
+            FieldCryptoContext{row.id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedNote>()});
     }
     entity.id = row.id;
     entity.studentId = row.studentId;

@@ -1,6 +1,8 @@
 #include "app/features/grades/data/grade_override_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/grade_overrides_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
@@ -86,14 +88,15 @@ QCoro::Task<void> GradeOverrideRepositoryImpl::setOverride(QString gradingSystem
             co_return;
         }
     }
-    const FieldCryptoContext noteContext{id, FieldId(QStringLiteral("grade_overrides.encrypted_note"))};
+    const FieldCryptoContext noteContext{id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedNote>()};
     const db::GradeOverride row{
         id,
         studentId,
         toWire(scope),
         toWire(kind),
         *encryption->encryptFieldDouble(
-            value.toDouble(), FieldCryptoContext{id, FieldId(QStringLiteral("grade_overrides.encrypted_value"))}),
+            value.toDouble(),
+            FieldCryptoContext{id, fieldIdOf<db::GradeOverridesTable, &db::GradeOverride::encryptedValue>()}),
         note ? std::optional<QString>(encryption->encryptField(*note, noteContext)) : std::nullopt,
         gradingSystemId,
         Instant::now()};

@@ -1,6 +1,10 @@
 #include "app/features/grades/data/grade_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/daily_student_statuses_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/class_register/grades/daily_entry.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/reader_watch.h"
 #include "app/core/utils/tolerant_row_map.h"
@@ -19,9 +23,7 @@ namespace sorvantik {
 namespace {
 
 const QString gradesLabel = QStringLiteral("grades");
-const FieldId valueField(QStringLiteral("grades.encrypted_value"));
-const FieldId noteField(QStringLiteral("grades.encrypted_note"));
-const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+const FieldId absenceField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
 
 const QString coverageSql = QStringLiteral(
     "SELECT 'note' AS art, s.class_id AS class_id, COALESCE(a.date, g.date) AS tag, g.student_id AS student_id, "
@@ -34,14 +36,6 @@ const QString coverageSql = QStringLiteral(
     "WHERE d.date BETWEEN ?1 AND ?2 AND d.encrypted_absence_type IS NOT NULL "
     "UNION ALL "
     "SELECT 'staerke', s.class_id, NULL, NULL, NULL, NULL, COUNT(*) FROM students s GROUP BY s.class_id");
-
-std::optional<QString> normalisedNote(const std::optional<QString>& note)
-{
-    if (!note || note->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return note->trimmed();
-}
 
 // The grades of one run, the undecodable ones skipped and reported under the table's label.
 QList<GradeEntity> takeGrades(GradeRowReader& reader)
@@ -75,7 +69,7 @@ GradeRepositoryImpl::GradeRepositoryImpl(std::shared_ptr<AppDatabase> database,
     , m_encryption(std::move(encryption))
     , m_decryptor(decryptor ? std::move(decryptor) : std::make_shared<FieldDecryptor>(*m_encryption))
     , m_mapper(std::make_shared<GradeMapper>(m_encryption))
-    , m_markers(m_encryption)
+    , m_writer(m_encryption, GradeScaleMarkerSource(m_encryption))
 {
 }
 
@@ -167,65 +161,32 @@ QCoro::Task<void> GradeRepositoryImpl::addGrade(QString assessmentId, std::optio
                                                 std::optional<Decimal> value)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
-    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     const std::shared_ptr<GradeMapper> mapper = m_mapper;
-    const GradeScaleMarkerSource markers = m_markers;
-    const QString id = encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId));
-    const std::optional<QString> nextNote = normalisedNote(note);
+    const GradeRowWriter writer = m_writer;
+    const GradeRowTarget target{m_encryption->deterministicId(RecordIdInput::gradeAssessment(studentId, assessmentId)),
+                                studentId, assessmentId, std::nullopt};
+    const std::optional<QString> nextNote = DailyEntry::normalisedNote(note);
     auto body = [&](DbScope& scope) -> QCoro::Task<void> {
-        auto readGrade = selectRows<db::GradesTable>(scope, QStringLiteral("id = ?"), sqlArgs(id));
+        auto readGrade = selectRows<db::GradesTable>(scope, QStringLiteral("id = ?"), sqlArgs(target.id));
         const QList<db::Grade> grades = co_await readGrade;
-        auto readAssessment = selectRows<db::AssessmentsTable>(scope, QStringLiteral("id = ?"), sqlArgs(assessmentId));
-        const QList<db::Assessment> assessments = co_await readAssessment;
-        const std::optional<db::Assessment> assessment =
-            assessments.isEmpty() ? std::nullopt : std::optional<db::Assessment>(assessments.first());
-        std::optional<GradeEntity> current;
-        bool damaged = false;
+        std::optional<StoredGradeRow> stored;
         if (!grades.isEmpty()) {
+            auto readAssessment =
+                selectRows<db::AssessmentsTable>(scope, QStringLiteral("id = ?"), sqlArgs(assessmentId));
+            const QList<db::Assessment> assessments = co_await readAssessment;
+            const std::optional<db::Assessment> assessment =
+                assessments.isEmpty() ? std::nullopt : std::optional<db::Assessment>(assessments.first());
+            stored = StoredGradeRow{grades.first().gradingSystemId};
             try {
-                current = mapper->fromRow(grades.first(), assessment);
+                const GradeEntity current = mapper->fromRow(grades.first(), assessment);
+                stored->value = current.value;
+                stored->note = current.note;
             } catch (...) {
-                allowOverwriteOfUnreadable(std::current_exception(), QStringLiteral("Die gespeicherte Note"));
-                damaged = true;
+                stored->unreadable = std::current_exception();
             }
         }
-        auto marking = markers.markerFor(scope, studentId, assessmentId);
-        const QString marker = co_await marking;
-        const FieldCryptoContext valueContext{id, valueField};
-        const FieldCryptoContext noteContext{id, noteField};
-        const auto encryptValue = [&] {
-            return value ? encryption->encryptFieldDouble(value->toDouble(), valueContext) : std::nullopt;
-        };
-        const auto encryptNote = [&] {
-            return nextNote ? std::optional<QString>(encryption->encryptField(*nextNote, noteContext)) : std::nullopt;
-        };
-        if (grades.isEmpty()) {
-            const db::Grade row{id,     studentId,      assessmentId,  std::nullopt,
-                                marker, encryptValue(), encryptNote(), Instant::now()};
-            auto inserting = insertRow<db::GradesTable>(scope, row);
-            co_await inserting;
-            co_return;
-        }
-        // A damaged row is written whole, as if new: nothing of it can be read any more.
-        const bool valueChanged = damaged || current->value != value;
-        const bool noteChanged = damaged || current->note != nextNote;
-        const bool markerChanged = damaged || grades.first().gradingSystemId != marker;
-        if (!valueChanged && !noteChanged && !markerChanged) {
-            co_return;
-        }
-        db::GradesCompanion update;
-        if (valueChanged) {
-            update.set<&db::Grade::encryptedValue>(encryptValue());
-        }
-        if (noteChanged) {
-            update.set<&db::Grade::encryptedNote>(encryptNote());
-        }
-        if (markerChanged) {
-            update.set<&db::Grade::gradingSystemId>(marker);
-        }
-        update.set<&db::Grade::updatedAt>(Instant::now());
-        auto updating = updateCompanion(scope, std::move(update), QStringLiteral("id = ?"), sqlArgs(id));
-        co_await updating;
+        auto writing = writer.write(scope, target, stored, value, nextNote, Instant::now());
+        co_await writing;
     };
     auto running = database->transaction(body);
     co_await running;

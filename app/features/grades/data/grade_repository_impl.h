@@ -2,7 +2,7 @@
 
 #include "app/core/utils/row_decrypt_cache.h"
 #include "app/features/grades/data/grade_mapper.h"
-#include "app/features/grades/data/grade_scale_marker_source.h"
+#include "app/features/grades/data/grade_row_writer.h"
 #include "packages/class_register/grades/i_grade_repository.h"
 #include "packages/class_register/students/absence_type.h"
 
@@ -47,7 +47,7 @@ private:
     std::shared_ptr<DataEncryptionService> m_encryption;
     std::shared_ptr<FieldDecryptor> m_decryptor;
     std::shared_ptr<GradeMapper> m_mapper;
-    GradeScaleMarkerSource m_markers;
+    GradeRowWriter m_writer;
     std::shared_ptr<AbsenceCache> m_absences = std::make_shared<AbsenceCache>();
 };
 

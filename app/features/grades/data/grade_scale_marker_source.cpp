@@ -1,6 +1,8 @@
 #include "app/features/grades/data/grade_scale_marker_source.h"
 
 #include "app/core/database/sql_executor.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/school_classes_table.h"
 #include "packages/class_register/grades/grade_scale_resolver.h"
 #include "packages/core/app_error.h"
 #include "packages/crypto/data_encryption_service.h"
@@ -30,10 +32,10 @@ QCoro::Task<QString> GradeScaleMarkerSource::markerFor(const SqlExecutor& execut
     const QString classId = row.text(QStringLiteral("id"));
     const QString exam = encryption->decryptField(
         row.text(QStringLiteral("exam_grading_system")),
-        FieldCryptoContext{classId, FieldId(QStringLiteral("school_classes.exam_grading_system"))});
+        FieldCryptoContext{classId, fieldIdOf<db::SchoolClassesTable, &db::SchoolClass::examGradingSystem>()});
     const QString participation = encryption->decryptField(
         row.text(QStringLiteral("participation_system")),
-        FieldCryptoContext{classId, FieldId(QStringLiteral("school_classes.participation_system"))});
+        FieldCryptoContext{classId, fieldIdOf<db::SchoolClassesTable, &db::SchoolClass::participationSystem>()});
     co_return GradeScaleResolver::markerFor(assessmentId, exam, participation);
 }
 

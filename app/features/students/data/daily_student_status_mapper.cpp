@@ -1,11 +1,15 @@
 #include "app/features/students/data/daily_student_status_mapper.h"
 
+#include "app/core/database/tables/field_id_of.h"
+
 namespace sorvantik {
 
 namespace {
 
-const FieldId absenceTypeField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
-const FieldId lateMinutesField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
+const FieldId absenceTypeField =
+    fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
+const FieldId lateMinutesField =
+    fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>();
 
 }  // namespace
 

@@ -20,7 +20,7 @@ QCoro::Task<QList<Entity>> decodeAllRows(std::shared_ptr<Mapper> mapper, SqlRows
     QList<Entity> entities;
     entities.reserve(rows.size());
     for (const typename Table::Row& row : Table::mapAll(rows)) {
-        entities.append(mapper->fromDrift(row));
+        entities.append(mapper->fromRow(row));
     }
     if (newestFirst) {
         std::stable_sort(entities.begin(), entities.end(),

@@ -7,7 +7,7 @@ StudentEventMapper::StudentEventMapper()
 {
 }
 
-StudentEventEntity StudentEventMapper::fromDrift(const db::StudentEvent& row)
+StudentEventEntity StudentEventMapper::fromRow(const db::StudentEvent& row)
 {
     return m_cache.resolve(row.id, row, [&] {
         return StudentEventEntity{row.id, row.studentId, row.date, StudentEventRegistry::fromId(row.eventType),

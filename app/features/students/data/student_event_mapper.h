@@ -15,7 +15,7 @@ public:
     StudentEventMapper();
 
     // Throws FormatException "Unbekannter StudentEventType: <id>"; a failure caches nothing.
-    StudentEventEntity fromDrift(const db::StudentEvent& row);
+    StudentEventEntity fromRow(const db::StudentEvent& row);
 
     qsizetype cachedCount() const { return m_cache.size(); }
 

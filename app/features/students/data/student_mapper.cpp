@@ -1,12 +1,14 @@
 #include "app/features/students/data/student_mapper.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "packages/schema/students_table.h"
 
 namespace sorvantik {
 
 namespace {
 
-const FieldId firstNameField(QStringLiteral("students.encrypted_first_name"));
-const FieldId lastNameField(QStringLiteral("students.encrypted_last_name"));
-const FieldId seatField(QStringLiteral("students.seat"));
+const FieldId firstNameField = fieldIdOf<db::StudentsTable, &db::Student::encryptedFirstName>();
+const FieldId lastNameField = fieldIdOf<db::StudentsTable, &db::Student::encryptedLastName>();
+const FieldId seatField = fieldIdOf<db::StudentsTable, &db::Student::seat>();
 
 }  // namespace
 
@@ -31,7 +33,7 @@ FieldCryptoContext StudentMapper::seatContext(const QString& id)
     return FieldCryptoContext{id, seatField};
 }
 
-StudentEntity StudentMapper::fromDrift(const db::Student& row)
+StudentEntity StudentMapper::fromRow(const db::Student& row)
 {
     return m_cache.resolve(row.id, row, [&] { return decode(row); });
 }

@@ -24,9 +24,9 @@ public:
 
     // Through the cache. Throws when a name or the seat does not open or the seat text is no
     // position; a failure caches nothing.
-    StudentEntity fromDrift(const db::Student& row);
+    StudentEntity fromRow(const db::Student& row);
 
-    // The stored seat of a row (none for NULL); throws as fromDrift does.
+    // The stored seat of a row (none for NULL); throws as fromRow does.
     std::optional<XyPos> seatOf(const db::Student& row) const;
     QString encryptSeat(const QString& id, const XyPos& seat) const;
 

@@ -64,7 +64,7 @@ StudentRepositoryImpl::StudentRepositoryImpl(std::shared_ptr<AppDatabase> databa
 QList<StudentEntity> StudentRepositoryImpl::sortedEntities(StudentMapper& mapper, const QList<db::Student>& rows)
 {
     QList<StudentEntity> students = tolerantRowMap(
-        tableLabel, rows, [&](const db::Student& row) { return mapper.fromDrift(row); },
+        tableLabel, rows, [&](const db::Student& row) { return mapper.fromRow(row); },
         [](const db::Student& row) { return row.id; });
     std::sort(students.begin(), students.end(), nameLess);
     return students;

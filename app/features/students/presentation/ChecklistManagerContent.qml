@@ -25,28 +25,33 @@ ColumnLayout {
     Repeater {
         model: content.model.rows
 
+        // Filled from the roles: a checklist shown or hidden updates its row, the row stays.
         delegate: RowLayout {
             id: checklistRow
-            required property var modelData
+            required property string checklistId
+            required property string name
+            required property bool hidden
+            required property string visibilityGlyph
+            required property string visibilityTooltip
             Layout.fillWidth: true
             spacing: 0
 
             Label {
                 objectName: "checklistName"
                 Layout.fillWidth: true
-                text: checklistRow.modelData.name
+                text: checklistRow.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: checklistRow.modelData.hidden ? Theme.color.onSurfaceVariant : Theme.color.onSurface
+                color: checklistRow.hidden ? Theme.color.onSurfaceVariant : Theme.color.onSurface
             }
             ToolButton {
                 objectName: "checklistVisibility"
                 enabled: DialogScope.canAct
-                contentItem: AppIcon { glyph: checklistRow.modelData.visibilityGlyph; size: 20 }
-                Accessible.name: checklistRow.modelData.visibilityTooltip
+                contentItem: AppIcon { glyph: checklistRow.visibilityGlyph; size: 20 }
+                Accessible.name: checklistRow.visibilityTooltip
                 ToolTip.visible: hovered
-                ToolTip.text: checklistRow.modelData.visibilityTooltip
-                onClicked: content.model.toggleHidden(this, checklistRow.modelData.id)
+                ToolTip.text: checklistRow.visibilityTooltip
+                onClicked: content.model.toggleHidden(this, checklistRow.checklistId)
             }
             ToolButton {
                 objectName: "checklistRename"
@@ -54,7 +59,7 @@ ColumnLayout {
                 Accessible.name: content.model.renameTooltip
                 ToolTip.visible: hovered
                 ToolTip.text: content.model.renameTooltip
-                onClicked: content.model.rename(content.dialog, checklistRow.modelData.id)
+                onClicked: content.model.rename(content.dialog, checklistRow.checklistId)
             }
             ToolButton {
                 objectName: "checklistDelete"
@@ -63,7 +68,7 @@ ColumnLayout {
                 Accessible.name: content.model.deleteTooltip
                 ToolTip.visible: hovered
                 ToolTip.text: content.model.deleteTooltip
-                onClicked: content.model.remove(this, checklistRow.modelData.id)
+                onClicked: content.model.remove(this, checklistRow.checklistId)
             }
         }
     }

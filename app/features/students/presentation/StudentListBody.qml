@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Students
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
@@ -12,13 +13,13 @@ Item {
 
     LoadingState {
         anchors.fill: parent
-        visible: body.model.loading
+        visible: body.model.state === StudentListScreenModel.Loading
     }
 
     CustomErrorWidget {
         objectName: "studentListError"
         anchors.fill: parent
-        visible: body.model.errorText.length > 0
+        visible: body.model.state === StudentListScreenModel.Failed
         error: body.model.errorText
         retryable: true
         onRetry: body.model.retry()
@@ -27,7 +28,7 @@ Item {
     EmptyStateWidget {
         objectName: "studentListEmpty"
         anchors.fill: parent
-        visible: body.model.empty
+        visible: body.model.state === StudentListScreenModel.Empty
         title: body.model.emptyTitle
         message: body.model.emptyMessage
         icon: body.model.emptyGlyph
@@ -40,7 +41,7 @@ Item {
         id: list
         objectName: "studentList"
         anchors.fill: parent
-        visible: !body.model.empty && body.model.rows.length > 0
+        visible: body.model.state === StudentListScreenModel.List
         topMargin: 8
         bottomMargin: 90
         spacing: 8
@@ -49,11 +50,10 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         model: body.model.rows
 
+        // Filled from the roles: a changed row updates its tile, the tile stays.
         delegate: StudentListTile {
-            required property var modelData
             x: 16
             width: list.width - 32
-            row: modelData
             screen: body.model
         }
 

@@ -1,26 +1,33 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// One pupil as a card: avatar, name, the checklist chips and a chevron. Swiping it to the left
-// asks to delete the pupil; it springs back unless the deletion took effect. A right click or a
-// long press asks too.
+// One pupil as a card: avatar, name and the checklist chips. Swiping it to the left asks to
+// delete the pupil; it springs back unless the deletion took effect. A right click or a long
+// press asks too, and the context-menu key while the tile has the keyboard focus. Nothing else is
+// offered on a tile until there is somewhere to go from it.
 SwipeDelegate {
     id: tile
 
-    // A row of the screen's model: id, name, initial, chips.
-    property var row: ({})
+    // The roles of the screen's tile model.
+    required property string studentId
+    required property string name
+    required property string initial
+    required property var chips
     property var screen: null
 
-    objectName: "student-" + row.id
+    objectName: "student-" + studentId
     padding: 0
     implicitHeight: card.implicitHeight
 
     swipe.right: Rectangle {
         width: tile.width
         height: tile.height
+        // Behind a resting card its rounded edge would show as a red fringe.
+        visible: tile.swipe.position !== 0
         radius: 12
         color: Theme.color.error
         AppIcon {
@@ -31,7 +38,7 @@ SwipeDelegate {
             color: Theme.color.onError
         }
     }
-    swipe.onCompleted: tile.screen.swipeDelete(tile.row.id)
+    swipe.onCompleted: tile.screen.swipeDelete(tile.studentId)
     // The swipe makes its red item on the first move without an owner; the row takes it.
     Connections {
         target: tile.swipe
@@ -39,27 +46,42 @@ SwipeDelegate {
             QmlOwnership.adopt(tile.swipe.rightItem, tile);
         }
     }
-    onPressAndHold: tile.screen.confirmDelete(tile.row.id)
+    onPressAndHold: tile.screen.confirmDelete(tile.studentId)
+    // A Tab stop with its ring; the context-menu key asks as a right click does.
+    focusPolicy: Qt.StrongFocus
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu) {
+            tile.screen.confirmDelete(tile.studentId)
+            event.accepted = true
+        }
+    }
 
     Connections {
         target: tile.screen
         function onSwipeReturned(studentId) {
-            if (studentId === tile.row.id)
+            if (studentId === tile.studentId)
                 tile.swipe.close()
         }
+    }
+
+    KeyboardFocusBuilder {
+        id: tileFocus
+        focusItem: tile
     }
 
     background: null
     contentItem: Rectangle {
         id: card
+        objectName: "studentCard"
         implicitHeight: content.implicitHeight + 24
         radius: 12
         color: Theme.color.surfaceContainerLow
-        border.color: Theme.color.outlineVariant
+        border.color: tileFocus.ringVisible ? Theme.color.focusRing : Theme.color.outlineVariant
+        border.width: tileFocus.ringVisible ? Theme.focusRingWidth : 1
 
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: tile.screen.confirmDelete(tile.row.id)
+            onTapped: tile.screen.confirmDelete(tile.studentId)
         }
 
         RowLayout {
@@ -78,7 +100,7 @@ SwipeDelegate {
                 Label {
                     objectName: "studentInitial"
                     anchors.centerIn: parent
-                    text: tile.row.initial
+                    text: tile.initial
                     textFormat: Text.PlainText
                     color: Theme.color.onPrimaryContainer
                     font: Theme.text.titleMedium
@@ -92,7 +114,7 @@ SwipeDelegate {
                 Label {
                     objectName: "studentName"
                     Layout.fillWidth: true
-                    text: tile.row.name
+                    text: tile.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.bold: true
@@ -100,12 +122,12 @@ SwipeDelegate {
                 }
 
                 Flow {
-                    visible: tile.row.chips.length > 0
+                    visible: tile.chips.length > 0
                     Layout.fillWidth: true
                     spacing: 8
 
                     Repeater {
-                        model: tile.row.chips
+                        model: tile.chips
                         delegate: Button {
                             id: chip
                             required property var modelData
@@ -115,29 +137,45 @@ SwipeDelegate {
                             flat: !modelData.ticked
                             height: 32
                             width: Math.min(implicitWidth, 200)
-                            contentItem: Label {
-                                text: chip.modelData.label
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font: Theme.text.labelSmall
-                                color: chip.modelData.ticked ? Theme.color.onPrimaryContainer : Theme.color.onSurfaceVariant
-                                verticalAlignment: Text.AlignVCenter
+                            KeyboardFocusBuilder {
+                                id: chipFocus
+                                focusItem: chip
+                            }
+                            contentItem: Row {
+                                spacing: 4
+                                AppIcon {
+                                    id: tick
+                                    objectName: "checklistChipTick"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: chip.modelData.ticked
+                                    glyph: tile.screen.checkGlyph
+                                    size: 16
+                                    color: Theme.color.onPrimaryContainer
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: Math.min(implicitWidth, 200 - chip.leftPadding - chip.rightPadding
+                                                                   - (tick.visible ? tick.width + 4 : 0))
+                                    text: chip.modelData.label
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font: Theme.text.labelSmall
+                                    color: chip.modelData.ticked ? Theme.color.onPrimaryContainer
+                                                                 : Theme.color.onSurfaceVariant
+                                }
                             }
                             background: Rectangle {
+                                objectName: "checklistChipBackground"
                                 radius: 8
                                 color: chip.modelData.ticked ? Theme.color.primaryContainer : "transparent"
-                                border.color: Theme.color.outline
+                                border.color: chipFocus.ringVisible ? Theme.color.focusRing : Theme.color.outline
+                                border.width: chipFocus.ringVisible ? Theme.focusRingWidth : 1
                             }
-                            onClicked: tile.screen.toggleTick(tile.row.id, chip.modelData.id)
+                            onClicked: tile.screen.toggleTick(tile.studentId, chip.modelData.id)
                         }
                     }
                 }
-            }
-
-            AppIcon {
-                glyph: tile.screen.chevronGlyph
-                color: Theme.color.onSurfaceVariant
             }
         }
     }

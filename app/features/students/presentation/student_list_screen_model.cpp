@@ -12,8 +12,6 @@
 #include "app/features/students/providers.h"
 #include "packages/observability/fire_in_session.h"
 
-#include <QVariantMap>
-
 namespace sorvantik {
 
 namespace {
@@ -48,8 +46,11 @@ void StudentListScreenModel::open(const SchoolClassEntity& schoolClass)
     // While the class has no value, the class the screen was opened with stays.
     watch(classProvider(id), [this](const AsyncValue<SchoolClassUIModel>& value) {
         if (const SchoolClassUIModel* current = value.valueOrNull()) {
+            const bool renamed = current->entity.name != m_class.name;
             m_class = current->entity;
-            Q_EMIT changed();
+            if (renamed) {
+                Q_EMIT titleChanged();
+            }
         }
     });
     watch(studentsForClassProvider(id), [this](const AsyncValue<QList<StudentUIModel>>& value) {
@@ -59,18 +60,44 @@ void StudentListScreenModel::open(const SchoolClassEntity& schoolClass)
             m_students.reset();
         }
         m_loading = value.isLoading();
-        m_errorText = value.hasError() ? describeError(value.error()) : QString();
-        Q_EMIT changed();
+        const QString errorText = value.hasError() ? describeError(value.error()) : QString();
+        const bool errorChanged = errorText != m_errorText;
+        m_errorText = errorText;
+        refresh();
+        if (errorChanged) {
+            Q_EMIT stateChanged();
+        }
     });
     watch(visibleChecklistsProvider(id), [this](const QList<ChecklistEntity>& checklists) {
         m_checklists = checklists;
-        Q_EMIT changed();
+        refresh();
     });
     watch(checklistStatesProvider(id), [this](const QHash<QString, bool>& ticks) {
         m_ticks = ticks;
-        Q_EMIT changed();
+        refresh();
     });
-    Q_EMIT changed();
+    Q_EMIT titleChanged();
+    Q_EMIT stateChanged();
+}
+
+void StudentListScreenModel::refresh()
+{
+    m_rows.setRows(buildTileRows(students(), m_checklists, m_ticks));
+    if (const State now = state(); now != m_shownState) {
+        m_shownState = now;
+        Q_EMIT stateChanged();
+    }
+}
+
+StudentListScreenModel::State StudentListScreenModel::state() const
+{
+    if (m_students) {
+        return m_students->isEmpty() ? State::Empty : State::List;
+    }
+    if (m_loading) {
+        return State::Loading;
+    }
+    return m_errorText.isEmpty() ? State::Loading : State::Failed;
 }
 
 QString StudentListScreenModel::avatarInitial(const QString& firstName)
@@ -81,33 +108,22 @@ QString StudentListScreenModel::avatarInitial(const QString& firstName)
     return firstName.left(firstName.at(0).isHighSurrogate() && firstName.size() > 1 ? 2 : 1);
 }
 
-QVariantList StudentListScreenModel::tileRows(const QList<StudentUIModel>& students,
-                                              const QList<ChecklistEntity>& checklists,
-                                              const QHash<QString, bool>& ticks)
+QList<StudentTileRow> StudentListScreenModel::buildTileRows(const QList<StudentUIModel>& students,
+                                                            const QList<ChecklistEntity>& checklists,
+                                                            const QHash<QString, bool>& ticks)
 {
-    QVariantList rows;
+    QList<StudentTileRow> rows;
     rows.reserve(students.size());
     for (const StudentUIModel& student : students) {
-        const QString& studentId = student.student().id;
-        QVariantList chips;
+        StudentTileRow row{student.student().id, student.displayName(), avatarInitial(student.student().firstName), {}};
+        row.chips.reserve(checklists.size());
         for (const ChecklistEntity& checklist : checklists) {
             // istAbgehakt: no stored tick counts as not ticked.
-            const bool ticked = ticks.value(checklist.id + u':' + studentId, false);
-            chips.append(QVariantMap{{QStringLiteral("id"), checklist.id},
-                                     {QStringLiteral("label"), checklist.name},
-                                     {QStringLiteral("ticked"), ticked}});
+            row.chips.append({checklist.id, checklist.name, ticks.value(checklist.id + u':' + row.id, false)});
         }
-        rows.append(QVariantMap{{QStringLiteral("id"), studentId},
-                                {QStringLiteral("name"), student.displayName()},
-                                {QStringLiteral("initial"), avatarInitial(student.student().firstName)},
-                                {QStringLiteral("chips"), chips}});
+        rows.append(std::move(row));
     }
     return rows;
-}
-
-QVariantList StudentListScreenModel::rows() const
-{
-    return tileRows(students(), m_checklists, m_ticks);
 }
 
 const QList<StudentUIModel>& StudentListScreenModel::students() const
@@ -140,11 +156,6 @@ QString StudentListScreenModel::settingsGlyph() const
     return iconText(materialIcon("settings"));
 }
 
-QString StudentListScreenModel::chevronGlyph() const
-{
-    return iconText(materialIcon("chevron_right"));
-}
-
 QString StudentListScreenModel::deleteGlyph() const
 {
     return iconText(materialIcon("delete"));
@@ -153,6 +164,11 @@ QString StudentListScreenModel::deleteGlyph() const
 QString StudentListScreenModel::backGlyph() const
 {
     return iconText(materialIcon("arrow_back"));
+}
+
+QString StudentListScreenModel::checkGlyph() const
+{
+    return iconText(materialIcon("check"));
 }
 
 bool StudentListScreenModel::canLeave() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/providers/view_model.h"
+#include "app/features/students/presentation/student_tile_list_model.h"
 #include "packages/class_register/checklists/checklist_entity.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 #include <optional>
@@ -23,12 +23,11 @@ class StudentListScreenModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
-    // Maps: id, name, initial, chips (maps: id, label, ticked).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    // The tiles (roles studentId, name, initial, chips: maps of id, label, ticked).
+    Q_PROPERTY(StudentTileListModel* rows READ rowsModel CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle CONSTANT)
     Q_PROPERTY(QString emptyMessage READ emptyMessage CONSTANT)
     Q_PROPERTY(QString emptyGlyph READ emptyGlyph CONSTANT)
@@ -38,21 +37,26 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString checklistsGlyph READ checklistsGlyph CONSTANT)
     Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
     Q_PROPERTY(QString settingsGlyph READ settingsGlyph CONSTANT)
-    Q_PROPERTY(QString chevronGlyph READ chevronGlyph CONSTANT)
     Q_PROPERTY(QString deleteGlyph READ deleteGlyph CONSTANT)
     Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
-    Q_PROPERTY(bool canLeave READ canLeave NOTIFY changed)
+    Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
+    Q_PROPERTY(bool canLeave READ canLeave NOTIFY stateChanged)
 
 public:
+    // What the body shows: the loading state, the failure with its retry, the empty state, the list.
+    enum class State { Loading, Failed, Empty, List };
+    Q_ENUM(State)
+
     explicit StudentListScreenModel(QObject* parent = nullptr);
 
     void componentComplete() override;
     // Shows the class; the page does this with its route's class.
     void open(const SchoolClassEntity& schoolClass);
 
-    // The tile rows of the narrow list.
-    static QVariantList tileRows(const QList<StudentUIModel>& students, const QList<ChecklistEntity>& checklists,
-                                 const QHash<QString, bool>& ticks);
+    // The tiles of the list.
+    static QList<StudentTileRow> buildTileRows(const QList<StudentUIModel>& students,
+                                               const QList<ChecklistEntity>& checklists,
+                                               const QHash<QString, bool>& ticks);
     // The avatar's letter: the first character of the first name, "?" without one.
     static QString avatarInitial(const QString& firstName);
 
@@ -60,7 +64,9 @@ public:
     bool loading() const { return !m_students && m_loading; }
     QString errorText() const { return m_students ? QString() : m_errorText; }
     bool empty() const { return m_students && m_students->isEmpty(); }
-    QVariantList rows() const;
+    State state() const;
+    StudentTileListModel* rowsModel() { return &m_rows; }
+    const QList<StudentTileRow>& tileRows() const { return m_rows.rows(); }
     QString emptyTitle() const { return QStringLiteral("Noch keine Lernenden"); }
     QString emptyMessage() const;
     QString emptyGlyph() const;
@@ -70,9 +76,9 @@ public:
     QString checklistsGlyph() const;
     QString settingsLabel() const { return QStringLiteral("Einstellungen"); }
     QString settingsGlyph() const;
-    QString chevronGlyph() const;
     QString deleteGlyph() const;
     QString backGlyph() const;
+    QString checkGlyph() const;
     bool canLeave() const;
 
     const SchoolClassEntity& schoolClass() const { return m_class; }
@@ -92,11 +98,14 @@ public:
     QCoro::Task<bool> deleteBySwipe(QString studentId);
 
 Q_SIGNALS:
-    void changed();
+    void titleChanged();
+    void stateChanged();
     void swipeReturned(const QString& studentId);
 
 private:
     std::optional<StudentUIModel> studentWithId(const QString& studentId) const;
+    // After the pupils, checklists or ticks changed: the tiles, and the state when it moved.
+    void refresh();
 
     SchoolClassEntity m_class;
     bool m_opened = false;
@@ -105,6 +114,8 @@ private:
     QString m_errorText;
     QList<ChecklistEntity> m_checklists;
     QHash<QString, bool> m_ticks;
+    StudentTileListModel m_rows;
+    State m_shownState = State::Loading;
 };
 
 }  // namespace sorvantik

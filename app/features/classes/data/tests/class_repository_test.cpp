@@ -54,7 +54,7 @@ TEST_F(ClassRepositoryTest, UnknownGradingSystemIsSkippedByTheListAndFailsTheSin
     sorvantik::test::waitFor(
         db->update(QStringLiteral("UPDATE school_classes SET exam_grading_system = ? WHERE id = ?"),
                    sqlArgs(encryption->encryptField(QStringLiteral("gibt_es_nicht"),
-                                                    ClassMapper::context(a.id, "exam_grading_system")),
+                                                    ClassMapper::context<&db::SchoolClass::examGradingSystem>(a.id)),
                            a.id)));
     EXPECT_TRUE(sorvantik::test::waitFor(classes->getClasses()).isEmpty());
     EXPECT_THROW(sorvantik::test::waitFor(classes->getClass(a.id)), FormatException);

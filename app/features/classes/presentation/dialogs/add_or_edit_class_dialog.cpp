@@ -1,7 +1,7 @@
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
 
 #include "app/core/access/feedback/readonly_feedback.h"
-#include "app/core/result/write_outcome_feedback.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/school_year/active_year.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/settings/settings_providers.h"
@@ -139,12 +139,14 @@ QVariantMap AddOrEditClassModel::texts() const
     };
 }
 
-void AddOrEditClassModel::save(QObject* button)
+void AddOrEditClassModel::save(QObject* button, DialogFrameModel* dialog)
 {
-    DialogHelper::guardedCall(button, this, &AddOrEditClassModel::runSave, QStringLiteral("Klasse speichern"));
+    const QPointer<DialogFrameModel> frame = dialog;
+    DialogHelper::callGuarded(
+        button, [this, frame] { return runSave(frame); }, QStringLiteral("Klasse speichern"));
 }
 
-QCoro::Task<bool> AddOrEditClassModel::runSave()
+QCoro::Task<void> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog)
 {
     const QPointer<AddOrEditClassModel> self(this);
     const QString name = m_name.trimmed();
@@ -152,7 +154,7 @@ QCoro::Task<bool> AddOrEditClassModel::runSave()
     if (name.isEmpty()) {
         m_nameError = true;
         Q_EMIT changed();
-        co_return false;
+        co_return;
     }
     const std::shared_ptr<ClassCommands> commands = m_container->read(classCommandsProvider);
     WriteOutcome<> outcome;
@@ -171,7 +173,7 @@ QCoro::Task<bool> AddOrEditClassModel::runSave()
         const bool confirmed = co_await confirmGradingSystemChangeIfNeeded(m_context.data(), *m_container, entity,
                                                                            m_examSystem, m_participationSystem);
         if (!confirmed || !self) {
-            co_return false;
+            co_return;
         }
         ClassUpdate update;
         update.name = name;
@@ -184,14 +186,10 @@ QCoro::Task<bool> AddOrEditClassModel::runSave()
         outcome = co_await commands->updateClass(entity, std::move(update), true);
     }
     if (!self || !isMounted(self->m_context.data())) {
-        co_return false;
+        co_return;
     }
-    const bool ok = handleWriteOutcome(self->m_context.data(), outcome, defaultWriteFailureMessage,
-                                       [done] { SnackbarHelper::showSuccess(done); });
-    if (ok) {
-        Q_EMIT self->saved();
-    }
-    co_return ok;
+    settleDialogWrite(dialog, self->m_context.data(), outcome, defaultWriteFailureMessage,
+                      [done] { SnackbarHelper::showSuccess(done); });
 }
 
 QCoro::Task<void> AddOrEditClassDialog::show(QObject* context, Container& container,

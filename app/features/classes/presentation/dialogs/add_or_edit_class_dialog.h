@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/core/write_outcome.h"
@@ -82,15 +83,13 @@ public:
     QString title() const;
     QVariantMap texts() const;
 
-    // "Speichern": guarded by the dialog around `button`.
-    Q_INVOKABLE void save(QObject* button);
-    // The save itself; true when the dialog closes.
-    QCoro::Task<bool> runSave();
+    // "Speichern": guarded by the dialog around `button`; `dialog` closes once the write took effect.
+    Q_INVOKABLE void save(QObject* button, DialogFrameModel* dialog);
+    // The save itself: the dialog closes once the write took effect.
+    QCoro::Task<void> runSave(QPointer<DialogFrameModel> dialog);
 
 Q_SIGNALS:
     void changed();
-    // The save went through: the dialog closes.
-    void saved();
 
 private:
     QPointer<QObject> m_context;

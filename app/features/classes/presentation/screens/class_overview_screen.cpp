@@ -17,8 +17,6 @@
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
-#include <QVariantMap>
-
 namespace sorvantik {
 
 ClassOverviewModel::ClassOverviewModel(QObject* parent)
@@ -26,39 +24,52 @@ ClassOverviewModel::ClassOverviewModel(QObject* parent)
 {
     watch(classesProvider, [this](const AsyncValue<QList<SchoolClassUIModel>>& classes) {
         m_classes = classes;
-        Q_EMIT changed();
+        refresh();
     });
     watch(activeYearClassUiModelsProvider, [this](const QList<SchoolClassUIModel>& classes) {
         m_shown = sortedByName(classes);
-        Q_EMIT changed();
+        refresh();
     });
     watch(activeYearProvider, [this](const QString& year) {
-        m_viewedYear = year;
-        Q_EMIT changed();
+        if (year != m_viewedYear) {
+            m_viewedYear = year;
+            Q_EMIT viewedYearChanged();
+            Q_EMIT yearStartChanged();
+        }
     });
     watch(availableSchoolYearsProvider, [this](const QStringList& years) {
-        m_years = years;
-        Q_EMIT changed();
+        if (years != m_years) {
+            m_years = years;
+            Q_EMIT yearsChanged();
+        }
     });
     watch(schoolYearConfigProvider, [this](const SchoolYearConfigSet& configs) {
         m_configs = configs;
-        Q_EMIT changed();
+        Q_EMIT yearStartChanged();
     });
     watch(todayProvider, [this](const CalendarDay& today) {
         m_today = today;
-        Q_EMIT changed();
+        Q_EMIT yearStartChanged();
     });
 }
 
-QString ClassOverviewModel::state() const
+void ClassOverviewModel::refresh()
+{
+    m_cards.setClasses(m_shown);
+    // The error and the switcher follow the classes' value as well as the state.
+    Q_EMIT stateChanged();
+    Q_EMIT yearStartChanged();
+}
+
+ClassOverviewModel::State ClassOverviewModel::state() const
 {
     if (m_classes.hasError() && !m_classes.isLoading()) {
-        return QStringLiteral("error");
+        return State::Failed;
     }
     if (!m_classes.hasValue()) {
-        return QStringLiteral("loading");
+        return State::Loading;
     }
-    return m_shown.isEmpty() ? QStringLiteral("empty") : QStringLiteral("data");
+    return m_shown.isEmpty() ? State::Empty : State::Data;
 }
 
 QVariant ClassOverviewModel::error() const
@@ -67,21 +78,6 @@ QVariant ClassOverviewModel::error() const
         return {};
     }
     return QVariant::fromValue(ShownError{m_classes.error(), m_classes.stackTrace()});
-}
-
-QVariantList ClassOverviewModel::cards() const
-{
-    QVariantList cards;
-    for (const SchoolClassUIModel& schoolClass : m_shown) {
-        cards.append(QVariantMap{
-            {QStringLiteral("name"), schoolClass.name},
-            {QStringLiteral("subject"), schoolClass.subject},
-            {QStringLiteral("hue"), schoolClass.color() ? QVariant(*schoolClass.color()) : QVariant()},
-            {QStringLiteral("badge"), QStringLiteral("Schuljahr: ") + schoolClass.schoolYear()},
-            {QStringLiteral("shortBadge"), schoolClass.schoolYear()},
-        });
-    }
-    return cards;
 }
 
 QString ClassOverviewModel::currentYear() const
@@ -137,20 +133,19 @@ void ClassOverviewModel::setWindowWidth(qreal width)
     Q_EMIT windowWidthChanged();
 }
 
-QVariantMap ClassOverviewModel::texts() const
+QString ClassOverviewModel::calendarGlyph() const
 {
-    return {
-        {QStringLiteral("title"), QStringLiteral("Meine Klassen")},
-        {QStringLiteral("switchYear"), QStringLiteral("Schuljahr wechseln")},
-        {QStringLiteral("calendarGlyph"), iconText(materialIcon("calendar_today"))},
-        {QStringLiteral("checkGlyph"), iconText(materialIcon("check"))},
-        {QStringLiteral("addGlyph"), iconText(materialIcon("add"))},
-        {QStringLiteral("upgradeGlyph"), iconText(materialIcon("upgrade"))},
-        {QStringLiteral("addClass"), QStringLiteral("Klasse hinzufügen")},
-        {QStringLiteral("firstClass"), QStringLiteral("Erste Klasse anlegen")},
-        {QStringLiteral("createTitle"), QStringLiteral("Neue Klasse anlegen")},
-        {QStringLiteral("createLine"), QStringLiteral("Leer, mit eigener Namensliste")},
-    };
+    return iconText(materialIcon("calendar_today"));
+}
+
+QString ClassOverviewModel::addGlyph() const
+{
+    return iconText(materialIcon("add"));
+}
+
+QString ClassOverviewModel::upgradeGlyph() const
+{
+    return iconText(materialIcon("upgrade"));
 }
 
 void ClassOverviewModel::openClass(int index)

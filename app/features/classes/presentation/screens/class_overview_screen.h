@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/providers/view_model.h"
+#include "app/features/classes/presentation/screens/class_cards_model.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/core/async_value.h"
 #include "packages/core/calendar_day.h"
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 #include <optional>
@@ -22,28 +22,39 @@ class ClassOverviewModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "data" or "empty".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QVariant error READ error NOTIFY changed)
-    // {"name", "subject", "hue" (a number or undefined), "badge", "shortBadge"} in card order.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
-    Q_PROPERTY(bool yearSwitcherVisible READ yearSwitcherVisible NOTIFY changed)
-    Q_PROPERTY(QString viewedYear READ viewedYear NOTIFY changed)
-    Q_PROPERTY(QStringList years READ years NOTIFY changed)
-    Q_PROPERTY(bool showYearStartCard READ showYearStartCard NOTIFY changed)
-    Q_PROPERTY(QString yearStartTitle READ yearStartTitle NOTIFY changed)
-    Q_PROPERTY(QString yearStartLine READ yearStartLine NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QVariant error READ error NOTIFY stateChanged)
+    // The viewed year's cards in their order (roles classId, name, subject, hue, badge, shortBadge).
+    Q_PROPERTY(ClassCardsModel* cards READ cardsModel CONSTANT)
+    Q_PROPERTY(bool yearSwitcherVisible READ yearSwitcherVisible NOTIFY stateChanged)
+    Q_PROPERTY(QString viewedYear READ viewedYear NOTIFY viewedYearChanged)
+    Q_PROPERTY(QStringList years READ years NOTIFY yearsChanged)
+    Q_PROPERTY(bool showYearStartCard READ showYearStartCard NOTIFY yearStartChanged)
+    Q_PROPERTY(QString yearStartTitle READ yearStartTitle NOTIFY yearStartChanged)
+    Q_PROPERTY(QString yearStartLine READ yearStartLine NOTIFY yearStartChanged)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
     // Below 600: a list with the add button after the last card, no floating button.
     Q_PROPERTY(bool compact READ compact NOTIFY windowWidthChanged)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString switchYearLabel READ switchYearLabel CONSTANT)
+    Q_PROPERTY(QString addClassLabel READ addClassLabel CONSTANT)
+    Q_PROPERTY(QString firstClassLabel READ firstClassLabel CONSTANT)
+    Q_PROPERTY(QString createTitle READ createTitle CONSTANT)
+    Q_PROPERTY(QString createLine READ createLine CONSTANT)
+    Q_PROPERTY(QString calendarGlyph READ calendarGlyph CONSTANT)
+    Q_PROPERTY(QString addGlyph READ addGlyph CONSTANT)
+    Q_PROPERTY(QString upgradeGlyph READ upgradeGlyph CONSTANT)
 
 public:
+    // What the work area shows: skeletons, the failure, the cards, or the empty state.
+    enum class State { Loading, Failed, Data, Empty };
+    Q_ENUM(State)
+
     explicit ClassOverviewModel(QObject* parent = nullptr);
 
-    QString state() const;
+    State state() const;
     QVariant error() const;
-    QVariantList cards() const;
+    ClassCardsModel* cardsModel() { return &m_cards; }
     bool yearSwitcherVisible() const { return m_classes.hasValue() && !m_classes.isLoading() && !m_classes.hasError(); }
     QString viewedYear() const { return m_viewedYear; }
     QStringList years() const { return m_years; }
@@ -53,7 +64,15 @@ public:
     qreal windowWidth() const { return m_windowWidth; }
     void setWindowWidth(qreal width);
     bool compact() const { return m_windowWidth < 600; }
-    QVariantMap texts() const;
+    QString title() const { return QStringLiteral("Meine Klassen"); }
+    QString switchYearLabel() const { return QStringLiteral("Schuljahr wechseln"); }
+    QString addClassLabel() const { return QStringLiteral("Klasse hinzufügen"); }
+    QString firstClassLabel() const { return QStringLiteral("Erste Klasse anlegen"); }
+    QString createTitle() const { return QStringLiteral("Neue Klasse anlegen"); }
+    QString createLine() const { return QStringLiteral("Leer, mit eigener Namensliste"); }
+    QString calendarGlyph() const;
+    QString addGlyph() const;
+    QString upgradeGlyph() const;
 
     // The cards in their order.
     const QList<SchoolClassUIModel>& shown() const { return m_shown; }
@@ -68,11 +87,16 @@ public:
     Q_INVOKABLE void retry();
 
 Q_SIGNALS:
-    void changed();
+    void stateChanged();
+    void viewedYearChanged();
+    void yearsChanged();
+    void yearStartChanged();
     void windowWidthChanged();
 
 private:
     QString currentYear() const;
+    // After the classes changed: the cards, and the state when it moved.
+    void refresh();
 
     AsyncValue<QList<SchoolClassUIModel>> m_classes = AsyncValue<QList<SchoolClassUIModel>>::loading();
     QList<SchoolClassUIModel> m_shown;
@@ -81,6 +105,7 @@ private:
     std::optional<SchoolYearConfigSet> m_configs;
     std::optional<CalendarDay> m_today;
     qreal m_windowWidth = 1000;
+    ClassCardsModel m_cards;
 };
 
 }  // namespace sorvantik

@@ -19,8 +19,9 @@ protected:
     QStringList cardNames() const
     {
         QStringList names;
-        for (const QVariant& card : overview()->cards()) {
-            names.append(card.toMap().value(QStringLiteral("name")).toString());
+        const ClassCardsModel* cards = overview()->cardsModel();
+        for (int row = 0; row < cards->rowCount(); ++row) {
+            names.append(cards->data(cards->index(row), ClassCardsModel::NameRole).toString());
         }
         return names;
     }
@@ -33,7 +34,7 @@ TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInCodeUnitOrderShowNamesAsPl
     }
     addClass(QStringLiteral("9z"), QStringLiteral("23/24"));
     openScreen();
-    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("data"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Data; }));
     EXPECT_EQ(cardNames(), (QStringList{"10a", "5a", "<b>x</b>", "A", "b"}));
     ASSERT_TRUE(test::waitUntil([&] { return all(QStringLiteral("classCard")).size() == 5; }));
     bool shownLiterally = false;
@@ -83,7 +84,7 @@ TEST_F(ClassOverviewScreenTest, TheCurrentYearWithoutClassesOffersLastYearsClass
     addClass(QStringLiteral("5a"), QStringLiteral("23/24"));
     addClass(QStringLiteral("5b"), QStringLiteral("23/24"));
     openScreen();
-    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("empty"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Empty; }));
     ASSERT_TRUE(shows(QStringLiteral("yearStartCard")));
     EXPECT_EQ(overview()->yearStartTitle(), QStringLiteral("Klassen aus 23/24 übernehmen"));
     EXPECT_EQ(overview()->yearStartLine(), QStringLiteral("2 Klassen mit Namensliste, Einstellungen und Sitzplan"));
@@ -95,10 +96,10 @@ TEST_F(ClassOverviewScreenTest, TheCurrentYearWithoutClassesOffersLastYearsClass
     ASSERT_TRUE(isWriteOk(test::waitFor(session->read(schoolYearViewCommandsProvider)
                                             ->switchViewYear(QStringLiteral("23/24"), YearChoiceReason::user))));
     ASSERT_TRUE(test::waitUntil([&] { return overview()->viewedYear() == QStringLiteral("23/24"); }));
-    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("data"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Data; }));
     ASSERT_TRUE(isWriteOk(test::waitFor(session->read(schoolYearViewCommandsProvider)
                                             ->switchViewYear(QStringLiteral("21/22"), YearChoiceReason::user))));
-    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("empty"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Empty; }));
     ASSERT_TRUE(shows(QStringLiteral("addClassPlaceholder")));
     EXPECT_FALSE(overview()->showYearStartCard());
     EXPECT_EQ(item(QStringLiteral("placeholderText"))->property("text"), QStringLiteral("Erste Klasse anlegen"));

@@ -3,6 +3,7 @@
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/grades/providers.h"
+#include "packages/class_register/classes/grading_system_change.h"
 
 #include <QPointer>
 
@@ -20,15 +21,16 @@ QCoro::Task<bool> confirmGradingSystemChangeIfNeeded(QObject* context, Container
                                                      SchoolClassEntity schoolClass, QString examSystemId,
                                                      QString participationSystemId)
 {
-    if (examSystemId == schoolClass.examGradingSystem->id()
-        && participationSystemId == schoolClass.participationSystem->id()) {
+    ClassUpdate update;
+    update.examGradingSystem = examSystemId;
+    update.participationSystem = participationSystemId;
+    if (!gradingSystemChangeRequested(schoolClass, update)) {
         co_return true;
     }
     const QPointer<QObject> guarded(context);
     const std::shared_ptr<IGradeQueries> grades = container.read(gradeQueriesProvider);
     const QList<GradeEntity> stored = co_await grades->getGradesForClass(schoolClass.id);
-    const auto valued =
-        std::count_if(stored.begin(), stored.end(), [](const GradeEntity& grade) { return grade.value.has_value(); });
+    const int valued = valuedGradeCount(stored);
     if (valued == 0) {
         co_return true;
     }
@@ -37,7 +39,7 @@ QCoro::Task<bool> confirmGradingSystemChangeIfNeeded(QObject* context, Container
     }
     const bool confirmed =
         co_await DialogHelper::showConfirmDialog(guarded.data(), QStringLiteral("Notensystem ändern?"),
-                                                 gradingSystemChangeMessage(int(valued)), QStringLiteral("Ändern"));
+                                                 gradingSystemChangeMessage(valued), QStringLiteral("Ändern"));
     co_return confirmed;
 }
 

@@ -6,8 +6,6 @@
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 #include "packages/injection/container.h"
 
-#include <QVariantMap>
-
 namespace sorvantik {
 
 ChecklistManagerModel::ChecklistManagerModel(Container& container, QString classId, QObject* opener, QObject* parent)
@@ -25,27 +23,14 @@ ChecklistManagerModel::ChecklistManagerModel(Container& container, QString class
                 return;
             }
             const QList<ChecklistEntity>* list = next.valueOrNull();
+            const bool wasEmpty = self->m_checklists.isEmpty();
             self->m_checklists = list ? *list : QList<ChecklistEntity>();
-            Q_EMIT self->rowsChanged();
+            self->m_rows.setChecklists(self->m_checklists);
+            if (wasEmpty != self->m_checklists.isEmpty()) {
+                Q_EMIT self->emptyChanged();
+            }
         },
         {}, true);
-}
-
-QVariantList ChecklistManagerModel::rows() const
-{
-    QVariantList rows;
-    for (const ChecklistEntity& checklist : m_checklists) {
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), checklist.id},
-            {QStringLiteral("name"), checklist.name},
-            {QStringLiteral("hidden"), checklist.hidden},
-            {QStringLiteral("visibilityGlyph"),
-             iconText(checklist.hidden ? materialIcon("visibility_off") : materialIcon("visibility"))},
-            {QStringLiteral("visibilityTooltip"),
-             checklist.hidden ? QStringLiteral("Spalte einblenden") : QStringLiteral("Spalte ausblenden")},
-        });
-    }
-    return rows;
 }
 
 QString ChecklistManagerModel::editGlyph() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/dialog_frame_model.h"
+#include "app/features/students/presentation/dialogs/checklist_rows_model.h"
 #include "packages/class_register/checklists/checklist_commands.h"
 #include "packages/class_register/checklists/checklist_entity.h"
 #include "packages/core/stream.h"
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 #include <memory>
@@ -27,8 +27,8 @@ class ChecklistManagerModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("showManageChecklistsDialog öffnet den Dialog.")
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
+    Q_PROPERTY(ChecklistRowsModel* rows READ rowsModel CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     Q_PROPERTY(QString renameTooltip READ renameTooltip CONSTANT)
     Q_PROPERTY(QString deleteTooltip READ deleteTooltip CONSTANT)
@@ -41,8 +41,7 @@ class ChecklistManagerModel : public QObject
 public:
     ChecklistManagerModel(Container& container, QString classId, QObject* opener, QObject* parent = nullptr);
 
-    // Maps: id, name, hidden, visibilityGlyph, visibilityTooltip.
-    QVariantList rows() const;
+    ChecklistRowsModel* rowsModel() { return &m_rows; }
     bool empty() const { return m_checklists.isEmpty(); }
     QString emptyText() const { return QStringLiteral("Noch keine Checklisten – lege unten die erste an."); }
     QString renameTooltip() const { return QStringLiteral("Liste umbenennen"); }
@@ -62,7 +61,7 @@ public:
     QCoro::Task<void> confirmRemove(ChecklistEntity checklist);
 
 Q_SIGNALS:
-    void rowsChanged();
+    void emptyChanged();
 
 private:
     const ChecklistEntity* find(const QString& checklistId) const;
@@ -71,6 +70,7 @@ private:
     std::shared_ptr<ChecklistCommands> m_commands;
     QPointer<QObject> m_opener;
     QList<ChecklistEntity> m_checklists;
+    ChecklistRowsModel m_rows;
     Subscription m_subscription;
 };
 

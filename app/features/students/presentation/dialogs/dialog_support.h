@@ -1,46 +1,13 @@
 #pragma once
 
-#include "app/core/result/write_outcome_feedback.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/utils/dialog_helper.h"
-#include "packages/core/write_outcome.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <functional>
-
 namespace sorvantik {
-
-// Whether the dialog is still shown: it lives, and neither closed nor closing.
-inline bool dialogStillOpen(const QPointer<DialogFrameModel>& dialog)
-{
-    return dialog && !dialog->isFinished() && !dialog->result().has_value();
-}
-
-// The end of a dialog's write. The dialog closes only when the write took effect (then onOk
-// runs); a busy, refused or failed write leaves it open with its values and is reported over
-// the opening view. A dialog closed meanwhile gets nothing. Answers whether the write took effect.
-template<typename T>
-bool settleDialogWrite(const QPointer<DialogFrameModel>& dialog, QObject* opener, const WriteOutcome<T>& outcome,
-                       const QString& failureMessage = defaultWriteFailureMessage,
-                       const std::function<void()>& onOk = {})
-{
-    if (!dialogStillOpen(dialog)) {
-        return isWriteOk(outcome);
-    }
-    if (!isWriteOk(outcome)) {
-        handleWriteOutcome(opener, outcome, failureMessage);
-        return false;
-    }
-    dialog->close(true);
-    if (onOk && opener != nullptr && isMounted(opener)) {
-        onOk();
-    }
-    return true;
-}
 
 // Opens a dialog of the pupil screens (content and actions are "<files>Content.qml" and
 // "<files>Actions.qml" of the module) that owns its state; returns at once.

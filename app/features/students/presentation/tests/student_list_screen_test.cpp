@@ -1,5 +1,7 @@
 #include "app/core/providers/composition_root.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/presentation/keyboard/focus_highlight.h"
+#include "app/core/presentation/keyboard/keyboard_focus_builder.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/router/frame_scheduler.h"
@@ -10,6 +12,7 @@
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
 #include "app/features/students/presentation/student_edit_dialog.h"
+#include "app/core/theme/material_icon.h"
 #include "app/features/students/presentation/student_list_screen_model.h"
 #include "app/features/students/presentation/student_transfer_dialog.h"
 #include "app/features/students/providers.h"
@@ -21,10 +24,14 @@
 #include "tests/support/wait_until.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
 
 namespace sorvantik {
 namespace {
@@ -114,6 +121,18 @@ protected:
         test::click(item(name));
     }
 
+    // Drags the row to the left from near its right edge, `steps` moves of `stride` pixels.
+    void swipeLeft(QQuickItem* tile, int steps, int stride)
+    {
+        QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
+        QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 0; step < steps; ++step) {
+            at.rx() -= stride;
+            QTest::mouseMove(&view->view(), at, 16);
+        }
+        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+    }
+
     // Answers the open confirmation with its confirm button.
     void confirm()
     {
@@ -152,7 +171,7 @@ TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBoth
         SCOPED_TRACE(width);
         show(width);
         ASSERT_TRUE(sorvantik::test::waitUntil(
-            [&] { return model->rows().size() == 2 && !model->rows()[0].toMap().value("chips").toList().isEmpty(); }));
+            [&] { return model->tileRows().size() == 2 && !model->tileRows()[0].chips.isEmpty(); }));
         view->render();
         QQuickItem* first = item(QStringLiteral("student-") + marked);
         ASSERT_NE(first, nullptr);
@@ -180,12 +199,12 @@ TEST_F(StudentListScreenTest, AChipTogglesTheNegatedTick)
     sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
     show(500);
     auto chipTicked = [&] {
-        const QVariantList chips = model->rows().value(0).toMap().value("chips").toList();
-        return chips.isEmpty() ? std::optional<bool>() : chips[0].toMap().value("ticked").toBool();
+        const QList<StudentTileChip> chips = model->tileRows().value(0).chips;
+        return chips.isEmpty() ? std::optional<bool>() : chips[0].ticked;
     };
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked().has_value(); }));
     EXPECT_FALSE(*chipTicked());
-    const QString checklistId = model->rows()[0].toMap().value("chips").toList()[0].toMap().value("id").toString();
+    const QString checklistId = model->tileRows()[0].chips[0].id;
     model->toggleTick(pupilId, checklistId);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return chipTicked() == true; }));
     model->toggleTick(pupilId, checklistId);
@@ -196,7 +215,7 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
 {
     const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
     show(500);
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
     QSignalSpy returned(model, &StudentListScreenModel::swipeReturned);
 
     // Cancelled: the row springs back.
@@ -217,7 +236,7 @@ TEST_F(StudentListScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
         sorvantik::test::waitFor(std::move(holding));
     }
     EXPECT_EQ(returned.count(), 2);
-    EXPECT_EQ(model->rows().size(), 1);
+    EXPECT_EQ(model->tileRows().size(), 1);
 
     // Failing: the database refuses the deletion.
     sorvantik::test::waitFor(db->execute(QStringLiteral(
@@ -247,7 +266,7 @@ TEST_F(StudentListScreenTest, EscapeLeavesTheScreenAfterTheSwipeConfirmationClos
     show(500);
     view->view().requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 2; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 2; }));
     QQuickItem* screen = item(QStringLiteral("studentListScreen"));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
     QSignalSpy leaves(screen, SIGNAL(leave()));
@@ -258,16 +277,10 @@ TEST_F(StudentListScreenTest, EscapeLeavesTheScreenAfterTheSwipeConfirmationClos
         QQuickItem* tile = item(QStringLiteral("student-") + pupil);
         ASSERT_NE(tile, nullptr);
         clickSettled(QStringLiteral("student-") + pupil);
-        QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
-        QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
-        for (int step = 0; step < 12; ++step) {
-            at.rx() -= 30;
-            QTest::mouseMove(&view->view(), at, 16);
-        }
-        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        swipeLeft(tile, 12, 30);
         if (confirmed) {
             confirm();
-            ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+            ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
         } else {
             ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("dialogCancel")); }));
             clickSettled(QStringLiteral("dialogCancel"));
@@ -286,7 +299,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     addStudent(classB, QStringLiteral("Dora"), QStringLiteral("Dach"));
     sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("<b>y</b>")));
     show(900);
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
     auto closeWith = [&](const QString& button) {
         ASSERT_TRUE(shows(button));
         clickSettled(button);
@@ -322,7 +335,7 @@ TEST_F(StudentListScreenTest, EveryDialogOpensOverTheScreenWithoutWarnings)
     saveShot(QStringLiteral("checklist_add"));
     closeWith(QStringLiteral("checklistNameCancel"));
 
-    const QString checklistId = model->rows()[0].toMap().value("chips").toList()[0].toMap().value("id").toString();
+    const QString checklistId = model->tileRows()[0].chips[0].id;
     showRenameChecklistDialog(model, *session, checklistId, QStringLiteral("<b>y</b>"));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistNameField")); }));
     EXPECT_EQ(text(QStringLiteral("checklistNameField")), QStringLiteral("<b>y</b>"));
@@ -364,7 +377,7 @@ TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWr
     addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
     sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
     show(500);
-    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->rows().size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
     auto names = [&] { return texts(QStringLiteral("SELECT id FROM checklists")).size(); };
     auto outboxRows = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); };
     auto nameWith = [&](const QString& text) {
@@ -386,15 +399,190 @@ TEST_F(StudentListScreenTest, ChecklistNamesAreTrimmedAndABlankOrUnchangedNameWr
 
     showAddCustomColumnDialog(model, *session, classA);
     nameWith(QStringLiteral("  Ausflug "));
-    ASSERT_TRUE(
-        sorvantik::test::waitUntil([&] { return model->rows()[0].toMap().value("chips").toList().size() == 2; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips.size() == 2; }));
     // Both lists may carry the same instant, so their order is not the point here.
     QStringList labels;
-    for (const QVariant& chip : model->rows()[0].toMap().value("chips").toList()) {
-        labels.append(chip.toMap().value("label").toString());
+    for (const StudentTileChip& chip : model->tileRows()[0].chips) {
+        labels.append(chip.label);
     }
     labels.sort();
     EXPECT_EQ(labels, (QStringList{"Ausflug", "Geld"}));
+}
+
+// Ticking one chip on a class of 35 pupils changes that pupil's tile only: no tile of the list is
+// made anew (before the tiles came from one list property, every tick rebuilt every tile).
+TEST_F(StudentListScreenTest, TickingOneChipRebuildsNoTileOfA35PupilList)
+{
+    QStringList pupils;
+    for (int i = 0; i < 35; ++i) {
+        pupils.append(
+            addStudent(classA, QStringLiteral("Kind%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Muster")));
+    }
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return model->tileRows().size() == 35 && !model->tileRows()[0].chips.isEmpty(); }));
+    view->render();
+    QList<QPointer<QQuickItem>> tiles;
+    for (const StudentTileRow& row : model->tileRows()) {
+        if (QQuickItem* tile = item(QStringLiteral("student-") + row.id)) {
+            tiles.append(tile);
+        }
+    }
+    ASSERT_GT(tiles.size(), 3);
+    const StudentTileRow first = model->tileRows()[0];
+    model->toggleTick(first.id, first.chips[0].id);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips[0].ticked; }));
+    view->render();
+    const auto rebuilt =
+        std::count_if(tiles.begin(), tiles.end(), [](const QPointer<QQuickItem>& tile) { return tile.isNull(); });
+    std::cout << "[ figure ] tiles made before the tick: " << tiles.size() << ", rebuilt by it: " << rebuilt
+              << std::endl;
+    EXPECT_EQ(rebuilt, 0);
+    QQuickItem* chip = test::findItem(item(QStringLiteral("student-") + first.id), QStringLiteral("checklistChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->property("checked").toBool());
+}
+
+// Until there is a detail screen or quick grading to reach from a tile, it offers no way there:
+// no chevron and no swipe to the right.
+TEST_F(StudentListScreenTest, ATileOffersNoChevronAndNoSwipeToTheRight)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return item(QStringLiteral("student-") + pupilId) != nullptr; }));
+    view->render();
+    QQuickItem* tile = item(QStringLiteral("student-") + pupilId);
+    const QString chevron = iconText(materialIcon("chevron_right"));
+    QList<QQuickItem*> pending{tile};
+    while (!pending.isEmpty()) {
+        QQuickItem* next = pending.takeFirst();
+        EXPECT_NE(next->property("glyph").toString(), chevron) << "a chevron on the tile";
+        pending.append(next->childItems());
+    }
+    QObject* swipe = tile->property("swipe").value<QObject*>();
+    ASSERT_NE(swipe, nullptr);
+    EXPECT_EQ(swipe->property("left").value<QObject*>(), nullptr) << "a swipe to the right";
+    EXPECT_NE(swipe->property("right").value<QObject*>(), nullptr) << "the swipe to delete stays";
+}
+
+// The manager stays open while its rows follow the list: after a hide and a show the same row
+// still answers (before, the finished write replaced the row and left every button disabled).
+TEST_F(StudentListScreenTest, TheChecklistManagerRowFollowsTheListAndStaysUsableAfterEachWrite)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(900);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    model->openChecklists();
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistVisibility")); }));
+    const QPointer<QQuickItem> button = item(QStringLiteral("checklistVisibility"));
+    // Hidden checklists leave the tiles' chips.
+    for (const bool expected : {true, false, true}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return button && button->isEnabled(); }));
+        clickSettled(QStringLiteral("checklistVisibility"));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows()[0].chips.isEmpty() == expected; }));
+        view->render();
+        EXPECT_EQ(item(QStringLiteral("checklistVisibility")), button.data()) << "the row was made anew";
+    }
+    EXPECT_TRUE(shows(QStringLiteral("checklistNew"))) << "the manager stays open";
+}
+
+// Whether a keyboard ring shows on the item: a builder among its own items watches it and says so.
+bool ringShown(QQuickItem* item)
+{
+    const QList<KeyboardFocusBuilder*> builders = item->findChildren<KeyboardFocusBuilder*>();
+    return std::any_of(builders.begin(), builders.end(), [item](const KeyboardFocusBuilder* builder) {
+        return builder->watched() == item && builder->ringVisible();
+    });
+}
+
+TEST_F(StudentListScreenTest, TabShowsARingOnTheBarButtonsTilesAndChipsAndAClickHidesIt)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    view->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !model->tileRows().value(0).chips.isEmpty(); }));
+    QQuickItem* screen = item(QStringLiteral("studentListScreen"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
+    FocusHighlight* highlight = FocusHighlight::of(screen);
+    ASSERT_NE(highlight, nullptr);
+
+    QStringList ringed;
+    QQuickItem* last = nullptr;
+    for (int step = 0; step < 8; ++step) {
+        test::key(view->view(), Qt::Key_Tab);
+        highlight->noteKeyPress();
+        view->render();
+        last = view->view().activeFocusItem();
+        ASSERT_NE(last, nullptr);
+        if (ringShown(last)) {
+            ringed.append(last->objectName());
+        }
+    }
+    for (const QString& expected : {QStringLiteral("studentListChecklists"), QStringLiteral("studentListSettings"),
+                                    QStringLiteral("student-") + pupilId, QStringLiteral("checklistChip")}) {
+        EXPECT_TRUE(ringed.contains(expected)) << expected.toStdString() << " in " << ringed.join(u' ').toStdString();
+    }
+
+    // A click elsewhere hides the ring; the focus stays where it was.
+    highlight->notePointerPress(QInputDevice::DeviceType::Mouse);
+    view->render();
+    EXPECT_EQ(view->view().activeFocusItem(), last);
+    EXPECT_FALSE(ringShown(last));
+}
+
+TEST_F(StudentListScreenTest, ATickedChipShowsItsCheckMarkAndAResetSwipeNoRedEdge)
+{
+    const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    sorvantik::test::waitFor(checklistCommands()->create(classA, QStringLiteral("Geld")));
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !model->tileRows().value(0).chips.isEmpty(); }));
+    view->render();
+    EXPECT_FALSE(shows(QStringLiteral("checklistChipTick")));
+    model->toggleTick(pupilId, model->tileRows()[0].chips[0].id);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("checklistChipTick")); }));
+
+    // The red item the swipe leaves behind stays hidden once the row is back at rest.
+    QQuickItem* tile = item(QStringLiteral("student-") + pupilId);
+    ASSERT_NE(tile, nullptr);
+    QObject* swipe = tile->property("swipe").value<QObject*>();
+    ASSERT_NE(swipe, nullptr);
+    swipeLeft(tile, 3, 20);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return swipe->property("position").toReal() == 0.0; }));
+    QQuickItem* red = swipe->property("rightItem").value<QQuickItem*>();
+    ASSERT_NE(red, nullptr) << "the short swipe made no red item";
+    view->render();
+    EXPECT_FALSE(red->isVisible());
+}
+
+TEST_F(StudentListScreenTest, TheFirstEscapeAfterADialogOfTheBarLeavesTheScreen)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(500);
+    view->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    QQuickItem* screen = item(QStringLiteral("studentListScreen"));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return screen->hasActiveFocus(); }));
+    QSignalSpy leaves(screen, SIGNAL(leave()));
+
+    const std::pair<const char*, const char*> dialogs[] = {{"studentListChecklists", "checklistDone"},
+                                                           {"studentListSettings", "classSettingsCancel"}};
+    for (const auto& [opener, closer] : dialogs) {
+        SCOPED_TRACE(opener);
+        clickSettled(QString::fromLatin1(opener));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QString::fromLatin1(closer)); }));
+        clickSettled(QString::fromLatin1(closer));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("dialogBody")); }));
+        view->render();
+        const qsizetype before = leaves.count();
+        test::key(view->view(), Qt::Key_Escape);
+        EXPECT_EQ(leaves.count(), before + 1);
+    }
 }
 
 }  // namespace
