@@ -24,7 +24,7 @@ protected:
         DatabaseTest::SetUp();
         AppDatabase& main = mainDatabase();
         m_database = std::shared_ptr<AppDatabase>(&main, [](AppDatabase*) {});
-        waitFor(main.ensureOpen());
+        sorvantik::test::waitFor(main.ensureOpen());
     }
 
     const std::shared_ptr<AppDatabase>& db() const { return m_database; }
@@ -51,14 +51,14 @@ protected:
                 },
                 nullptr, nullptr, [](void* source) { delete static_cast<Source*>(source); });
         };
-        waitFor(install(openConnection(), std::move(replace)));
+        sorvantik::test::waitFor(install(openConnection(), std::move(replace)));
     }
 
     // Runs the step as an import (one write, capture off), as the processor does.
     void inImport(std::function<QCoro::Task<void>(SyncImportScope&)> step)
     {
         DbSyncWriteScope scope(m_database);
-        waitFor(scope.runImport(std::move(step), {}));
+        sorvantik::test::waitFor(scope.runImport(std::move(step), {}));
     }
 
     // A sync record written as a local change, or (capture off) as a pulled row.
@@ -69,13 +69,13 @@ protected:
 
     qint64 integer(const QString& sql)
     {
-        const SqlRows rows = waitFor(m_database->select(sql));
+        const SqlRows rows = sorvantik::test::waitFor(m_database->select(sql));
         return rows.isEmpty() || isNull(rows.first().at(0)) ? -1 : std::get<qint64>(rows.first().at(0));
     }
     QStringList texts(const QString& sql)
     {
         QStringList values;
-        for (const SqlRow& row : waitFor(m_database->select(sql))) {
+        for (const SqlRow& row : sorvantik::test::waitFor(m_database->select(sql))) {
             values.append(isNull(row.at(0)) ? QStringLiteral("<null>") : std::get<QString>(row.at(0)));
         }
         return values;
