@@ -149,11 +149,12 @@ QCoro::Task<void> DbSyncOutbox::markSynced(QList<QString> outboxIds)
     auto write = [&](DbScope& scope) -> QCoro::Task<void> {
         for (const auto chunk : inChunks(outboxIds)) {
             const QStringList ids(chunk.begin(), chunk.end());
+            // The list is filled while the text is built: both before the call.
             QList<SqlValue> readArgs;
-            auto reading = scope.select(
+            const QString readSql =
                 QStringLiteral("SELECT capture_wall_us, capture_counter, field_captures FROM sync_mutations_log WHERE ")
-                    + idInList(QStringLiteral("id"), ids, readArgs),
-                readArgs);
+                + idInList(QStringLiteral("id"), ids, readArgs);
+            auto reading = scope.select(readSql, readArgs);
             const SqlRows rows = co_await reading;
             if (const auto newest = newestStamp(rows)) {
                 auto raising = scope.update(
@@ -163,9 +164,9 @@ QCoro::Task<void> DbSyncOutbox::markSynced(QList<QString> outboxIds)
                 co_await raising;
             }
             QList<SqlValue> args;
-            auto deleting = scope.remove(QStringLiteral("DELETE FROM sync_mutations_log WHERE ")
-                                             + idInList(QStringLiteral("id"), ids, args),
-                                         args);
+            const QString deleteSql =
+                QStringLiteral("DELETE FROM sync_mutations_log WHERE ") + idInList(QStringLiteral("id"), ids, args);
+            auto deleting = scope.remove(deleteSql, args);
             co_await deleting;
         }
     };
@@ -186,10 +187,9 @@ QCoro::Task<QList<QuarantinedMutation>> DbSyncOutbox::applyRejections(std::map<Q
             const QStringList ids = listed != outboxIds.end() && !listed->second.isEmpty() ? QStringList(listed->second)
                                                                                            : QStringList{mutationId};
             QList<SqlValue> args;
-            auto reading =
-                scope.select(kSelectLog + QStringLiteral("WHERE ") + idInList(QStringLiteral("id"), ids, args)
-                                 + QStringLiteral(" ORDER BY rowid"),
-                             args);
+            const QString readSql = kSelectLog + QStringLiteral("WHERE ") + idInList(QStringLiteral("id"), ids, args)
+                                    + QStringLiteral(" ORDER BY rowid");
+            auto reading = scope.select(readSql, args);
             const SqlRows readRows = co_await reading;
             const QList<LogRow> read = logRows(readRows);
             if (read.isEmpty()) {
@@ -225,9 +225,9 @@ QCoro::Task<QList<QuarantinedMutation>> DbSyncOutbox::applyRejections(std::map<Q
                 qint64(transition.strikes), retryAt, transition.lastError, keeper.id);
             co_await updating;
             if (!otherIds.isEmpty()) {
-                auto deleting = scope.remove(QStringLiteral("DELETE FROM sync_mutations_log WHERE ")
-                                                 + idInList(QStringLiteral("id"), otherIds, others),
-                                             others);
+                const QString deleteSql = QStringLiteral("DELETE FROM sync_mutations_log WHERE ")
+                                          + idInList(QStringLiteral("id"), otherIds, others);
+                auto deleting = scope.remove(deleteSql, others);
                 co_await deleting;
             }
             if (transition.status == OutboxStatus::quarantined) {
@@ -246,10 +246,9 @@ QCoro::Task<void> DbSyncOutbox::discardFor(SyncImportScope& scope, QString table
     const DbScope& write = DbSyncImportScope::of(scope);
     for (const auto chunk : inChunks(recordIds)) {
         QList<SqlValue> args{table};
-        auto deleting =
-            write.remove(QStringLiteral("DELETE FROM sync_mutations_log WHERE table_name = ? AND ")
-                             + idInList(QStringLiteral("record_id"), QStringList(chunk.begin(), chunk.end()), args),
-                         args);
+        const QString sql = QStringLiteral("DELETE FROM sync_mutations_log WHERE table_name = ? AND ")
+                            + idInList(QStringLiteral("record_id"), QStringList(chunk.begin(), chunk.end()), args);
+        auto deleting = write.remove(sql, args);
         co_await deleting;
     }
 }
@@ -280,11 +279,10 @@ QCoro::Task<int64_t> DbSyncOutbox::rearm(std::function<bool(QuarantineCause)> ac
             co_return;
         }
         QList<SqlValue> args;
-        auto updating =
-            scope.update(QStringLiteral("UPDATE sync_mutations_log SET status = 'pending', retry_count = 0, "
-                                        "next_retry_at = NULL, last_error = NULL WHERE ")
-                             + idInList(QStringLiteral("id"), ids, args),
-                         args);
+        const QString sql = QStringLiteral("UPDATE sync_mutations_log SET status = 'pending', retry_count = 0, "
+                                           "next_retry_at = NULL, last_error = NULL WHERE ")
+                            + idInList(QStringLiteral("id"), ids, args);
+        auto updating = scope.update(sql, args);
         co_await updating;
         rearmed = ids.size();
     };

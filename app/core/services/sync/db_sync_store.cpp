@@ -61,10 +61,12 @@ QList<QString> firstTexts(const SqlRows& rows)
     return texts;
 }
 
-void checkNames(const QList<QString>& tables)
+// Every name of the input first: an unknown one fails before anything is written.
+template<typename ByTable>
+void checkNames(const ByTable& byTable)
 {
-    for (const QString& table : tables) {
-        kSyncTableSpecByName().at(table);
+    for (const auto& entry : byTable) {
+        kSyncTableSpecByName().at(entry.first);
     }
 }
 
@@ -205,11 +207,7 @@ QCoro::Task<std::map<QString, QSet<QString>>> DbSyncStore::allIds(SyncImportScop
 
 QCoro::Task<UpsertResult> DbSyncStore::upsertRows(SyncImportScope& scope, RowsByTable rows)
 {
-    QList<QString> names;
-    for (const auto& [table, records] : rows) {
-        names.append(table);
-    }
-    checkNames(names);
+    checkNames(rows);
     UpsertResult result;
     if (rows.empty()) {
         co_return result;
@@ -267,11 +265,7 @@ QCoro::Task<UpsertResult> DbSyncStore::upsertRows(SyncImportScope& scope, RowsBy
 
 QCoro::Task<void> DbSyncStore::deleteRows(SyncImportScope& scope, IdsByTable ids)
 {
-    QList<QString> names;
-    for (const auto& [table, list] : ids) {
-        names.append(table);
-    }
-    checkNames(names);
+    checkNames(ids);
     const std::shared_ptr<AppDatabase> database = m_database;
     QList<SqlStatement> statements;
     for (const auto& binding : kSyncTableSpecsInOrder()) {
