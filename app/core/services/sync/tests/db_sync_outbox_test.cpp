@@ -22,7 +22,6 @@ protected:
     }
 
 public:
-
     // An outbox row of record r1 of school_classes.
     void addRow(const QString& id, const QString& operation, const QString& fields, qint64 wall,
                 const QString& status = QStringLiteral("pending"), qint64 strikes = 0,
