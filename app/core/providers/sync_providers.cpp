@@ -2,6 +2,9 @@
 
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/unbound_service.h"
+#include "app/core/services/sync/db_sync_clock.h"
+#include "app/core/services/sync/db_sync_watermarks.h"
+#include "app/core/time/time_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/injection/uncaught_error.h"
 
@@ -94,12 +97,16 @@ const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvide
         unboundService<std::shared_ptr<SyncConnectivityManager>>(QStringLiteral("syncConnectivityProvider")));
 
 const Provider<std::shared_ptr<SyncClock>> syncClockProvider = rootShared<std::shared_ptr<SyncClock>>(
-    QStringLiteral("syncClockProvider"),
-    unboundService<std::shared_ptr<SyncClock>>(QStringLiteral("syncClockProvider")));
+    QStringLiteral("syncClockProvider"), [](Ref& ref) -> std::shared_ptr<SyncClock> {
+        const std::shared_ptr<const Clock> clock = ref.watch(clockProvider);
+        return std::make_shared<DbSyncClock>(ref.watch(tableAccessProvider), ref.watch(clientIdProvider),
+                                             [clock] { return clock->now(); });
+    });
 
 const Provider<std::shared_ptr<SyncWatermarks>> syncWatermarksProvider = rootShared<std::shared_ptr<SyncWatermarks>>(
-    QStringLiteral("syncWatermarksProvider"),
-    unboundService<std::shared_ptr<SyncWatermarks>>(QStringLiteral("syncWatermarksProvider")));
+    QStringLiteral("syncWatermarksProvider"), [](Ref& ref) -> std::shared_ptr<SyncWatermarks> {
+        return std::make_shared<DbSyncWatermarks>(ref.watch(tableAccessProvider), ref.watch(appPrefsProvider));
+    });
 
 const Provider<std::optional<Instant>>
     lastLocalSyncAtProvider(QStringLiteral("lastLocalSyncAtProvider"), [](Ref& ref) -> std::optional<Instant> {

@@ -4,6 +4,7 @@
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/sql_values.h"
 #include "packages/schema/table_definition.h"
+#include "packages/sync/device_counter_event.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,14 +34,10 @@ struct SyncDebtCountsTable : TableDefinition<SyncDebtCountsTable, SyncDebtCount>
 
     static QStringList customConstraints()
     {
-        // The stored texts of DeviceCounterEvent, in declaration order.
-        const QStringList events{QStringLiteral("import_debt_parents_missing"),
-                                 QStringLiteral("import_debt_unrepresentable"),
-                                 QStringLiteral("import_debt_imported"),
-                                 QStringLiteral("import_debt_tombstone"),
-                                 QStringLiteral("import_debt_acknowledged"),
-                                 QStringLiteral("cascade_discarded_open_work"),
-                                 QStringLiteral("rebuild_dropped")};
+        QStringList events;
+        for (int event = 0; event <= int(DeviceCounterEvent::rebuildDropped); ++event) {
+            events.append(toWire(DeviceCounterEvent(event)));
+        }
         return {QStringLiteral("CHECK (event IN (%1))").arg(sqlValues(events)), QStringLiteral("CHECK (amount > 0)")};
     }
 };

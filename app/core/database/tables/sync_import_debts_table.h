@@ -4,6 +4,8 @@
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/sql_values.h"
 #include "packages/schema/table_definition.h"
+#include "packages/sync/import_debt.h"
+#include "packages/sync/unrepresentable.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,18 +43,19 @@ struct SyncImportDebtsTable : TableDefinition<SyncImportDebtsTable, SyncImportDe
 
     static QStringList customConstraints()
     {
-        // The stored texts of DebtReason, in declaration order.
-        const QStringList reasons{QStringLiteral("parents_missing"), QStringLiteral("unrepresentable")};
-        // The stored texts of Unrepresentable, in declaration order.
-        const QStringList details{QStringLiteral("unreadable"),  QStringLiteral("malformed"),
-                                  QStringLiteral("conversion"),  QStringLiteral("check"),
-                                  QStringLiteral("unique"),      QStringLiteral("not_null"),
-                                  QStringLiteral("foreign_key"), QStringLiteral("constraint")};
-        return {QStringLiteral("CHECK (reason IN (%1))").arg(sqlValues(reasons)),
-                QStringLiteral("CHECK (detail IS NULL OR detail IN (%1))").arg(sqlValues(details)),
-                QStringLiteral("CHECK ((reason = 'parents_missing') = (missing_parents IS NOT NULL))"),
-                QStringLiteral("CHECK ((reason = 'unrepresentable') = (detail IS NOT NULL))"),
-                QStringLiteral("CHECK (build <> '')")};
+        // The stored texts come from the types that read them back.
+        const QString parentsMissing = toWire(DebtReason::parentsMissing);
+        const QString unrepresentable = toWire(DebtReason::notRepresentable);
+        QStringList details;
+        for (int kind = 0; kind <= int(Unrepresentable::constraint); ++kind) {
+            details.append(toWire(Unrepresentable(kind)));
+        }
+        return {
+            QStringLiteral("CHECK (reason IN (%1))").arg(sqlValues({parentsMissing, unrepresentable})),
+            QStringLiteral("CHECK (detail IS NULL OR detail IN (%1))").arg(sqlValues(details)),
+            QStringLiteral("CHECK ((reason = %1) = (missing_parents IS NOT NULL))").arg(sqlValues({parentsMissing})),
+            QStringLiteral("CHECK ((reason = %1) = (detail IS NOT NULL))").arg(sqlValues({unrepresentable})),
+            QStringLiteral("CHECK (build <> '')")};
     }
 };
 
