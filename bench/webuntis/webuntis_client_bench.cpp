@@ -45,41 +45,16 @@ QCoro::Task<QByteArray> barePost(QNetworkAccessManager& manager, QNetworkRequest
 void BM_WeekRaw(benchmark::State& state)
 {
     const test::WebUntisStandIn standIn;
-    // A session of its own; the bare POST sends the client's request with that cookie.
-    const Json login = test::waitFor([&]() -> QCoro::Task<Json> {
-        QNetworkAccessManager manager;
-        manager.setProxy(QNetworkProxy::NoProxy);
-        QNetworkRequest request(standIn.rpcUrl(QStringLiteral("school=Demo%20Schule")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const Json authenticate{
-            {"id", "1"},
-            {"method", "authenticate"},
-            {"params", {{"user", "mueller"}, {"password", "tafel-und-kreide"}, {"client", "bench"}}},
-            {"jsonrpc", "2.0"}};
-        const QByteArray answer = co_await barePost(manager, request, QByteArray::fromStdString(authenticate.dump()));
-        co_return Json::parse(answer.toStdString());
-    }());
+    // The very request the client sends, cookie and all, taken from the stand-in's log.
+    const auto client = signedInClient(standIn);
+    test::waitFor(client->fetchTeacherTimetable(kServer, kSchool, kWeek));
+    const Json sent = standIn.requests().back();
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(standIn.rpcUrl(QStringLiteral("school=Demo%20Schule")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Cookie", "JSESSIONID=" + QByteArray::fromStdString(login["result"]["sessionId"]));
-    const Json fields = Json::array({"id", "name", "longname"});
-    const Json timetable{{"id", "3"},
-                         {"method", "getTimetable"},
-                         {"params",
-                          {{"options",
-                            {{"element", {{"id", 17}, {"type", 2}}},
-                             {"startDate", 20250915},
-                             {"endDate", 20250919},
-                             {"showInfo", true},
-                             {"showSubstText", true},
-                             {"showLsText", true},
-                             {"klasseFields", fields},
-                             {"subjectFields", fields},
-                             {"roomFields", fields}}}}},
-                         {"jsonrpc", "2.0"}};
-    const QByteArray body = QByteArray::fromStdString(timetable.dump());
+    request.setRawHeader("Cookie", QByteArray::fromStdString(sent["session"].get<std::string>()));
+    const QByteArray body = QByteArray::fromStdString(sent["body"].dump());
     for (auto _ : state) {
         const QByteArray answer = test::waitFor(barePost(manager, request, body));
         benchmark::DoNotOptimize(answer);

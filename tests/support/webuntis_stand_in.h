@@ -13,33 +13,14 @@ class WebUntisStandIn
 public:
     explicit WebUntisStandIn(const QStringList& extraArguments = {})
     {
-        m_process.setProgram(QStringLiteral(SORVANTIK_WEBUNTIS_BINARY));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin")}
-                               + extraArguments);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            throw std::runtime_error("sorvantik-webuntis did not start");
-        }
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000)) {
-                throw std::runtime_error("sorvantik-webuntis printed no ports: "
-                                         + m_process.readAllStandardError().toStdString());
-            }
-        }
-        const auto ports = nlohmann::ordered_json::parse(m_process.readLine().toStdString());
+        const auto ports = startPortPrinter(
+            m_process, QStringLiteral(SORVANTIK_WEBUNTIS_BINARY),
+            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin")} + extraArguments);
         m_port = ports["port"].get<quint16>();
         m_adminPort = ports["admin_port"].get<quint16>();
     }
 
-    ~WebUntisStandIn()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ~WebUntisStandIn() { stopProcess(m_process); }
 
     WebUntisStandIn(const WebUntisStandIn&) = delete;
     WebUntisStandIn& operator=(const WebUntisStandIn&) = delete;

@@ -5,11 +5,11 @@
 #include "app/core/webuntis/web_untis_api_exception.h"
 #include "packages/core/app_error.h"
 #include "packages/core/json_nesting.h"
+#include "packages/core/yyyymmdd.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QCoroSignal>
-#include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -81,24 +81,9 @@ QString errorMessageOf(const Json& error)
     return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
 }
 
-int yyyymmdd(CalendarDay day)
-{
-    return day.year() * 10000 + day.month() * 100 + day.day();
-}
-
 std::optional<CalendarDay> dayOf(const Json& value)
 {
-    if (!value.is_number_integer()) {
-        return std::nullopt;
-    }
-    const qint64 number = value.get<qint64>();
-    const int year = static_cast<int>(number / 10000);
-    const int month = static_cast<int>(number % 10000 / 100);
-    const int day = static_cast<int>(number % 100);
-    if (number <= 0 || !QDate::isValid(year, month, day)) {
-        return std::nullopt;
-    }
-    return CalendarDay::of(year, month, day);
+    return value.is_number_integer() ? dayOfYyyymmdd(value.get<qint64>()) : std::nullopt;
 }
 
 Json requestOf(const QString& id, const QString& method, Json params)
@@ -356,8 +341,8 @@ QCoro::Task<Json> WebUntisService::fetchTeacherTimetable(QString server, QString
     }
     const Json fields = Json::array({"id", "name", "longname"});
     Json options{{"element", {{"id", *m_personId}, {"type", kTeacherElement}}},
-                 {"startDate", yyyymmdd(days.start())},
-                 {"endDate", yyyymmdd(days.end())},
+                 {"startDate", yyyymmddOf(days.start())},
+                 {"endDate", yyyymmddOf(days.end())},
                  {"showInfo", true},
                  {"showSubstText", true},
                  {"showLsText", true},
@@ -388,30 +373,27 @@ QCoro::Task<Json> WebUntisService::fetchClasses(QString server, QString school, 
 
 QCoro::Task<Json> WebUntisService::fetchSubjects(QString server, QString school)
 {
-    const auto self = shared_from_this();
-    if (!m_sessionId) {
-        co_return Json::array();
-    }
-    auto calling = rpc(server, school, QStringLiteral("Fehler beim Abruf der Fächer"), QStringLiteral("req-subjects"),
-                       QStringLiteral("getSubjects"), Json::object());
-    Json result = co_await std::move(calling);
-    if (result.is_null()) {
-        throw WebUntisApiException(QStringLiteral("Ungültige Antwort vom Server bei fetchSubjects"));
-    }
-    co_return result;
+    return fetchNameList(server, school, QStringLiteral("Fehler beim Abruf der Fächer"), QStringLiteral("req-subjects"),
+                         QStringLiteral("getSubjects"), QStringLiteral("fetchSubjects"));
 }
 
 QCoro::Task<Json> WebUntisService::fetchRooms(QString server, QString school)
+{
+    return fetchNameList(server, school, QStringLiteral("Fehler beim Abruf der Räume"), QStringLiteral("req-rooms"),
+                         QStringLiteral("getRooms"), QStringLiteral("fetchRooms"));
+}
+
+QCoro::Task<Json> WebUntisService::fetchNameList(QString server, QString school, QString context, QString id,
+                                                 QString method, QString operation)
 {
     const auto self = shared_from_this();
     if (!m_sessionId) {
         co_return Json::array();
     }
-    auto calling = rpc(server, school, QStringLiteral("Fehler beim Abruf der Räume"), QStringLiteral("req-rooms"),
-                       QStringLiteral("getRooms"), Json::object());
+    auto calling = rpc(server, school, context, id, method, Json::object());
     Json result = co_await std::move(calling);
     if (result.is_null()) {
-        throw WebUntisApiException(QStringLiteral("Ungültige Antwort vom Server bei fetchRooms"));
+        throw WebUntisApiException(QStringLiteral("Ungültige Antwort vom Server bei ") + operation);
     }
     co_return result;
 }

@@ -89,6 +89,9 @@ private:
     QCoro::Task<Answer> post(QString server, QString school, nlohmann::ordered_json request);
     QCoro::Task<nlohmann::ordered_json> rpc(QString server, QString school, QString context, QString id, QString method,
                                             nlohmann::ordered_json params, bool allowAuthRetry = true);
+    // Subjects or rooms: without a session an empty list, without a result a refusal.
+    QCoro::Task<nlohmann::ordered_json> fetchNameList(QString server, QString school, QString context, QString id,
+                                                      QString method, QString operation);
     nlohmann::ordered_json decode(const QByteArray& body) const;
     bool reusable() const;
     void forgetSession();

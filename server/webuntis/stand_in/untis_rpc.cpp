@@ -1,9 +1,9 @@
 #include "server/webuntis/stand_in/untis_rpc.h"
 
 #include "packages/core/json_nesting.h"
+#include "packages/core/yyyymmdd.h"
 #include "server/webuntis/stand_in/rpc_error.h"
 
-#include <QDate>
 #include <QSet>
 
 namespace sorvantik::server {
@@ -45,17 +45,7 @@ HttpResponse errorAnswer(const Json& id, const RpcError& error)
 
 std::optional<CalendarDay> dayOf(const Json& value)
 {
-    if (!value.is_number_integer()) {
-        return std::nullopt;
-    }
-    const qint64 number = value.get<qint64>();
-    const int year = static_cast<int>(number / 10000);
-    const int month = static_cast<int>(number % 10000 / 100);
-    const int day = static_cast<int>(number % 100);
-    if (number <= 0 || !QDate::isValid(year, month, day)) {
-        return std::nullopt;
-    }
-    return CalendarDay::of(year, month, day);
+    return value.is_number_integer() ? dayOfYyyymmdd(value.get<qint64>()) : std::nullopt;
 }
 
 // A "…Fields" option asks for names when it lists "name".

@@ -1,8 +1,7 @@
 #include "server/webuntis/stand_in/untis_school.h"
 
+#include "packages/core/yyyymmdd.h"
 #include "server/webuntis/stand_in/rpc_error.h"
-
-#include <QDate>
 
 #include <stdexcept>
 
@@ -32,22 +31,7 @@ const Json& listOf(const Json& school, const char* key)
 
 std::optional<CalendarDay> dayOf(const Json& value)
 {
-    if (!value.is_number_integer()) {
-        return std::nullopt;
-    }
-    const qint64 number = value.get<qint64>();
-    const int year = static_cast<int>(number / 10000);
-    const int month = static_cast<int>(number % 10000 / 100);
-    const int day = static_cast<int>(number % 100);
-    if (number <= 0 || !QDate::isValid(year, month, day)) {
-        return std::nullopt;
-    }
-    return CalendarDay::of(year, month, day);
-}
-
-int yyyymmdd(CalendarDay day)
-{
-    return static_cast<int>(day.year() * 10000 + day.month() * 100 + day.day());
+    return value.is_number_integer() ? dayOfYyyymmdd(value.get<qint64>()) : std::nullopt;
 }
 
 // A fixture element is an id, or {"id", "orgid"}.
@@ -195,7 +179,7 @@ Json UntisSchool::elements(const Json& specs, const Json& list, bool withNames) 
 Json UntisSchool::period(const Json& spec, CalendarDay day, const UntisTimetableOptions& options) const
 {
     Json period{{"id", spec["id"]},
-                {"date", yyyymmdd(day)},
+                {"date", yyyymmddOf(day)},
                 {"startTime", spec.value("startTime", Json())},
                 {"endTime", spec.value("endTime", Json())},
                 {"kl", elements(spec.value("kl", Json::array()), m_klassen, options.klasseNames)},
@@ -226,14 +210,14 @@ Json UntisSchool::timetable(qint64 teacherId, CalendarDay first, CalendarDay las
     checkRange(first, last);
     Json answer = Json::array();
     for (const CalendarDay day : first.daysUntilInclusive(last)) {
-        const Json date = yyyymmdd(day);
+        const Json date = yyyymmddOf(day);
         for (const Json& lesson : m_lessons) {
             if (lesson["weekday"].get<int>() != day.weekday()) {
                 continue;
             }
             Json spec = lesson;
             // A period of a pattern lesson: its id joins the lesson's and the day's.
-            spec["id"] = lesson["id"].get<qint64>() * 1'000'000 + yyyymmdd(day) % 1'000'000;
+            spec["id"] = lesson["id"].get<qint64>() * 1'000'000 + yyyymmddOf(day) % 1'000'000;
             bool removed = false;
             for (const Json& exception : m_exceptions) {
                 if (exception["date"] == date && exception.value("lesson", Json()) == lesson["id"]) {

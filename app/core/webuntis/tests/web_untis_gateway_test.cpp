@@ -9,6 +9,7 @@
 #include "app/core/webuntis/webuntis_providers.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
+#include "packages/webuntis/tests/untis_lesson_json.h"
 #include "packages/webuntis/untis_gateway_exception.h"
 
 #include <fstream>
@@ -31,39 +32,6 @@ QByteArray testKey()
         key.append(static_cast<char>(i));
     }
     return key;
-}
-
-template<typename T>
-Json optional(const std::optional<T>& value)
-{
-    if (!value) {
-        return nullptr;
-    }
-    if constexpr (std::is_same_v<T, QString>) {
-        return value->toStdString();
-    } else {
-        return *value;
-    }
-}
-
-Json toJson(const UntisLessonEntity& lesson)
-{
-    return Json{{"date", lesson.date.toIso().toStdString()},
-                {"timeSpan", lesson.timeSpan ? Json(lesson.timeSpan->toWire().toStdString()) : Json(nullptr)},
-                {"className", optional(lesson.className)},
-                {"subjectName", optional(lesson.subjectName)},
-                {"roomName", optional(lesson.roomName)},
-                {"isCancelled", lesson.isCancelled},
-                {"isChanged", lesson.isChanged},
-                {"isExam", lesson.isExam},
-                {"isEvent", lesson.isEvent},
-                {"isSubstitution", lesson.isSubstitution},
-                {"role", nameOf(lesson.role).toStdString()},
-                {"lsType", optional(lesson.lsType)},
-                {"infoText", optional(lesson.infoText)},
-                {"substText", optional(lesson.substText)},
-                {"externalId", optional(lesson.externalId)},
-                {"id", lesson.id.toStdString()}};
 }
 
 class WebUntisGatewayTest : public WebUntisClientTest
@@ -95,7 +63,7 @@ TEST_F(WebUntisGatewayTest, TheDemoSchoolsWeekMapsAsReviewed)
 
     Json actual{{"lessons", Json::array()}, {"findings", Json::array()}};
     for (const UntisLessonEntity& lesson : week.lessons) {
-        actual["lessons"].push_back(toJson(lesson));
+        actual["lessons"].push_back(test::untisLessonJson(lesson));
     }
     for (const UntisImportFinding& finding : week.findings) {
         actual["findings"].push_back(toString(finding).toStdString());
