@@ -1,79 +1,90 @@
-#!/ usr / bin / env bash
-#Installs what is missing, builds, and starts the app(under Xvfb when there is no display).
-set - euo pipefail ROOT = "$(cd " $(dirname "$0") /.." && pwd)" BUILD_DIR = "${SORVANTIK_BUILD_DIR:-$ROOT/build}"
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the app (under Xvfb when there is no display).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 
-                                                                            "$ROOT/scripts/build.sh"
-                                                                            - DSORVANTIK_BUILD_TESTS =
-    OFF RUNTIME_MADE = "" if[-z "${XDG_RUNTIME_DIR:-}"];
-then XDG_RUNTIME_DIR = "$(mktemp -d /tmp/sorvantik-runtime.XXXXXX)" export XDG_RUNTIME_DIR RUNTIME_MADE =
-    "$XDG_RUNTIME_DIR" fi chmod 0700 "$XDG_RUNTIME_DIR"
+"$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=OFF
+RUNTIME_MADE=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d /tmp/sorvantik-runtime.XXXXXX)"
+  export XDG_RUNTIME_DIR
+  RUNTIME_MADE="$XDG_RUNTIME_DIR"
+fi
+chmod 0700 "$XDG_RUNTIME_DIR"
 
-    SERVER_PID = "" PORTS_FILE = "" UNTIS_PID = "" UNTIS_PORTS = "" cleanup()
-{
-    if
-        [-n "$SERVER_PID"];
-    then kill "$SERVER_PID" 2 > / dev / null || true;
-    fi if[-n "$UNTIS_PID"];
-    then kill "$UNTIS_PID" 2 > / dev / null || true;
-    fi if[-n "$RUNTIME_MADE"];
-    then rm - rf "$RUNTIME_MADE";
-    fi if[-n "$PORTS_FILE"];
-    then rm - f "$PORTS_FILE";
-    fi if[-n "$UNTIS_PORTS"];
-    then rm - f "$UNTIS_PORTS";
-    fi
+SERVER_PID=""
+PORTS_FILE=""
+UNTIS_PID=""
+UNTIS_PORTS=""
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$UNTIS_PID" ]; then kill "$UNTIS_PID" 2>/dev/null || true; fi
+  if [ -n "$RUNTIME_MADE" ]; then rm -rf "$RUNTIME_MADE"; fi
+  if [ -n "$PORTS_FILE" ]; then rm -f "$PORTS_FILE"; fi
+  if [ -n "$UNTIS_PORTS" ]; then rm -f "$UNTIS_PORTS"; fi
 }
 trap cleanup EXIT
-#The port of a server's first line {"port":…} in the file, once it is there (empty when none came).
-port_of()
-{
-  for
-      _ in $(seq 1 100);
-  do
-      [-s "$1"] && break sleep 0.1 done sed - n 's/.*"port":\([0-9]*\).*/\1/p' "$1" | head - n 1
+# The port of a server's first line {"port":…} in the file, once it is there (empty when none came).
+port_of() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && break
+    sleep 0.1
+  done
+  sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$1" | head -n 1
 }
-if
-    [-x "$BUILD_DIR/server/sorvantik-server"];
-then SERVER_DATA = "${SORVANTIK_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-server}"
-#The server asks for the versions of the legal texts the app ships.
-#The shipped documents are the one source of these dates("fassung", YYYY - MM - DD).
-    legal_version()
-{
-    local version version = "$(sed -n 's/^[[:space:]]*" fassung
-                            "[[:space:]]*:[[:space:]]*"\([0 - 9]\{4\} - [0 - 9]\{2\} - [0 - 9]\{ 2\ }\) ".*/\1/p' \
-      " $ROOT / assets / legal
-                            / $1.json " 2>/dev/null | head -n 1)" if[-z "$version"];
-    then echo "assets/legal/$1.json nennt keine Fassung (YYYY-MM-DD)." > &2 exit 1 fi echo "$version"
-}
-TERMS_VERSION = "$(legal_version agb)" PRIVACY_VERSION = "$(legal_version datenschutz)" IMPRESSUM_VERSION =
-    "$(legal_version impressum)" PORTS_FILE =
-        "$(mktemp)"
-        "$BUILD_DIR/server/sorvantik-server" --listen 127.0.0.1 --port 0 --data
-            - dir "$SERVER_DATA" --ensure - local - account-- terms - version "$TERMS_VERSION" --privacy
-            - version "$PRIVACY_VERSION" --impressum - version "$IMPRESSUM_VERSION"
-        > "$PORTS_FILE" & SERVER_PID = $ !PORT = "$(port_of " $PORTS_FILE ")" if[-z "$PORT"];
-then echo "Der Kontoserver ist nicht gestartet." > & 2 exit 1 fi
-#A loopback http address is the only run - time override the app accepts.
-    export SORVANTIK_ACCOUNT_SERVER = "http://127.0.0.1:$PORT" fi
+if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
+  SERVER_DATA="${SORVANTIK_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-server}"
+  # The server asks for the versions of the legal texts the app ships.
+  # The shipped documents are the one source of these dates ("fassung", YYYY-MM-DD).
+  legal_version() {
+    local version
+    version="$(sed -n 's/^[[:space:]]*"fassung"[[:space:]]*:[[:space:]]*"\([0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\)".*/\1/p' \
+      "$ROOT/assets/legal/$1.json" 2>/dev/null | head -n 1)"
+    if [ -z "$version" ]; then
+      echo "assets/legal/$1.json nennt keine Fassung (YYYY-MM-DD)." >&2
+      exit 1
+    fi
+    echo "$version"
+  }
+  TERMS_VERSION="$(legal_version agb)"
+  PRIVACY_VERSION="$(legal_version datenschutz)"
+  IMPRESSUM_VERSION="$(legal_version impressum)"
+  PORTS_FILE="$(mktemp)"
+  "$BUILD_DIR/server/sorvantik-server" --listen 127.0.0.1 --port 0 --data-dir "$SERVER_DATA" \
+    --ensure-local-account --terms-version "$TERMS_VERSION" \
+    --privacy-version "$PRIVACY_VERSION" --impressum-version "$IMPRESSUM_VERSION" \
+    > "$PORTS_FILE" &
+  SERVER_PID=$!
+  PORT="$(port_of "$PORTS_FILE")"
+  if [ -z "$PORT" ]; then
+    echo "Der Kontoserver ist nicht gestartet." >&2
+    exit 1
+  fi
+  # A loopback http address is the only run-time override the app accepts.
+  export SORVANTIK_ACCOUNT_SERVER="http://127.0.0.1:$PORT"
+fi
 
-#Our WebUntis stand - in with the demo school; its accounts get passwords of this installation,
-#kept in its data folder.It names the demo login once on start.
-    if[-x "$BUILD_DIR/server/webuntis/sorvantik-webuntis"];
-then UNTIS_DATA = "${SORVANTIK_WEBUNTIS_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-webuntis}" UNTIS_PORTS =
-    "$(mktemp)"
-    "$BUILD_DIR/server/webuntis/sorvantik-webuntis" --port 0 --data
-        - dir "$UNTIS_DATA" --print - login
-    > "$UNTIS_PORTS" & UNTIS_PID = $ !UNTIS_PORT = "$(port_of " $UNTIS_PORTS ")" if[-z "$UNTIS_PORT"];
-then echo "Die WebUntis-Nachbildung ist nicht gestartet." > & 2 exit 1 fi
-#As for the account server : only a loopback http address overrides the build's WebUntis domain.
-    export SORVANTIK_WEBUNTIS_SERVER = "http://127.0.0.1:$UNTIS_PORT" fi
+# Our WebUntis stand-in with the demo school; its accounts get passwords of this installation,
+# kept in its data folder. It names the demo login once on start.
+if [ -x "$BUILD_DIR/server/webuntis/sorvantik-webuntis" ]; then
+  UNTIS_DATA="${SORVANTIK_WEBUNTIS_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-webuntis}"
+  UNTIS_PORTS="$(mktemp)"
+  "$BUILD_DIR/server/webuntis/sorvantik-webuntis" --port 0 --data-dir "$UNTIS_DATA" --print-login > "$UNTIS_PORTS" &
+  UNTIS_PID=$!
+  UNTIS_PORT="$(port_of "$UNTIS_PORTS")"
+  if [ -z "$UNTIS_PORT" ]; then
+    echo "Die WebUntis-Nachbildung ist nicht gestartet." >&2
+    exit 1
+  fi
+  # As for the account server: only a loopback http address overrides the build's WebUntis domain.
+  export SORVANTIK_WEBUNTIS_SERVER="http://127.0.0.1:$UNTIS_PORT"
+fi
 
-#Without a desktop session there is no Secret Service : the app then gets one for this run.
-    KEYRING = "$ROOT/scripts/session_keyring.sh" if[-z "${DISPLAY:-}"] && [-z "${WAYLAND_DISPLAY:-}"];
-then xvfb - run - a
-    - s "-screen 0 1280x1024x24"
-        "$KEYRING"
-        "$BUILD_DIR/host/sorvantik"
-        "$@" else "$KEYRING"
-                  "$BUILD_DIR/host/sorvantik"
-                  "$@" fi
+# Without a desktop session there is no Secret Service: the app then gets one for this run.
+KEYRING="$ROOT/scripts/session_keyring.sh"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$KEYRING" "$BUILD_DIR/host/sorvantik" "$@"
+else
+  "$KEYRING" "$BUILD_DIR/host/sorvantik" "$@"
+fi
