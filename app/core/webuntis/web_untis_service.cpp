@@ -136,11 +136,17 @@ void WebUntisService::dispose()
     m_idleTimer->stop();
     forgetSession();
     if (m_manager) {
-        // Running calls end with their failure; their replies go with the manager afterwards.
-        for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>()) {
+        // Running calls end with their failure and still read their replies (a finished one may
+        // not have resumed its call yet): the manager, which owns them, goes only after that.
+        const QList<QNetworkReply*> replies = m_manager->findChildren<QNetworkReply*>();
+        for (QNetworkReply* reply : replies) {
             reply->abort();
         }
-        m_manager->deleteLater();
+        if (!replies.isEmpty()) {
+            m_manager->deleteLater();
+        } else {
+            delete m_manager;
+        }
         m_manager = nullptr;
     }
 }
@@ -177,6 +183,7 @@ QCoro::Task<WebUntisService::Answer> WebUntisService::post(QString server, QStri
     bool tooLarge = false;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();

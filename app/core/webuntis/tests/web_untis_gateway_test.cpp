@@ -53,7 +53,7 @@ TEST_F(WebUntisGatewayTest, TheDemoSchoolsWeekMapsAsReviewed)
     test::waitFor(gateway->authenticate(kServer, kSchool, kUser, kPassword));
     EXPECT_EQ(gateway->personId(), 17);
     const WebUntisMetadata metadata = test::waitFor(gateway->fetchMetadata(kServer, kSchool, 11));
-    EXPECT_EQ(metadata.timegridUnits.size(), 8);
+    EXPECT_EQ(metadata.timegridUnits->size(), 8u);
     EXPECT_TRUE(metadata.findings.isEmpty());
     EXPECT_EQ(metadata.classNames.value(12), QStringLiteral("5a"));
     EXPECT_FALSE(metadata.classNames.contains(15));  // of another school year
