@@ -67,7 +67,7 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
     // Services of other parts are read from the root at first use: the root's instance.
     EXPECT_EQ(session->read(authServiceProvider), root().read(authServiceProvider));
     EXPECT_EQ(session->read(webLoginChannelFactoryProvider), root().read(webLoginChannelFactoryProvider));
-    EXPECT_EQ(session->read(untisFetchSiteProvider), root().read(untisFetchSiteProvider));
+    EXPECT_EQ(session->read(untisFetchSiteProvider).get(), root().read(untisFetchSiteProvider).get());
     // Session screens that leave by Escape read the frame clock from their own container.
     EXPECT_EQ(session->read(frameSchedulerProvider), root().read(frameSchedulerProvider));
     EXPECT_THROW(root().read(dekProvider), ProviderException);
