@@ -88,6 +88,34 @@ inline nlohmann::ordered_json startPortPrinter(QProcess& process, const QString&
     return nlohmann::ordered_json::parse(process.readLine().toStdString());
 }
 
+// The admin listener on 127.0.0.1 of a server program the test started.
+class AdminListener
+{
+public:
+    // A request to the admin listener; a JSON body is sent as given.
+    HttpResult admin(const QByteArray& method, const QString& path,
+                     const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
+    {
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(m_adminPort).arg(path));
+        return httpRequest(method, url, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
+    }
+
+    // An admin call that must answer 200; its JSON answer.
+    nlohmann::ordered_json adminOk(const QByteArray& method, const QString& path,
+                                   const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
+    {
+        const HttpResult result = admin(method, path, body);
+        if (result.status != 200) {
+            throw std::runtime_error("admin " + path.toStdString() + " answered " + std::to_string(result.status) + ": "
+                                     + result.body.toStdString());
+        }
+        return result.json();
+    }
+
+protected:
+    quint16 m_adminPort = 0;
+};
+
 inline void stopProcess(QProcess& process)
 {
     process.terminate();
@@ -100,7 +128,7 @@ inline void stopProcess(QProcess& process)
 #ifdef SORVANTIK_SERVER_BINARY
 // The built sorvantik-server, started on an ephemeral port with its admin listener and a
 // private data folder, and stopped with this object.
-class AccountServer
+class AccountServer : public AdminListener
 {
 public:
     explicit AccountServer(const QStringList& extraArguments = {})
@@ -131,26 +159,6 @@ public:
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
     QUrl url(const QString& path) const { return QUrl(baseUrl().toString() + path); }
 
-    // A request to the admin listener; a JSON body is sent as given.
-    HttpResult admin(const QByteArray& method, const QString& path,
-                     const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
-    {
-        const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(m_adminPort).arg(path));
-        return httpRequest(method, url, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-    }
-
-    // An admin call that must answer 200; its JSON answer.
-    nlohmann::ordered_json adminOk(const QByteArray& method, const QString& path,
-                                   const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
-    {
-        const HttpResult result = admin(method, path, body);
-        if (result.status != 200) {
-            throw std::runtime_error("admin " + path.toStdString() + " answered " + std::to_string(result.status) + ": "
-                                     + result.body.toStdString());
-        }
-        return result.json();
-    }
-
     // A fault rule on the public listener; gives its id.
     int fault(const nlohmann::ordered_json& match, const nlohmann::ordered_json& action) const
     {
@@ -162,7 +170,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
-    quint16 m_adminPort = 0;
 };
 #endif
 

@@ -8,7 +8,7 @@ namespace sorvantik::test {
 
 // The built sorvantik-webuntis, started on an ephemeral port with its admin listener, serving
 // the demo fixture (or the one given), and stopped with this object.
-class WebUntisStandIn
+class WebUntisStandIn : public AdminListener
 {
 public:
     explicit WebUntisStandIn(const QStringList& extraArguments = {})
@@ -34,24 +34,6 @@ public:
         return QUrl(origin() + QStringLiteral("/WebUntis/jsonrpc.do?") + encodedQuery, QUrl::StrictMode);
     }
 
-    HttpResult admin(const QByteArray& method, const QString& path,
-                     const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
-    {
-        const QUrl url(QStringLiteral("http://127.0.0.1:%1%2").arg(m_adminPort).arg(path));
-        return httpRequest(method, url, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()));
-    }
-
-    nlohmann::ordered_json adminOk(const QByteArray& method, const QString& path,
-                                   const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
-    {
-        const HttpResult result = admin(method, path, body);
-        if (result.status != 200) {
-            throw std::runtime_error("admin " + path.toStdString() + " answered " + std::to_string(result.status) + ": "
-                                     + result.body.toStdString());
-        }
-        return result.json();
-    }
-
     void reset() const { adminOk("POST", QStringLiteral("/admin/reset")); }
     // The public listener's requests since the last reset.
     nlohmann::ordered_json requests() const { return adminOk("GET", QStringLiteral("/admin/requests")); }
@@ -69,7 +51,6 @@ public:
 private:
     QProcess m_process;
     quint16 m_port = 0;
-    quint16 m_adminPort = 0;
 };
 
 }  // namespace sorvantik::test

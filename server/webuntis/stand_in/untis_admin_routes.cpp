@@ -33,29 +33,20 @@ UntisAdminRoutes::UntisAdminRoutes(UntisRpc& rpc, StandInClock& clock, FaultRule
                                    const Json& fixture)
     : m_rpc(rpc)
     , m_clock(clock)
-    , m_faults(faults)
-    , m_log(log)
+    , m_traffic(faults, log)
     , m_fixture(fixture)
 {
 }
 
 void UntisAdminRoutes::install(Router& router)
 {
-    const QString get = QStringLiteral("GET");
     const QString post = QStringLiteral("POST");
-    const QString remove = QStringLiteral("DELETE");
+    m_traffic.install(router);
     router.add(post, QStringLiteral("/admin/reset"), bound(this, &UntisAdminRoutes::reset));
     router.add(post, QStringLiteral("/admin/fixture"), bound(this, &UntisAdminRoutes::loadFixture));
-    router.add(get, QStringLiteral("/admin/requests"), bound(this, &UntisAdminRoutes::requests));
-    router.add(remove, QStringLiteral("/admin/requests"), bound(this, &UntisAdminRoutes::clearRequests));
     router.add(post, QStringLiteral("/admin/clock"), bound(this, &UntisAdminRoutes::clock));
     router.add(post, QStringLiteral("/admin/config"), bound(this, &UntisAdminRoutes::config));
     router.add(post, QStringLiteral("/admin/sessions/expire"), bound(this, &UntisAdminRoutes::expireSessions));
-    router.add(post, QStringLiteral("/admin/faults"), bound(this, &UntisAdminRoutes::addFault));
-    router.add(get, QStringLiteral("/admin/faults"), bound(this, &UntisAdminRoutes::listFaults));
-    router.add(remove, QStringLiteral("/admin/faults"), bound(this, &UntisAdminRoutes::clearFaults));
-    router.add(remove, QStringLiteral("/admin/faults/{}"), bound(this, &UntisAdminRoutes::removeFault));
-    router.add(post, QStringLiteral("/admin/faults/release"), bound(this, &UntisAdminRoutes::releaseFaults));
 }
 
 QCoro::Task<HttpResponse> UntisAdminRoutes::reset(HttpRequest, QStringList)
@@ -63,26 +54,13 @@ QCoro::Task<HttpResponse> UntisAdminRoutes::reset(HttpRequest, QStringList)
     m_rpc.load(schoolsOrRefusal(m_fixture));
     m_rpc.sessions().setIdleLimit(kDefaultIdleLimit);
     m_clock.reset();
-    m_faults.clear();
-    m_faults.release();
-    m_log.clear();
+    m_traffic.clear();
     co_return done();
 }
 
 QCoro::Task<HttpResponse> UntisAdminRoutes::loadFixture(HttpRequest request, QStringList)
 {
     m_rpc.load(schoolsOrRefusal(request.jsonObject()));
-    co_return done();
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::requests(HttpRequest request, QStringList)
-{
-    co_return HttpResponse::json(200, m_log.since(request.query.queryItemValue(QStringLiteral("since")).toInt()));
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::clearRequests(HttpRequest, QStringList)
-{
-    m_log.clear();
     co_return done();
 }
 
@@ -119,34 +97,6 @@ QCoro::Task<HttpResponse> UntisAdminRoutes::expireSessions(HttpRequest request, 
     const int expired = m_rpc.sessions().expire(
         session.is_null() ? std::nullopt : std::optional(QString::fromStdString(session.get<std::string>())));
     co_return HttpResponse::json(200, {{"expired", expired}});
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::addFault(HttpRequest request, QStringList)
-{
-    co_return HttpResponse::json(200, {{"id", m_faults.add(request.jsonObject())}});
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::listFaults(HttpRequest, QStringList)
-{
-    co_return HttpResponse::json(200, m_faults.list());
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::clearFaults(HttpRequest, QStringList)
-{
-    m_faults.clear();
-    co_return done();
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::removeFault(HttpRequest, QStringList params)
-{
-    co_return m_faults.remove(params.value(0).toInt()) ? done()
-                                                       : HttpResponse::error(404, QStringLiteral("unknown_fault"));
-}
-
-QCoro::Task<HttpResponse> UntisAdminRoutes::releaseFaults(HttpRequest, QStringList)
-{
-    m_faults.release();
-    co_return done();
 }
 
 }  // namespace sorvantik::server

@@ -3,6 +3,7 @@
 #include "server/http/fault_rules.h"
 #include "server/http/request_log.h"
 #include "server/http/router.h"
+#include "server/http/traffic_harness_routes.h"
 #include "server/webuntis/stand_in/stand_in_clock.h"
 #include "server/webuntis/stand_in/untis_rpc.h"
 
@@ -23,21 +24,13 @@ public:
 private:
     QCoro::Task<HttpResponse> reset(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> loadFixture(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> requests(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> clearRequests(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> clock(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> config(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> expireSessions(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> addFault(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> listFaults(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> clearFaults(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> removeFault(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> releaseFaults(HttpRequest request, QStringList params);
 
     UntisRpc& m_rpc;
     StandInClock& m_clock;
-    FaultRules& m_faults;
-    RequestLog& m_log;
+    TrafficHarnessRoutes m_traffic;
     const nlohmann::ordered_json& m_fixture;
 };
 

@@ -1,9 +1,8 @@
 #include "server/webuntis/stand_in/untis_stand_in.h"
 
+#include "server/http/wire_json.h"
 #include "server/webuntis/stand_in/untis_fixture.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
 #include <QHostAddress>
 
 #include <stdexcept>
@@ -18,10 +17,11 @@ using Json = nlohmann::ordered_json;
 HttpRequest masked(const HttpRequest& request)
 {
     HttpRequest logged = request;
-    auto body = Json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
-    if (body.is_object() && body.value("params", Json()).is_object() && body["params"].contains("password")) {
-        body["params"]["password"] = "<redacted>";
-        logged.body = QByteArray::fromStdString(body.dump());
+    auto body = parseWireJson(request.body);
+    if (body && body->is_object() && body->value("params", Json()).is_object()
+        && (*body)["params"].contains("password")) {
+        (*body)["params"]["password"] = "<redacted>";
+        logged.body = QByteArray::fromStdString(body->dump());
     }
     return logged;
 }
@@ -32,23 +32,32 @@ std::optional<QString> cookieOf(const HttpRequest& request)
     return cookie.isEmpty() ? std::nullopt : std::optional(QString::fromLatin1(cookie));
 }
 
+// Real school servers refuse large bodies; the front refuses them before reading them.
+ListenerLimits publicLimits()
+{
+    ListenerLimits limits;
+    limits.bodyLimit = [] { return qint64(UntisStandIn::kMaxBodyBytes); };
+    return limits;
+}
+
 }  // namespace
 
 UntisStandIn::UntisStandIn(StandInOptions options)
     : m_options(std::move(options))
-    , m_listener([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
-        servePublic(std::move(request), std::move(reply));
-    })
+    , m_listener([this](HttpRequest request,
+                        std::shared_ptr<PendingReply> reply) { servePublic(std::move(request), std::move(reply)); },
+                 publicLimits())
 {
     m_rpc.load(schoolsOfFixture(m_options.fixture));
     m_public.add(QStringLiteral("POST"), QStringLiteral("/WebUntis/jsonrpc.do"),
                  [this](HttpRequest request, QStringList params) { return jsonRpc(std::move(request), params); });
     if (m_options.admin) {
         m_adminRoutes.install(m_admin);
-        m_adminListener =
-            std::make_unique<HttpListener>([this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
+        m_adminListener = std::make_unique<HttpListener>(
+            [this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
                 serveAdmin(std::move(request), std::move(reply));
-            });
+            },
+            ListenerLimits());
     }
 }
 
@@ -82,44 +91,14 @@ QCoro::Task<void> UntisStandIn::servePublic(HttpRequest request, std::shared_ptr
             m_log.record(logged, status, cookie);
         }
     };
-    if (request.body.size() > kMaxBodyBytes) {
-        reply->send(HttpResponse::error(413, QStringLiteral("payload_too_large")));
-        record(413);
-        co_return;
-    }
     std::optional<FaultAction> fault;
     if (logging) {
         fault = m_faults.take(FaultSubject{UntisRpc::methodOf(request.body), request.path, std::nullopt, std::nullopt});
     }
-    if (fault) {
-        if (fault->drop) {
-            reply->drop();
-            record(0);
-            co_return;
-        }
-        if (fault->delayMs > 0) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(fault->delayMs));
-        }
-        if (fault->hang) {
-            co_await qCoro(&m_faults, &FaultRules::released);
-        }
-        if (fault->respond) {
-            reply->send(*fault->respond);
-            record(fault->respond->status);
-            co_return;
-        }
-    }
-    auto handling = m_public.dispatch(std::move(request));
-    HttpResponse response = co_await handling;
-    if (fault && !fault->patch.is_null()) {
-        FaultRules::applyPatch(response, fault->patch);
-    }
-    if (fault && fault->dropAfterCommit) {
-        reply->drop();
-    } else {
-        reply->send(response);
-    }
-    record(response.status);
+    auto serving = m_faults.serve(
+        std::move(fault), std::move(reply),
+        [&]() -> QCoro::Task<HttpResponse> { return m_public.dispatch(std::move(request)); }, record);
+    co_await serving;
 }
 
 QCoro::Task<void> UntisStandIn::serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply)

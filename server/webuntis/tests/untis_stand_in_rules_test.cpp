@@ -1,5 +1,7 @@
 #include "tests/support/webuntis_stand_in.h"
 
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -107,8 +109,17 @@ TEST_F(UntisStandInRulesTest, EnvelopeAndSchool)
         EXPECT_EQ(errorCode(result.json()), c.code) << c.name << ": " << result.body.toStdString();
         EXPECT_EQ(result.json()["jsonrpc"], "2.0") << c.name;
     }
-    // Beyond the body limit nothing is parsed at all.
-    EXPECT_EQ(post(kDemo, QByteArray(70 * 1024, ' ')).status, 413);
+    // Beyond the body limit the answer comes on the announced length alone, before any body byte.
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), standIn().port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /WebUntis/jsonrpc.do?" + kDemo.toLatin1()
+                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 71680\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && socket.waitForReadyRead(5000)) {
+        answer += socket.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
 }
 
 TEST_F(UntisStandInRulesTest, LoginsAndSessions)
