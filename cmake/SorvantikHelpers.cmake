@@ -263,3 +263,13 @@ function(sorvantik_use_account_server)
     target_link_libraries(${target} PRIVATE Qt6::Network)
   endif()
 endfunction()
+
+# A test or benchmark program that starts the WebUntis stand-in sorvantik-webuntis on loopback.
+function(sorvantik_use_webuntis_stand_in)
+  set(target "${ARGV0}")
+  if(target AND TARGET ${target})
+    target_compile_definitions(${target} PRIVATE SORVANTIK_WEBUNTIS_BINARY="$<TARGET_FILE:sorvantik-webuntis>")
+    add_dependencies(${target} sorvantik-webuntis)
+    target_link_libraries(${target} PRIVATE Qt6::Network)
+  endif()
+endfunction()

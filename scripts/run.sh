@@ -18,12 +18,24 @@ chmod 0700 "$XDG_RUNTIME_DIR"
 
 SERVER_PID=""
 PORTS_FILE=""
+UNTIS_PID=""
+UNTIS_PORTS=""
 cleanup() {
   if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "$UNTIS_PID" ]; then kill "$UNTIS_PID" 2>/dev/null || true; fi
   if [ -n "$RUNTIME_MADE" ]; then rm -rf "$RUNTIME_MADE"; fi
   if [ -n "$PORTS_FILE" ]; then rm -f "$PORTS_FILE"; fi
+  if [ -n "$UNTIS_PORTS" ]; then rm -f "$UNTIS_PORTS"; fi
 }
 trap cleanup EXIT
+# The port of a server's first line {"port":…} in the file, once it is there (empty when none came).
+port_of() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && break
+    sleep 0.1
+  done
+  sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$1" | head -n 1
+}
 if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
   SERVER_DATA="${SORVANTIK_SERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-server}"
   # The server asks for the versions of the legal texts the app ships.
@@ -47,17 +59,29 @@ if [ -x "$BUILD_DIR/server/sorvantik-server" ]; then
     --privacy-version "$PRIVACY_VERSION" --impressum-version "$IMPRESSUM_VERSION" \
     > "$PORTS_FILE" &
   SERVER_PID=$!
-  for _ in $(seq 1 100); do
-    [ -s "$PORTS_FILE" ] && break
-    sleep 0.1
-  done
-  PORT="$(sed -n 's/.*"port":\([0-9]*\).*/\1/p' "$PORTS_FILE" | head -n 1)"
+  PORT="$(port_of "$PORTS_FILE")"
   if [ -z "$PORT" ]; then
     echo "Der Kontoserver ist nicht gestartet." >&2
     exit 1
   fi
   # A loopback http address is the only run-time override the app accepts.
   export SORVANTIK_ACCOUNT_SERVER="http://127.0.0.1:$PORT"
+fi
+
+# Our WebUntis stand-in with the demo school; its accounts get passwords of this installation,
+# kept in its data folder. It names the demo login once on start.
+if [ -x "$BUILD_DIR/server/webuntis/sorvantik-webuntis" ]; then
+  UNTIS_DATA="${SORVANTIK_WEBUNTIS_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/sorvantik-webuntis}"
+  UNTIS_PORTS="$(mktemp)"
+  "$BUILD_DIR/server/webuntis/sorvantik-webuntis" --port 0 --data-dir "$UNTIS_DATA" --print-login > "$UNTIS_PORTS" &
+  UNTIS_PID=$!
+  UNTIS_PORT="$(port_of "$UNTIS_PORTS")"
+  if [ -z "$UNTIS_PORT" ]; then
+    echo "Die WebUntis-Nachbildung ist nicht gestartet." >&2
+    exit 1
+  fi
+  # As for the account server: only a loopback http address overrides the build's WebUntis domain.
+  export SORVANTIK_WEBUNTIS_SERVER="http://127.0.0.1:$UNTIS_PORT"
 fi
 
 # Without a desktop session there is no Secret Service: the app then gets one for this run.

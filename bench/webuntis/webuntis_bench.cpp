@@ -75,5 +75,3 @@ BENCHMARK(BM_MapYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sorvantik
-
-BENCHMARK_MAIN();

@@ -119,6 +119,7 @@ public:
         const std::optional<QString> lsType = UntisJson::text(period, "lstype", kContext);
         const QString substText = UntisJson::text(period, "substText", kContext).value_or(QString()).trimmed();
         const QString lessonText = UntisJson::text(period, "lstext", kContext).value_or(QString()).trimmed();
+        const QString info = UntisJson::text(period, "info", kContext).value_or(QString()).trimmed();
 
         const std::optional<qint64> classId =
             classes.empty() ? std::nullopt : UntisJson::idNumber(classes.front(), "id");
@@ -135,7 +136,9 @@ public:
                          || lsType == QStringLiteral("bs") || lsType == QStringLiteral("oh");
         if (!lesson.isCancelled) {
             lesson.isExam = stat == u"EXAM" || lsType == QStringLiteral("ex");
-            lesson.isChanged = code == u"irregular" || stat == u"SUBST" || stat == u"SHIFT";
+            // Real servers send no "stat": a room or teacher change shows only in an element's "orgid".
+            lesson.isChanged = code == u"irregular" || stat == u"SUBST" || stat == u"SHIFT" || anyChanged(classes)
+                               || anyChanged(subjects) || anyChanged(rooms) || anyChanged(teachers);
             lesson.isAdditional = stat == u"ADDITIONAL";
             const bool roomChangeOnly = !anyChanged(teachers) && !anyChanged(subjects) && anyChanged(rooms);
             lesson.isSubstitution = stat == u"SUBST" && !roomChangeOnly;
@@ -158,7 +161,7 @@ public:
                                             : name);
         }
         lesson.roomName = joined(roomNames, QStringLiteral(", "));
-        lesson.infoText = joined({substText, lessonText}, QStringLiteral(" | "));
+        lesson.infoText = joined({substText, lessonText, info}, QStringLiteral(" | "));
         lesson.substText = substText.isEmpty() ? std::nullopt : std::optional(substText);
 
         const std::optional<CalendarDay> day = dayOf(date);

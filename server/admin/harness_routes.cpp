@@ -19,8 +19,7 @@ HttpResponse done()
 
 HarnessRoutes::HarnessRoutes(ServerState& state, FaultRules& faults, RequestLog& log, WebLoginRelay& relay)
     : m_state(state)
-    , m_faults(faults)
-    , m_log(log)
+    , m_traffic(faults, log)
     , m_relay(relay)
 {
 }
@@ -29,18 +28,11 @@ void HarnessRoutes::install(Router& router)
 {
     const QString get = QStringLiteral("GET");
     const QString post = QStringLiteral("POST");
-    const QString remove = QStringLiteral("DELETE");
+    m_traffic.install(router);
     router.add(post, QStringLiteral("/admin/reset"), bound(this, &HarnessRoutes::reset));
-    router.add(get, QStringLiteral("/admin/requests"), bound(this, &HarnessRoutes::requests));
-    router.add(remove, QStringLiteral("/admin/requests"), bound(this, &HarnessRoutes::clearRequests));
     router.add(post, QStringLiteral("/admin/clock"), bound(this, &HarnessRoutes::clock));
     router.add(post, QStringLiteral("/admin/config"), bound(this, &HarnessRoutes::config));
     router.add(post, QStringLiteral("/admin/legal"), bound(this, &HarnessRoutes::legal));
-    router.add(post, QStringLiteral("/admin/faults"), bound(this, &HarnessRoutes::addFault));
-    router.add(get, QStringLiteral("/admin/faults"), bound(this, &HarnessRoutes::listFaults));
-    router.add(remove, QStringLiteral("/admin/faults"), bound(this, &HarnessRoutes::clearFaults));
-    router.add(remove, QStringLiteral("/admin/faults/{}"), bound(this, &HarnessRoutes::removeFault));
-    router.add(post, QStringLiteral("/admin/faults/release"), bound(this, &HarnessRoutes::releaseFaults));
     router.add(get, QStringLiteral("/admin/weblogin"), bound(this, &HarnessRoutes::webLogins));
     router.add(post, QStringLiteral("/admin/weblogin/{}/send"), bound(this, &HarnessRoutes::sendWebLogin));
 }
@@ -48,24 +40,11 @@ void HarnessRoutes::install(Router& router)
 QCoro::Task<HttpResponse> HarnessRoutes::reset(HttpRequest, QStringList)
 {
     m_state.reset();
-    m_faults.clear();
-    m_faults.release();
-    m_log.clear();
+    m_traffic.clear();
     m_relay.closeAll();
     for (const auto& hook : m_resetHooks) {
         hook();
     }
-    co_return done();
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::requests(HttpRequest request, QStringList)
-{
-    co_return HttpResponse::json(200, m_log.since(request.query.queryItemValue(QStringLiteral("since")).toLongLong()));
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::clearRequests(HttpRequest, QStringList)
-{
-    m_log.clear();
     co_return done();
 }
 
@@ -95,34 +74,6 @@ QCoro::Task<HttpResponse> HarnessRoutes::config(HttpRequest request, QStringList
 QCoro::Task<HttpResponse> HarnessRoutes::legal(HttpRequest request, QStringList)
 {
     m_state.config.applyLegal(request.jsonObject());
-    co_return done();
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::addFault(HttpRequest request, QStringList)
-{
-    co_return HttpResponse::json(200, {{"id", m_faults.add(request.jsonObject())}});
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::listFaults(HttpRequest, QStringList)
-{
-    co_return HttpResponse::json(200, m_faults.list());
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::clearFaults(HttpRequest, QStringList)
-{
-    m_faults.clear();
-    co_return done();
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::removeFault(HttpRequest, QStringList params)
-{
-    co_return m_faults.remove(params.value(0).toInt()) ? done()
-                                                       : HttpResponse::error(404, QStringLiteral("unknown_fault"));
-}
-
-QCoro::Task<HttpResponse> HarnessRoutes::releaseFaults(HttpRequest, QStringList)
-{
-    m_faults.release();
     co_return done();
 }
 

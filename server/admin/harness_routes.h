@@ -5,6 +5,7 @@
 #include "server/http/fault_rules.h"
 #include "server/http/request_log.h"
 #include "server/http/router.h"
+#include "server/http/traffic_harness_routes.h"
 
 #include <functional>
 #include <vector>
@@ -24,22 +25,14 @@ public:
 
 private:
     QCoro::Task<HttpResponse> reset(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> requests(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> clearRequests(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> clock(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> config(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> legal(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> addFault(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> listFaults(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> clearFaults(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> removeFault(HttpRequest request, QStringList params);
-    QCoro::Task<HttpResponse> releaseFaults(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> webLogins(HttpRequest request, QStringList params);
     QCoro::Task<HttpResponse> sendWebLogin(HttpRequest request, QStringList params);
 
     ServerState& m_state;
-    FaultRules& m_faults;
-    RequestLog& m_log;
+    TrafficHarnessRoutes m_traffic;
     WebLoginRelay& m_relay;
     std::vector<std::function<void()>> m_resetHooks;
 };

@@ -7,8 +7,6 @@
 #include "server/store/expiry_sweep.h"
 #include "server/sync/sync_settings.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -145,40 +143,21 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
             m_log.record(logged, status, sessionId);
         }
     };
-    if (fault) {
-        if (fault->drop) {
-            reply->drop();
-            record(0);
-            co_return;
-        }
-        if (fault->delayMs > 0) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(fault->delayMs));
-        }
-        if (fault->hang) {
-            co_await qCoro(&m_faults, &FaultRules::released);
-        }
-        if (fault->respond) {
-            reply->send(*fault->respond);
-            record(fault->respond->status);
-            co_return;
-        }
-    }
-    if (fault && !fault->pre.is_null() && subject.account) {
-        m_sync.runBefore(*subject.account, fault->pre);
-    }
-    auto handling = m_public.dispatch(std::move(request));
-    HttpResponse response = co_await handling;
-    // Logout, a password change and the like end sessions: their channels close.
-    m_hub.recheckSessions();
-    if (fault && !fault->patch.is_null()) {
-        FaultRules::applyPatch(response, fault->patch);
-    }
-    if (fault && fault->dropAfterCommit) {
-        reply->drop();
-    } else {
-        reply->send(response);
-    }
-    record(response.status);
+    // The fault stays readable here: the handler below asks for its preparation.
+    auto serving = m_faults.serve(
+        fault, std::move(reply),
+        [&]() -> QCoro::Task<HttpResponse> {
+            if (fault && !fault->pre.is_null() && subject.account) {
+                m_sync.runBefore(*subject.account, fault->pre);
+            }
+            auto handling = m_public.dispatch(std::move(request));
+            HttpResponse response = co_await handling;
+            // Logout, a password change and the like end sessions: their channels close.
+            m_hub.recheckSessions();
+            co_return response;
+        },
+        record);
+    co_await serving;
 }
 
 QCoro::Task<void> ServerApp::serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply)

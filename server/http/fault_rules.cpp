@@ -2,6 +2,9 @@
 
 #include "server/http/http_failure.h"
 
+#include <QCoroSignal>
+#include <QCoroTimer>
+
 namespace sorvantik::server {
 
 namespace {
@@ -144,6 +147,40 @@ std::optional<FaultAction> FaultRules::take(const FaultSubject& subject)
         return rule.action;
     }
     return std::nullopt;
+}
+
+QCoro::Task<void> FaultRules::serve(std::optional<FaultAction> fault, std::shared_ptr<PendingReply> reply,
+                                    std::function<QCoro::Task<HttpResponse>()> handle, std::function<void(int)> record)
+{
+    if (fault) {
+        if (fault->drop) {
+            reply->drop();
+            record(0);
+            co_return;
+        }
+        if (fault->delayMs > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(fault->delayMs));
+        }
+        if (fault->hang) {
+            co_await qCoro(this, &FaultRules::released);
+        }
+        if (fault->respond) {
+            reply->send(*fault->respond);
+            record(fault->respond->status);
+            co_return;
+        }
+    }
+    auto handling = handle();
+    HttpResponse response = co_await handling;
+    if (fault && !fault->patch.is_null()) {
+        applyPatch(response, fault->patch);
+    }
+    if (fault && fault->dropAfterCommit) {
+        reply->drop();
+    } else {
+        reply->send(response);
+    }
+    record(response.status);
 }
 
 void FaultRules::applyPatch(HttpResponse& response, const Json& patch)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "server/http/http_response.h"
+#include "server/http/pending_reply.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +52,12 @@ public:
 
     // The action of the first rule that acts on this request, counting the match.
     std::optional<FaultAction> take(const FaultSubject& subject);
+
+    // Answers one request under the action a rule took for it (none: as it is): dropped, delayed,
+    // held, answered instead, or handled and then patched or dropped. `record` hears the status
+    // sent, 0 for a dropped connection.
+    QCoro::Task<void> serve(std::optional<FaultAction> fault, std::shared_ptr<PendingReply> reply,
+                            std::function<QCoro::Task<HttpResponse>()> handle, std::function<void(int)> record);
 
     // Frees every held request.
     void release() { Q_EMIT released(); }

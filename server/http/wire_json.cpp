@@ -1,5 +1,7 @@
 #include "server/http/wire_json.h"
 
+#include "packages/core/json_nesting.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -7,39 +9,7 @@ namespace sorvantik::server {
 
 bool nestsTooDeep(QByteArrayView bytes)
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth > kMaxJsonDepth) {
-                return true;
-            }
-            break;
-        case ']':
-        case '}':
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
+    return !jsonNestingWithin(bytes.data(), static_cast<std::size_t>(bytes.size()), kMaxJsonDepth);
 }
 
 std::optional<nlohmann::ordered_json> parseWireJson(QByteArrayView bytes)

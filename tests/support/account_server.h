@@ -68,57 +68,30 @@ inline HttpResult httpRequest(const QByteArray& method, const QUrl& url, const Q
     return result;
 }
 
-// The built sorvantik-server, started on an ephemeral port with its admin listener and a
-// private data folder, and stopped with this object.
-class AccountServer
+// Starts a loopback server program that prints {"port":…,"admin_port":…} as its first line, and
+// gives that line.
+inline nlohmann::ordered_json startPortPrinter(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start();
+    if (!process.waitForStarted(10000)) {
+        throw std::runtime_error(program.toStdString() + " did not start");
+    }
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(20000)) {
+            throw std::runtime_error(program.toStdString()
+                                     + " printed no ports: " + process.readAllStandardError().toStdString());
+        }
+    }
+    return nlohmann::ordered_json::parse(process.readLine().toStdString());
+}
+
+// The admin listener on 127.0.0.1 of a server program the test started.
+class AdminListener
 {
 public:
-    explicit AccountServer(const QStringList& extraArguments = {})
-    {
-        m_process.setProgram(QStringLiteral(SORVANTIK_SERVER_BINARY));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
-                                           QStringLiteral("--data-dir"), m_dir.path()}
-                               + extraArguments);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            throw std::runtime_error("sorvantik-server did not start");
-        }
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000)) {
-                throw std::runtime_error("sorvantik-server printed no ports: "
-                                         + m_process.readAllStandardError().toStdString());
-            }
-        }
-        const auto ports = nlohmann::ordered_json::parse(m_process.readLine().toStdString());
-        m_port = ports["port"].get<quint16>();
-        m_adminPort = ports["admin_port"].get<quint16>();
-    }
-
-    ~AccountServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    AccountServer(const AccountServer&) = delete;
-    AccountServer& operator=(const AccountServer&) = delete;
-
-    // Ends the program at once (SIGKILL): nothing of it runs on the way out.
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    QString dataDir() const { return m_dir.path(); }
-    quint16 port() const { return m_port; }
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-    QUrl url(const QString& path) const { return QUrl(baseUrl().toString() + path); }
-
     // A request to the admin listener; a JSON body is sent as given.
     HttpResult admin(const QByteArray& method, const QString& path,
                      const nlohmann::ordered_json& body = nlohmann::ordered_json()) const
@@ -139,6 +112,53 @@ public:
         return result.json();
     }
 
+protected:
+    quint16 m_adminPort = 0;
+};
+
+inline void stopProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+#ifdef SORVANTIK_SERVER_BINARY
+// The built sorvantik-server, started on an ephemeral port with its admin listener and a
+// private data folder, and stopped with this object.
+class AccountServer : public AdminListener
+{
+public:
+    explicit AccountServer(const QStringList& extraArguments = {})
+    {
+        const auto ports =
+            startPortPrinter(m_process, QStringLiteral(SORVANTIK_SERVER_BINARY),
+                             QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
+                                         QStringLiteral("--data-dir"), m_dir.path()}
+                                 + extraArguments);
+        m_port = ports["port"].get<quint16>();
+        m_adminPort = ports["admin_port"].get<quint16>();
+    }
+
+    ~AccountServer() { stopProcess(m_process); }
+
+    AccountServer(const AccountServer&) = delete;
+    AccountServer& operator=(const AccountServer&) = delete;
+
+    // Ends the program at once (SIGKILL): nothing of it runs on the way out.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    QString dataDir() const { return m_dir.path(); }
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    QUrl url(const QString& path) const { return QUrl(baseUrl().toString() + path); }
+
     // A fault rule on the public listener; gives its id.
     int fault(const nlohmann::ordered_json& match, const nlohmann::ordered_json& action) const
     {
@@ -150,7 +170,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
-    quint16 m_adminPort = 0;
 };
+#endif
 
 }  // namespace sorvantik::test

@@ -6,10 +6,6 @@
 
 namespace sorvantik {
 
-const Provider<std::shared_ptr<UntisFetchSite>> untisFetchSiteProvider = rootShared<std::shared_ptr<UntisFetchSite>>(
-    QStringLiteral("untisFetchSiteProvider"),
-    unboundService<std::shared_ptr<UntisFetchSite>>(QStringLiteral("untisFetchSiteProvider")));
-
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
     unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
 

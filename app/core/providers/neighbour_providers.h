@@ -27,9 +27,9 @@ class AuthService;
 
 // Session-only: the session's alive token; the session layer (app/core/session) defines it.
 extern const Provider<std::shared_ptr<SessionLife>> sessionLifeProvider;
-// Root-shared: where WebUntis is fetched, the web login's WebSocket channel factory (defined by
-// app/core/auth/web_login) and the sign-in service (defined by app/core/auth/sign_in). A session container reads them
-// from the root at first use.
+// Root-shared: where WebUntis is fetched (defined by app/core/webuntis), the web login's WebSocket channel factory
+// (defined by app/core/auth/web_login) and the sign-in service (defined by app/core/auth/sign_in). A session container
+// reads them from the root at first use.
 extern const Provider<std::shared_ptr<UntisFetchSite>> untisFetchSiteProvider;
 extern const Provider<std::shared_ptr<WebLoginChannelFactory>> webLoginChannelFactoryProvider;
 extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;

@@ -1,4 +1,5 @@
 #include "packages/timetable/timegrid.h"
+#include "packages/webuntis/tests/untis_lesson_json.h"
 #include "packages/webuntis/web_untis_mapper.h"
 #include "tests/support/manual_clock.h"
 
@@ -17,45 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const char* const kDataDir = SORVANTIK_WEBUNTIS_TEST_DATA;
-
-template<typename T>
-Json optional(const std::optional<T>& value)
-{
-    if (!value) {
-        return nullptr;
-    }
-    if constexpr (std::is_same_v<T, QString>) {
-        return value->toStdString();
-    } else {
-        return *value;
-    }
-}
-
-Json toJson(const UntisLessonEntity& lesson)
-{
-    return Json{{"id", lesson.id.toStdString()},
-                {"classId", optional(lesson.classId)},
-                {"date", lesson.date.toIso().toStdString()},
-                {"timeSpan", lesson.timeSpan ? Json(lesson.timeSpan->toWire().toStdString()) : Json(nullptr)},
-                {"isCancelled", lesson.isCancelled},
-                {"isChanged", lesson.isChanged},
-                {"isExam", lesson.isExam},
-                {"isAdditional", lesson.isAdditional},
-                {"isEvent", lesson.isEvent},
-                {"lsType", optional(lesson.lsType)},
-                {"role", nameOf(lesson.role).toStdString()},
-                {"isSubstitution", lesson.isSubstitution},
-                {"isPrimary", lesson.isPrimary},
-                {"infoText", optional(lesson.infoText)},
-                {"substText", optional(lesson.substText)},
-                {"untisClassId", optional(lesson.untisClassId)},
-                {"untisSubjectId", optional(lesson.untisSubjectId)},
-                {"className", optional(lesson.className)},
-                {"subjectName", optional(lesson.subjectName)},
-                {"roomName", optional(lesson.roomName)},
-                {"externalId", optional(lesson.externalId)},
-                {"updatedAt", lesson.updatedAt.toIso().toStdString()}};
-}
 
 Json readJson(const std::string& path)
 {
@@ -81,7 +43,7 @@ TEST(FixtureWeekGoldenTest, MapsAsReviewed)
 
     Json actual{{"lessons", Json::array()}, {"findings", Json::array()}};
     for (const UntisLessonEntity& lesson : mapped.lessons) {
-        actual["lessons"].push_back(toJson(lesson));
+        actual["lessons"].push_back(test::untisLessonJson(lesson));
     }
     for (const UntisImportFinding& finding : mapped.findings) {
         actual["findings"].push_back(toString(finding).toStdString());

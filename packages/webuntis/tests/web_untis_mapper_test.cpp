@@ -105,6 +105,14 @@ TEST_F(WebUntisMapperTest, Flags)
          {{"stat", "SUBST"}, {"ro", {{{"id", 10}, {"orgid", "0"}}}}},
          {false, true, false, false, false, true}},
         {"supervision", {{"lstype", "bs"}}, {false, false, false, false, true, false}},
+        // As real servers answer: no "stat", the change only in an element's "orgid".
+        {"room change by orgid, no code", {{"ro", changedRoom}}, {false, true, false, false, false, false}},
+        {"teacher change by orgid, no code", {{"te", changedTeacher}}, {false, true, false, false, false, false}},
+        {"orgid 0 without stat", {{"ro", {{{"id", 10}, {"orgid", 0}}}}}, {false, false, false, false, false, false}},
+        {"orgid equal to id", {{"ro", {{{"id", 9}, {"orgid", 9}}}}}, {false, false, false, false, false, false}},
+        {"cancelled with a room change",
+         {{"code", "cancelled"}, {"ro", changedRoom}},
+         {true, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
         const UntisLessonEntity lesson = only(period(c.changes));
@@ -164,12 +172,15 @@ TEST_F(WebUntisMapperTest, Names)
                                                      {"su", {{{"id", 5}, {"name", ""}}, {{"id", 6}}}},
                                                      {"ro", {{{"id", 9}}, {{"id", 10}, {"name", ""}}, {{"id", 77}}}},
                                                      {"substText", "  Raum getauscht "},
-                                                     {"lstext", "Bitte Atlas"}}));
+                                                     {"lstext", "Bitte Atlas"},
+                                                     {"info", " Klausur am Freitag "}}));
     EXPECT_EQ(fallbacks.className, QStringLiteral("5a (Liste)"));
     EXPECT_EQ(fallbacks.subjectName, QStringLiteral("Mathematik"));
     EXPECT_EQ(fallbacks.roomName, QStringLiteral("R101 (Liste), R102"));
-    EXPECT_EQ(fallbacks.infoText, QStringLiteral("Raum getauscht | Bitte Atlas"));
+    EXPECT_EQ(fallbacks.infoText, QStringLiteral("Raum getauscht | Bitte Atlas | Klausur am Freitag"));
     EXPECT_EQ(fallbacks.substText, QStringLiteral("Raum getauscht"));
+
+    EXPECT_EQ(only(period({{"info", "Nur Info"}})).infoText, QStringLiteral("Nur Info"));
 
     const UntisLessonEntity second = only(period({{"su", {{{"id", 5}, {"name", ""}}, {{"id", 6}, {"name", "Ph"}}}}}));
     EXPECT_EQ(second.subjectName, QStringLiteral("Ph"));

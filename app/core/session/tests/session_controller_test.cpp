@@ -65,19 +65,12 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
     EXPECT_EQ(session->read(appPrefsProvider), device.prefs);
     EXPECT_EQ(session->read(tableAccessProvider), database());
     EXPECT_EQ(session->read(sessionTeardownServiceProvider), teardown());
-    // Services of other parts are read from the root at first use: the root's instance, or, while
-    // unbound there, a failure naming them.
+    // Services of other parts are read from the root at first use: the root's instance.
     EXPECT_EQ(session->read(authServiceProvider), root().read(authServiceProvider));
     EXPECT_EQ(session->read(webLoginChannelFactoryProvider), root().read(webLoginChannelFactoryProvider));
+    EXPECT_EQ(session->read(untisFetchSiteProvider).get(), root().read(untisFetchSiteProvider).get());
     // Session screens that leave by Escape read the frame clock from their own container.
     EXPECT_EQ(session->read(frameSchedulerProvider), root().read(frameSchedulerProvider));
-    try {
-        session->read(untisFetchSiteProvider);
-        ADD_FAILURE() << "untisFetchSiteProvider ist gebunden";
-    } catch (const ProviderException& failure) {
-        EXPECT_TRUE(
-            failure.message().contains(QStringLiteral("untisFetchSiteProvider ist in diesem Build nicht gebunden")));
-    }
     EXPECT_THROW(root().read(dekProvider), ProviderException);
     try {
         root().read(sessionSignInMarkProvider);
