@@ -92,6 +92,13 @@ SyncService::SyncService(ServerState& state, SignalHub& hub)
 {
 }
 
+void SyncService::signal(const QString& accountId, const std::optional<QString>& exceptClientId)
+{
+    QMetaObject::invokeMethod(
+        &m_hub, [hub = &m_hub, accountId, exceptClientId] { hub->signal(accountId, exceptClientId); },
+        Qt::AutoConnection);
+}
+
 HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
 {
     const SyncSettings config = settings();
@@ -215,7 +222,7 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         m_state.sync.savePosition(account, position);
     });
     if (changed) {
-        m_hub.signal(account, envelope.clientId);
+        signal(account, envelope.clientId);
     }
     return HttpResponse::json(200, answer);
 }
@@ -260,7 +267,7 @@ qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
         const auto record = m_state.sync.record(accountId, textOf(spec["table"]), textOf(spec["record_id"]));
         seq = record ? record->seq : 0;
     });
-    m_hub.signal(accountId);
+    signal(accountId);
     return seq;
 }
 
@@ -283,7 +290,7 @@ qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
         m_state.sync.savePosition(accountId, position);
         seq = position.seq;
     });
-    m_hub.signal(accountId);
+    signal(accountId);
     return seq;
 }
 
@@ -328,7 +335,7 @@ bool SyncService::restore(const QString& accountId, qint64 snapshotId)
         }
     });
     if (found) {
-        m_hub.signal(accountId);
+        signal(accountId);
     }
     return found;
 }
@@ -341,7 +348,7 @@ QString SyncService::newEpoch(const QString& accountId)
         position.epoch = epoch = SyncData::newEpoch();
         m_state.sync.savePosition(accountId, position);
     });
-    m_hub.signal(accountId);
+    signal(accountId);
     return epoch;
 }
 
