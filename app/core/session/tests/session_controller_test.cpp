@@ -116,10 +116,10 @@ TEST_F(SessionControllerTest, AReplacedContainerIsDisposedOnlyAfterTheFrame)
 TEST_F(SessionControllerTest, TheSessionKeysDecryptorIsRevokedAtTheCloseNotAfterTheFrame)
 {
     const SignInMark mark = signIn();
-    const SessionContainer first = controller()->open(kDek, mark);
+    const SessionContainer first = controller()->open(dekKey(), mark);
     ASSERT_TRUE(first);
     const auto firstKey = first->read(fieldDecryptorProvider);
-    const SessionContainer second = controller()->open(kDek, mark);
+    const SessionContainer second = controller()->open(dekKey(), mark);
     ASSERT_TRUE(second);
     // Replaced (a swap, a new key): the old key goes at once, its container after the frame.
     EXPECT_TRUE(firstKey->isRevoked());
