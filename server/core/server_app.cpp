@@ -178,10 +178,16 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
     HttpResponse response;
     const std::optional<QString> key = orderKeyOf(request);
     auto handling = m_handlers.run(key, [&] {
-        if (before) {
-            m_sync.runBefore(*before, fault->pre);
+        try {
+            if (before) {
+                m_sync.runBefore(*before, fault->pre);
+            }
+            response = QCoro::waitFor(m_public.dispatch(std::move(request)));
+        } catch (const std::exception& error) {
+            // Every request gets its answer, even when the harness's `pre` fails.
+            QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
+            response = HttpResponse::error(500, QStringLiteral("internal_error"));
         }
-        response = QCoro::waitFor(m_public.dispatch(std::move(request)));
     });
     if (!co_await handling) {
         co_return;
