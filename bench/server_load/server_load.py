@@ -2,10 +2,11 @@
 """A bounded loopback load on the account server: a school's mix of requests from many clients.
 
 Starts build/server/sorvantik-server on 127.0.0.1 (port 0, --admin, a fresh data folder), gives
-every client an account of its own, then runs the mix (login 10 %, token refresh as a new session
-10 %, /auth/status 20 %, a push of 20 rows 60 %) and, in the same run, the cheapest route
-(/auth/status) alone. Prints requests/s, p50/p95/p99 per operation, errors and the server's RSS
-before and after. Then, in the same run: the server's CPU time per 20-row push beside a raw
+every client an account of its own and runs the mix (login 10 %, token refresh as a new session
+10 %, /auth/status 20 %, a push of 20 rows 60 %) with the harness's request log on, printing the
+server's RSS before and after. Then restarts it on the same folder without --admin, as a school
+runs it, and runs the mix and, in the same run, the cheapest route (/auth/status) alone. Prints
+requests/s, p50/p95/p99 per operation and errors. Then, in the same run: the server's CPU time per 20-row push beside a raw
 sqlite3 insert of the same rows in one transaction, and the server's RSS while a client sends a
 body announced as 300 MB and one sent in chunks without end. Requests, time and bytes are all
 capped; nothing leaves 127.0.0.1.
@@ -277,6 +278,18 @@ def upload_rss(server, port, token, chunked, cap_bytes):
     return idle, highest[0], sent
 
 
+def start_server(binary, data, admin):
+    arguments = [binary, "--listen", HOST, "--port", "0", "--data-dir", data] + (["--admin"] if admin else [])
+    server = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    ports = json.loads(server.stdout.readline())
+    return server, ports["port"], ports.get("admin_port")
+
+
+def stop_server(server):
+    server.terminate()
+    server.wait(10)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--server", default="build/server/sorvantik-server")
@@ -287,26 +300,34 @@ def main():
     clients = max(1, min(arguments.clients, MAX_CLIENTS))
     budget = max(1, min(arguments.requests, MAX_REQUESTS))
     seconds = max(1.0, min(arguments.seconds, MAX_SECONDS))
+    mix = {name: (name, w, f) for name, w, f in MIX}
+    only_status = {"status": ("status", 1, Client.status)}
 
     with tempfile.TemporaryDirectory() as data:
-        server = subprocess.Popen([arguments.server, "--listen", HOST, "--port", "0", "--admin", "--data-dir", data],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        print(f"server {arguments.server}, {clients} clients, at most {budget} requests and {seconds:.0f} s "
+              f"per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
+        # With the harness's listener: the accounts, and the request log's cost in memory.
+        server, port, admin_port = start_server(arguments.server, data, True)
         try:
-            ports = json.loads(server.stdout.readline())
-            port, admin_port = ports["port"], ports["admin_port"]
             rss_start = rss_kib(server.pid)
             pool = [Client(port, admin_port, i) for i in range(clients)]
-            rss_ready = rss_kib(server.pid)
-            print(f"server {arguments.server}, {clients} clients, at most {budget} requests and {seconds:.0f} s "
-                  f"per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
-            wall, timings, errors = run_load(pool, {name: (name, w, f) for name, w, f in MIX}, budget, seconds)
+            wall, timings, errors = run_load(pool, mix, budget, seconds)
+            report("mix with --admin (request log on)", wall, timings, errors)
+            print(f"server RSS with --admin: start {rss_start / 1024:.1f} MiB, after "
+                  f"{sum(len(v) for v in timings.values())} requests {rss_kib(server.pid) / 1024:.1f} MiB")
+        finally:
+            stop_server(server)
+
+        # As a school runs it: the same data folder, no harness.
+        server, port, _ = start_server(arguments.server, data, False)
+        try:
+            for client in pool:
+                client.port = port
+                client.login()
+            wall, timings, errors = run_load(pool, mix, budget, seconds)
             report("mix", wall, timings, errors)
-            only_status = {"status": ("status", 1, Client.status)}
             wall, timings, errors = run_load(pool, only_status, budget, seconds)
-            report("status alone", wall, timings, errors)
-            rss_end = rss_kib(server.pid)
-            print(f"server RSS: start {rss_start / 1024:.1f} MiB, after set-up {rss_ready / 1024:.1f} MiB, "
-                  f"after the load {rss_end / 1024:.1f} MiB")
+            report("status alone (the cheapest route)", wall, timings, errors)
 
             pushes = max(1, min(budget, 2000))
             ours, push_errors = push_cpu(server, pool, pushes)
@@ -320,8 +341,7 @@ def main():
                 print(f"upload {kind}: client got {sent / 1e6:.1f} MB out; server RSS idle {idle / 1024:.1f} MiB, "
                       f"highest while sending {highest / 1024:.1f} MiB")
         finally:
-            server.terminate()
-            server.wait(10)
+            stop_server(server)
 
 
 if __name__ == "__main__":

@@ -52,7 +52,8 @@ bool WebLoginRelay::relay(const QString& sid, const QString& text)
             return false;
         }
     }
-    QMetaObject::invokeMethod(this, [this, sid, text] { send(sid, text); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this, sid, text] { send(sid, text); }, Qt::AutoConnection);
     return true;
 }
 

@@ -23,9 +23,10 @@ int HandlerPool::defaultWorkers()
     return std::max(1, QThread::idealThreadCount() - 1);
 }
 
-QCoro::Task<bool> HandlerPool::run(std::optional<QString> key, std::function<void()> work)
+QCoro::Task<bool> HandlerPool::run(std::optional<QString> key, std::function<void()> work, bool quick)
 {
     auto job = std::make_shared<Job>();
+    job->quick = quick;
     job->key = std::move(key);
     job->work = std::move(work);
     job->done.start();
@@ -97,15 +98,18 @@ void HandlerPool::pump()
 
 void HandlerPool::start(const std::shared_ptr<Job>& job)
 {
-    m_threads.start([this, job] {
-        try {
-            job->work();
-        } catch (...) {
-            job->failure = std::current_exception();
-        }
-        // The bookkeeping stays on the listener thread.
-        QMetaObject::invokeMethod(this, [this, job] { finished(job); }, Qt::QueuedConnection);
-    });
+    m_threads.start(
+        [this, job] {
+            try {
+                job->work();
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            // The bookkeeping stays on the listener thread.
+            QMetaObject::invokeMethod(
+                this, [this, job] { finished(job); }, Qt::QueuedConnection);
+        },
+        job->quick ? 1 : 0);
 }
 
 void HandlerPool::finished(const std::shared_ptr<Job>& job)

@@ -32,8 +32,9 @@ public:
     static int defaultWorkers();
 
     // Completes on the listener thread once the work has run on a worker; a fault of the work is
-    // passed on. False when the pool ended before the work ran.
-    QCoro::Task<bool> run(std::optional<QString> key, std::function<void()> work);
+    // passed on. False when the pool ended before the work ran. Quick work (a read) goes before
+    // waiting work that is not quick, so it never waits behind a queue of writes.
+    QCoro::Task<bool> run(std::optional<QString> key, std::function<void()> work, bool quick = false);
     // False when the pool ended before the work ran.
     QCoro::Task<bool> exclusive(std::function<QCoro::Task<void>()> work);
 
@@ -43,6 +44,7 @@ private:
     struct Job
     {
         bool exclusive = false;
+        bool quick = false;
         std::optional<QString> key;
         std::function<void()> work;
         QPromise<void> done;

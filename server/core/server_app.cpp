@@ -106,7 +106,8 @@ QCoro::Task<void> ServerApp::sweep()
     const qint64 nowMs = m_state.clock.now().epochMillis();
     const qint64 windowMs = m_state.config.attemptWindowSeconds * 1000;
     try {
-        co_await m_handlers.run(std::nullopt, [this, nowMs, windowMs] { sweepExpired(m_state.store, nowMs, windowMs); });
+        co_await m_handlers.run(std::nullopt,
+                                [this, nowMs, windowMs] { sweepExpired(m_state.store, nowMs, windowMs); });
     } catch (const std::exception& error) {
         // A busy or failing database is tried again at the next round.
         QTextStream(stderr) << "sorvantik-server: Aufräumen fehlgeschlagen: " << error.what() << Qt::endl;
@@ -173,22 +174,24 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
             co_return;
         }
     }
-    const std::optional<QString> before =
-        fault && !fault->pre.is_null() ? subject.account : std::optional<QString>();
+    const std::optional<QString> before = fault && !fault->pre.is_null() ? subject.account : std::optional<QString>();
     HttpResponse response;
     const std::optional<QString> key = orderKeyOf(request);
-    auto handling = m_handlers.run(key, [&] {
-        try {
-            if (before) {
-                m_sync.runBefore(*before, fault->pre);
+    auto handling = m_handlers.run(
+        key,
+        [&] {
+            try {
+                if (before) {
+                    m_sync.runBefore(*before, fault->pre);
+                }
+                response = QCoro::waitFor(m_public.dispatch(std::move(request)));
+            } catch (const std::exception& error) {
+                // Every request gets its answer, even when the harness's `pre` fails.
+                QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
+                response = HttpResponse::error(500, QStringLiteral("internal_error"));
             }
-            response = QCoro::waitFor(m_public.dispatch(std::move(request)));
-        } catch (const std::exception& error) {
-            // Every request gets its answer, even when the harness's `pre` fails.
-            QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
-            response = HttpResponse::error(500, QStringLiteral("internal_error"));
-        }
-    });
+        },
+        request.method == QLatin1String("GET"));
     if (!co_await handling) {
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "packages/core/app_error.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMutexLocker>
 #include <QSqlDatabase>
@@ -9,6 +10,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sorvantik::server {
 
@@ -101,11 +105,17 @@ ServerStore::ServerStore(const QString& databasePath)
         }
     }
     createSchema();
+    if (first.db.driverName() == QLatin1String("QSQLITE")) {
+        shareFlushes();
+    }
 }
 
 ServerStore::~ServerStore()
 {
     m_threadEnds.reset();
+    if (m_logFile >= 0) {
+        ::close(m_logFile);
+    }
     QMutexLocker lock(&m_connectionsLock);
     for (auto& [thread, connection] : m_connections) {
         const QString name = connection->db.connectionName();
@@ -134,6 +144,9 @@ ServerStore::Connection& ServerStore::connection() const
         QSqlDatabase::removeDatabase(name);
         fail(error);
     }
+    if (m_logFile >= 0 && !QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        fail(connection->db.lastError());
+    }
     // A worker's connection closes on its own thread as the thread ends.
     QObject::connect(
         thread, &QThread::finished, m_threadEnds.get(), [this, thread] { closeConnectionOf(thread); },
@@ -158,6 +171,50 @@ void ServerStore::closeConnectionOf(QThread* thread) const
     connection->db.close();
     connection.reset();
     QSqlDatabase::removeDatabase(name);
+}
+
+void ServerStore::shareFlushes()
+{
+    // fdatasync flushes the file, whichever descriptor wrote to it.
+    const QByteArray log = QFile::encodeName(m_path + QStringLiteral("-wal"));
+    m_logFile = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_logFile < 0) {
+        return;
+    }
+    const QMutexLocker lock(&m_connectionsLock);
+    for (auto& [thread, connection] : m_connections) {
+        if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+            fail(connection->db.lastError());
+        }
+    }
+}
+
+void ServerStore::waitDurable(quint64 commitNumber)
+{
+    if (m_logFile < 0) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_flushLock);
+    while (m_durable < commitNumber) {
+        if (m_flushing) {
+            m_flushed.wait(lock);
+            continue;
+        }
+        m_flushing = true;
+        // Every commit counted so far has written its log frames: this flush covers them all.
+        const quint64 covered = m_commits.load();
+        lock.unlock();
+        const bool flushed = ::fdatasync(m_logFile) == 0;
+        lock.lock();
+        m_flushing = false;
+        if (flushed) {
+            m_durable = std::max(m_durable, covered);
+        }
+        m_flushed.notify_all();
+        if (!flushed) {
+            throw StateError(QStringLiteral("Server-Datenbank: Schreiben auf den Datenträger fehlgeschlagen"));
+        }
+    }
 }
 
 void ServerStore::createSchema()
@@ -219,13 +276,22 @@ int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
     Connection& own = connection();
     // A statement outside a transaction is a write of its own.
-    std::unique_lock<std::mutex> writing(m_writer, std::defer_lock);
-    if (own.transactionDepth == 0) {
-        writing.lock();
+    if (own.transactionDepth > 0) {
+        QSqlQuery& query = run(own, sql, binds);
+        const int changed = query.numRowsAffected();
+        query.finish();
+        return changed;
     }
-    QSqlQuery& query = run(own, sql, binds);
-    const int changed = query.numRowsAffected();
-    query.finish();
+    quint64 commitNumber = 0;
+    int changed = 0;
+    {
+        const std::lock_guard<std::mutex> writing(m_writer);
+        QSqlQuery& query = run(own, sql, binds);
+        changed = query.numRowsAffected();
+        query.finish();
+        commitNumber = ++m_commits;
+    }
+    waitDurable(commitNumber);
     return changed;
 }
 
@@ -274,7 +340,9 @@ void ServerStore::commit()
         m_writer.unlock();
         fail(error);
     }
+    const quint64 commitNumber = ++m_commits;
     m_writer.unlock();
+    waitDurable(commitNumber);
 }
 
 void ServerStore::rollback()

@@ -9,6 +9,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <condition_variable>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +28,11 @@ namespace sorvantik::server {
 // readers see the last commit and never wait for a writer); writes, a transaction or a single
 // statement, take the store's one write lock, so they run one at a time. A thread's connection
 // closes when the thread ends.
+//
+// A write returns once it is on disk. With SQLite the commit itself does not wait for the disk
+// (synchronous=NORMAL); the writer then waits for one flush of the write-ahead log that covers its
+// commit, and one flush covers every commit made before it began: the disk's wait is shared by
+// all writers instead of taken once per commit inside the write lock.
 class ServerStore
 {
 public:
@@ -73,6 +81,10 @@ private:
     void commit();
     void rollback();
     void createSchema();
+    // Opens the log for the shared flush; without it every commit waits for the disk itself.
+    void shareFlushes();
+    // Returns once the commit with this number is on disk.
+    void waitDurable(quint64 commitNumber);
 
     QString m_path;
     QString m_namePrefix;
@@ -80,6 +92,12 @@ private:
     mutable std::unordered_map<QThread*, std::unique_ptr<Connection>> m_connections;
     mutable int m_opened = 0;
     std::mutex m_writer;
+    int m_logFile = -1;
+    std::atomic<quint64> m_commits = 0;
+    std::mutex m_flushLock;
+    std::condition_variable m_flushed;
+    quint64 m_durable = 0;
+    bool m_flushing = false;
     // Receives the end of the threads that opened a connection; goes first when the store does.
     std::unique_ptr<QObject> m_threadEnds = std::make_unique<QObject>();
 };

@@ -124,6 +124,12 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     version("min_app_version", config.minAppVersion);
     version("latest_app_version", config.latestAppVersion);
     bool changed = false;
+    // What needs no stored data is checked before the write lock is taken.
+    std::vector<std::optional<QString>> shapes;
+    shapes.reserve(envelope.mutations.size());
+    for (const Json& mutation : envelope.mutations) {
+        shapes.push_back(RecordMerger::checkShape(mutation));
+    }
     m_state.store.transaction([&] {
         SyncPosition position = m_state.sync.position(account);
         std::optional<SyncMark> watermark;
@@ -144,10 +150,14 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
                                  watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
         Json rejected = Json::object();
-        for (const Json& mutation : envelope.mutations) {
+        for (std::size_t i = 0; i < envelope.mutations.size(); ++i) {
+            const Json& mutation = envelope.mutations[i];
             auto code = m_rejects.take(account, mutation);
             if (!code) {
-                code = merger.check(mutation);
+                code = shapes[i];
+            }
+            if (!code) {
+                code = merger.checkReferences(mutation);
             }
             if (code) {
                 rejected[mutation["id"].get<std::string>()] = code->toStdString();

@@ -4,8 +4,7 @@
 #include "packages/schema/sync_extensions.h"
 #include "packages/sync/sync_contract.h"
 
-#include <QRegularExpression>
-
+#include <string_view>
 #include <tuple>
 
 namespace sorvantik::server {
@@ -97,17 +96,33 @@ bool isMetaColumn(const QString& name)
 
 bool isHlcText(const Json& value)
 {
-    static const QRegularExpression kShape(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z_\\d{4,}_.+$"));
+    // "YYYY-MM-DDTHH:MM:SS.ffffffZ_<4 or more digits>_<node>", checked by hand: a push carries a
+    // clock per field, and this runs for each.
     if (!value.is_string()) {
         return false;
     }
-    const QString text = QString::fromStdString(value.get<std::string>());
-    if (!kShape.match(text).hasMatch()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    static constexpr std::string_view kTimeShape = "dddd-dd-ddTdd:dd:dd.ddddddZ_";
+    if (text.size() < kTimeShape.size() + 6) {
         return false;
     }
-    const auto time = Instant::tryParseIso(text.left(27));
-    return time && time->toIso().left(19) == text.left(19);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < kTimeShape.size(); ++i) {
+        if (kTimeShape[i] == 'd' ? !isDigit(text[i]) : text[i] != kTimeShape[i]) {
+            return false;
+        }
+    }
+    std::size_t at = kTimeShape.size();
+    while (at < text.size() && isDigit(text[at])) {
+        ++at;
+    }
+    if (at - kTimeShape.size() < 4 || at + 1 >= text.size() || text[at] != '_'
+        || text.find('\n', at) != std::string::npos) {
+        return false;
+    }
+    const QString time = QString::fromLatin1(text.data(), 27);
+    const auto instant = Instant::tryParseIso(time);
+    return instant && instant->toIso().left(19) == time.left(19);
 }
 
 bool recordFitsTable(const WireTable& table, const Json& record)

@@ -87,7 +87,8 @@ TEST(HandlerPool, OneAccountsWorkRunsInArrivalOrderOtherWorkAlongside)
     handIn(pool, QStringLiteral("b"), [&] { journal.add(QStringLiteral("b1")); });
     handIn(pool, std::nullopt, [&] { journal.add(QStringLiteral("without account")); });
 
-    ASSERT_TRUE(waitUntil([&] { return journal.has(QStringLiteral("b1")) && journal.has(QStringLiteral("without account")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return journal.has(QStringLiteral("b1")) && journal.has(QStringLiteral("without account")); }));
     settle(100);
     EXPECT_TRUE(journal.has(QStringLiteral("a1 begins")));
     EXPECT_FALSE(journal.has(QStringLiteral("a2"))) << "a2 overtook a1 of the same account";
@@ -244,7 +245,8 @@ TEST_F(ConcurrentSync, PushesOfSeveralAccountsAtOnceLoseNothing)
             const QString device = who.section(u'|', 1, 1);
             Json mutations = Json::array();
             for (int row = 0; row < 10; ++row) {
-                const QString id = QStringLiteral("%1-%2-%3-%4").arg(email.section(u'@', 0, 0), device).arg(round).arg(row);
+                const QString id =
+                    QStringLiteral("%1-%2-%3-%4").arg(email.section(u'@', 0, 0), device).arg(round).arg(row);
                 const Json record = recordOf(QStringLiteral("school_classes"), id);
                 mutations.push_back(upsert("m-" + id.toStdString(), QStringLiteral("school_classes"), record,
                                            stamped(record, hlc(1, device, round * 10 + row))));
@@ -268,7 +270,8 @@ TEST_F(ConcurrentSync, PushesOfSeveralAccountsAtOnceLoseNothing)
         std::map<std::string, int> seen;
         Json cursor;
         do {
-            const HttpResult page = call("POST", QStringLiteral("/sync/"), token, envelope(kDevice, Json(), Json::array(), cursor));
+            const HttpResult page =
+                call("POST", QStringLiteral("/sync/"), token, envelope(kDevice, Json(), Json::array(), cursor));
             ASSERT_EQ(page.status, 200) << page.body.toStdString();
             const Json answer = page.json();
             for (const Json& row : answer["school_classes"]) {
