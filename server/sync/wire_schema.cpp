@@ -1,8 +1,9 @@
 #include "server/sync/wire_schema.h"
 
-#include "packages/core/instant.h"
 #include "packages/schema/sync_extensions.h"
 #include "packages/sync/sync_contract.h"
+
+#include <QDate>
 
 #include <string_view>
 #include <tuple>
@@ -120,9 +121,16 @@ bool isHlcText(const Json& value)
         || text.find('\n', at) != std::string::npos) {
         return false;
     }
-    const QString time = QString::fromLatin1(text.data(), 27);
-    const auto instant = Instant::tryParseIso(time);
-    return instant && instant->toIso().left(19) == time.left(19);
+    // A real moment: a day of the calendar and a time of the day.
+    const auto number = [&](std::size_t from, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = from; i < from + digits; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    return QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) && number(0, 4) > 0 && number(11, 2) < 24
+           && number(14, 2) < 60 && number(17, 2) < 60;
 }
 
 bool recordFitsTable(const WireTable& table, const Json& record)

@@ -206,6 +206,8 @@ TEST_F(SyncMergeTest, EachRejectionCodeAndTheFirstFailingCheckWins)
         {"no real date in a clock", upsert("x", kClasses, good, badClock), "unparseable_hlc"},
         {"short counter", upsert("x", kClasses, good, stamped(good, "2026-03-01T08:00:00.000000Z_12_geraet-1")),
          "unparseable_hlc"},
+        {"hour 24", upsert("x", kClasses, good, stamped(good, "2026-03-01T24:00:00.000000Z_0001_geraet-1")),
+         "unparseable_hlc"},
         {"no node", upsert("x", kClasses, good, stamped(good, "2026-03-01T08:00:00.000000Z_0001_")), "unparseable_hlc"},
         {"five fraction digits", upsert("x", kClasses, good, stamped(good, "2026-03-01T08:00:00.00000Z_0001_geraet-1")),
          "unparseable_hlc"},
