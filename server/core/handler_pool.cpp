@@ -29,10 +29,7 @@ QCoro::Task<bool> HandlerPool::run(std::optional<QString> key, std::function<voi
     job->quick = quick;
     job->key = std::move(key);
     job->work = std::move(work);
-    job->done.start();
-    const QFuture<void> done = job->done.future();
-    m_queue.push_back(job);
-    pump();
+    const QFuture<void> done = enqueue(job);
     co_await done;
     if (done.isCanceled()) {
         co_return false;
@@ -47,10 +44,7 @@ QCoro::Task<bool> HandlerPool::exclusive(std::function<QCoro::Task<void>()> work
 {
     auto job = std::make_shared<Job>();
     job->exclusive = true;
-    job->done.start();
-    const QFuture<void> admitted = job->done.future();
-    m_queue.push_back(job);
-    pump();
+    const QFuture<void> admitted = enqueue(job);
     co_await admitted;
     if (admitted.isCanceled()) {
         co_return false;
@@ -67,6 +61,15 @@ QCoro::Task<bool> HandlerPool::exclusive(std::function<QCoro::Task<void>()> work
         std::rethrow_exception(failure);
     }
     co_return true;
+}
+
+QFuture<void> HandlerPool::enqueue(const std::shared_ptr<Job>& job)
+{
+    job->done.start();
+    QFuture<void> done = job->done.future();
+    m_queue.push_back(job);
+    pump();
+    return done;
 }
 
 void HandlerPool::pump()

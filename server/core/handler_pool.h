@@ -51,6 +51,8 @@ private:
         std::exception_ptr failure;
     };
 
+    // Queues the job; its future finishes when it has run (exclusive: when it may run).
+    QFuture<void> enqueue(const std::shared_ptr<Job>& job);
     void pump();
     void start(const std::shared_ptr<Job>& job);
     void finished(const std::shared_ptr<Job>& job);
