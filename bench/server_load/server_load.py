@@ -2,10 +2,14 @@
 """A bounded loopback load on the account server: a school's mix of requests from many clients.
 
 Starts build/server/sorvantik-server on 127.0.0.1 (port 0, --admin, a fresh data folder), gives
-every client an account of its own, then runs the mix (login 10 %, token refresh as a new session
-10 %, /auth/status 20 %, a push of 20 rows 60 %) and, in the same run, the cheapest route
-(/auth/status) alone. Prints requests/s, p50/p95/p99 per operation, errors and the server's RSS
-before and after. Requests and time are both capped; nothing leaves 127.0.0.1.
+every client an account of its own and runs the mix (login 10 %, token refresh as a new session
+10 %, /auth/status 20 %, a push of 20 rows 60 %) with the harness's request log on, printing the
+server's RSS before and after. Then restarts it on the same folder without --admin, as a school
+runs it, and runs the mix and, in the same run, the cheapest route (/auth/status) alone. Prints
+requests/s, p50/p95/p99 per operation and errors. Then, in the same run: the server's CPU time per 20-row push beside a raw
+sqlite3 insert of the same rows in one transaction, and the server's RSS while a client sends a
+body announced as 300 MB and one sent in chunks without end. Requests, time and bytes are all
+capped; nothing leaves 127.0.0.1.
 
   bench/server_load/server_load.py [--server build-release/server/sorvantik-server]
       [--clients 50] [--requests 20000] [--seconds 60]
@@ -15,6 +19,8 @@ import http.client
 import json
 import os
 import random
+import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -34,6 +40,12 @@ def rss_kib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1])
     return 0
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def request(port, method, path, body=None, headers=None, form=False):
@@ -103,7 +115,7 @@ class Client:
                     "format_version": 8, "schema_version": "17", "app_version": "1.0.0"}
         return request(self.port, "POST", "/sync/", envelope, self.bearer())
 
-    def push20(self):
+    def mutations20(self):
         stamp = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime()) + ".000000Z"
         mutations = []
         for _ in range(20):
@@ -114,7 +126,10 @@ class Client:
             mutations.append({"id": uuid.uuid4().hex, "table_name": "school_classes", "record_id": record_id,
                               "operation_type": "UPSERT", "payload": row,
                               "fields": {k: clock for k in row if k not in ("id", "updated_at")}, "base": {}})
-        status, body = self.sync(mutations, self.watermark)
+        return mutations
+
+    def push20(self):
+        status, body = self.sync(self.mutations20(), self.watermark)
         if status == 200:
             self.watermark = json.loads(body).get("watermark", self.watermark)
         return status
@@ -178,6 +193,103 @@ def report(title, wall, timings, errors):
                   f"errors {errors[name]}")
 
 
+def raw_insert_cpu(clients, pushes):
+    """CPU seconds per transaction of 20 rows written straight into SQLite (the server's table and
+    journal mode), the same rows a push carries."""
+    with tempfile.TemporaryDirectory() as folder:
+        database = sqlite3.connect(os.path.join(folder, "raw.sqlite"), isolation_level=None)
+        database.execute("PRAGMA journal_mode=WAL")
+        database.execute("CREATE TABLE sync_records (account_id TEXT NOT NULL, table_name TEXT NOT NULL,"
+                         " record_id TEXT NOT NULL, row_json TEXT, clocks_json TEXT NOT NULL,"
+                         " deleted INTEGER NOT NULL, deleted_hlc TEXT, seq BIGINT NOT NULL,"
+                         " PRIMARY KEY (account_id, table_name, record_id))")
+        database.execute("CREATE INDEX sync_records_by_seq ON sync_records (account_id, seq)")
+        batches = [clients[i % len(clients)].mutations20() for i in range(pushes)]
+        started = time.process_time()
+        seq = 0
+        for index, batch in enumerate(batches):
+            database.execute("BEGIN IMMEDIATE")
+            for mutation in batch:
+                seq += 1
+                database.execute("INSERT OR REPLACE INTO sync_records VALUES (?, ?, ?, ?, ?, 0, NULL, ?)",
+                                 (clients[index % len(clients)].email, mutation["table_name"],
+                                  mutation["record_id"], json.dumps(mutation["payload"]),
+                                  json.dumps(mutation["fields"]), seq))
+            database.execute("COMMIT")
+        spent = time.process_time() - started
+        database.close()
+    return spent / pushes
+
+
+def push_cpu(server, clients, pushes):
+    """The server's CPU seconds per 20-row push, the pushes spread over the clients."""
+    errors = [0]
+    lock = threading.Lock()
+    share = [pushes // len(clients) + (1 if i < pushes % len(clients) else 0) for i in range(len(clients))]
+
+    def worker(client, count):
+        for _ in range(count):
+            if client.push20() != 200:
+                with lock:
+                    errors[0] += 1
+
+    before = cpu_seconds(server.pid)
+    threads = [threading.Thread(target=worker, args=(client, count)) for client, count in zip(clients, share)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return (cpu_seconds(server.pid) - before) / pushes, errors[0]
+
+
+def upload_rss(server, port, token, chunked, cap_bytes):
+    """The server's highest RSS while one client sends up to cap_bytes of a body it announced as
+    300 MB (or sends in chunks without end), and the RSS just before."""
+    idle = rss_kib(server.pid)
+    highest = [idle]
+    sending = [True]
+
+    def watch():
+        while sending[0]:
+            highest[0] = max(highest[0], rss_kib(server.pid))
+            time.sleep(0.01)
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    sent = 0
+    piece = b"x" * 65536
+    connection = socket.create_connection((HOST, port), timeout=10)
+    try:
+        head = f"POST /sync/ HTTP/1.1\r\nHost: {HOST}\r\nAuthorization: Bearer {token}\r\n"
+        head += "Content-Type: application/json\r\n"
+        head += "Transfer-Encoding: chunked\r\n\r\n" if chunked else "Content-Length: 300000000\r\n\r\n"
+        connection.sendall(head.encode())
+        while sent < cap_bytes:
+            data = b"10000\r\n" + piece + b"\r\n" if chunked else piece
+            connection.sendall(data)
+            sent += len(piece)
+    except OSError:
+        pass
+    finally:
+        connection.close()
+        time.sleep(0.2)
+        sending[0] = False
+        watcher.join()
+    return idle, highest[0], sent
+
+
+def start_server(binary, data, admin):
+    arguments = [binary, "--listen", HOST, "--port", "0", "--data-dir", data] + (["--admin"] if admin else [])
+    server = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    ports = json.loads(server.stdout.readline())
+    return server, ports["port"], ports.get("admin_port")
+
+
+def stop_server(server):
+    server.terminate()
+    server.wait(10)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--server", default="build/server/sorvantik-server")
@@ -188,29 +300,48 @@ def main():
     clients = max(1, min(arguments.clients, MAX_CLIENTS))
     budget = max(1, min(arguments.requests, MAX_REQUESTS))
     seconds = max(1.0, min(arguments.seconds, MAX_SECONDS))
+    mix = {name: (name, w, f) for name, w, f in MIX}
+    only_status = {"status": ("status", 1, Client.status)}
 
     with tempfile.TemporaryDirectory() as data:
-        server = subprocess.Popen([arguments.server, "--listen", HOST, "--port", "0", "--admin", "--data-dir", data],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        print(f"server {arguments.server}, {clients} clients, at most {budget} requests and {seconds:.0f} s "
+              f"per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
+        # With the harness's listener: the accounts, and the request log's cost in memory.
+        server, port, admin_port = start_server(arguments.server, data, True)
         try:
-            ports = json.loads(server.stdout.readline())
-            port, admin_port = ports["port"], ports["admin_port"]
             rss_start = rss_kib(server.pid)
             pool = [Client(port, admin_port, i) for i in range(clients)]
-            rss_ready = rss_kib(server.pid)
-            print(f"server {arguments.server}, {clients} clients, at most {budget} requests and {seconds:.0f} s "
-                  f"per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
-            wall, timings, errors = run_load(pool, {name: (name, w, f) for name, w, f in MIX}, budget, seconds)
-            report("mix", wall, timings, errors)
-            only_status = {"status": ("status", 1, Client.status)}
-            wall, timings, errors = run_load(pool, only_status, budget, seconds)
-            report("status alone", wall, timings, errors)
-            rss_end = rss_kib(server.pid)
-            print(f"server RSS: start {rss_start / 1024:.1f} MiB, after set-up {rss_ready / 1024:.1f} MiB, "
-                  f"after the load {rss_end / 1024:.1f} MiB")
+            wall, timings, errors = run_load(pool, mix, budget, seconds)
+            report("mix with --admin (request log on)", wall, timings, errors)
+            print(f"server RSS with --admin: start {rss_start / 1024:.1f} MiB, after "
+                  f"{sum(len(v) for v in timings.values())} requests {rss_kib(server.pid) / 1024:.1f} MiB")
         finally:
-            server.terminate()
-            server.wait(10)
+            stop_server(server)
+
+        # As a school runs it: the same data folder, no harness.
+        server, port, _ = start_server(arguments.server, data, False)
+        try:
+            for client in pool:
+                client.port = port
+                client.login()
+            wall, timings, errors = run_load(pool, mix, budget, seconds)
+            report("mix", wall, timings, errors)
+            wall, timings, errors = run_load(pool, only_status, budget, seconds)
+            report("status alone (the cheapest route)", wall, timings, errors)
+
+            pushes = max(1, min(budget, 2000))
+            ours, push_errors = push_cpu(server, pool, pushes)
+            raw = raw_insert_cpu(pool, pushes)
+            print(f"CPU per 20-row push ({pushes} pushes): server {ours * 1000:.2f} ms (errors {push_errors}), "
+                  f"raw sqlite3 insert of the same rows in one transaction {raw * 1000:.2f} ms")
+
+            for chunked in (False, True):
+                idle, highest, sent = upload_rss(server, port, pool[0].token, chunked, 300_000_000)
+                kind = "chunked without end" if chunked else "announced 300 MB"
+                print(f"upload {kind}: client got {sent / 1e6:.1f} MB out; server RSS idle {idle / 1024:.1f} MiB, "
+                      f"highest while sending {highest / 1024:.1f} MiB")
+        finally:
+            stop_server(server)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "server/auth/web_login_relay.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace sorvantik::server {
@@ -16,6 +17,7 @@ void WebLoginRelay::adopt(std::unique_ptr<QWebSocket> socket, const QString& sid
     QWebSocket* receiver = socket.release();
     receiver->setParent(this);
     connect(receiver, &QWebSocket::disconnected, this, [this, receiver] {
+        const QMutexLocker lock(&m_lock);
         for (auto it = m_receivers.begin(); it != m_receivers.end(); ++it) {
             if (it->second == receiver) {
                 m_receivers.erase(it);
@@ -28,27 +30,51 @@ void WebLoginRelay::adopt(std::unique_ptr<QWebSocket> socket, const QString& sid
         receiver->close(QWebSocketProtocol::CloseCodePolicyViolated);
         return;
     }
-    if (const auto it = m_receivers.find(sid); it != m_receivers.end()) {
-        QWebSocket* previous = it->second;
-        m_receivers.erase(it);
+    QWebSocket* previous = nullptr;
+    {
+        const QMutexLocker lock(&m_lock);
+        if (const auto it = m_receivers.find(sid); it != m_receivers.end()) {
+            previous = it->second;
+            m_receivers.erase(it);
+        }
+        m_receivers[sid] = receiver;
+    }
+    if (previous) {
         previous->close(QWebSocketProtocol::CloseCodeNormal);
     }
-    m_receivers[sid] = receiver;
 }
 
 bool WebLoginRelay::relay(const QString& sid, const QString& text)
 {
-    const auto it = m_receivers.find(sid);
-    if (it == m_receivers.end()) {
-        return false;
+    {
+        const QMutexLocker lock(&m_lock);
+        if (!m_receivers.contains(sid)) {
+            return false;
+        }
     }
-    it->second->sendTextMessage(text);
-    it->second->flush();
+    QMetaObject::invokeMethod(
+        this, [this, sid, text] { send(sid, text); }, Qt::AutoConnection);
     return true;
+}
+
+void WebLoginRelay::send(const QString& sid, const QString& text)
+{
+    QWebSocket* receiver = nullptr;
+    {
+        const QMutexLocker lock(&m_lock);
+        const auto it = m_receivers.find(sid);
+        receiver = it == m_receivers.end() ? nullptr : it->second;
+    }
+    // A receiver gone in between has left; the frame goes nowhere.
+    if (receiver) {
+        receiver->sendTextMessage(text);
+        receiver->flush();
+    }
 }
 
 QStringList WebLoginRelay::sids() const
 {
+    const QMutexLocker lock(&m_lock);
     QStringList sids;
     for (const auto& [sid, receiver] : m_receivers) {
         sids.append(sid);
@@ -58,8 +84,11 @@ QStringList WebLoginRelay::sids() const
 
 void WebLoginRelay::closeAll()
 {
-    const auto receivers = m_receivers;
-    m_receivers.clear();
+    std::map<QString, QWebSocket*> receivers;
+    {
+        const QMutexLocker lock(&m_lock);
+        receivers.swap(m_receivers);
+    }
     for (const auto& [sid, receiver] : receivers) {
         receiver->close(QWebSocketProtocol::CloseCodeGoingAway);
     }

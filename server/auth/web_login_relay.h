@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ namespace sorvantik::server {
 bool isWebLoginSid(const QString& sid);
 
 // The receivers of the web login: a browser-side socket per session id waits for the one frame
-// a signed-in device sends it. Nothing is buffered, stored or logged.
+// a signed-in device sends it. Nothing is buffered, stored or logged. The sockets live on the
+// listener's thread; relay() may be called from any thread.
 class WebLoginRelay : public QObject
 {
 public:
@@ -23,12 +25,16 @@ public:
     // A receiver for the id; a second one replaces the first (closed with 1000), an invalid id
     // is closed with 1008.
     void adopt(std::unique_ptr<QWebSocket> socket, const QString& sid);
-    // Sends the text to the receiver of the id; false when none is connected.
+    // Sends the text to the receiver of the id (from the listener's thread); false when none is
+    // connected.
     bool relay(const QString& sid, const QString& text);
     QStringList sids() const;
     void closeAll();
 
 private:
+    void send(const QString& sid, const QString& text);
+
+    mutable QMutex m_lock;
     std::map<QString, QWebSocket*> m_receivers;
 };
 

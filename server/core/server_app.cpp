@@ -48,6 +48,7 @@ ServerApp::ServerApp(ServerOptions options)
 
 ServerApp::~ServerApp()
 {
+    m_sweepTimer.stop();
     m_hub.closeAll(QWebSocketProtocol::CloseCodeGoingAway);
     m_relay.closeAll();
 }
@@ -98,20 +99,29 @@ void ServerApp::start()
     m_sweepTimer.start(m_options.sweepInterval);
 }
 
-void ServerApp::sweep()
+QCoro::Task<void> ServerApp::sweep()
 {
+    const qint64 nowMs = m_state.clock.now().epochMillis();
+    const qint64 windowMs = m_state.config.attemptWindowSeconds * 1000;
     try {
-        sweepExpired(m_state.store, m_state.clock.now().epochMillis(), m_state.config.attemptWindowSeconds * 1000);
+        co_await m_handlers.run(std::nullopt,
+                                [this, nowMs, windowMs] { sweepExpired(m_state.store, nowMs, windowMs); });
     } catch (const std::exception& error) {
         // A busy or failing database is tried again at the next round.
         QTextStream(stderr) << "sorvantik-server: Aufräumen fehlgeschlagen: " << error.what() << Qt::endl;
     }
 }
 
-FaultSubject ServerApp::subjectOf(const HttpRequest& request) const
+std::optional<QString> ServerApp::orderKeyOf(const HttpRequest& request) const
+{
+    const auto claims = m_state.tokens.read(request.bearerToken());
+    return claims ? std::optional<QString>(claims->sub) : std::nullopt;
+}
+
+FaultSubject ServerApp::subjectOf(const HttpRequest& request, const std::optional<Session>& session) const
 {
     FaultSubject subject{request.method, request.path, std::nullopt, std::nullopt};
-    if (const auto session = sessionOf(m_state, request)) {
+    if (session) {
         subject.account = session->accountId;
         subject.clientId = session->clientId;
     } else if (request.path == QLatin1String("/auth/login")) {
@@ -131,9 +141,10 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
     std::optional<QString> sessionId;
     FaultSubject subject;
     if (m_adminListener) {
-        subject = subjectOf(request);
+        const std::optional<Session> session = sessionOf(m_state, request);
+        subject = subjectOf(request, session);
         fault = m_faults.take(subject);
-        if (const auto session = sessionOf(m_state, request)) {
+        if (session) {
             sessionId = session->id;
         }
     }
@@ -144,14 +155,33 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
         }
     };
     // The fault stays readable here: the handler below asks for its preparation.
+    const std::optional<QString> before = fault && !fault->pre.is_null() ? subject.account : std::optional<QString>();
+    const nlohmann::ordered_json pre = fault ? fault->pre : nlohmann::ordered_json();
+    const std::optional<QString> key = orderKeyOf(request);
+    const bool quick = request.method == QLatin1String("GET");
     auto serving = m_faults.serve(
         fault, std::move(reply),
         [&]() -> QCoro::Task<HttpResponse> {
-            if (fault && !fault->pre.is_null() && subject.account) {
-                m_sync.runBefore(*subject.account, fault->pre);
+            HttpResponse response;
+            auto handling = m_handlers.run(
+                key,
+                [&] {
+                    try {
+                        if (before) {
+                            m_sync.runBefore(*before, pre);
+                        }
+                        response = QCoro::waitFor(m_public.dispatch(std::move(request)));
+                    } catch (const std::exception& error) {
+                        // Every request gets its answer, even when the harness's `pre` fails.
+                        QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
+                        response = HttpResponse::error(500, QStringLiteral("internal_error"));
+                    }
+                },
+                quick);
+            if (!co_await handling) {
+                // The pool ended before the handler ran: the server is going down.
+                co_return HttpResponse::error(503, QStringLiteral("shutting_down"));
             }
-            auto handling = m_public.dispatch(std::move(request));
-            HttpResponse response = co_await handling;
             // Logout, a password change and the like end sessions: their channels close.
             m_hub.recheckSessions();
             co_return response;
@@ -162,8 +192,14 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
 
 QCoro::Task<void> ServerApp::serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply)
 {
-    auto handling = m_admin.dispatch(std::move(request));
-    const HttpResponse response = co_await handling;
+    HttpResponse response;
+    auto handling = m_handlers.exclusive([&]() -> QCoro::Task<void> {
+        auto dispatching = m_admin.dispatch(std::move(request));
+        response = co_await dispatching;
+    });
+    if (!co_await handling) {
+        co_return;
+    }
     reply->send(response);
     // Revocations, expiries and resets end sessions: their channels close.
     m_hub.recheckSessions();

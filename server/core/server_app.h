@@ -7,6 +7,7 @@
 #include "server/auth/key_routes.h"
 #include "server/auth/sign_in_routes.h"
 #include "server/auth/web_login_relay.h"
+#include "server/core/handler_pool.h"
 #include "server/core/server_state.h"
 #include "server/http/fault_rules.h"
 #include "server/http/http_listener.h"
@@ -42,10 +43,14 @@ struct ServerOptions
     ListenerLimits limits;
     // How often expired sessions, tickets and tokens are deleted.
     std::chrono::milliseconds sweepInterval{10 * 60 * 1000};
+    // The threads that run the handlers; the listener's thread only reads, routes and answers.
+    int workers = HandlerPool::defaultWorkers();
 };
 
 // The server: its state, the endpoint groups on the public listener, and the harness's hooks
 // on the admin listener. The endpoint groups of a later area install their routes beside these.
+// Public requests are handled on the pool, one account's in arrival order; the harness's hooks run
+// on the listener's thread while no handler runs.
 class ServerApp : public QObject
 {
 public:
@@ -64,8 +69,11 @@ private:
     ListenerLimits limits() const;
     QCoro::Task<void> servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply);
     QCoro::Task<void> serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply);
-    FaultSubject subjectOf(const HttpRequest& request) const;
-    void sweep();
+    FaultSubject subjectOf(const HttpRequest& request, const std::optional<Session>& session) const;
+    // The account a bearer token names (its signature checked, nothing else): requests of one
+    // account are handled in arrival order.
+    std::optional<QString> orderKeyOf(const HttpRequest& request) const;
+    QCoro::Task<void> sweep();
     void acceptWebSockets();
 
     ServerOptions m_options;
@@ -89,6 +97,8 @@ private:
     QTimer m_sweepTimer;
     quint16 m_port = 0;
     std::optional<quint16> m_adminPort;
+    // Last: it goes first, waiting for the handlers that still use everything above.
+    HandlerPool m_handlers{m_options.workers};
 };
 
 }  // namespace sorvantik::server

@@ -2,11 +2,17 @@
 
 #include "packages/core/app_error.h"
 
+#include <QFile>
+#include <QHash>
+#include <QMutexLocker>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sorvantik::server {
 
@@ -75,16 +81,20 @@ const char* const kTables[] = {"accounts",        "sessions",           "attempt
 
 }  // namespace
 
-ServerStore::ServerStore(const QString& databasePath)
-    : m_connection(QStringLiteral("sorvantik-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+struct ServerStore::Connection
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(databasePath);
-    if (!db.open()) {
-        fail(db.lastError());
-    }
-    if (db.driverName() == QLatin1String("QSQLITE")) {
-        // Readers (the add-account command) do not wait for the running server's writes.
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> prepared;
+    int transactionDepth = 0;
+};
+
+ServerStore::ServerStore(const QString& databasePath)
+    : m_path(databasePath)
+    , m_namePrefix(QStringLiteral("sorvantik-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    Connection& first = connection();
+    if (first.db.driverName() == QLatin1String("QSQLITE")) {
+        // Readers (the other threads' connections, the add-account command) do not wait for writes.
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         // SQLite opens a file it may not write read-only without a word: one real write finds out.
         const auto version = selectOne(QStringLiteral("PRAGMA user_version"));
@@ -95,13 +105,116 @@ ServerStore::ServerStore(const QString& databasePath)
         }
     }
     createSchema();
+    if (first.db.driverName() == QLatin1String("QSQLITE")) {
+        shareFlushes();
+    }
 }
 
 ServerStore::~ServerStore()
 {
-    m_prepared.clear();
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
+    m_threadEnds.reset();
+    if (m_logFile >= 0) {
+        ::close(m_logFile);
+    }
+    QMutexLocker lock(&m_connectionsLock);
+    for (auto& [thread, connection] : m_connections) {
+        const QString name = connection->db.connectionName();
+        connection->prepared.clear();
+        connection->db.close();
+        connection.reset();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+ServerStore::Connection& ServerStore::connection() const
+{
+    QThread* const thread = QThread::currentThread();
+    QMutexLocker lock(&m_connectionsLock);
+    if (const auto found = m_connections.find(thread); found != m_connections.end()) {
+        return *found->second;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                               m_namePrefix + QLatin1Char('-') + QString::number(++m_opened));
+    connection->db.setDatabaseName(m_path);
+    if (!connection->db.open()) {
+        const QSqlError error = connection->db.lastError();
+        const QString name = connection->db.connectionName();
+        connection.reset();
+        QSqlDatabase::removeDatabase(name);
+        fail(error);
+    }
+    if (m_logFile >= 0 && !QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+        fail(connection->db.lastError());
+    }
+    // A worker's connection closes on its own thread as the thread ends.
+    QObject::connect(
+        thread, &QThread::finished, m_threadEnds.get(), [this, thread] { closeConnectionOf(thread); },
+        Qt::DirectConnection);
+    return *m_connections.emplace(thread, std::move(connection)).first->second;
+}
+
+void ServerStore::closeConnectionOf(QThread* thread) const
+{
+    std::unique_ptr<Connection> connection;
+    {
+        QMutexLocker lock(&m_connectionsLock);
+        const auto found = m_connections.find(thread);
+        if (found == m_connections.end()) {
+            return;
+        }
+        connection = std::move(found->second);
+        m_connections.erase(found);
+    }
+    const QString name = connection->db.connectionName();
+    connection->prepared.clear();
+    connection->db.close();
+    connection.reset();
+    QSqlDatabase::removeDatabase(name);
+}
+
+void ServerStore::shareFlushes()
+{
+    // fdatasync flushes the file, whichever descriptor wrote to it.
+    const QByteArray log = QFile::encodeName(m_path + QStringLiteral("-wal"));
+    m_logFile = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_logFile < 0) {
+        return;
+    }
+    const QMutexLocker lock(&m_connectionsLock);
+    for (auto& [thread, connection] : m_connections) {
+        if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+            fail(connection->db.lastError());
+        }
+    }
+}
+
+void ServerStore::waitDurable(quint64 commitNumber)
+{
+    if (m_logFile < 0) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_flushLock);
+    while (m_durable < commitNumber) {
+        if (m_flushing) {
+            m_flushed.wait(lock);
+            continue;
+        }
+        m_flushing = true;
+        // Every commit counted so far has written its log frames: this flush covers them all.
+        const quint64 covered = m_commits.load();
+        lock.unlock();
+        const bool flushed = ::fdatasync(m_logFile) == 0;
+        lock.lock();
+        m_flushing = false;
+        if (flushed) {
+            m_durable = std::max(m_durable, covered);
+        }
+        m_flushed.notify_all();
+        if (!flushed) {
+            throw StateError(QStringLiteral("Server-Datenbank: Schreiben auf den Datenträger fehlgeschlagen"));
+        }
+    }
 }
 
 void ServerStore::createSchema()
@@ -113,16 +226,16 @@ void ServerStore::createSchema()
     });
 }
 
-QSqlQuery& ServerStore::run(const QString& sql, const QVariantList& binds) const
+QSqlQuery& ServerStore::run(Connection& connection, const QString& sql, const QVariantList& binds)
 {
-    auto prepared = m_prepared.find(sql);
-    if (prepared == m_prepared.end()) {
-        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    auto prepared = connection.prepared.find(sql);
+    if (prepared == connection.prepared.end()) {
+        QSqlQuery query(connection.db);
         query.setForwardOnly(true);
         if (!query.prepare(sql)) {
             fail(query.lastError());
         }
-        prepared = m_prepared.insert(sql, std::move(query));
+        prepared = connection.prepared.insert(sql, std::move(query));
     }
     QSqlQuery& query = *prepared;
     for (int i = 0; i < binds.size(); ++i) {
@@ -138,7 +251,7 @@ QSqlQuery& ServerStore::run(const QString& sql, const QVariantList& binds) const
 
 std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
 {
-    QSqlQuery& query = run(sql, binds);
+    QSqlQuery& query = run(connection(), sql, binds);
     std::vector<Row> rows;
     while (query.next()) {
         const QSqlRecord record = query.record();
@@ -161,9 +274,24 @@ std::optional<ServerStore::Row> ServerStore::selectOne(const QString& sql, const
 
 int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery& query = run(sql, binds);
-    const int changed = query.numRowsAffected();
-    query.finish();
+    Connection& own = connection();
+    // A statement outside a transaction is a write of its own.
+    if (own.transactionDepth > 0) {
+        QSqlQuery& query = run(own, sql, binds);
+        const int changed = query.numRowsAffected();
+        query.finish();
+        return changed;
+    }
+    quint64 commitNumber = 0;
+    int changed = 0;
+    {
+        const std::lock_guard<std::mutex> writing(m_writer);
+        QSqlQuery& query = run(own, sql, binds);
+        changed = query.numRowsAffected();
+        query.finish();
+        commitNumber = ++m_commits;
+    }
+    waitDurable(commitNumber);
     return changed;
 }
 
@@ -183,21 +311,48 @@ QVariant ServerStore::text(const std::optional<QString>& value)
 
 void ServerStore::begin()
 {
-    if (!QSqlDatabase::database(m_connection, false).transaction()) {
-        fail(QSqlDatabase::database(m_connection, false).lastError());
+    Connection& own = connection();
+    if (own.transactionDepth++ > 0) {
+        return;
+    }
+    m_writer.lock();
+    // IMMEDIATE: the write lock of the file is taken now, not at the first write.
+    const bool begun = own.db.driverName() == QLatin1String("QSQLITE")
+                           ? QSqlQuery(own.db).exec(QStringLiteral("BEGIN IMMEDIATE"))
+                           : own.db.transaction();
+    if (!begun) {
+        own.transactionDepth = 0;
+        m_writer.unlock();
+        fail(own.db.lastError());
     }
 }
 
 void ServerStore::commit()
 {
-    if (!QSqlDatabase::database(m_connection, false).commit()) {
-        fail(QSqlDatabase::database(m_connection, false).lastError());
+    Connection& own = connection();
+    if (--own.transactionDepth > 0) {
+        return;
     }
+    const bool committed = own.db.commit();
+    if (!committed) {
+        const QSqlError error = own.db.lastError();
+        own.db.rollback();
+        m_writer.unlock();
+        fail(error);
+    }
+    const quint64 commitNumber = ++m_commits;
+    m_writer.unlock();
+    waitDurable(commitNumber);
 }
 
 void ServerStore::rollback()
 {
-    QSqlDatabase::database(m_connection, false).rollback();
+    Connection& own = connection();
+    if (--own.transactionDepth > 0) {
+        return;
+    }
+    own.db.rollback();
+    m_writer.unlock();
 }
 
 }  // namespace sorvantik::server

@@ -1,20 +1,38 @@
 #pragma once
 
-#include <QHash>
+#include <QMutex>
+#include <QObject>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <condition_variable>
+
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace sorvantik::server {
 
-// The server's storage: one QtSql connection (SQLite by default). The SQL is kept to what
-// SQLite and PostgreSQL both run, so a school can move to PostgreSQL without rewriting it.
-// Values are always bound, never spliced into the text. Failures throw StateError.
+// The server's storage over QtSql (SQLite by default). The SQL is kept to what SQLite and
+// PostgreSQL both run, so a school can move to PostgreSQL without rewriting it. Values are always
+// bound, never spliced into the text. Failures throw StateError.
+//
+// Every thread that uses the store reads through a connection of its own (SQLite in WAL mode:
+// readers see the last commit and never wait for a writer); writes, a transaction or a single
+// statement, take the store's one write lock, so they run one at a time. A thread's connection
+// closes when the thread ends.
+//
+// A write returns once it is on disk. With SQLite the commit itself does not wait for the disk
+// (synchronous=NORMAL); the writer then waits for one flush of the write-ahead log that covers its
+// commit, and one flush covers every commit made before it began: the disk's wait is shared by
+// all writers instead of taken once per commit inside the write lock.
 class ServerStore
 {
 public:
@@ -30,7 +48,8 @@ public:
     // Answers the number of rows changed.
     int execute(const QString& sql, const QVariantList& binds = {});
 
-    // Runs the work in one transaction; a fault rolls it back and passes on.
+    // Runs the work in one transaction (nested calls join the outer one), holding the write lock
+    // throughout; a fault rolls it back and passes on.
     template<typename Work>
     void transaction(Work&& work)
     {
@@ -51,15 +70,36 @@ public:
     static QVariant text(const std::optional<QString>& value);
 
 private:
-    // The statement prepared (once per text, then reused), bound and run.
-    QSqlQuery& run(const QString& sql, const QVariantList& binds) const;
+    struct Connection;
+
+    // The calling thread's connection, opened at its first use.
+    Connection& connection() const;
+    void closeConnectionOf(QThread* thread) const;
+    // The statement prepared (once per text and connection, then reused), bound and run.
+    static QSqlQuery& run(Connection& connection, const QString& sql, const QVariantList& binds);
     void begin();
     void commit();
     void rollback();
     void createSchema();
+    // Opens the log for the shared flush; without it every commit waits for the disk itself.
+    void shareFlushes();
+    // Returns once the commit with this number is on disk.
+    void waitDurable(quint64 commitNumber);
 
-    QString m_connection;
-    mutable QHash<QString, QSqlQuery> m_prepared;
+    QString m_path;
+    QString m_namePrefix;
+    mutable QMutex m_connectionsLock;
+    mutable std::unordered_map<QThread*, std::unique_ptr<Connection>> m_connections;
+    mutable int m_opened = 0;
+    std::mutex m_writer;
+    int m_logFile = -1;
+    std::atomic<quint64> m_commits = 0;
+    std::mutex m_flushLock;
+    std::condition_variable m_flushed;
+    quint64 m_durable = 0;
+    bool m_flushing = false;
+    // Receives the end of the threads that opened a connection; goes first when the store does.
+    std::unique_ptr<QObject> m_threadEnds = std::make_unique<QObject>();
 };
 
 }  // namespace sorvantik::server

@@ -2,6 +2,8 @@
 
 #include "server/http/http_failure.h"
 
+#include <QMutexLocker>
+
 namespace sorvantik::server {
 
 namespace {
@@ -33,11 +35,13 @@ void ForcedRejects::add(const QString& accountId, const Json& spec)
     if (!match.is_object() || !code.is_string() || !times.is_number_integer()) {
         throw HttpFailure(400, QStringLiteral("bad_request"));
     }
+    const QMutexLocker lock(&m_lock);
     m_rules.push_back(Rule{accountId, match, QString::fromStdString(code.get<std::string>()), times.get<int>()});
 }
 
 std::optional<QString> ForcedRejects::take(const QString& accountId, const Json& mutation)
 {
+    const QMutexLocker lock(&m_lock);
     for (Rule& rule : m_rules) {
         if (rule.accountId != accountId || rule.times == 0
             || !memberMatches(rule.match, "table", mutation, "table_name")
@@ -51,6 +55,12 @@ std::optional<QString> ForcedRejects::take(const QString& accountId, const Json&
         return rule.code;
     }
     return std::nullopt;
+}
+
+void ForcedRejects::clear()
+{
+    const QMutexLocker lock(&m_lock);
+    m_rules.clear();
 }
 
 }  // namespace sorvantik::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -10,7 +11,8 @@
 namespace sorvantik::server {
 
 // Rejections the harness orders for mutations it names: by table, record and operation, a given
-// number of times (-1: always). They come before every check of the server's own.
+// number of times (-1: always). They come before every check of the server's own. Exchanges of
+// several accounts take from them at once.
 class ForcedRejects
 {
 public:
@@ -18,7 +20,7 @@ public:
     void add(const QString& accountId, const nlohmann::ordered_json& spec);
     // The code for this mutation, counting the use.
     std::optional<QString> take(const QString& accountId, const nlohmann::ordered_json& mutation);
-    void clear() { m_rules.clear(); }
+    void clear();
 
 private:
     struct Rule
@@ -28,6 +30,7 @@ private:
         QString code;
         int times = 1;
     };
+    QMutex m_lock;
     std::vector<Rule> m_rules;
 };
 

@@ -76,13 +76,26 @@ bool RecordMerger::isLive(const QString& table, const QString& id) const
 
 std::optional<QString> RecordMerger::check(const Json& mutation) const
 {
-    const WireTable* table = wireTable(textOf(mutation.value("table_name", Json())));
+    if (auto code = checkShape(mutation)) {
+        return code;
+    }
+    return checkReferences(mutation);
+}
+
+std::optional<QString> RecordMerger::checkShape(const Json& mutation)
+{
+    static const Json kNone;
+    const auto member = [&](const char* key) -> const Json& {
+        const auto found = mutation.find(key);
+        return found == mutation.end() ? kNone : *found;
+    };
+    const WireTable* table = wireTable(textOf(member("table_name")));
     if (!table) {
         return QStringLiteral("unknown_table");
     }
-    const QString operation = textOf(mutation.value("operation_type", Json()));
+    const QString operation = textOf(member("operation_type"));
     if (operation == QLatin1String("DELETE")) {
-        if (!isHlcText(mutation.value("clock", Json()))) {
+        if (!isHlcText(member("clock"))) {
             return QStringLiteral("unparseable_hlc");
         }
         return std::nullopt;
@@ -90,8 +103,8 @@ std::optional<QString> RecordMerger::check(const Json& mutation) const
     if (operation != QLatin1String("UPSERT")) {
         return QStringLiteral("unknown_operation");
     }
-    const Json payload = mutation.value("payload", Json());
-    const Json fields = mutation.value("fields", Json());
+    const Json& payload = member("payload");
+    const Json& fields = member("fields");
     if (!payload.is_object() || payload.empty() || !fields.is_object() || fields.empty()) {
         return QStringLiteral("empty_payload");
     }
@@ -104,7 +117,7 @@ std::optional<QString> RecordMerger::check(const Json& mutation) const
             return QStringLiteral("payload_schema");
         }
     }
-    if (payload.value(table->contract.primaryKey.toStdString(), Json()) != mutation.value("record_id", Json())) {
+    if (payload.value(table->contract.primaryKey.toStdString(), kNone) != member("record_id")) {
         return QStringLiteral("record_id_mismatch");
     }
     for (const auto& [column, clock] : fields.items()) {
@@ -112,6 +125,16 @@ std::optional<QString> RecordMerger::check(const Json& mutation) const
             return QStringLiteral("unparseable_hlc");
         }
     }
+    return std::nullopt;
+}
+
+std::optional<QString> RecordMerger::checkReferences(const Json& mutation) const
+{
+    const WireTable* table = wireTable(textOf(mutation.value("table_name", Json())));
+    if (!table || textOf(mutation.value("operation_type", Json())) != QLatin1String("UPSERT")) {
+        return std::nullopt;
+    }
+    const Json& payload = mutation["payload"];
     for (const Reference& reference : table->contract.references) {
         const Json value = payload.value(reference.column.toStdString(), Json());
         if (value.is_string() && !isLive(reference.table, textOf(value))) {

@@ -33,6 +33,10 @@ public:
 
     // The rejection code of the first check that fails, none when the mutation may be merged.
     std::optional<QString> check(const nlohmann::ordered_json& mutation) const;
+    // The checks of the mutation alone (table, operation, payload, clocks), which need no stored
+    // data: they may run before the write transaction. The references come after them.
+    static std::optional<QString> checkShape(const nlohmann::ordered_json& mutation);
+    std::optional<QString> checkReferences(const nlohmann::ordered_json& mutation) const;
     // Merges a checked mutation; true when a record got a new seq.
     bool apply(const nlohmann::ordered_json& mutation, const MergeWriter& writer);
 

@@ -92,6 +92,13 @@ SyncService::SyncService(ServerState& state, SignalHub& hub)
 {
 }
 
+void SyncService::signal(const QString& accountId, const std::optional<QString>& exceptClientId)
+{
+    QMetaObject::invokeMethod(
+        &m_hub, [hub = &m_hub, accountId, exceptClientId] { hub->signal(accountId, exceptClientId); },
+        Qt::AutoConnection);
+}
+
 HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
 {
     const SyncSettings config = settings();
@@ -117,6 +124,12 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     version("min_app_version", config.minAppVersion);
     version("latest_app_version", config.latestAppVersion);
     bool changed = false;
+    // What needs no stored data is checked before the write lock is taken.
+    std::vector<std::optional<QString>> shapes;
+    shapes.reserve(envelope.mutations.size());
+    for (const Json& mutation : envelope.mutations) {
+        shapes.push_back(RecordMerger::checkShape(mutation));
+    }
     m_state.store.transaction([&] {
         SyncPosition position = m_state.sync.position(account);
         std::optional<SyncMark> watermark;
@@ -137,10 +150,14 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
                                  watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
         Json rejected = Json::object();
-        for (const Json& mutation : envelope.mutations) {
+        for (std::size_t i = 0; i < envelope.mutations.size(); ++i) {
+            const Json& mutation = envelope.mutations[i];
             auto code = m_rejects.take(account, mutation);
             if (!code) {
-                code = merger.check(mutation);
+                code = shapes[i];
+            }
+            if (!code) {
+                code = merger.checkReferences(mutation);
             }
             if (code) {
                 rejected[mutation["id"].get<std::string>()] = code->toStdString();
@@ -215,7 +232,7 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         m_state.sync.savePosition(account, position);
     });
     if (changed) {
-        m_hub.signal(account, envelope.clientId);
+        signal(account, envelope.clientId);
     }
     return HttpResponse::json(200, answer);
 }
@@ -260,7 +277,7 @@ qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
         const auto record = m_state.sync.record(accountId, textOf(spec["table"]), textOf(spec["record_id"]));
         seq = record ? record->seq : 0;
     });
-    m_hub.signal(accountId);
+    signal(accountId);
     return seq;
 }
 
@@ -283,7 +300,7 @@ qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
         m_state.sync.savePosition(accountId, position);
         seq = position.seq;
     });
-    m_hub.signal(accountId);
+    signal(accountId);
     return seq;
 }
 
@@ -328,7 +345,7 @@ bool SyncService::restore(const QString& accountId, qint64 snapshotId)
         }
     });
     if (found) {
-        m_hub.signal(accountId);
+        signal(accountId);
     }
     return found;
 }
@@ -341,7 +358,7 @@ QString SyncService::newEpoch(const QString& accountId)
         position.epoch = epoch = SyncData::newEpoch();
         m_state.sync.savePosition(accountId, position);
     });
-    m_hub.signal(accountId);
+    signal(accountId);
     return epoch;
 }
 

@@ -14,10 +14,10 @@
 
 namespace sorvantik::server {
 
-// The synchronisation of every account: one exchange of POST /sync/ (each in one transaction;
-// the server handles one request at a time, so an account's exchanges never overlap), the
-// harness's writes, snapshots, restores, epochs and the horizon. Every change is followed by a
-// signal on the channels it concerns.
+// The synchronisation of every account: one exchange of POST /sync/ (each in one write
+// transaction; one account's requests are handled in arrival order, so its exchanges never
+// overlap), the harness's writes, snapshots, restores, epochs and the horizon. Every change is
+// followed by a signal on the channels it concerns. Runs on any worker thread.
 class SyncService
 {
 public:
@@ -48,6 +48,9 @@ public:
     SignalHub& hub() { return m_hub; }
 
 private:
+    // The channels live on the listener's thread: the signal is sent there.
+    void signal(const QString& accountId, const std::optional<QString>& exceptClientId = std::nullopt);
+
     ServerState& m_state;
     SignalHub& m_hub;
     ForcedRejects m_rejects;

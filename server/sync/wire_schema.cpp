@@ -1,11 +1,11 @@
 #include "server/sync/wire_schema.h"
 
-#include "packages/core/instant.h"
 #include "packages/schema/sync_extensions.h"
 #include "packages/sync/sync_contract.h"
 
-#include <QRegularExpression>
+#include <QDate>
 
+#include <string_view>
 #include <tuple>
 
 namespace sorvantik::server {
@@ -97,17 +97,40 @@ bool isMetaColumn(const QString& name)
 
 bool isHlcText(const Json& value)
 {
-    static const QRegularExpression kShape(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}Z_\\d{4,}_.+$"));
+    // "YYYY-MM-DDTHH:MM:SS.ffffffZ_<4 or more digits>_<node>", checked by hand: a push carries a
+    // clock per field, and this runs for each.
     if (!value.is_string()) {
         return false;
     }
-    const QString text = QString::fromStdString(value.get<std::string>());
-    if (!kShape.match(text).hasMatch()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    static constexpr std::string_view kTimeShape = "dddd-dd-ddTdd:dd:dd.ddddddZ_";
+    if (text.size() < kTimeShape.size() + 6) {
         return false;
     }
-    const auto time = Instant::tryParseIso(text.left(27));
-    return time && time->toIso().left(19) == text.left(19);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < kTimeShape.size(); ++i) {
+        if (kTimeShape[i] == 'd' ? !isDigit(text[i]) : text[i] != kTimeShape[i]) {
+            return false;
+        }
+    }
+    std::size_t at = kTimeShape.size();
+    while (at < text.size() && isDigit(text[at])) {
+        ++at;
+    }
+    if (at - kTimeShape.size() < 4 || at + 1 >= text.size() || text[at] != '_'
+        || text.find('\n', at) != std::string::npos) {
+        return false;
+    }
+    // A real moment: a day of the calendar and a time of the day.
+    const auto number = [&](std::size_t from, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = from; i < from + digits; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    return QDate::isValid(number(0, 4), number(5, 2), number(8, 2)) && number(0, 4) > 0 && number(11, 2) < 24
+           && number(14, 2) < 60 && number(17, 2) < 60;
 }
 
 bool recordFitsTable(const WireTable& table, const Json& record)

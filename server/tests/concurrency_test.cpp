@@ -1,0 +1,291 @@
+#include "server/core/handler_pool.h"
+#include "server/store/server_store.h"
+#include "server/tests/sync_fixture.h"
+
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace sorvantik::server::test {
+namespace {
+
+using sorvantik::test::waitUntil;
+
+// What the workers did, in the order they did it.
+class Journal
+{
+public:
+    void add(const QString& entry)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_entries.append(entry);
+    }
+    bool has(const QString& entry) const
+    {
+        const QMutexLocker lock(&m_lock);
+        return m_entries.contains(entry);
+    }
+    qsizetype indexOf(const QString& entry) const
+    {
+        const QMutexLocker lock(&m_lock);
+        return m_entries.indexOf(entry);
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_entries;
+};
+
+// Hands the work in and leaves it: the journal tells what ran.
+void handIn(HandlerPool& pool, std::optional<QString> key, std::function<void()> work)
+{
+    [](HandlerPool& into, std::optional<QString> orderKey, std::function<void()> job) -> QCoro::Task<void> {
+        co_await into.run(std::move(orderKey), std::move(job));
+    }(pool, std::move(key), std::move(work));
+}
+
+// Opens the gate as the test ends, so a failed test never leaves the pool waiting for ever.
+struct OpenAtEnd
+{
+    QSemaphore& gate;
+    ~OpenAtEnd() { gate.release(100); }
+};
+
+// Lets the listener thread's events run for a while (what must not happen gets its chance).
+void settle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+TEST(HandlerPool, OneAccountsWorkRunsInArrivalOrderOtherWorkAlongside)
+{
+    Journal journal;
+    QSemaphore gate;
+    std::atomic<bool> offListener = true;
+    QThread* const listener = QThread::currentThread();
+    // Declared after what its work uses: it goes first, waiting for that work.
+    HandlerPool pool(3);
+    const OpenAtEnd opener{gate};
+    handIn(pool, QStringLiteral("a"), [&] {
+        offListener = offListener && QThread::currentThread() != listener;
+        journal.add(QStringLiteral("a1 begins"));
+        gate.acquire();
+        journal.add(QStringLiteral("a1 ends"));
+    });
+    handIn(pool, QStringLiteral("a"), [&] { journal.add(QStringLiteral("a2")); });
+    handIn(pool, QStringLiteral("b"), [&] { journal.add(QStringLiteral("b1")); });
+    handIn(pool, std::nullopt, [&] { journal.add(QStringLiteral("without account")); });
+
+    ASSERT_TRUE(
+        waitUntil([&] { return journal.has(QStringLiteral("b1")) && journal.has(QStringLiteral("without account")); }));
+    settle(100);
+    EXPECT_TRUE(journal.has(QStringLiteral("a1 begins")));
+    EXPECT_FALSE(journal.has(QStringLiteral("a2"))) << "a2 overtook a1 of the same account";
+
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return journal.has(QStringLiteral("a2")); }));
+    EXPECT_LT(journal.indexOf(QStringLiteral("a1 ends")), journal.indexOf(QStringLiteral("a2")));
+    EXPECT_TRUE(offListener);
+}
+
+TEST(HandlerPool, NeverRunsMoreThanItsWorkers)
+{
+    std::atomic<int> running = 0;
+    std::atomic<int> most = 0;
+    std::atomic<int> done = 0;
+    QSemaphore gate;
+    HandlerPool pool(2);
+    const OpenAtEnd opener{gate};
+    for (int i = 0; i < 5; ++i) {
+        handIn(pool, QStringLiteral("konto-%1").arg(i), [&] {
+            const int now = ++running;
+            int seen = most;
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            gate.acquire();
+            --running;
+            ++done;
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return running == 2; }));
+    settle(100);
+    EXPECT_EQ(running, 2);
+    gate.release(5);
+    ASSERT_TRUE(waitUntil([&] { return done == 5; }));
+    EXPECT_EQ(most, 2);
+}
+
+TEST(HandlerPool, ExclusiveWorkWaitsForRunningWorkAndHoldsBackLaterWork)
+{
+    Journal journal;
+    QSemaphore gate;
+    QThread* const listener = QThread::currentThread();
+    bool onListener = false;
+    HandlerPool pool(2);
+    const OpenAtEnd opener{gate};
+    handIn(pool, QStringLiteral("a"), [&] {
+        journal.add(QStringLiteral("a begins"));
+        gate.acquire();
+        journal.add(QStringLiteral("a ends"));
+    });
+    [](HandlerPool& into, Journal& log, QThread* thread, bool& onThread) -> QCoro::Task<void> {
+        co_await into.exclusive([&]() -> QCoro::Task<void> {
+            onThread = QThread::currentThread() == thread;
+            log.add(QStringLiteral("exclusive"));
+            co_return;
+        });
+    }(pool, journal, listener, onListener);
+    handIn(pool, QStringLiteral("b"), [&] { journal.add(QStringLiteral("b")); });
+
+    ASSERT_TRUE(waitUntil([&] { return journal.has(QStringLiteral("a begins")); }));
+    settle(100);
+    EXPECT_FALSE(journal.has(QStringLiteral("exclusive")));
+    EXPECT_FALSE(journal.has(QStringLiteral("b")));
+
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return journal.has(QStringLiteral("b")); }));
+    EXPECT_LT(journal.indexOf(QStringLiteral("a ends")), journal.indexOf(QStringLiteral("exclusive")));
+    EXPECT_LT(journal.indexOf(QStringLiteral("exclusive")), journal.indexOf(QStringLiteral("b")));
+    EXPECT_TRUE(onListener);
+}
+
+TEST(ServerStoreThreads, ReadsGoOnDuringAWriteAndWritesWaitTheirTurn)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server.sqlite")));
+    const QString insert = QStringLiteral("INSERT INTO attempt_failures (account_id, bucket, at_ms) VALUES (?, ?, ?)");
+    const auto count = [&] {
+        return store.selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM attempt_failures"))
+            ->value(QStringLiteral("n"))
+            .toInt();
+    };
+    QSemaphore writing;
+    QSemaphore finish;
+    QSemaphore secondDone;
+    std::unique_ptr<QThread> first(QThread::create([&] {
+        store.transaction([&] {
+            store.execute(insert, {QStringLiteral("a"), QStringLiteral("login"), 1});
+            writing.release();
+            finish.acquire();
+        });
+    }));
+    std::unique_ptr<QThread> second(QThread::create([&] {
+        store.execute(insert, {QStringLiteral("b"), QStringLiteral("login"), 2});
+        secondDone.release();
+    }));
+    first->start();
+    EXPECT_TRUE(writing.tryAcquire(1, 5000));
+
+    // This thread's own connection reads the last commit without waiting for the writer.
+    EXPECT_EQ(count(), 0);
+    second->start();
+    EXPECT_FALSE(secondDone.tryAcquire(1, 200)) << "a second write ran inside the first one's transaction";
+
+    finish.release();
+    EXPECT_TRUE(secondDone.tryAcquire(1, 5000));
+    first->wait();
+    second->wait();
+    EXPECT_EQ(count(), 2);
+}
+
+class ConcurrentSync : public SyncFixture
+{
+};
+
+// Several accounts and devices push at once while others ask for their status: every push is
+// answered and kept, and paging over the result misses and repeats nothing.
+TEST_F(ConcurrentSync, PushesOfSeveralAccountsAtOnceLoseNothing)
+{
+    const QStringList emails{QStringLiteral("zwei@schule.de"), QStringLiteral("drei@schule.de")};
+    std::map<QString, QString> tokens{{kEmail + u'|' + kDevice, accessOf(kDevice)},
+                                      {kEmail + u'|' + kOther, accessOf(kOther)}};
+    for (const QString& email : emails) {
+        addAccount(email);
+        tokens[email + u'|' + kDevice] =
+            QString::fromStdString(login(email, kAuthKey, kDevice).json().value("access_token", std::string()));
+    }
+
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    int sent = 0;
+    int answered = 0;
+    QStringList failures;
+    std::map<QString, int> expectedRows;  // per e-mail
+    const auto request = [&](const QString& token, const QString& path) {
+        QNetworkRequest out(server().url(path));
+        out.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        return out;
+    };
+    const auto expect200 = [&](QNetworkReply* reply, const QString& what) {
+        ++sent;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, what] {
+            reply->deleteLater();
+            ++answered;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status != 200) {
+                failures.append(what + QStringLiteral(": %1 %2").arg(status).arg(QString::fromUtf8(reply->readAll())));
+            }
+        });
+    };
+    for (int round = 0; round < 6; ++round) {
+        for (const auto& [who, token] : tokens) {
+            const QString email = who.section(u'|', 0, 0);
+            const QString device = who.section(u'|', 1, 1);
+            Json mutations = Json::array();
+            for (int row = 0; row < 10; ++row) {
+                const QString id =
+                    QStringLiteral("%1-%2-%3-%4").arg(email.section(u'@', 0, 0), device).arg(round).arg(row);
+                const Json record = recordOf(QStringLiteral("school_classes"), id);
+                mutations.push_back(upsert("m-" + id.toStdString(), QStringLiteral("school_classes"), record,
+                                           stamped(record, hlc(1, device, round * 10 + row))));
+            }
+            expectedRows[email] += 10;
+            expect200(manager.post(request(token, QStringLiteral("/sync/")),
+                                   QByteArray::fromStdString(envelope(device, Json(), mutations).dump())),
+                      QStringLiteral("push ") + who);
+            expect200(manager.get(request(token, QStringLiteral("/auth/status"))), QStringLiteral("status ") + who);
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == sent; }, 60000)) << answered << " of " << sent;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+
+    // Small pages: a seq given twice would make a page boundary skip a row.
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 7}});
+    for (const auto& [who, token] : tokens) {
+        if (who.section(u'|', 1, 1) != kDevice) {
+            continue;
+        }
+        std::map<std::string, int> seen;
+        Json cursor;
+        do {
+            const HttpResult page =
+                call("POST", QStringLiteral("/sync/"), token, envelope(kDevice, Json(), Json::array(), cursor));
+            ASSERT_EQ(page.status, 200) << page.body.toStdString();
+            const Json answer = page.json();
+            for (const Json& row : answer["school_classes"]) {
+                ++seen[row["id"].get<std::string>()];
+            }
+            cursor = answer.value("next_cursor", Json());
+        } while (!cursor.is_null());
+        const QString email = who.section(u'|', 0, 0);
+        EXPECT_EQ(int(seen.size()), expectedRows[email]) << email.toStdString();
+        for (const auto& [id, times] : seen) {
+            EXPECT_EQ(times, 1) << id;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sorvantik::server::test
