@@ -104,8 +104,9 @@ QCoro::Task<void> ServerApp::sweep()
     const qint64 nowMs = m_state.clock.now().epochMillis();
     const qint64 windowMs = m_state.config.attemptWindowSeconds * 1000;
     try {
-        co_await m_handlers.run(std::nullopt,
-                                [this, nowMs, windowMs] { sweepExpired(m_state.store, nowMs, windowMs); });
+        auto sweeping =
+            m_handlers.run(std::nullopt, [this, nowMs, windowMs] { sweepExpired(m_state.store, nowMs, windowMs); });
+        co_await sweeping;
     } catch (const std::exception& error) {
         // A busy or failing database is tried again at the next round.
         QTextStream(stderr) << "sorvantik-server: Aufräumen fehlgeschlagen: " << error.what() << Qt::endl;
