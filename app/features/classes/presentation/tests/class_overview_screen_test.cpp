@@ -112,7 +112,7 @@ TEST_F(ClassOverviewScreenTest, TheLoadedOverviewDrawsNoFrameWhileNothingChanges
     addClass(QStringLiteral("5a"));
     addClass(QStringLiteral("6b"));
     openScreen();
-    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == QStringLiteral("data"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Data; }));
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("classCards"))->opacity() == 1.0; }));
     ASSERT_TRUE(test::waitUntil([&] { return all(QStringLiteral("classCard")).size() == 2; }));
     qml->render();
