@@ -2,13 +2,12 @@
 
 #include "app/core/platform/secure_store.h"
 #include "packages/core/app_error.h"
+#include "packages/crypto/secure_memory.h"
 
 #include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
-
-#include <algorithm>
 
 namespace sorvantik::test {
 
@@ -81,13 +80,9 @@ public:
 
 private:
     static QString ownCopy(const QString& text) { return QString(text.constData(), text.size()); }
-    // Overwrites the text where it lies (every holder of the buffer sees it).
-    static void wipe(QString& text)
-    {
-        if (!text.isEmpty()) {
-            std::fill_n(const_cast<QChar*>(text.constData()), text.size(), QChar(u'\0'));
-        }
-    }
+    // Overwrites the text where it lies (every holder of the buffer sees it); a literal a test
+    // stored directly lies in read-only memory and is only replaced.
+    static void wipe(QString& text) { secureWipe(text); }
     void dropItem(const QPair<QString, QString>& key)
     {
         if (const auto it = items.find(key); it != items.end()) {

@@ -20,33 +20,45 @@ Button {
     contentItem: Item {
         id: face
         readonly property real iconSpace: control.glyph !== "" ? 26 : 0
-        readonly property real start: Math.max(0, (width - implicitWidth) / 2)
-        implicitWidth: iconSpace + caption.implicitWidth
-        implicitHeight: Math.max(caption.implicitHeight, 18)
+        // Sizes from the label's metrics, never from the caption: the caption's size follows the
+        // face's width, and measuring it back would loop.
+        implicitWidth: iconSpace + Math.ceil(metrics.advanceWidth)
+        implicitHeight: Math.max(Math.ceil(metrics.height), 18)
 
-        AppIcon {
-            objectName: "destructiveIcon"
-            visible: control.glyph !== ""
-            x: face.start
-            anchors.verticalCenter: parent.verticalCenter
-            glyph: control.glyph
-            size: 18
-            color: control.tint
-        }
-        Text {
-            id: caption
-            x: face.start + face.iconSpace
-            width: parent.width - x
-            anchors.verticalCenter: parent.verticalCenter
+        TextMetrics {
+            id: metrics
+            font: caption.font
             text: control.label
-            textFormat: Text.PlainText
-            font.family: Theme.text.labelLarge.family
-            font.pixelSize: Theme.text.labelLarge.pixelSize
-            font.bold: true
-            color: control.tint
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            maximumLineCount: 1
+        }
+        // Icon and label together, centred, as wide as the face allows.
+        Item {
+            width: Math.min(face.implicitWidth, face.width)
+            height: face.height
+            x: Math.round((face.width - width) / 2)
+
+            AppIcon {
+                objectName: "destructiveIcon"
+                visible: control.glyph !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: control.glyph
+                size: 18
+                color: control.tint
+            }
+            Text {
+                id: caption
+                x: face.iconSpace
+                width: Math.max(0, parent.width - x)
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.label
+                textFormat: Text.PlainText
+                font.family: Theme.text.labelLarge.family
+                font.pixelSize: Theme.text.labelLarge.pixelSize
+                font.bold: true
+                color: control.tint
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
     }
 }

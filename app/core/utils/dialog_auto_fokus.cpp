@@ -74,6 +74,23 @@ QQuickItem* mainActionIn(QQuickItem* root)
     return nullptr;
 }
 
+// The first visible item below `root` that set `focus: true` itself.
+QQuickItem* focusAskedIn(QQuickItem* root)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible() || !child->isEnabled()) {
+            continue;
+        }
+        if (child->hasFocus()) {
+            return child;
+        }
+        if (QQuickItem* inside = focusAskedIn(child)) {
+            return inside;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 DialogAutoFokus::DialogAutoFokus(QQuickItem* parent)
@@ -193,10 +210,11 @@ QQuickItem* DialogAutoFokus::askedForFocus() const
     while (asked != nullptr && asked->isFocusScope() && asked->scopedFocusItem() != nullptr) {
         asked = asked->scopedFocusItem();
     }
-    if (asked == nullptr || !isAncestorOf(asked) || !asked->isVisible() || !asked->isEnabled()) {
-        return nullptr;
+    if (asked != nullptr && isAncestorOf(asked) && asked->isVisible() && asked->isEnabled()) {
+        return asked;
     }
-    return asked;
+    // Content sits in a loader, a focus scope of its own: its `focus: true` is not seen from above.
+    return focusAskedIn(const_cast<DialogAutoFokus*>(this));
 }
 
 bool DialogAutoFokus::placeFirstFocus(bool settleWithoutTarget)

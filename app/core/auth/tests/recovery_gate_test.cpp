@@ -88,7 +88,11 @@ TEST_F(RecoveryGateTest, ALockedCheckCarriesTheServersWaitingTime)
     }
     const RecoveryCheckResult locked = test::waitFor(gate().checkWords(m_words));
     ASSERT_TRUE(std::holds_alternative<CheckLocked>(locked));
-    EXPECT_EQ(std::get<CheckLocked>(locked).waitingTime, std::optional<Instant::Duration>(std::chrono::seconds(900)));
+    // What is left of the server's 15 minutes: a slow machine may have used a second of them.
+    const auto left = std::get<CheckLocked>(locked).waitingTime;
+    ASSERT_TRUE(left.has_value());
+    EXPECT_LE(*left, Instant::Duration(std::chrono::seconds(900)));
+    EXPECT_GE(*left, Instant::Duration(std::chrono::seconds(890)));
 }
 
 TEST(RecoveryLockTextTest, WaitingTimesRoundUpToSecondsThenMinutes)

@@ -1,4 +1,5 @@
 #include "app/core/auth/device_lock_controller.h"
+#include "app/core/auth/device_lock_store.h"
 #include "app/core/auth/lock_providers.h"
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/network/unauthorized_exception.h"
@@ -97,6 +98,8 @@ TEST_F(SessionKeyMemoryTest, NoCopyOfTheDataKeyStaysInMemoryAfterALockASignOutOr
             const auto lock = root().notifier(deviceLockControllerProvider);
             const LocalVaultService::StillSignedIn stillSignedIn = [] { return true; };
             test::waitFor(vault->enroll(openSession()->read(dekProvider)->bytes(), kPin, stillSignedIn, false));
+            // The fixture's vault only records its flag; the app's tells the device lock.
+            followLockFlag(vault->isLockEnabled());
             test::waitFor(lock->lock(nullptr));
             settle();
             // Unlocking and locking again leaves no more behind than the first lock.

@@ -49,11 +49,13 @@ TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInCodeUnitOrderShowNamesAsPl
     EXPECT_TRUE(item(QStringLiteral("yearSwitcher"))->isVisible());
     EXPECT_EQ(overview()->viewedYear(), QStringLiteral("24/25"));
 
-    // The year menu opens over its chip, inside the window.
+    // The year menu opens over its chip, inside the window: its first entry covers the chip.
     QQuickItem* chip = item(QStringLiteral("yearSwitcher"));
     test::click(chip);
-    ASSERT_TRUE(shows(QStringLiteral("yearEntry_24/25")));
-    QQuickItem* entry = item(QStringLiteral("yearEntry_24/25"));
+    ASSERT_FALSE(overview()->years().isEmpty());
+    const QString firstEntry = QStringLiteral("yearEntry_") + overview()->years().first();
+    ASSERT_TRUE(shows(firstEntry));
+    QQuickItem* entry = item(firstEntry);
     const QRectF chipRect = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
     const QRectF entryRect = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
     EXPECT_LT(entryRect.top(), chipRect.bottom());

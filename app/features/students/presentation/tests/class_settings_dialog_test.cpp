@@ -181,8 +181,9 @@ model:
 
     settings->setProperty("differentSecond", true);
     QQuickItem* slot = second->parentItem();
-    ASSERT_TRUE(test::waitUntil([&] { return second->isVisible() && slot->height() >= second->height(); }));
-    EXPECT_GT(second->height(), 36);  // the caption and the bar
+    // The bar's column lays itself out at the next polish; the slot then opens to its height.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return second->isVisible() && second->height() > 36 && slot->height() >= second->height(); }));
     const QQuickItem* semesters = test::findItem(qml.root(), QStringLiteral("classSettingsSemesters"));
     EXPECT_GE(semesters->mapToScene(QPointF(0, 0)).y(), second->mapToScene(QPointF(0, second->height())).y());
 
