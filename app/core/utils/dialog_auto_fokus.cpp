@@ -13,9 +13,9 @@ bool takesTabFocus(const QQuickItem* item)
     return item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
 }
 
-}  // namespace
-
-QQuickItem* firstTabStopIn(QQuickItem* root)
+// The first visible item below `root`, in tab order, that `matches`.
+template<typename Predicate>
+QQuickItem* firstVisibleWhere(QQuickItem* root, const Predicate& matches)
 {
     if (root == nullptr || !root->isVisible()) {
         return nullptr;
@@ -24,14 +24,21 @@ QQuickItem* firstTabStopIn(QQuickItem* root)
         if (!child->isVisible()) {
             continue;
         }
-        if (takesTabFocus(child)) {
+        if (matches(child)) {
             return child;
         }
-        if (QQuickItem* found = firstTabStopIn(child)) {
+        if (QQuickItem* found = firstVisibleWhere(child, matches)) {
             return found;
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+QQuickItem* firstTabStopIn(QQuickItem* root)
+{
+    return firstVisibleWhere(root, takesTabFocus);
 }
 
 QQuickItem* lastTextFieldIn(QQuickItem* root)
@@ -69,23 +76,6 @@ QQuickItem* mainActionIn(QQuickItem* root)
         }
         if (QQuickItem* found = mainActionIn(child)) {
             return found;
-        }
-    }
-    return nullptr;
-}
-
-// The first visible item below `root` that set `focus: true` itself.
-QQuickItem* focusAskedIn(QQuickItem* root)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (!child->isVisible() || !child->isEnabled()) {
-            continue;
-        }
-        if (child->hasFocus()) {
-            return child;
-        }
-        if (QQuickItem* inside = focusAskedIn(child)) {
-            return inside;
         }
     }
     return nullptr;
@@ -214,7 +204,8 @@ QQuickItem* DialogAutoFokus::askedForFocus() const
         return asked;
     }
     // Content sits in a loader, a focus scope of its own: its `focus: true` is not seen from above.
-    return focusAskedIn(const_cast<DialogAutoFokus*>(this));
+    return firstVisibleWhere(const_cast<DialogAutoFokus*>(this),
+                             [](const QQuickItem* item) { return item->hasFocus() && item->isEnabled(); });
 }
 
 bool DialogAutoFokus::placeFirstFocus(bool settleWithoutTarget)
