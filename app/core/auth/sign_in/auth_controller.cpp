@@ -1,9 +1,11 @@
 #include "app/core/auth/sign_in/auth_controller.h"
 
 #include "app/core/auth/sign_in/sign_in_providers.h"
+#include "app/core/database/sqlite_code.h"
 #include "app/core/network/crypto_bootstrap_conflict_exception.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/result/error_text.h"
+#include "app/core/result/error_wrappers.h"
 #include "app/core/session/auth_message.h"
 #include "app/core/session/session_establishment_service.h"
 #include "packages/crypto/secure_memory.h"
@@ -62,6 +64,11 @@ QString AuthController::userText(std::exception_ptr failure, const QString& fall
         return message.message();
     } catch (...) {
         AppLogger::warn(QStringLiteral("Auth-Vorgang fehlgeschlagen"), LogArea::auth, std::current_exception());
+    }
+    // The local database failing (a full disk, a read-only folder) is nothing a connection check
+    // mends: the teacher gets the database's own sentence.
+    if (sqliteExtendedCode(innermostCause(failure))) {
+        return describeError(failure);
     }
     return fallback;
 }

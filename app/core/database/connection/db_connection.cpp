@@ -218,9 +218,13 @@ QCoro::Task<void> DbConnection::ensureOpen(OpeningSteps steps)
     case State::open:
         co_return;
     case State::opening:
-    case State::failed:
         co_await m_opened.wait();
         co_return;
+    case State::failed:
+        // Tried again: a full disk or a folder that was not writable may have been mended since, and
+        // the teacher must not need a restart for it.
+        m_opened = AsyncLatch();
+        break;
     case State::closing:
     case State::closed:
         std::rethrow_exception(closedError());
@@ -238,7 +242,13 @@ QCoro::Task<void> DbConnection::ensureOpen(OpeningSteps steps)
             startWorker();
         }
         const QString path = m_path;
-        auto openFile = call([path](SqliteSession& session) { session.open(path); }, kOpeningScope);
+        // A failed opening may have left the handle open.
+        auto openFile = call(
+            [path](SqliteSession& session) {
+                session.close();
+                session.open(path);
+            },
+            kOpeningScope);
         co_await openFile;
         if (steps) {
             co_await steps(*this, kOpeningScope);

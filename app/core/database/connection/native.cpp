@@ -78,7 +78,9 @@ QString documentsFolder()
         throw StateError(QStringLiteral("Das System nennt keinen Datenordner für die App."));
     }
     if (!QDir().mkpath(folder)) {
-        throw StateError(QStringLiteral("Der Datenordner der App kann nicht angelegt werden."));
+        throw StateError(QStringLiteral("Der Datenordner „%1“ kann nicht angelegt werden. Prüfe die Zugriffsrechte "
+                                        "und ob das Laufwerk schreibgeschützt eingebunden ist.")
+                             .arg(QDir::toNativeSeparators(folder)));
     }
     // The folder holds the teacher's data: nobody else may list or open it.
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -144,6 +144,16 @@ TEST_F(DatabaseFaultsTest, WhatStandsAtTheDatabasePathIsNamedInsteadOfAGeneralDa
     }
 }
 
+TEST_F(DatabaseFaultsTest, AFailedOpeningIsTriedAgainOnceTheCauseIsGone)
+{
+    QDir().mkpath(mainPath());
+    AppDatabase& db = mainDatabase();
+    EXPECT_THROW(test::waitFor(db.select(QStringLiteral("SELECT 1")), 10000), AppError);
+    ASSERT_TRUE(QDir(mainPath()).removeRecursively());
+    const auto rows = test::waitFor(db.select(QStringLiteral("SELECT 1 AS one")), 10000);
+    ASSERT_EQ(rows.size(), 1);
+}
+
 TEST_F(DatabaseFaultsTest, ADamagedFileMarksTheFaultAndIsKeptAsItIs)
 {
     const std::pair<const char*, std::function<void(QByteArray&)>> damages[] = {

@@ -1,4 +1,5 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
+#include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/network/server_unavailable_exception.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/session/auth_message.h"
@@ -114,6 +115,25 @@ TEST_F(SignInFlowTest, FailedSignInsShowTheirTextAndLeaveNoSession)
         EXPECT_FALSE(root().read(loginProgressProvider));
         EXPECT_FALSE(openSession());
         EXPECT_FALSE(item("jwt_token"));
+    }
+}
+
+TEST(SignInFailureText, TheLocalDatabaseFailingIsNamedAndNotAConnectionProblem)
+{
+    const QString fallback = QStringLiteral("Anmeldung fehlgeschlagen – bitte Verbindung prüfen und erneut versuchen.");
+    const std::pair<std::exception_ptr, QString> cases[] = {
+        {std::make_exception_ptr(AuthMessage(QStringLiteral("Falsche E-Mail oder falsches Passwort."))),
+         QStringLiteral("Falsche E-Mail oder falsches Passwort.")},
+        {std::make_exception_ptr(SqliteException(13, QStringLiteral("database or disk is full"))),
+         QStringLiteral("Der Speicher ist voll. Gib auf diesem Gerät Speicherplatz frei – deine Daten bleiben "
+                        "erhalten, bis dahin wird nichts Neues gespeichert.")},
+        {std::make_exception_ptr(SqliteException(14, QStringLiteral("unable to open database file"))),
+         QStringLiteral("Die lokale Datenbank kann nicht geöffnet werden. Prüfe, ob der Datenordner vorhanden und "
+                        "beschreibbar ist.")},
+        {std::make_exception_ptr(std::runtime_error("socket closed")), fallback},
+    };
+    for (const auto& [failure, text] : cases) {
+        EXPECT_EQ(AuthController::userText(failure, fallback), text);
     }
 }
 
