@@ -19,7 +19,8 @@ Item {
     property string icon
     property real size: 36
 
-    readonly property bool onGradient: gradient.length > 0
+    // Not "onGradient": QML would read a name beginning with "on" as a signal handler.
+    readonly property bool hueCircle: gradient.length > 0
 
     implicitWidth: Math.max(48, size)
     implicitHeight: Math.max(48, size)
@@ -42,7 +43,7 @@ Item {
     ColorSwatchModel {
         id: rules
         color: swatch.color
-        onGradient: swatch.onGradient
+        hueCircle: swatch.hueCircle
     }
     KeyboardFocusBuilder {
         id: focusRing
@@ -75,7 +76,7 @@ Item {
         height: swatch.size
         radius: swatch.size / 2
         sweep: true
-        colors: swatch.onGradient ? swatch.gradient : [swatch.color]
+        colors: swatch.hueCircle ? swatch.gradient : [swatch.color]
     }
     Rectangle {
         objectName: "swatchRing"

@@ -14,18 +14,18 @@ void ColorSwatchModel::setColor(const QColor& color)
     Q_EMIT changed();
 }
 
-void ColorSwatchModel::setOnGradient(bool onGradient)
+void ColorSwatchModel::setHueCircle(bool hueCircle)
 {
-    if (m_onGradient == onGradient) {
+    if (m_hueCircle == hueCircle) {
         return;
     }
-    m_onGradient = onGradient;
+    m_hueCircle = hueCircle;
     Q_EMIT changed();
 }
 
 QColor ColorSwatchModel::checkColor() const
 {
-    return checkMarkColor(m_color, m_onGradient);
+    return checkMarkColor(m_color, m_hueCircle);
 }
 
 QString ColorSwatchModel::checkGlyph() const

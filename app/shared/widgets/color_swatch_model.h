@@ -13,7 +13,7 @@ class ColorSwatchModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(bool onGradient READ onGradient WRITE setOnGradient NOTIFY changed)
+    Q_PROPERTY(bool hueCircle READ hueCircle WRITE setHueCircle NOTIFY changed)
     Q_PROPERTY(QColor checkColor READ checkColor NOTIFY changed)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
 
@@ -25,8 +25,8 @@ public:
 
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
-    bool onGradient() const { return m_onGradient; }
-    void setOnGradient(bool onGradient);
+    bool hueCircle() const { return m_hueCircle; }
+    void setHueCircle(bool hueCircle);
     QColor checkColor() const;
     QString checkGlyph() const;
 
@@ -35,7 +35,7 @@ Q_SIGNALS:
 
 private:
     QColor m_color;
-    bool m_onGradient = false;
+    bool m_hueCircle = false;
 };
 
 }  // namespace sorvantik

@@ -162,6 +162,8 @@ Item {
     EXPECT_TRUE(custom->property("selected").toBool());
     EXPECT_TRUE(test::findItem(custom, QStringLiteral("swatchCheck"))->isVisible());
     EXPECT_EQ(custom->property("gradient").toList().size(), 9);
+    // The disc paints the hue circle, not the swatch's (transparent) plain colour.
+    EXPECT_EQ(test::findItem(custom, QStringLiteral("swatchDisc"))->property("colors").toList().size(), 9);
 
     // The row makes its swatches anew when the selection changes: look them up each time.
     const auto swatch = [row](int index, const char* part) -> QQuickItem* {
