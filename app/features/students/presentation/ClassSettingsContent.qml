@@ -22,11 +22,13 @@ ColumnLayout {
     }
     GridLayout {
         Layout.fillWidth: true
-        columns: content.width >= 400 ? 2 : 1
+        // Side by side only when both chosen names fit whole.
+        columns: content.width >= Math.max(400, examChooser.implicitWidth + participationChooser.implicitWidth + 12) ? 2 : 1
         columnSpacing: 12
         rowSpacing: 12
 
         GradingSystemDropdown {
+            id: examChooser
             objectName: "classSettingsExam"
             Layout.fillWidth: true
             purpose: "exam"
@@ -36,6 +38,7 @@ ColumnLayout {
             onChanged: (id) => content.model.examSystemId = id
         }
         GradingSystemDropdown {
+            id: participationChooser
             objectName: "classSettingsParticipation"
             Layout.fillWidth: true
             purpose: "participation"

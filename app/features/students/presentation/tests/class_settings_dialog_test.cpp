@@ -173,6 +173,14 @@ model:
 }
 }
 )qml")));
+    // "Noten (1–6, 1 = beste Note)" shows whole: the two systems go one below the other.
+    for (const char* chooser : {"classSettingsExam", "classSettingsParticipation"}) {
+        QQuickItem* shown = test::findItem(test::findItem(qml.root(), QString::fromLatin1(chooser)),
+                                           QStringLiteral("gradingSystemShown"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return !shown->property("truncated").toBool(); }))
+            << shown->property("text").toString().toStdString();
+    }
     QQuickItem* second = test::findItem(qml.root(), QStringLiteral("classSettingsSecondOral"));
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->isVisible());
