@@ -12,13 +12,15 @@ body announced as 300 MB and one sent in chunks without end. Requests, time and 
 capped; nothing leaves 127.0.0.1.
 
   bench/server_load/server_load.py [--server build-release/server/sorvantik-server]
-      [--clients 50] [--requests 20000] [--seconds 60]
+      [--clients 50] [--processes 4] [--requests 20000] [--seconds 60]
 """
 import argparse
 import http.client
 import json
+import multiprocessing
 import os
 import random
+import resource
 import socket
 import sqlite3
 import subprocess
@@ -32,6 +34,7 @@ HOST = "127.0.0.1"
 MAX_REQUESTS = 200_000
 MAX_SECONDS = 600
 MAX_CLIENTS = 256
+MAX_PROCESSES = 16
 
 
 def rss_kib(pid):
@@ -140,12 +143,12 @@ MIX = [("login", 10, Client.login), ("refresh", 10, Client.refresh), ("status", 
 EXPECTED = {"login": 200, "refresh": 200, "status": 200, "push20": 200}
 
 
-def run_load(clients, operations, budget, seconds):
+def run_threads(clients, operations, budget, deadline):
+    """One thread per client until the budget or the deadline runs out: (timings, errors)."""
     timings = {name: [] for name in operations}
     errors = {name: 0 for name in operations}
     lock = threading.Lock()
     left = [budget]
-    deadline = time.monotonic() + seconds
     weights = [weight for _, weight, _ in operations.values()]
     names = list(operations)
 
@@ -169,12 +172,54 @@ def run_load(clients, operations, budget, seconds):
                     errors[name] += 1
 
     threads = [threading.Thread(target=worker, args=(client,)) for client in clients]
-    started = time.perf_counter()
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    return time.perf_counter() - started, timings, errors
+    return timings, errors
+
+
+def run_load(clients, operations, budget, seconds, processes):
+    """The clients spread over several processes, so that one interpreter's lock does not bound the
+    load (nor add its waits to the times); the budget is shared out. Gives (wall, timings, errors)
+    and leaves each client's token and watermark as its process left them."""
+    processes = max(1, min(processes, len(clients)))
+    started = time.perf_counter()
+    deadline = time.monotonic() + seconds
+    if processes == 1:
+        timings, errors = run_threads(clients, operations, budget, deadline)
+        return time.perf_counter() - started, timings, errors
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    groups = [clients[i::processes] for i in range(processes)]
+    shares = [budget // processes + (1 if i < budget % processes else 0) for i in range(processes)]
+    context = multiprocessing.get_context("fork")
+    results = context.Queue()
+
+    def child(index):
+        timings, errors = run_threads(groups[index], operations, shares[index], deadline)
+        states = [(c.token, c.watermark, c.counter) for c in groups[index]]
+        results.put((index, timings, errors, states))
+
+    children = [context.Process(target=child, args=(i,)) for i in range(processes)]
+    for process in children:
+        process.start()
+    timings = {name: [] for name in operations}
+    errors = {name: 0 for name in operations}
+    for _ in children:
+        index, part_timings, part_errors, states = results.get(timeout=seconds + 120)
+        for name in operations:
+            timings[name] += part_timings[name]
+            errors[name] += part_errors[name]
+        for client, (token, watermark, counter) in zip(groups[index], states):
+            client.token, client.watermark, client.counter = token, watermark, counter
+    for process in children:
+        process.join()
+    wall = time.perf_counter() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    spent = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+    # Whether the clients could have sent more: their CPU beside what they had.
+    print(f"  (client processes: {spent:.1f} s CPU in {wall:.1f} s, {spent / wall:.1f} cores)")
+    return wall, timings, errors
 
 
 def percentile(values, share):
@@ -296,22 +341,25 @@ def main():
     parser.add_argument("--clients", type=int, default=50)
     parser.add_argument("--requests", type=int, default=20_000)
     parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--processes", type=int, default=4,
+                        help="client processes the clients are spread over (one Python process tops out near 1,000 requests/s)")
     arguments = parser.parse_args()
     clients = max(1, min(arguments.clients, MAX_CLIENTS))
     budget = max(1, min(arguments.requests, MAX_REQUESTS))
     seconds = max(1.0, min(arguments.seconds, MAX_SECONDS))
+    processes = max(1, min(arguments.processes, MAX_PROCESSES))
     mix = {name: (name, w, f) for name, w, f in MIX}
     only_status = {"status": ("status", 1, Client.status)}
 
     with tempfile.TemporaryDirectory() as data:
-        print(f"server {arguments.server}, {clients} clients, at most {budget} requests and {seconds:.0f} s "
-              f"per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
+        print(f"server {arguments.server}, {clients} clients in {processes} processes, at most {budget} requests "
+              f"and {seconds:.0f} s per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
         # With the harness's listener: the accounts, and the request log's cost in memory.
         server, port, admin_port = start_server(arguments.server, data, True)
         try:
             rss_start = rss_kib(server.pid)
             pool = [Client(port, admin_port, i) for i in range(clients)]
-            wall, timings, errors = run_load(pool, mix, budget, seconds)
+            wall, timings, errors = run_load(pool, mix, budget, seconds, processes)
             report("mix with --admin (request log on)", wall, timings, errors)
             print(f"server RSS with --admin: start {rss_start / 1024:.1f} MiB, after "
                   f"{sum(len(v) for v in timings.values())} requests {rss_kib(server.pid) / 1024:.1f} MiB")
@@ -324,9 +372,9 @@ def main():
             for client in pool:
                 client.port = port
                 client.login()
-            wall, timings, errors = run_load(pool, mix, budget, seconds)
+            wall, timings, errors = run_load(pool, mix, budget, seconds, processes)
             report("mix", wall, timings, errors)
-            wall, timings, errors = run_load(pool, only_status, budget, seconds)
+            wall, timings, errors = run_load(pool, only_status, budget, seconds, processes)
             report("status alone (the cheapest route)", wall, timings, errors)
 
             pushes = max(1, min(budget, 2000))

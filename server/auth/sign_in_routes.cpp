@@ -75,9 +75,13 @@ QCoro::Task<HttpResponse> SignInRoutes::login(HttpRequest request, QStringList)
     if (account->disabled) {
         co_return HttpResponse::error(403, QStringLiteral("account_disabled"));
     }
-    m_state.limiter.clear(account->id, AttemptBucket::login);
-    const QString token = m_state.openSession(account->id, clientId.isEmpty() ? std::nullopt : std::optional(clientId),
-                                              label.isEmpty() ? QStringLiteral("App") : label);
+    QString token;
+    // One write: the login takes the write lock and waits for the disk once.
+    m_state.store.transaction([&] {
+        m_state.limiter.clear(account->id, AttemptBucket::login);
+        token = m_state.openSession(account->id, clientId.isEmpty() ? std::nullopt : std::optional(clientId),
+                                    label.isEmpty() ? QStringLiteral("App") : label);
+    });
     nlohmann::ordered_json body = {{"access_token", token.toStdString()}, {"encrypted_dek_password", nullptr}};
     if (account->encryptedDekPassword) {
         body["encrypted_dek_password"] = account->encryptedDekPassword->toStdString();

@@ -101,6 +101,14 @@ void HandlerPool::pump()
 
 void HandlerPool::start(const std::shared_ptr<Job>& job)
 {
+    if (!job->quick) {
+        // One worker stays free for reads, unless there is only one.
+        if (m_slowRunning >= std::max(1, m_threads.maxThreadCount() - 1)) {
+            m_slowReady.push_back(job);
+            return;
+        }
+        ++m_slowRunning;
+    }
     m_threads.start(
         [this, job] {
             try {
@@ -118,6 +126,14 @@ void HandlerPool::start(const std::shared_ptr<Job>& job)
 void HandlerPool::finished(const std::shared_ptr<Job>& job)
 {
     --m_admitted;
+    if (!job->quick) {
+        --m_slowRunning;
+        if (!m_slowReady.empty()) {
+            const std::shared_ptr<Job> next = m_slowReady.front();
+            m_slowReady.pop_front();
+            start(next);
+        }
+    }
     if (job->key) {
         auto waiting = m_waiting.find(*job->key);
         if (waiting != m_waiting.end() && !waiting->empty()) {

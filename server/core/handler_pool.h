@@ -20,7 +20,9 @@ namespace sorvantik::server {
 // one key (an account) runs one at a time, in the order it was handed in; work under different
 // keys, or none, runs side by side. Exclusive work (the harness's hooks, which change the clock,
 // the configuration and the fault rules) runs on the listener thread once no worker runs, and holds
-// back everything handed in after it until it is done. Used from the listener thread only.
+// back everything handed in after it until it is done. Work that is not quick (a write) never takes
+// the last worker: a read does not wait for a worker while writes queue for the store's write lock.
+// Used from the listener thread only.
 class HandlerPool : public QObject
 {
 public:
@@ -63,6 +65,9 @@ private:
     // Admitted, behind the running work of the same key.
     QHash<QString, std::deque<std::shared_ptr<Job>>> m_waiting;
     QSet<QString> m_busyKeys;
+    // Admitted work that is not quick, held back while the other workers run such work.
+    std::deque<std::shared_ptr<Job>> m_slowReady;
+    int m_slowRunning = 0;
     // Admitted and not finished: running, or waiting behind its key.
     int m_admitted = 0;
     bool m_exclusiveRunning = false;

@@ -18,7 +18,7 @@ class RequestLog
 {
 public:
     static constexpr std::size_t kMaxEntries = 10'000;
-    static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxBytes = 8 * 1024 * 1024;
 
     void record(const HttpRequest& request, int status, const std::optional<QString>& sessionId);
     // Entries numbered from 0; those from `since` on.

@@ -144,8 +144,13 @@ ServerStore::Connection& ServerStore::connection() const
         QSqlDatabase::removeDatabase(name);
         fail(error);
     }
-    if (m_logFile >= 0 && !QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+    // A page cache of 1 MiB per connection (SQLite's default is 2 MiB): one per worker adds up,
+    // and in WAL mode another connection's commit empties it anyway.
+    if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA cache_size=-1024"))) {
         fail(connection->db.lastError());
+    }
+    if (m_logFile >= 0) {
+        shareFlushesOn(connection->db);
     }
     // A worker's connection closes on its own thread as the thread ends.
     QObject::connect(
@@ -183,10 +188,35 @@ void ServerStore::shareFlushes()
     }
     const QMutexLocker lock(&m_connectionsLock);
     for (auto& [thread, connection] : m_connections) {
-        if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-            fail(connection->db.lastError());
-        }
+        shareFlushesOn(connection->db);
     }
+}
+
+void ServerStore::shareFlushesOn(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    // The commit does not wait for the disk (waitDurable does), and no commit copies the log into
+    // the database inside the write lock: checkpoint() does that after the lock is released.
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        || !query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"))) {
+        fail(query.lastError());
+    }
+}
+
+void ServerStore::checkpoint(Connection& own, quint64 commitNumber)
+{
+    if (m_logFile < 0 || commitNumber < m_checkpointed.load() + kCommitsPerCheckpoint) {
+        return;
+    }
+    std::unique_lock<std::mutex> checkpointing(m_checkpointLock, std::try_to_lock);
+    if (!checkpointing.owns_lock()) {
+        // Another writer copies the log already.
+        return;
+    }
+    m_checkpointed = m_commits.load();
+    // Passive: readers and writers go on meanwhile. One that cannot finish now is caught up by the next.
+    QSqlQuery& query = run(own, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {});
+    query.finish();
 }
 
 void ServerStore::waitDurable(quint64 commitNumber)
@@ -253,11 +283,18 @@ std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVar
 {
     QSqlQuery& query = run(connection(), sql, binds);
     std::vector<Row> rows;
+    // The column names once per statement: a record per row costs a field object per column.
+    QStringList names;
     while (query.next()) {
-        const QSqlRecord record = query.record();
+        if (names.isEmpty()) {
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i) {
+                names.append(record.fieldName(i));
+            }
+        }
         Row row;
-        for (int i = 0; i < record.count(); ++i) {
-            row.insert(record.fieldName(i), record.value(i));
+        for (int i = 0; i < names.size(); ++i) {
+            row.insert(names[i], query.value(i));
         }
         rows.push_back(std::move(row));
     }
@@ -292,6 +329,7 @@ int ServerStore::execute(const QString& sql, const QVariantList& binds)
         commitNumber = ++m_commits;
     }
     waitDurable(commitNumber);
+    checkpoint(own, commitNumber);
     return changed;
 }
 
@@ -316,14 +354,21 @@ void ServerStore::begin()
         return;
     }
     m_writer.lock();
-    // IMMEDIATE: the write lock of the file is taken now, not at the first write.
-    const bool begun = own.db.driverName() == QLatin1String("QSQLITE")
-                           ? QSqlQuery(own.db).exec(QStringLiteral("BEGIN IMMEDIATE"))
-                           : own.db.transaction();
-    if (!begun) {
+    if (own.db.driverName() != QLatin1String("QSQLITE")) {
+        if (!own.db.transaction()) {
+            own.transactionDepth = 0;
+            m_writer.unlock();
+            fail(own.db.lastError());
+        }
+        return;
+    }
+    try {
+        // IMMEDIATE: the write lock of the file is taken now, not at the first write.
+        run(own, QStringLiteral("BEGIN IMMEDIATE"), {}).finish();
+    } catch (...) {
         own.transactionDepth = 0;
         m_writer.unlock();
-        fail(own.db.lastError());
+        throw;
     }
 }
 
@@ -333,8 +378,15 @@ void ServerStore::commit()
     if (--own.transactionDepth > 0) {
         return;
     }
-    const bool committed = own.db.commit();
-    if (!committed) {
+    if (own.db.driverName() == QLatin1String("QSQLITE")) {
+        try {
+            run(own, QStringLiteral("COMMIT"), {}).finish();
+        } catch (...) {
+            own.db.rollback();
+            m_writer.unlock();
+            throw;
+        }
+    } else if (!own.db.commit()) {
         const QSqlError error = own.db.lastError();
         own.db.rollback();
         m_writer.unlock();
@@ -343,6 +395,7 @@ void ServerStore::commit()
     const quint64 commitNumber = ++m_commits;
     m_writer.unlock();
     waitDurable(commitNumber);
+    checkpoint(own, commitNumber);
 }
 
 void ServerStore::rollback()

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QThread>
@@ -83,6 +84,9 @@ private:
     void createSchema();
     // Opens the log for the shared flush; without it every commit waits for the disk itself.
     void shareFlushes();
+    static void shareFlushesOn(QSqlDatabase& db);
+    // Copies the log into the database now and then, outside the write lock.
+    void checkpoint(Connection& own, quint64 commitNumber);
     // Returns once the commit with this number is on disk.
     void waitDurable(quint64 commitNumber);
 
@@ -98,6 +102,10 @@ private:
     std::condition_variable m_flushed;
     quint64 m_durable = 0;
     bool m_flushing = false;
+    // About SQLite's own 1,000 pages of log at the server's usual commit of 10 to 20 pages.
+    static constexpr quint64 kCommitsPerCheckpoint = 64;
+    std::atomic<quint64> m_checkpointed = 0;
+    std::mutex m_checkpointLock;
     // Receives the end of the threads that opened a connection; goes first when the store does.
     std::unique_ptr<QObject> m_threadEnds = std::make_unique<QObject>();
 };

@@ -84,7 +84,8 @@ std::optional<StoredRecord> SyncData::record(const QString& accountId, const QSt
     return row ? std::optional<StoredRecord>(recordOf(*row)) : std::nullopt;
 }
 
-void SyncData::put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents)
+void SyncData::put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
+                   bool fresh)
 {
     const QVariant rowText =
         record.row.is_null() ? ServerStore::text(std::nullopt)
@@ -100,8 +101,11 @@ void SyncData::put(const QString& accountId, const StoredRecord& record, const s
                        " deleted = excluded.deleted, deleted_hlc = excluded.deleted_hlc, seq = excluded.seq"),
         {accountId, record.table, record.id, rowText, clocksText, int(record.deleted),
          ServerStore::text(record.deleted ? std::optional<QString>(record.deletedHlc) : std::nullopt), record.seq});
-    m_store.execute(QStringLiteral("DELETE FROM sync_links WHERE account_id = ? AND table_name = ? AND record_id = ?"),
-                    {accountId, record.table, record.id});
+    if (!fresh) {
+        m_store.execute(
+            QStringLiteral("DELETE FROM sync_links WHERE account_id = ? AND table_name = ? AND record_id = ?"),
+            {accountId, record.table, record.id});
+    }
     if (record.deleted) {
         return;
     }
@@ -256,7 +260,8 @@ bool SyncData::restore(const QString& accountId, qint64 snapshotId,
                                               + QStringLiteral(" FROM sync_snapshot_records WHERE snapshot_id = ?"),
                                           {snapshotId})) {
         const StoredRecord record = recordOf(row);
-        put(accountId, record, parentsOf(record));
+        // The account's links were all deleted above.
+        put(accountId, record, parentsOf(record), true);
     }
     return true;
 }

@@ -52,8 +52,10 @@ public:
     void savePosition(const QString& accountId, const SyncPosition& position);
 
     std::optional<StoredRecord> record(const QString& accountId, const QString& table, const QString& id) const;
-    // Inserts or replaces the record; its links are the given parents.
-    void put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents);
+    // Inserts or replaces the record; its links are the given parents. A fresh record (not stored
+    // before) has no links to replace.
+    void put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
+             bool fresh = false);
     // Live records that name the parent.
     std::vector<RecordLink> liveChildren(const QString& accountId, const QString& table, const QString& id) const;
     // Records (live and tombstones) after the seq, in seq order, at most `limit`.

@@ -154,12 +154,12 @@ bool RecordMerger::apply(const Json& mutation, const MergeWriter& writer)
     return upsert(table, id, mutation["payload"], mutation["fields"], writer);
 }
 
-void RecordMerger::store(StoredRecord& record, bool newSeq)
+void RecordMerger::store(StoredRecord& record, bool newSeq, bool fresh)
 {
     if (newSeq) {
         record.seq = ++m_position.seq;
     }
-    m_data.put(m_accountId, record, parentsOf(record));
+    m_data.put(m_accountId, record, parentsOf(record), fresh);
 }
 
 void RecordMerger::putRaw(StoredRecord record)
@@ -171,14 +171,24 @@ bool RecordMerger::upsert(const WireTable& table, const QString& id, const Json&
                           const MergeWriter& writer)
 {
     auto existing = m_data.record(m_accountId, table.contract.name, id);
-    QStringList incoming;
-    for (const auto& [column, clock] : fields.items()) {
-        incoming.append(textOf(clock));
+    if (!existing) {
+        // Unknown: the payload as it stands. Columns outside `fields` get no clock, so any later
+        // real write takes them.
+        StoredRecord created{table.contract.name, id, payload, fields, false, QString(), 0};
+        store(created, true, true);
+        return true;
     }
-    const QString newestIncoming = newestOf(incoming);
-    if (!existing || (existing->deleted && compareClocks(newestIncoming, existing->deletedHlc) > 0)) {
-        // Unknown, or a tombstone that a newer write brings back: the payload as it stands. Columns
-        // outside `fields` get no clock, so any later real write takes them.
+    // Only a tombstone compares against the newest incoming clock.
+    QString newestIncoming;
+    if (existing->deleted) {
+        QStringList incoming;
+        for (const auto& [column, clock] : fields.items()) {
+            incoming.append(textOf(clock));
+        }
+        newestIncoming = newestOf(incoming);
+    }
+    if (existing->deleted && compareClocks(newestIncoming, existing->deletedHlc) > 0) {
+        // A tombstone that a newer write brings back: the payload as it stands, as above.
         StoredRecord created{table.contract.name, id, payload, fields, false, QString(), 0};
         store(created, true);
         return true;
@@ -262,7 +272,7 @@ bool RecordMerger::remove(const WireTable& table, const QString& id, const QStri
     auto existing = m_data.record(m_accountId, table.contract.name, id);
     if (!existing) {
         StoredRecord tombstone{table.contract.name, id, Json(), Json::object(), true, clock, 0};
-        store(tombstone, true);
+        store(tombstone, true, true);
         return true;
     }
     StoredRecord& record = *existing;

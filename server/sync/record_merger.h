@@ -52,7 +52,8 @@ private:
     void cascade(const QString& table, const QString& id, const QString& clock);
     bool lose(StoredRecord& record, const QString& kind, const QStringList& columns, const QString& lostClock,
               const QString& winnerClock, const MergeWriter& writer);
-    void store(StoredRecord& record, bool newSeq);
+    // fresh: the record was not stored before.
+    void store(StoredRecord& record, bool newSeq, bool fresh = false);
     bool isLive(const QString& table, const QString& id) const;
 
     SyncData& m_data;

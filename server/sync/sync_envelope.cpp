@@ -58,16 +58,18 @@ std::optional<SyncMark> SyncMark::parse(const QString& text)
 
 SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
 {
-    const auto parsed = parseWireJson(body);
+    auto parsed = parseWireJson(body);
     if (!parsed || !parsed->is_object()) {
         bad();
     }
-    const Json& json = *parsed;
+    Json& json = *parsed;
     SyncEnvelope envelope;
     envelope.clientId = text(required(json, "client_id"));
     envelope.watermark = textOrNull(required(json, "watermark"));
     envelope.cursor = textOrNull(required(json, "cursor"));
-    envelope.mutations = required(json, "mutations");
+    required(json, "mutations");
+    // Moved, not copied: the mutations are most of the body.
+    envelope.mutations = std::move(json[std::string("mutations")]);
     if (!envelope.mutations.is_array() || envelope.mutations.size() > kMaxMutations) {
         bad();
     }

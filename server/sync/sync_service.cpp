@@ -130,9 +130,11 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     for (const Json& mutation : envelope.mutations) {
         shapes.push_back(RecordMerger::checkShape(mutation));
     }
+    SyncPosition position;
+    std::optional<SyncMark> watermark;
+    Json rejected = Json::object();
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(account);
-        std::optional<SyncMark> watermark;
+        position = m_state.sync.position(account);
         if (!envelope.restoreReplay && envelope.watermark) {
             watermark = SyncMark::parse(*envelope.watermark);
             if (!watermark) {
@@ -149,7 +151,6 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         RecordMerger merger(m_state.sync, account, position);
         const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
                                  watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
-        Json rejected = Json::object();
         for (std::size_t i = 0; i < envelope.mutations.size(); ++i) {
             const Json& mutation = envelope.mutations[i];
             auto code = m_rejects.take(account, mutation);
@@ -176,63 +177,63 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
                 }
             }
         }
-
         answer["server_timestamp"] = isoMicros(m_state.clock.now()).toStdString();
-        if (config.sendEpoch) {
-            answer["epoch"] = position.epoch.toStdString();
-        }
-        if (envelope.restoreReplay) {
-            answer["rejected_mutations"] = rejected;
-            m_state.sync.savePosition(account, position);
-            return;
-        }
-
-        qint64 start = watermark ? watermark->seq : 0;
-        if (envelope.cursor) {
-            if (const auto cursor = SyncMark::parse(*envelope.cursor); cursor && cursor->epoch == position.epoch) {
-                start = cursor->seq;
-            }
-        }
-        std::vector<StoredRecord> records = m_state.sync.after(account, start, config.pageSize + 1);
-        const bool more = int(records.size()) > config.pageSize;
-        if (more) {
-            records.resize(std::size_t(config.pageSize));
-            const SyncMark next{position.epoch, records.back().seq};
-            answer["watermark"] = next.text().toStdString();
-            answer["next_cursor"] = next.text().toStdString();
-        } else {
-            answer["watermark"] = SyncMark{position.epoch, position.seq}.text().toStdString();
-        }
-        answer["rejected_mutations"] = rejected;
-        Json conflicts = Json::array();
-        for (const Json& entry : m_state.sync.conflicts(account, envelope.clientId)) {
-            conflicts.push_back(entry);
-        }
-        answer["conflicts"] = conflicts;
-
-        Page page;
-        for (const StoredRecord& record : records) {
-            page.add(record);
-        }
-        if (envelope.refetch.is_object()) {
-            Json refetched = Json::object();
-            for (const auto& [table, ids] : envelope.refetch.items()) {
-                for (const Json& id : ids) {
-                    if (const auto record = m_state.sync.record(account, QString::fromStdString(table), textOf(id))) {
-                        page.add(*record);
-                    }
-                }
-                refetched[table] = ids;
-            }
-            page.into(answer);
-            answer["refetched"] = refetched;
-        } else {
-            page.into(answer);
-        }
         m_state.sync.savePosition(account, position);
     });
     if (changed) {
         signal(account, envelope.clientId);
+    }
+    if (config.sendEpoch) {
+        answer["epoch"] = position.epoch.toStdString();
+    }
+    if (envelope.restoreReplay) {
+        answer["rejected_mutations"] = std::move(rejected);
+        return HttpResponse::json(200, answer);
+    }
+
+    // The page is read after the commit, outside the write lock: no other request of this account
+    // runs before this one has answered, so it reads what the transaction left.
+    qint64 start = watermark ? watermark->seq : 0;
+    if (envelope.cursor) {
+        if (const auto cursor = SyncMark::parse(*envelope.cursor); cursor && cursor->epoch == position.epoch) {
+            start = cursor->seq;
+        }
+    }
+    std::vector<StoredRecord> records = m_state.sync.after(account, start, config.pageSize + 1);
+    const bool more = int(records.size()) > config.pageSize;
+    if (more) {
+        records.resize(std::size_t(config.pageSize));
+        const SyncMark next{position.epoch, records.back().seq};
+        answer["watermark"] = next.text().toStdString();
+        answer["next_cursor"] = next.text().toStdString();
+    } else {
+        answer["watermark"] = SyncMark{position.epoch, position.seq}.text().toStdString();
+    }
+    answer["rejected_mutations"] = std::move(rejected);
+    Json conflicts = Json::array();
+    for (Json& entry : m_state.sync.conflicts(account, envelope.clientId)) {
+        conflicts.push_back(std::move(entry));
+    }
+    answer["conflicts"] = std::move(conflicts);
+
+    Page page;
+    for (const StoredRecord& record : records) {
+        page.add(record);
+    }
+    if (envelope.refetch.is_object()) {
+        Json refetched = Json::object();
+        for (const auto& [table, ids] : envelope.refetch.items()) {
+            for (const Json& id : ids) {
+                if (const auto record = m_state.sync.record(account, QString::fromStdString(table), textOf(id))) {
+                    page.add(*record);
+                }
+            }
+            refetched[table] = ids;
+        }
+        page.into(answer);
+        answer["refetched"] = refetched;
+    } else {
+        page.into(answer);
     }
     return HttpResponse::json(200, answer);
 }

@@ -48,11 +48,11 @@ private:
 };
 
 // Hands the work in and leaves it: the journal tells what ran.
-void handIn(HandlerPool& pool, std::optional<QString> key, std::function<void()> work)
+void handIn(HandlerPool& pool, std::optional<QString> key, std::function<void()> work, bool quick = false)
 {
-    [](HandlerPool& into, std::optional<QString> orderKey, std::function<void()> job) -> QCoro::Task<void> {
-        co_await into.run(std::move(orderKey), std::move(job));
-    }(pool, std::move(key), std::move(work));
+    [](HandlerPool& into, std::optional<QString> orderKey, std::function<void()> job, bool read) -> QCoro::Task<void> {
+        co_await into.run(std::move(orderKey), std::move(job), read);
+    }(pool, std::move(key), std::move(work), quick);
 }
 
 // Opens the gate as the test ends, so a failed test never leaves the pool waiting for ever.
@@ -99,13 +99,14 @@ TEST(HandlerPool, OneAccountsWorkRunsInArrivalOrderOtherWorkAlongside)
     EXPECT_TRUE(offListener);
 }
 
-TEST(HandlerPool, NeverRunsMoreThanItsWorkers)
+TEST(HandlerPool, WritesNeverTakeTheLastWorkerSoAReadStillRuns)
 {
     std::atomic<int> running = 0;
     std::atomic<int> most = 0;
     std::atomic<int> done = 0;
+    std::atomic<bool> read = false;
     QSemaphore gate;
-    HandlerPool pool(2);
+    HandlerPool pool(3);
     const OpenAtEnd opener{gate};
     for (int i = 0; i < 5; ++i) {
         handIn(pool, QStringLiteral("konto-%1").arg(i), [&] {
@@ -119,6 +120,10 @@ TEST(HandlerPool, NeverRunsMoreThanItsWorkers)
         });
     }
     ASSERT_TRUE(waitUntil([&] { return running == 2; }));
+    // Every write is held: the read gets the third worker at once.
+    handIn(
+        pool, QStringLiteral("konto-9"), [&] { read = true; }, true);
+    ASSERT_TRUE(waitUntil([&] { return read.load(); }));
     settle(100);
     EXPECT_EQ(running, 2);
     gate.release(5);
