@@ -20,7 +20,7 @@ QCoro::Task<std::optional<MappedUntisTimetable>> fetchRange(std::shared_ptr<IUnt
 {
     try {
         auto fetching = gateway->fetchTimetable(server, school, first, last, metadata);
-        MappedUntisTimetable answer = co_await std::move(fetching);
+        std::optional<MappedUntisTimetable> answer(co_await std::move(fetching));
         co_return answer;
     } catch (const UntisCrossYearException&) {
         co_return std::nullopt;

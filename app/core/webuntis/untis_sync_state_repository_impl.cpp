@@ -40,7 +40,9 @@ QCoro::Task<QMap<CalendarDay, Instant>> UntisSyncStateRepositoryImpl::getWeekMar
             std::move(args));
         const QList<db::UntisSyncMarker> rows = co_await std::move(query);
         for (const db::UntisSyncMarker& row : rows) {
-            markers.insert(byKey.value(row.key), row.syncedAt);
+            if (const auto week = byKey.constFind(row.key); week != byKey.cend()) {
+                markers.insert(*week, row.syncedAt);
+            }
         }
     }
     co_return markers;
