@@ -10,7 +10,8 @@
 namespace sorvantik {
 
 // The writes of synchronised settings. All share the object's one entrancy key: a second
-// settings write started while one runs answers WriteBusy and writes nothing.
+// settings write started while one runs answers WriteBusy and writes nothing. An equal stored
+// value writes nothing.
 class SettingsCommands final : public Commands
 {
 public:
@@ -19,10 +20,19 @@ public:
     {
     }
 
-    // Stores "seating_view_prefs" unchanged; an equal stored value writes nothing.
+    // Country and region together, both rows or neither.
+    QCoro::Task<WriteOutcome<>> updateRegion(QString country, QString region);
+    QCoro::Task<WriteOutcome<>> setDefaultExamSystem(QString id);
+    QCoro::Task<WriteOutcome<>> setDefaultParticipationSystem(QString id);
+    // Stores "seating_view_prefs" unchanged.
     QCoro::Task<WriteOutcome<>> setSeatingViewPrefs(QString value);
+    QCoro::Task<WriteOutcome<>> setTimegridOwned(bool owned);
+    QCoro::Task<WriteOutcome<>> setAccentValue(quint32 argb);
 
 private:
+    template<typename T>
+    QCoro::Task<WriteOutcome<>> saveOne(const SettingKey<T>& key, T value);
+
     std::shared_ptr<ISettingsRepository> m_repository;
 };
 

@@ -42,8 +42,6 @@ const Provider<std::shared_ptr<IRoomElementRepository>> roomElementRepositoryPro
     });
 const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider =
     unboundProvider<std::shared_ptr<IHolidayRepository>>(QStringLiteral("holidayRepositoryProvider"));
-const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider =
-    unboundProvider<std::shared_ptr<IUntisLessonRepository>>(QStringLiteral("untisLessonRepositoryProvider"));
 // Each pupil repository watches both the database and the data key, so a new session gets new
 // repositories with empty caches.
 const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider(

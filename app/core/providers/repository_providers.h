@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/providers/i_holiday_repository.h"
-#include "app/core/providers/i_untis_lesson_repository.h"
+#include "app/core/providers/i_untis_lesson_range_port.h"
 #include "packages/class_register/checklists/i_checklist_repository.h"
 #include "packages/class_register/classes/i_class_repository.h"
 #include "packages/class_register/classes/i_settings_repository.h"
@@ -17,16 +17,17 @@
 namespace sorvantik {
 
 // The repositories and the service that the composition root's adapters are built over. Both class
-// ports are one ClassRepositoryImpl of the session. The holiday and lesson repositories and the
-// preview belong to their own parts; until such a part is in the build its provider stays
-// unbound (reading it fails with a StateError naming it).
+// ports are one ClassRepositoryImpl of the session. The holiday repository and the preview belong
+// to their own parts; until such a part is in the build its provider stays unbound (reading it
+// fails with a StateError naming it).
 extern const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider;
 extern const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider;
 // Checklists and room elements of the session, over its database and data key.
 extern const Provider<std::shared_ptr<IChecklistRepository>> checklistRepositoryProvider;
 extern const Provider<std::shared_ptr<IRoomElementRepository>> roomElementRepositoryProvider;
 extern const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider;
-extern const Provider<std::shared_ptr<IUntisLessonRepository>> untisLessonRepositoryProvider;
+// The imported lessons' repository (defined by app/core/webuntis).
+extern const Provider<std::shared_ptr<IUntisLessonRangePort>> untisLessonRepositoryProvider;
 // The pupils, their markers and daily statuses of the session.
 extern const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider;
 extern const Provider<std::shared_ptr<IStudentEventRepository>> studentEventRepositoryProvider;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/providers/i_untis_lesson_repository.h"
+#include "app/core/providers/i_untis_lesson_range_port.h"
 #include "packages/class_register/classes/i_class_repository.h"
 #include "packages/retention/i_retention_inventory.h"
 #include "packages/retention/i_retention_purge.h"
@@ -14,7 +14,7 @@ namespace sorvantik {
 class RetentionPurgeAdapter final : public IRetentionInventory, public IRetentionPurge
 {
 public:
-    RetentionPurgeAdapter(std::shared_ptr<IClassRepository> classes, std::shared_ptr<IUntisLessonRepository> lessons)
+    RetentionPurgeAdapter(std::shared_ptr<IClassRepository> classes, std::shared_ptr<IUntisLessonRangePort> lessons)
         : m_classes(std::move(classes))
         , m_lessons(std::move(lessons))
     {
@@ -27,7 +27,7 @@ public:
 
 private:
     std::shared_ptr<IClassRepository> m_classes;
-    std::shared_ptr<IUntisLessonRepository> m_lessons;
+    std::shared_ptr<IUntisLessonRangePort> m_lessons;
 };
 
 }  // namespace sorvantik

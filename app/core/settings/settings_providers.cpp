@@ -2,6 +2,7 @@
 
 #include "app/core/providers/repository_providers.h"
 #include "app/core/utils/async_join.h"
+#include "packages/settings/settings_capability.h"
 
 namespace sorvantik {
 
@@ -9,13 +10,29 @@ const StreamProvider<QList<AppSettingEntity>>
     settingsStreamProvider(QStringLiteral("settingsStreamProvider"),
                            [](Ref& ref) { return ref.watch(settingsRepositoryProvider)->watchSettings(); });
 
+const Provider<SettingsSnapshot> settingsSnapshotProvider(QStringLiteral("settingsSnapshotProvider"), [](Ref& ref) {
+    return SettingsSnapshot::of(displayOr(ref.watch(settingsStreamProvider), QList<AppSettingEntity>()));
+});
+
+namespace {
+
+const Provider<SettingsCapability>
+    settingsCapabilityProvider(QStringLiteral("settingsCapabilityProvider"),
+                               [](Ref& ref) { return buildSettingsCapability(ref.watch(settingsRepositoryProvider)); });
+
+}  // namespace
+
+const Provider<std::shared_ptr<ISettingsQueries>>
+    settingsQueriesProvider(QStringLiteral("settingsQueriesProvider"),
+                            [](Ref& ref) { return ref.watch(settingsCapabilityProvider).settingsQueries; });
+
 const Provider<std::shared_ptr<SettingsCommands>>
     settingsCommandsProvider(QStringLiteral("settingsCommandsProvider"), [](Ref& ref) {
         return std::make_shared<SettingsCommands>(ref.watch(settingsRepositoryProvider));
     });
 
 const Provider<RegionSelection> regionSelectionProvider(QStringLiteral("regionSelectionProvider"), [](Ref& ref) {
-    return RegionSelection::fromSettings(displayOr(ref.watch(settingsStreamProvider), QList<AppSettingEntity>()));
+    return RegionSelection::fromSnapshot(ref.watch(settingsSnapshotProvider));
 });
 
 const Provider<Terminology> terminologyProvider(QStringLiteral("terminologyProvider"), [](Ref& ref) {

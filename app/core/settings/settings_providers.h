@@ -5,6 +5,8 @@
 #include "packages/core/terminology.h"
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
+#include "packages/class_register/classes/settings_snapshot.h"
+#include "packages/settings/i_settings_queries.h"
 #include "packages/settings/region_selection.h"
 #include "packages/settings/settings_commands.h"
 
@@ -16,6 +18,10 @@ namespace sorvantik {
 
 // All synchronised setting rows, decrypted, again after every change.
 extern const StreamProvider<QList<AppSettingEntity>> settingsStreamProvider;
+// The decoded view of the latest rows, kept while the rows reload or fail; empty while none arrived.
+extern const Provider<SettingsSnapshot> settingsSnapshotProvider;
+// The settings' one-shot reads.
+extern const Provider<std::shared_ptr<ISettingsQueries>> settingsQueriesProvider;
 // The session's settings writes, one object for the session (its entrancy key holds across screens).
 extern const Provider<std::shared_ptr<SettingsCommands>> settingsCommandsProvider;
 // The region of the latest rows (kept while the rows reload or fail); "DE" while none arrived.

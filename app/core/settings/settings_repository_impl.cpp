@@ -64,6 +64,22 @@ QList<AppSettingEntity> readable(const DataEncryptionService& encryption, const 
     return settings;
 }
 
+// Writes the value unless the stored row decrypts to the same text; an unreadable row is overwritten.
+QCoro::Task<void> saveInScope(DbScope& scope, const DataEncryptionService& encryption, QString key, QString value)
+{
+    auto query = selectRows<db::AppSettingsTable>(scope, QStringLiteral("\"key\" = ?"), {key});
+    const QList<db::AppSetting> stored = co_await std::move(query);
+    if (!stored.isEmpty()) {
+        const auto current = tryDecryptValue(encryption, key, stored.first().value, healedContext);
+        if (current == value) {
+            co_return;
+        }
+    }
+    db::AppSetting row{key, encryption.encryptField(value, valueContext(key)), Instant::now()};
+    auto upsert = upsertRow<db::AppSettingsTable>(scope, std::move(row));
+    co_await std::move(upsert);
+}
+
 }  // namespace
 
 SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<AppDatabase> database,
@@ -95,18 +111,19 @@ QCoro::Task<void> SettingsRepositoryImpl::saveSetting(QString key, QString value
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     // Compare and write in one transaction, so two saves of one key cannot interleave.
+    auto save = [&](DbScope& scope) -> QCoro::Task<void> { co_await saveInScope(scope, *encryption, key, value); };
+    auto transaction = database->transaction(save);
+    co_await std::move(transaction);
+}
+
+QCoro::Task<void> SettingsRepositoryImpl::setRegion(QString country, QString region)
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    // One transaction: a failed region row must not leave the new country beside the old region.
     auto save = [&](DbScope& scope) -> QCoro::Task<void> {
-        auto query = selectRows<db::AppSettingsTable>(scope, QStringLiteral("\"key\" = ?"), {key});
-        const QList<db::AppSetting> stored = co_await std::move(query);
-        if (!stored.isEmpty()) {
-            const auto current = tryDecryptValue(*encryption, key, stored.first().value, healedContext);
-            if (current == value) {
-                co_return;
-            }
-        }
-        db::AppSetting row{key, encryption->encryptField(value, valueContext(key)), Instant::now()};
-        auto upsert = upsertRow<db::AppSettingsTable>(scope, std::move(row));
-        co_await std::move(upsert);
+        co_await saveInScope(scope, *encryption, SettingKeys::country.name, country);
+        co_await saveInScope(scope, *encryption, SettingKeys::region.name, region);
     };
     auto transaction = database->transaction(save);
     co_await std::move(transaction);

@@ -25,6 +25,7 @@ public:
     // Stores the encoded value of one setting. An equal stored value writes nothing (no outbox
     // entry, no sync traffic); a stored value that does not decrypt is overwritten, which heals it.
     QCoro::Task<void> saveSetting(QString key, QString value) override;
+    QCoro::Task<void> setRegion(QString country, QString region) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;

@@ -2,9 +2,11 @@
 
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
+#include "app/core/providers/repository_providers.h"
 #include "app/core/time/time_providers.h"
 #include "app/core/webuntis/untis_display_only_gateway.h"
 #include "app/core/webuntis/untis_fetch_site.h"
+#include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/core/webuntis/web_untis_gateway_impl.h"
 #include "packages/injection/provider_kinds.h"
 
@@ -26,5 +28,20 @@ const Provider<std::shared_ptr<IUntisGateway>> untisGatewayProvider = sessionOnl
         ref.onDispose([client] { client->dispose(); });
         return std::make_shared<WebUntisGatewayImpl>(client, ref.watch(dataEncryptionServiceProvider), clock);
     });
+
+namespace {
+
+// One lesson repository per session, so its decode cache serves every reader.
+const Provider<std::shared_ptr<UntisLessonRepositoryImpl>>
+    untisLessonRepositoryImplProvider(QStringLiteral("untisLessonRepositoryImplProvider"), [](Ref& ref) {
+        return std::make_shared<UntisLessonRepositoryImpl>(ref.watch(tableAccessProvider),
+                                                           ref.watch(dataEncryptionServiceProvider));
+    });
+
+}  // namespace
+
+const Provider<std::shared_ptr<IUntisLessonRangePort>> untisLessonRepositoryProvider(
+    QStringLiteral("untisLessonRepositoryProvider"),
+    [](Ref& ref) -> std::shared_ptr<IUntisLessonRangePort> { return ref.watch(untisLessonRepositoryImplProvider); });
 
 }  // namespace sorvantik

@@ -12,7 +12,7 @@
 #include "app/core/providers/screen_protection_providers.h"
 #include "app/core/services/app_version.h"
 #include "packages/observability/tests/recording_reporter.h"
-#include "packages/settings/settings_problem_log.h"
+#include "packages/class_register/classes/settings_snapshot.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/wait_for.h"
 
@@ -126,10 +126,10 @@ TEST(StartupSequenceTest, RunsItsStepsInOrderAndMountsAfterRecovery)
     EXPECT_EQ(startup.journal.mid(5), (QStringList{"recovery ends", "mount"}));
 
     // From now on an unreadable setting is logged.
-    reportSettingsProblem(QStringLiteral("country"), nullptr);
+    SettingsSnapshot::reportProblem(QStringLiteral("country"), nullptr);
     EXPECT_EQ(test::LogCapture::lines().size(), 1);
     EXPECT_TRUE(test::LogCapture::lines().value(0).startsWith(QStringLiteral("W [settings] Setting \"country\"")));
-    setSettingsProblemHook({});
+    SettingsSnapshot::setProblemHook({});
 
     // The device lock navigates through the one router.
     EXPECT_EQ(root.read(navigatorProvider), std::static_pointer_cast<INavigator>(root.read(routerProvider)));

@@ -157,6 +157,11 @@ public:
         set(key, value);
         co_return;
     }
+    QCoro::Task<void> setRegion(QString country, QString region) override
+    {
+        co_await saveSetting(QStringLiteral("country"), country);
+        co_await saveSetting(QStringLiteral("region"), region);
+    }
 };
 
 // A ClassService over fakes that the test can inspect.

@@ -97,6 +97,11 @@ public:
         }
         co_return;
     }
+    QCoro::Task<void> setRegion(QString newCountry, QString) override
+    {
+        country = newCountry;
+        co_return;
+    }
 };
 
 class NoShift final : public ISemesterShiftPreview

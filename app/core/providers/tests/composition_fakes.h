@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/providers/i_holiday_repository.h"
-#include "app/core/providers/i_untis_lesson_repository.h"
+#include "app/core/providers/i_untis_lesson_range_port.h"
 #include "packages/class_register/classes/i_class_repository.h"
 #include "packages/class_register/classes/i_webuntis_mapping_repository.h"
 #include "packages/core/app_error.h"
@@ -117,7 +117,7 @@ public:
     Stream<QSet<QString>> watchYearsWithHolidays() override { return years.stream(); }
 };
 
-class FakeLessonRepository final : public IUntisLessonRepository
+class FakeLessonRepository final : public IUntisLessonRangePort
 {
 public:
     std::optional<DaySpan> counted;

@@ -112,7 +112,7 @@ TEST(CompositionRootTest, PortsFailEverywhereButInABoundSessionContainer)
         return overrides;
     }());
     try {
-        portsOnly.read(retentionPurgeProvider);
+        portsOnly.read(holidayYearInventoryProvider);
         FAIL() << "no failure";
     } catch (const ProviderException& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("ist in diesem Build nicht gebunden"))) << error.what();

@@ -80,5 +80,44 @@ TEST_F(SettingsProvidersTest, TheSeatingViewPrefsAreStoredOnceAndASecondWriteMea
     EXPECT_EQ(rows.first().value, prefs);
 }
 
+TEST_F(SettingsProvidersTest, EachCommandStoresItsKeyAndTheSnapshotDecodesIt)
+{
+    const std::shared_ptr<SettingsCommands> commands = container->read(settingsCommandsProvider);
+    EXPECT_EQ(container->read(settingsSnapshotProvider), SettingsSnapshot::empty());
+
+    EXPECT_TRUE(isWriteOk(test::waitFor(commands->updateRegion(QStringLiteral("AT"), QStringLiteral("9")))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(commands->setDefaultExamSystem(QStringLiteral("at_1_5")))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(commands->setDefaultParticipationSystem(QStringLiteral("plus_minus")))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(commands->setTimegridOwned(true))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(commands->setAccentValue(0xff336699u))));
+
+    SettingsRepositoryImpl repository(db, encryption);
+    QStringList stored;
+    for (const AppSettingEntity& row : test::waitFor(repository.getSettings())) {
+        stored.append(row.key + u'=' + row.value);
+    }
+    stored.sort();
+    EXPECT_EQ(stored,
+              (QStringList{"country=AT", "default_exam_system=at_1_5", "default_participation_system=plus_minus",
+                           "region=9", "theme_color=ff336699", "timegrid_owned=1"}));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return container->read(settingsSnapshotProvider).read(SettingKeys::themeColor) == 0xff336699u; }));
+    const SettingsSnapshot snapshot = container->read(settingsSnapshotProvider);
+    EXPECT_TRUE(snapshot.read(SettingKeys::timegridOwned));
+    EXPECT_EQ(snapshot.read(SettingKeys::region), QStringLiteral("9"));
+    const QList<AppSettingEntity> queried = test::waitFor(container->read(settingsQueriesProvider)->getSettings());
+    EXPECT_EQ(queried.size(), 6);
+
+    // A region change while another settings write runs is refused and writes neither row.
+    auto first = commands->setTimegridOwned(false);
+    auto region = commands->updateRegion(QStringLiteral("CH"), QStringLiteral("ZH"));
+    EXPECT_TRUE(std::holds_alternative<WriteBusy>(test::waitFor(std::move(region))));
+    EXPECT_TRUE(isWriteOk(test::waitFor(std::move(first))));
+    const SettingsSnapshot after = SettingsSnapshot::of(test::waitFor(repository.getSettings()));
+    EXPECT_EQ(after.read(SettingKeys::country), QStringLiteral("AT"));
+    EXPECT_EQ(after.read(SettingKeys::region), QStringLiteral("9"));
+    EXPECT_FALSE(after.read(SettingKeys::timegridOwned));
+}
+
 }  // namespace
 }  // namespace sorvantik

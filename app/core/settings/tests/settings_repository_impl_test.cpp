@@ -224,3 +224,27 @@ TEST_F(SettingsRepositoryTest, CallsInFlightOutliveTheRepository)
                                        FieldCryptoContext{QStringLiteral("region"), valueField}),
               "W");
 }
+
+TEST_F(SettingsRepositoryTest, TheRegionIsStoredWithItsCountryInOneTransaction)
+{
+    test::waitFor(repository->setRegion(QStringLiteral("DE"), QStringLiteral("BY")));
+    const QString country = storedCipherText(QStringLiteral("country"));
+    EXPECT_EQ(outbox(), (QStringList{"app_settings/country", "app_settings/region"}));
+
+    // The same country with a new region writes only the region row.
+    test::waitFor(repository->setRegion(QStringLiteral("DE"), QStringLiteral("BW")));
+    EXPECT_EQ(storedCipherText(QStringLiteral("country")), country);
+    EXPECT_EQ(outbox(), (QStringList{"app_settings/country", "app_settings/region", "app_settings/region"}));
+
+    // A region row the database refuses leaves the country as it was too.
+    test::waitFor(db->execute(QStringLiteral("CREATE TEMP TRIGGER refuse_region BEFORE UPDATE ON app_settings "
+                                             "WHEN NEW.key = 'region' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EXPECT_ANY_THROW(test::waitFor(repository->setRegion(QStringLiteral("AT"), QStringLiteral("9"))));
+    EXPECT_EQ(storedCipherText(QStringLiteral("country")), country);
+    QStringList stored;
+    for (const AppSettingEntity& setting : test::waitFor(repository->getSettings())) {
+        stored.append(setting.key + u'=' + setting.value);
+    }
+    EXPECT_EQ(stored, (QStringList{"country=DE", "region=BW"}));
+    EXPECT_EQ(outbox().size(), 3);
+}

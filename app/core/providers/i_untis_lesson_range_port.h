@@ -6,11 +6,11 @@
 
 namespace sorvantik {
 
-// What the composition root needs of the imported-lesson repository.
-class IUntisLessonRepository
+// What the retention adapter needs of the imported-lesson repository.
+class IUntisLessonRangePort
 {
 public:
-    virtual ~IUntisLessonRepository() = default;
+    virtual ~IUntisLessonRangePort() = default;
 
     virtual QCoro::Task<int> countLessonsInRange(DaySpan span) = 0;
     // Deletes the lessons in the span in one transaction.

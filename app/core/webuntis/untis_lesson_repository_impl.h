@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/core/providers/i_untis_lesson_range_port.h"
+#include "app/core/utils/row_decrypt_cache.h"
+#include "app/core/webuntis/untis_lesson_mapper.h"
+#include "packages/webuntis/i_untis_lesson_repository.h"
+
+#include <memory>
+
+namespace sorvantik {
+
+class AppDatabase;
+
+// The imported lessons in untis_lessons, read through mapped_untis_lessons_view (one row per
+// linked class). Every statement binds its values.
+class UntisLessonRepositoryImpl final : public IUntisLessonRepository, public IUntisLessonRangePort
+{
+public:
+    UntisLessonRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<DataEncryptionService> encryption);
+
+    QCoro::Task<void> syncLessonsTransact(QList<UntisLessonEntity> upserts, QStringList deleteIds) override;
+    QCoro::Task<QList<UntisLessonEntity>> getLessonsInRange(DaySpan span) override;
+    // Decodes each (lesson, class) row once while it stays unchanged.
+    Stream<QList<UntisLessonEntity>> watchLessonsInRange(DaySpan span, SchoolYearScope scope) override;
+    Stream<QList<CalendarDay>> watchDistinctLessonDatesForClass(QString classId, DaySpan span) override;
+    QCoro::Task<QList<UntisLessonEntity>> getDistinctImportableClasses(DaySpan span) override;
+    QCoro::Task<bool> hasLessonsInRange(DaySpan span) override;
+    QCoro::Task<int> countLessonsInRange(DaySpan span) override;
+    QCoro::Task<void> clearLessonsInRange(DaySpan span) override;
+
+private:
+    using DecodeCache = RowDecryptCache<db::MappedUntisLessonsViewData, UntisLessonEntity>;
+
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<UntisLessonMapper> m_mapper;
+    // Shared with the watches, which may outlive the repository.
+    std::shared_ptr<DecodeCache> m_cache = std::make_shared<DecodeCache>();
+};
+
+}  // namespace sorvantik

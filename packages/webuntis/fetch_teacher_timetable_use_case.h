@@ -1,0 +1,28 @@
+#pragma once
+
+#include "packages/webuntis/i_untis_gateway.h"
+#include "packages/webuntis/untis_fetch_outcome.h"
+
+#include <memory>
+
+namespace sorvantik {
+
+// The teacher's lessons of a range. WebUntis refuses a range across a school-year boundary; then
+// the range is walked week by week, and a refused week day by day.
+class FetchTeacherTimetableUseCase
+{
+public:
+    explicit FetchTeacherTimetableUseCase(std::shared_ptr<IUntisGateway> gateway)
+        : m_gateway(std::move(gateway))
+    {
+    }
+
+    // Errors other than the cross-year refusal pass unchanged.
+    QCoro::Task<UntisFetchOutcome> execute(QString server, QString school, CalendarDay first, CalendarDay last,
+                                           WebUntisMetadata metadata);
+
+private:
+    std::shared_ptr<IUntisGateway> m_gateway;
+};
+
+}  // namespace sorvantik
