@@ -1,0 +1,53 @@
+#include "packages/sync/client_field_merge.h"
+
+#include "packages/sync/parsed_hlc.h"
+
+namespace sorvantik {
+
+namespace {
+
+std::optional<QString> textOf(const SyncRecordJson& row, const char* key)
+{
+    const auto found = row.find(key);
+    if (found == row.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+}  // namespace
+
+ClientMergeResult mergeIncomingRecord(const SyncRecordJson& incoming, const FieldClockMap& localClocks,
+                                      const SyncRecordJson& localRow, const ColumnSet& openFields,
+                                      const std::optional<FieldClockMap>& incomingClocks)
+{
+    ClientMergeResult result{localRow, {}};
+    for (const QString& column : openFields) {
+        if (const auto clock = localClocks.find(column); clock != localClocks.end()) {
+            result.clocks[column] = clock->second;
+        }
+    }
+    for (const auto& [key, value] : incoming.items()) {
+        const QString column = QString::fromStdString(key);
+        if (metaColumns().contains(column) || openFields.contains(column)) {
+            continue;
+        }
+        result.row[key] = value;
+        if (incomingClocks) {
+            if (const auto clock = incomingClocks->find(column); clock != incomingClocks->end()) {
+                result.clocks[column] = clock->second;
+            }
+        }
+    }
+    if (const auto incomingUpdatedAt = textOf(incoming, "updated_at")) {
+        const bool take =
+            openFields.empty()
+            || ParsedHlc::parse(incomingUpdatedAt).compareTo(ParsedHlc::parse(textOf(localRow, "updated_at"))) > 0;
+        if (take) {
+            result.row["updated_at"] = incomingUpdatedAt->toStdString();
+        }
+    }
+    return result;
+}
+
+}  // namespace sorvantik
