@@ -153,6 +153,7 @@ SwipeDelegate {
                                     color: Theme.color.onPrimaryContainer
                                 }
                                 Label {
+                                    objectName: "checklistChipLabel"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: Math.min(implicitWidth, 200 - chip.leftPadding - chip.rightPadding
                                                                    - (tick.visible ? tick.width + 4 : 0))

@@ -122,15 +122,16 @@ protected:
     }
 
     // Drags the row to the left from near its right edge, `steps` moves of `stride` pixels.
-    void swipeLeft(QQuickItem* tile, int steps, int stride)
+    // A short delay between moves makes a flick, which completes the swipe whatever its length.
+    void swipeLeft(QQuickItem* tile, int steps, int stride, int delayMs = 16)
     {
         QPoint at = tile->mapToScene(QPointF(tile->width() - 20, tile->height() / 2)).toPoint();
         QTest::mousePress(&view->view(), Qt::LeftButton, Qt::NoModifier, at);
         for (int step = 0; step < steps; ++step) {
             at.rx() -= stride;
-            QTest::mouseMove(&view->view(), at, 16);
+            QTest::mouseMove(&view->view(), at, delayMs);
         }
-        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        QTest::mouseRelease(&view->view(), Qt::LeftButton, Qt::NoModifier, at, delayMs);
     }
 
     // Answers the open confirmation with its confirm button.
@@ -181,7 +182,8 @@ TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBoth
         EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
         QQuickItem* chip = test::findItem(first, QStringLiteral("checklistChip"));
         ASSERT_NE(chip, nullptr);
-        QQuickItem* chipLabel = chip->property("contentItem").value<QQuickItem*>();
+        QQuickItem* chipLabel = test::findItem(chip, QStringLiteral("checklistChipLabel"));
+        ASSERT_NE(chipLabel, nullptr);
         EXPECT_EQ(chipLabel->property("text").toString(), QStringLiteral("<b>y</b>"));
         EXPECT_EQ(chipLabel->property("textFormat").toInt(), Qt::PlainText);
         EXPECT_EQ(test::findItem(first, QStringLiteral("studentInitial"))->property("text").toString(), "<");
@@ -551,7 +553,7 @@ TEST_F(StudentListScreenTest, ATickedChipShowsItsCheckMarkAndAResetSwipeNoRedEdg
     ASSERT_NE(tile, nullptr);
     QObject* swipe = tile->property("swipe").value<QObject*>();
     ASSERT_NE(swipe, nullptr);
-    swipeLeft(tile, 3, 20);
+    swipeLeft(tile, 3, 20, 250);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return swipe->property("position").toReal() == 0.0; }));
     QQuickItem* red = swipe->property("rightItem").value<QQuickItem*>();
     ASSERT_NE(red, nullptr) << "the short swipe made no red item";
