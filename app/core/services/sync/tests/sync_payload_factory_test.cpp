@@ -346,7 +346,7 @@ TEST_F(SyncPayloadFactoryTest, AMutationTooLargeOnItsOwnOrWithAnUnreadableRowIsS
               (QStringList{"c1 failed 1 payload_too_large", "c3 failed 1 row_unreadable"}));
     EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log WHERE record_id IN ('c1', 'c3')")), 2);
     EXPECT_TRUE(reports->names.contains(QStringLiteral("SyncCondition.mutationExceedsBudget")))
-        << reports->names.join(u',');
+        << reports->names.join(u',').toStdString();
 }
 
 TEST_F(SyncPayloadFactoryTest, ReplayIdsAreThirtyTwoHexDigitsFromTheSecureSource)

@@ -113,8 +113,9 @@ TEST_F(SyncPushEndToEndTest, AClassWithThreeStudentsReachesTheServerWithItsClock
             return r["record_id"] == mutation["record_id"] && r["table"] == mutation["table_name"];
         });
         ASSERT_NE(record, stored.end()) << mutation["record_id"];
-        EXPECT_EQ((*record)["field_clocks"], mutation["fields"]) << "the captured clocks";
-        EXPECT_EQ((*record)["row"], mutation["payload"]);
+        // Compared without member order: the server keeps its own.
+        EXPECT_EQ(nlohmann::json((*record)["field_clocks"]), nlohmann::json(mutation["fields"])) << "captured clocks";
+        EXPECT_EQ(nlohmann::json((*record)["row"]), nlohmann::json(mutation["payload"]));
     }
     const auto storedClass =
         std::find_if(stored.begin(), stored.end(), [](const Json& r) { return r["table"] == "school_classes"; });
