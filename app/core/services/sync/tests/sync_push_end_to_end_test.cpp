@@ -7,6 +7,7 @@
 #include "app/core/services/sync/db_sync_store.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "packages/sync/sync_payload_factory.h"
+#include "packages/sync/sync_transport_failure.h"
 #include "tests/support/account_client.h"
 
 #include <gtest/gtest.h>
