@@ -1,21 +1,9 @@
 #include "packages/sync/client_field_merge.h"
 
 #include "packages/sync/parsed_hlc.h"
+#include "packages/sync/record_json_text.h"
 
 namespace sorvantik {
-
-namespace {
-
-std::optional<QString> textOf(const SyncRecordJson& row, const char* key)
-{
-    const auto found = row.find(key);
-    if (found == row.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-}  // namespace
 
 ClientMergeResult mergeIncomingRecord(const SyncRecordJson& incoming, const FieldClockMap& localClocks,
                                       const SyncRecordJson& localRow, const ColumnSet& openFields,
@@ -39,10 +27,10 @@ ClientMergeResult mergeIncomingRecord(const SyncRecordJson& incoming, const Fiel
             }
         }
     }
-    if (const auto incomingUpdatedAt = textOf(incoming, "updated_at")) {
+    if (const auto incomingUpdatedAt = textMember(incoming, "updated_at")) {
         const bool take =
             openFields.empty()
-            || ParsedHlc::parse(incomingUpdatedAt).compareTo(ParsedHlc::parse(textOf(localRow, "updated_at"))) > 0;
+            || ParsedHlc::parse(incomingUpdatedAt).compareTo(ParsedHlc::parse(textMember(localRow, "updated_at"))) > 0;
         if (take) {
             result.row["updated_at"] = incomingUpdatedAt->toStdString();
         }

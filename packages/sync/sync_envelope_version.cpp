@@ -1,21 +1,10 @@
 #include "packages/sync/sync_envelope_version.h"
 
+#include "packages/sync/record_json_text.h"
+
 #include <limits>
 
 namespace sorvantik {
-
-namespace {
-
-std::optional<QString> textAt(const SyncRecordJson& body, const char* key)
-{
-    const auto found = body.find(key);
-    if (found == body.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-}  // namespace
 
 SyncEnvelopeVersion SyncEnvelopeVersion::fromJson(const SyncRecordJson& body)
 {
@@ -29,12 +18,12 @@ SyncEnvelopeVersion SyncEnvelopeVersion::fromJson(const SyncRecordJson& body)
             version.formatVersion = int(value);
         }
     }
-    if (const auto schema = textAt(body, "schema_version")) {
+    if (const auto schema = textMember(body, "schema_version")) {
         version.schemaVersion = *schema;
     }
-    version.appVersion = textAt(body, "app_version");
-    version.minAppVersion = textAt(body, "min_app_version");
-    version.latestAppVersion = textAt(body, "latest_app_version");
+    version.appVersion = textMember(body, "app_version");
+    version.minAppVersion = textMember(body, "min_app_version");
+    version.latestAppVersion = textMember(body, "latest_app_version");
     return version;
 }
 

@@ -1,23 +1,8 @@
 #include "packages/core/app_error.h"
+#include "packages/sync/record_json_text.h"
 #include "packages/sync/sync_gateway.h"
 
 namespace sorvantik {
-
-namespace {
-
-std::optional<QString> textMember(const SyncRecordJson& object, const char* key)
-{
-    if (!object.is_object()) {
-        return std::nullopt;
-    }
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
-}  // namespace
 
 std::optional<QString> SyncResponse::watermark() const
 {
