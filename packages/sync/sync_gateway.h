@@ -1,14 +1,17 @@
 #pragma once
 
 #include "packages/core/auth_failure_code.h"
+#include "packages/sync/sync_envelope_version.h"
 #include "packages/sync/sync_record_json.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace sorvantik {
@@ -19,10 +22,22 @@ struct SyncRequest
     SyncRecordJson envelope;
 };
 
-// One decoded answer object.
+// One decoded answer object and the few members the exchange itself reads.
 struct SyncResponse
 {
     SyncRecordJson object;
+
+    // "watermark" as text; none when absent, null or of another type.
+    std::optional<QString> watermark() const;
+    // "next_cursor" as text, or none.
+    std::optional<QString> nextCursor() const;
+    // "server_timestamp" as it came (null when absent).
+    SyncRecordJson serverTimestamp() const;
+    // "rejected_mutations" as (mutation id, reason code) in the object's order; absent or null is
+    // none. Anything but an object of texts throws FormatException.
+    QList<std::pair<QString, QString>> rejections() const;
+    // The version block of the whole answer.
+    SyncEnvelopeVersion remoteVersion() const { return SyncEnvelopeVersion::fromJson(object); }
 };
 
 struct SyncAccepted

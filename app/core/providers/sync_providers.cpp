@@ -1,7 +1,9 @@
 #include "app/core/providers/sync_providers.h"
 
+#include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/unbound_service.h"
+#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/db_sync_clock.h"
 #include "app/core/services/sync/db_sync_watermarks.h"
 #include "app/core/time/time_providers.h"
@@ -95,6 +97,16 @@ const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvide
     sessionOnly<std::shared_ptr<SyncConnectivityManager>>(
         QStringLiteral("syncConnectivityProvider"),
         unboundService<std::shared_ptr<SyncConnectivityManager>>(QStringLiteral("syncConnectivityProvider")));
+
+const Provider<std::shared_ptr<SyncApi>> syncApiProvider =
+    sessionOnly<std::shared_ptr<SyncApi>>(QStringLiteral("syncApiProvider"), [](Ref& ref) {
+        return std::make_shared<SyncApi>(ref.watch(apiClientProvider));
+    });
+
+const Provider<std::shared_ptr<SyncGateway>> syncGatewayProvider = sessionOnly<std::shared_ptr<SyncGateway>>(
+    QStringLiteral("syncGatewayProvider"), [](Ref& ref) -> std::shared_ptr<SyncGateway> {
+        return std::make_shared<ApiSyncGateway>(ref.watch(syncApiProvider));
+    });
 
 const Provider<std::shared_ptr<SyncClock>> syncClockProvider = rootShared<std::shared_ptr<SyncClock>>(
     QStringLiteral("syncClockProvider"), [](Ref& ref) -> std::shared_ptr<SyncClock> {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/network/sync_api.h"
 #include "app/core/providers/sync_message_relay.h"
 #include "packages/core/instant.h"
 #include "packages/injection/notifier_provider.h"
@@ -7,6 +8,7 @@
 #include "packages/injection/stream_provider.h"
 #include "packages/sync/sync_clock.h"
 #include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/sync_gateway.h"
 #include "packages/sync/quarantine_notice.h"
 #include "packages/sync/sync_orchestrator.h"
 #include "packages/sync/sync_watermarks.h"
@@ -51,6 +53,10 @@ extern const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivity
 // Session-only: the quarantined outbox entries as the account banner words them; the outbox of
 // the synchronisation engine binds it.
 extern const StreamProvider<QuarantineNotice> quarantineNoticeProvider;
+// Session-only: the sync endpoint over the account server client.
+extern const Provider<std::shared_ptr<SyncApi>> syncApiProvider;
+// Session-only: the engine's gateway over syncApiProvider.
+extern const Provider<std::shared_ptr<SyncGateway>> syncGatewayProvider;
 // Root-shared: the hybrid clock over the database.
 extern const Provider<std::shared_ptr<SyncClock>> syncClockProvider;
 // Root-shared: the server watermark and the time of the last pull.

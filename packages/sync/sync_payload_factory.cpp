@@ -1,0 +1,452 @@
+#include "packages/sync/sync_payload_factory.h"
+
+#include "packages/crypto/secure_random.h"
+#include "packages/observability/app_logger.h"
+#include "packages/sync/clock_not_aligned.h"
+#include "packages/sync/mutation_units.h"
+#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/sync_contract.h"
+#include "packages/sync/sync_envelope_version.h"
+#include "packages/sync/sync_field_crypto.h"
+#include "packages/sync/table_order.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace sorvantik {
+
+namespace {
+
+const QString kRowUnreadable = QStringLiteral("row_unreadable");
+const QString kPayloadTooLarge = QStringLiteral("payload_too_large");
+
+QString groupKey(const QString& table, const QString& recordId)
+{
+    return table + QChar(u'\0') + recordId;
+}
+
+Condition syncCondition(const char* name)
+{
+    return Condition(QStringLiteral("SyncCondition"), QString::fromLatin1(name));
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+SyncRecordJson clocksJson(const FieldClockMap& clocks)
+{
+    SyncRecordJson object = SyncRecordJson::object();
+    for (const auto& [column, clock] : clocks) {
+        object[utf8(column)] = utf8(clock);
+    }
+    return object;
+}
+
+QString hlcOf(const Tick& tick, const QString& clientId)
+{
+    return formatHlc(Instant::fromEpochMicros(tick.wallUs), tick.counter, clientId);
+}
+
+// One record's entries, in outbox order.
+struct Group
+{
+    QString key;
+    QString table;
+    QString recordId;
+    QList<OutboxEntry> entries;
+    QList<QString> outboxIds() const
+    {
+        QList<QString> ids;
+        for (const OutboxEntry& entry : entries) {
+            ids.append(entry.id);
+        }
+        return ids;
+    }
+};
+
+// A kept mutation with its place in the body order.
+struct Placed
+{
+    int phase = 0;
+    int rank = 0;
+    int position = 0;
+    const Group* group = nullptr;
+    SyncRecordJson mutation;
+};
+
+}  // namespace
+
+SyncPayloadFactory::SyncPayloadFactory(Parts parts)
+    : m_parts(std::move(parts))
+    , m_dependencyOrder(topologicalOrder())
+{
+    for (const SyncTable& table : syncContract()) {
+        for (const Reference& reference : table.references) {
+            if (reference.table != table.name) {
+                m_referenced.insert(reference.table);
+            }
+        }
+    }
+}
+
+QString SyncPayloadFactory::randomId()
+{
+    return QString::fromLatin1(secureRandomBytes(16).toHex());
+}
+
+QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef> asked, int64_t budget,
+                                                                  std::optional<QString> cursor, bool pullOnly,
+                                                                  std::optional<QString> watermark)
+{
+    const auto self = shared_from_this();
+    const Instant now = m_parts.clock->now();
+    const QList<OutboxEntry> due = co_await m_parts.outbox->dueEntries(kDueLimit, now);
+    const RefetchMap refetchMap = co_await dueDebts(asked);
+    const DeviceCounts debtCounts = co_await m_parts.debts->pendingCounts(kDebtCountLimit);
+    const int64_t acknowledged = co_await m_parts.conflictAck->acknowledged();
+
+    SyncPayloadResult result;
+    result.debtCounts = debtCounts;
+    for (const auto& [table, ids] : refetchMap) {
+        for (const QString& id : ids) {
+            result.refetch.append(RecordRef{id, table});
+        }
+    }
+
+    bool aligned = true;
+    if (!pullOnly && !due.isEmpty()) {
+        try {
+            co_await m_parts.clock->requireAligned();
+        } catch (const ClockNotAligned&) {
+            aligned = false;
+        }
+    }
+    if (pullOnly || !aligned) {
+        result.envelope = envelope(watermark, cursor, SyncRecordJson::array(), acknowledged, debtCounts, refetchMap);
+        result.morePending = !due.isEmpty();
+        co_return result;
+    }
+
+    const std::map<QString, FieldClockMap> mirrors = co_await mirrorPerRow(due);
+    result.morePending = due.size() == kDueLimit;
+
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupIndex;
+    for (const OutboxEntry& entry : due) {
+        const QString key = groupKey(entry.tableName, entry.recordId);
+        auto found = groupIndex.find(key);
+        if (found == groupIndex.end()) {
+            found = groupIndex.insert(key, groups.size());
+            groups.append(Group{key, entry.tableName, entry.recordId, {}});
+        }
+        groups[*found].entries.append(entry);
+    }
+
+    QList<Placed> placed;
+    std::map<QString, QList<QString>> unreadable;
+    QList<std::pair<const Group*, std::exception_ptr>> unreadableGroups;
+    for (qsizetype position = 0; position < groups.size(); ++position) {
+        const Group& group = groups.at(position);
+        FieldClockMap mirror;
+        if (const auto found = mirrors.find(group.key); found != mirrors.end()) {
+            mirror = found->second;
+        }
+        const Wire wire = co_await wireMutation(group.entries, mirror);
+        if (const auto* failed = std::get_if<Unreadable>(&wire)) {
+            unreadable[group.entries.last().id] = group.outboxIds();
+            unreadableGroups.append({&group, failed->error});
+            continue;
+        }
+        Placed entry;
+        entry.mutation = std::get<OnWire>(wire).mutation;
+        entry.group = &group;
+        entry.position = int(position);
+        const bool isDelete = entry.mutation["operation_type"] == "DELETE";
+        if (isDelete) {
+            entry.phase = m_referenced.contains(group.table) ? 2 : 0;
+        } else {
+            entry.phase = 1;
+            const auto at = std::find_if(m_dependencyOrder.cbegin(), m_dependencyOrder.cend(),
+                                         [&](const SyncTable& table) { return table.name == group.table; });
+            entry.rank = int(at - m_dependencyOrder.cbegin());
+        }
+        placed.append(std::move(entry));
+    }
+
+    if (!unreadable.empty()) {
+        const QList<QuarantinedMutation> quarantined = co_await rejectLocally(unreadable, kRowUnreadable, now);
+        if (!quarantined.isEmpty()) {
+            const QString message = QStringLiteral("Push: ") + QString::number(quarantined.size())
+                                    + QStringLiteral(" Mutation(en) liessen ihre Zeile dreimal nicht lesen und liegen "
+                                                     "jetzt in der Quarantäne.");
+            const std::pair<const Group*, std::exception_ptr>* last = nullptr;
+            for (const auto& candidate : unreadableGroups) {
+                const bool matched = std::any_of(quarantined.cbegin(), quarantined.cend(), [&](const auto& row) {
+                    return row.table == candidate.first->table && row.recordId == candidate.first->recordId;
+                });
+                if (matched) {
+                    last = &candidate;
+                }
+            }
+            if (last) {
+                AppLogger::error(message, LogArea::sync, last->second, std::nullopt,
+                                 Diagnostic::syncPush(last->first->table));
+            } else {
+                AppLogger::condition(syncCondition("unreadableRowsQuarantined"), message, LogArea::sync);
+            }
+        }
+    }
+
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.phase, a.rank, a.position) < std::tie(b.phase, b.rank, b.position);
+    });
+
+    SyncRecordJson mutations = SyncRecordJson::array();
+    std::map<QString, QList<QString>> tooLarge;
+    int64_t used = 0;
+    for (const Placed& entry : placed) {
+        const QString mutationId = QString::fromStdString(entry.mutation["id"].get<std::string>());
+        const auto size = int64_t(entry.mutation.dump().size());
+        if (size > budget) {
+            tooLarge[mutationId] = entry.group->outboxIds();
+            continue;
+        }
+        if (used + size > budget) {
+            result.morePending = true;
+            break;
+        }
+        used += size;
+        mutations.push_back(entry.mutation);
+        const QList<QString> ids = entry.group->outboxIds();
+        result.outboxIds.append(ids);
+        result.outboxIdsByMutation[mutationId] = ids;
+    }
+
+    if (!tooLarge.empty()) {
+        AppLogger::condition(syncCondition("mutationExceedsBudget"),
+                             QStringLiteral("Push: ") + QString::number(tooLarge.size())
+                                 + QStringLiteral(" Mutation(en) passen allein nicht ins Budget (")
+                                 + QString::number(budget) + QStringLiteral(" Bytes) und gehen in die Leiter."),
+                             LogArea::sync);
+        co_await rejectLocally(tooLarge, kPayloadTooLarge, now);
+    }
+
+    result.envelope = envelope(watermark, cursor, std::move(mutations), acknowledged, debtCounts, refetchMap);
+    co_return result;
+}
+
+QCoro::Task<bool> SyncPayloadFactory::hasDueDebts(QSet<RecordRef> asked)
+{
+    const auto self = shared_from_this();
+    const RefetchMap due = co_await dueDebts(std::move(asked));
+    co_return !due.isEmpty();
+}
+
+SyncRecordJson SyncPayloadFactory::envelope(const std::optional<QString>& watermark,
+                                            const std::optional<QString>& cursor, SyncRecordJson mutations,
+                                            int64_t conflictAck, const DeviceCounts& debtCounts,
+                                            const RefetchMap& refetch, bool restoreReplay) const
+{
+    SyncRecordJson body = SyncRecordJson::object();
+    body["client_id"] = utf8(m_parts.clock->clientId());
+    body["watermark"] = watermark ? SyncRecordJson(utf8(*watermark)) : SyncRecordJson();
+    body["cursor"] = cursor ? SyncRecordJson(utf8(*cursor)) : SyncRecordJson();
+    body["mutations"] = std::move(mutations);
+    for (const auto& [key, value] : localSyncEnvelopeVersion(m_parts.appVersion()).toJson().items()) {
+        body[key] = value;
+    }
+    if (conflictAck > 0) {
+        body["conflict_ack"] = conflictAck;
+    }
+    if (restoreReplay) {
+        body["restore_replay"] = true;
+    }
+    if (!refetch.isEmpty()) {
+        SyncRecordJson byTable = SyncRecordJson::object();
+        for (const auto& [table, ids] : refetch) {
+            SyncRecordJson list = SyncRecordJson::array();
+            for (const QString& id : ids) {
+                list.push_back(utf8(id));
+            }
+            byTable[utf8(table)] = std::move(list);
+        }
+        body["refetch"] = std::move(byTable);
+    }
+    if (!debtCounts.empty()) {
+        SyncRecordJson counts = SyncRecordJson::array();
+        for (const auto& [key, amount] : debtCounts) {
+            SyncRecordJson count = SyncRecordJson::object();
+            count["event"] = utf8(toWire(key.first));
+            count["table"] = utf8(key.second);
+            count["amount"] = amount;
+            counts.push_back(std::move(count));
+        }
+        body["debt_counts"] = std::move(counts);
+    }
+    return body;
+}
+
+QCoro::Task<SyncPayloadFactory::Wire> SyncPayloadFactory::wireMutation(QList<OutboxEntry> entries, FieldClockMap mirror)
+{
+    const OutboxEntry last = entries.last();
+    SyncRecordJson mutation = SyncRecordJson::object();
+    mutation["id"] = utf8(last.id);
+    mutation["table_name"] = utf8(last.tableName);
+    mutation["record_id"] = utf8(last.recordId);
+
+    const SyncTable* table = kSyncTableByName().find(last.tableName);
+    if (!table || !m_parts.store->knowsTable(last.tableName)) {
+        AppLogger::condition(syncCondition("unknownTable"),
+                             QStringLiteral("Push: Tabelle \u201E") + last.tableName
+                                 + QStringLiteral("\u201C ist dem Speicher unbekannt (Vertrags-Drift). Die Mutation "
+                                                  "geht OHNE Nutzlast und NICHT als Löschung auf den Draht. Der "
+                                                  "Server lehnt sie ab."),
+                             LogArea::sync);
+        mutation["operation_type"] = "UPSERT";
+        mutation["payload"] = nullptr;
+        mutation["fields"] = SyncRecordJson::object();
+        mutation["base"] = SyncRecordJson::object();
+        co_return OnWire{std::move(mutation)};
+    }
+
+    std::optional<SyncRecordJson> row;
+    try {
+        row = co_await m_parts.store->rowAsJson(nullptr, last.tableName, last.recordId);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::warn(QStringLiteral("Push: eine Zeile aus ") + last.tableName
+                            + QStringLiteral(" ist nicht lesbar. Die Mutation wird NICHT als DELETE degradiert, "
+                                             "sondern lokal abgelehnt."),
+                        LogArea::sync, error, carriedStackTrace(error));
+        co_return Unreadable{last.tableName, error};
+    }
+
+    const QString clientId = m_parts.clock->clientId();
+    if (!row) {
+        mutation["operation_type"] = "DELETE";
+        mutation["clock"] = utf8(hlcOf(newestCapture(entries), clientId));
+    } else {
+        QStringList columns;
+        for (const auto& item : row->items()) {
+            const QString column = QString::fromStdString(item.key());
+            if (!metaColumns().contains(column)) {
+                columns.append(column);
+            }
+        }
+        SyncRecordJson fields = SyncRecordJson::object();
+        for (const UpsertUnit& unit : upsertUnits(*table, entries, columns)) {
+            const std::string clock = utf8(hlcOf(unit.tick, clientId));
+            for (const QString& column : unit.columns) {
+                fields[utf8(column)] = clock;
+            }
+        }
+        mutation["operation_type"] = "UPSERT";
+        mutation["payload"] =
+            SyncFieldCrypto::encryptOutbound(last.tableName, std::move(*row), *m_parts.encryption, last.recordId);
+        mutation["fields"] = std::move(fields);
+    }
+    mutation["base"] = clocksJson(rowMirror(mirror));
+    co_return OnWire{std::move(mutation)};
+}
+
+QCoro::Task<std::map<QString, FieldClockMap>> SyncPayloadFactory::mirrorPerRow(QList<OutboxEntry> entries)
+{
+    std::map<QString, QList<QString>> idsByTable;
+    QList<QString> tableOrder;
+    for (const OutboxEntry& entry : entries) {
+        auto& ids = idsByTable[entry.tableName];
+        if (ids.isEmpty()) {
+            tableOrder.append(entry.tableName);
+        }
+        if (!ids.contains(entry.recordId)) {
+            ids.append(entry.recordId);
+        }
+    }
+    std::map<QString, FieldClockMap> mirrors;
+    for (const QString& table : tableOrder) {
+        if (!kSyncTableByName().contains(table) || !m_parts.store->knowsTable(table)) {
+            continue;
+        }
+        const ClocksById clocks = co_await m_parts.clocks->clocksFor(nullptr, table, idsByTable[table]);
+        for (const auto& [id, fieldClocks] : clocks) {
+            mirrors[groupKey(table, id)] = fieldClocks;
+        }
+    }
+    co_return mirrors;
+}
+
+QCoro::Task<SyncPayloadFactory::RefetchMap> SyncPayloadFactory::dueDebts(QSet<RecordRef> asked)
+{
+    const QList<BookedDebt> booked = co_await m_parts.debts->all();
+    RefetchMap due;
+    if (booked.isEmpty()) {
+        co_return due;
+    }
+
+    std::map<QString, QList<QString>> parentIds;
+    for (const BookedDebt& entry : booked) {
+        if (const auto* missing = std::get_if<ParentsMissing>(&entry.debt.cause)) {
+            for (const RecordRef& parent : missing->parents) {
+                if (!parentIds[parent.table].contains(parent.id)) {
+                    parentIds[parent.table].append(parent.id);
+                }
+            }
+        }
+    }
+    QSet<RecordRef> present;
+    for (const auto& [table, ids] : parentIds) {
+        const SyncTable* spec = kSyncTableByName().find(table);
+        if (!spec || !m_parts.store->knowsTable(table)) {
+            continue;
+        }
+        const QList<QString> found = co_await m_parts.store->idsWhere(nullptr, table, spec->primaryKey, ids);
+        for (const QString& id : found) {
+            present.insert(RecordRef{id, table});
+        }
+    }
+
+    int collected = 0;
+    for (const SyncTable& table : m_dependencyOrder) {
+        QList<QString> ids;
+        for (const BookedDebt& entry : booked) {
+            if (collected >= kRefetchLimit) {
+                break;
+            }
+            if (entry.debt.record.table != table.name || asked.contains(entry.debt.record)) {
+                continue;
+            }
+            bool isDue = false;
+            if (const auto* missing = std::get_if<ParentsMissing>(&entry.debt.cause)) {
+                isDue = std::all_of(missing->parents.cbegin(), missing->parents.cend(),
+                                    [&](const RecordRef& parent) { return present.contains(parent); });
+            } else {
+                isDue = entry.build != m_parts.build;
+            }
+            if (isDue) {
+                ids.append(entry.debt.record.id);
+                ++collected;
+            }
+        }
+        if (!ids.isEmpty()) {
+            due.append({table.name, ids});
+        }
+        if (collected >= kRefetchLimit) {
+            break;
+        }
+    }
+    co_return due;
+}
+
+QCoro::Task<QList<QuarantinedMutation>> SyncPayloadFactory::rejectLocally(std::map<QString, QList<QString>> outboxIds,
+                                                                          QString reason, Instant now)
+{
+    QList<std::pair<QString, QString>> reasons;
+    for (const auto& entry : outboxIds) {
+        reasons.append({entry.first, reason});
+    }
+    co_return co_await m_parts.outbox->applyRejections(std::move(outboxIds), now, std::move(reasons));
+}
+
+}  // namespace sorvantik
