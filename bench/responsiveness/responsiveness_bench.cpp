@@ -10,7 +10,9 @@
 //   bare window left as long (counter "cpu_percent").
 // Each case starts this program again in a child role; the children share one account server and
 // one data folder, and keep their keys in memory, so every start asks for the password again.
-// SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler).
+// SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler); with
+// SORVANTIK_BENCH_STALLS each main-thread stretch over 16 ms is named with its start, to be found in
+// a profile taken with "perf record -k CLOCK_MONOTONIC".
 #include "realistic_account.h"
 
 #include "app/app_main.h"
@@ -93,7 +95,9 @@ public:
         if (ms > 16.0) {
             ++over16;
             if (showStalls) {
-                std::fprintf(stderr, "stall %.1f ms: event %d to %s \"%s\"\n", ms, int(event->type()),
+                // The start on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` stamps too.
+                const double at = std::chrono::duration<double>(started.time_since_epoch()).count();
+                std::fprintf(stderr, "stall %.1f ms at %.6f: event %d to %s \"%s\"\n", ms, at, int(event->type()),
                              receiver->metaObject()->className(), qPrintable(receiver->objectName()));
             }
         }
