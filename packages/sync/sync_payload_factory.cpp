@@ -254,7 +254,8 @@ SyncRecordJson SyncPayloadFactory::envelope(const std::optional<QString>& waterm
     body["watermark"] = watermark ? SyncRecordJson(utf8(*watermark)) : SyncRecordJson();
     body["cursor"] = cursor ? SyncRecordJson(utf8(*cursor)) : SyncRecordJson();
     body["mutations"] = std::move(mutations);
-    for (const auto& [key, value] : localSyncEnvelopeVersion(m_parts.appVersion()).toJson().items()) {
+    const SyncRecordJson version = localSyncEnvelopeVersion(m_parts.appVersion()).toJson();
+    for (const auto& [key, value] : version.items()) {
         body[key] = value;
     }
     if (conflictAck > 0) {

@@ -228,11 +228,11 @@ TEST_F(SyncPayloadFactoryTest, LeafDeletionsGoFirstThenWritesParentsFirstThenPar
     write(QStringLiteral("school_classes"), classRow(QStringLiteral("c2")), kNowMs);
     write(QStringLiteral("students"), studentRow(QStringLiteral("s1"), QStringLiteral("c2")), kNowMs);
     clearOutbox();
-    addOutbox(QStringLiteral("o1"), QStringLiteral("school_classes"), QStringLiteral("c1"), QStringLiteral("delete"),
+    addOutbox(QStringLiteral("o1"), QStringLiteral("school_classes"), QStringLiteral("c1"), QStringLiteral("DELETE"),
               1);
-    addOutbox(QStringLiteral("o2"), QStringLiteral("students"), QStringLiteral("s1"), QStringLiteral("update"), 2);
-    addOutbox(QStringLiteral("o3"), QStringLiteral("grades"), QStringLiteral("g1"), QStringLiteral("delete"), 3);
-    addOutbox(QStringLiteral("o4"), QStringLiteral("school_classes"), QStringLiteral("c2"), QStringLiteral("update"),
+    addOutbox(QStringLiteral("o2"), QStringLiteral("students"), QStringLiteral("s1"), QStringLiteral("UPDATE"), 2);
+    addOutbox(QStringLiteral("o3"), QStringLiteral("grades"), QStringLiteral("g1"), QStringLiteral("DELETE"), 3);
+    addOutbox(QStringLiteral("o4"), QStringLiteral("school_classes"), QStringLiteral("c2"), QStringLiteral("UPDATE"),
               4);
     align();
 
@@ -251,7 +251,7 @@ TEST_F(SyncPayloadFactoryTest, AFullReadOfTheOutboxLeavesMorePendingEvenWhenAllF
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                            "INSERT INTO sync_mutations_log (id, table_name, record_id, operation_type, changed_fields, "
                            "capture_wall_us, capture_counter, status, retry_count) SELECT printf('o%03d', i), "
-                           "'grades', printf('g%03d', i), 'delete', '*', 1000 + i, 0, 'pending', 0 FROM n"),
+                           "'grades', printf('g%03d', i), 'DELETE', '*', 1000 + i, 0, 'pending', 0 FROM n"),
             count));
         align();
         const SyncPayloadResult result = prepare();
