@@ -89,6 +89,34 @@ TEST_F(SecretServiceStoreTest, DeleteAllOfTheFacadeKeepsTheDeviceMark)
     EXPECT_EQ(awaited(fresh.readDeviceMark()), QStringLiteral("mark-1"));
 }
 
+// The WebUntis login lives in the keyring, each field an item: a second save keeps the person id
+// when none is given, and removing the login leaves the account's items alone.
+TEST_F(SecretServiceStoreTest, TheWebUntisLoginIsKeptReplacedAndRemovedOnItsOwn)
+{
+    SecureStorageService service{std::make_shared<SecretServiceStore>()};
+    awaited(service.saveAuthToken(QStringLiteral("token")));
+    awaited(service.saveWebUntisData(QStringLiteral("demo.webuntis.com"), QStringLiteral("Demo Schule"),
+                                     QStringLiteral("mueller"), QStringLiteral("Geheimnis mit Ümlaut"),
+                                     QStringLiteral("17")));
+    awaited(service.saveWebUntisData(QStringLiteral("neu.webuntis.com"), QStringLiteral("Neue Schule"),
+                                     QStringLiteral("mueller"), QStringLiteral("anderes"), std::nullopt));
+
+    SecureStorageService fresh{std::make_shared<SecretServiceStore>()};
+    const QMap<QString, std::optional<QString>> stored = awaited(fresh.getWebUntisData());
+    EXPECT_EQ(stored.value(QStringLiteral("server")), QStringLiteral("neu.webuntis.com"));
+    EXPECT_EQ(stored.value(QStringLiteral("school")), QStringLiteral("Neue Schule"));
+    EXPECT_EQ(stored.value(QStringLiteral("username")), QStringLiteral("mueller"));
+    EXPECT_EQ(stored.value(QStringLiteral("password")), QStringLiteral("anderes"));
+    EXPECT_EQ(stored.value(QStringLiteral("personId")), QStringLiteral("17"));
+
+    awaited(fresh.deleteWebUntisData());
+    for (const auto& [field, value] : awaited(fresh.getWebUntisData()).asKeyValueRange()) {
+        EXPECT_EQ(value, std::nullopt) << field.toStdString();
+    }
+    EXPECT_EQ(awaited(fresh.getAuthToken()), QStringLiteral("token"));
+    awaited(fresh.deleteAll());
+}
+
 // Locks the default collection of the private keyring; unlocks it again with the keyring's
 // password, which needs no prompt (gnome-keyring's test interface).
 class LockedDefaultCollection
