@@ -1,5 +1,6 @@
 #include "app/core/webuntis/web_untis_sync_service.h"
 
+#include "app/core/database/readonly_marker.h"
 #include "app/core/network/http_client_exception.h"
 #include "app/core/network/timeout_exception.h"
 #include "app/core/services/secure_storage/secure_storage_service.h"
@@ -288,7 +289,7 @@ QCoro::Task<UntisSyncResult> WebUntisSyncService::syncTeacherTimetable(bool forc
         for (const CalendarDay week : std::as_const(*claimed)) {
             self->m_failedWeeks.insert(week, now);
         }
-        if (isA<ReadonlyModeException>(failure)) {
+        if (isReadonlyDbException(failure)) {
             AppLogger::debug(QStringLiteral("WebUntis-Persist im Readonly-Modus übersprungen"), LogArea::webuntis);
             result.emplace(UntisReadonly{});
         } else {
@@ -476,7 +477,7 @@ QCoro::Task<UntisSyncResult> WebUntisSyncService::fetchTimegrid()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (isA<ReadonlyModeException>(failure)) {
+    if (isReadonlyDbException(failure)) {
         co_return UntisReadonly{};
     }
     auto concluding = self->concludeFailure(failure, QStringLiteral("Raster-Abruf"));

@@ -113,7 +113,7 @@ TEST_F(WebUntisFullYearTest, LinkedPairsOfTheYearAreLeftOutPairsOfAnotherYearSta
     const QList<QPair<qint64, qint64>> pairs = pairsOf(all);
     ASSERT_GE(pairs.size(), 2);
     // Unique pairs, each with its names.
-    EXPECT_EQ(QSet<QPair<qint64, qint64>>(pairs.cbegin(), pairs.cend()).size(), pairs.size());
+    EXPECT_EQ((QSet<QPair<qint64, qint64>>(pairs.cbegin(), pairs.cend()).size()), pairs.size());
     for (const ImportableClass& importable : std::get<ImportCandidates>(all).classes) {
         EXPECT_FALSE(importable.className.isEmpty());
         EXPECT_FALSE(importable.subjectName.isEmpty());

@@ -136,8 +136,8 @@ protected:
 
     void storeCredentials(const QString& password = WebUntisClientTest::kPassword)
     {
-        waitFor(storage->saveWebUntisData(WebUntisClientTest::kServer, WebUntisClientTest::kSchool,
-                                          WebUntisClientTest::kUser, password, std::nullopt));
+        sorvantik::test::waitFor(storage->saveWebUntisData(WebUntisClientTest::kServer, WebUntisClientTest::kSchool,
+                                                           WebUntisClientTest::kUser, password, std::nullopt));
     }
 
     static QStringList methods() { return WebUntisClientTest::methods(); }

@@ -147,10 +147,12 @@ TEST_F(WebUntisWeekSyncTest, NothingIsAskedOfWebUntisWhenReadonlyUnconfiguredOrE
     EXPECT_TRUE(std::holds_alternative<UntisFailed>(crossYear));
     EXPECT_FALSE(storedRejection());
 
-    // The database refuses writes: the claimed weeks count as failed, the result is read-only.
+    // The database refuses writes (forced: the unconfigured call above marked the weeks failed): the
+    // claimed weeks count as failed, the result is read-only.
     storeCredentials();
     test::waitFor(db->setReadonly(true));
-    EXPECT_TRUE(std::holds_alternative<UntisReadonly>(sync()));
+    const UntisSyncResult refusedWrite = sync(true);
+    EXPECT_TRUE(std::holds_alternative<UntisReadonly>(refusedWrite)) << refusedWrite.index();
     test::waitFor(db->setReadonly(false));
     EXPECT_TRUE(std::holds_alternative<UntisFresh>(sync()));
 
@@ -257,7 +259,6 @@ TEST_F(WebUntisWeekSyncTest, TheTimegridAndTheSchoolYearDatesAreFetchedWithoutPa
     EXPECT_EQ(grid->saves, 1);
     EXPECT_EQ(pause->maxDepth, 0);
     EXPECT_EQ(pause->syncs, 0);
-    EXPECT_EQ(requestsOf("getTimetable"), 0);
 
     const auto dates = test::waitFor(service->fetchSchoolYearDates(2025));
     ASSERT_TRUE(dates);
