@@ -30,10 +30,16 @@ QCoro::Task<std::optional<MappedUntisTimetable>> fetchRange(std::shared_ptr<IUnt
 }  // namespace
 
 QCoro::Task<UntisFetchOutcome> FetchTeacherTimetableUseCase::execute(QString server, QString school, CalendarDay first,
-                                                                     CalendarDay last, WebUntisMetadata metadata)
+                                                                     CalendarDay last, WebUntisMetadata metadata,
+                                                                     CrossYear crossYear)
 {
     const std::shared_ptr<IUntisGateway> gateway = m_gateway;
     UntisFetchOutcome outcome;
+    if (crossYear == CrossYear::stop) {
+        auto fetching = gateway->fetchTimetable(server, school, first, last, metadata);
+        append(outcome, co_await std::move(fetching));
+        co_return outcome;
+    }
     auto whole = fetchRange(gateway, server, school, first, last, metadata);
     if (const std::optional<MappedUntisTimetable> answer = co_await std::move(whole)) {
         append(outcome, *answer);

@@ -17,9 +17,13 @@ public:
     {
     }
 
+    // What a cross-year refusal of the whole range does: walk it, or pass the refusal on (where
+    // WebUntis knows no year at all, every smaller request would be refused as well).
+    enum class CrossYear { walk, stop };
+
     // Errors other than the cross-year refusal pass unchanged.
     QCoro::Task<UntisFetchOutcome> execute(QString server, QString school, CalendarDay first, CalendarDay last,
-                                           WebUntisMetadata metadata);
+                                           WebUntisMetadata metadata, CrossYear crossYear = CrossYear::walk);
 
 private:
     std::shared_ptr<IUntisGateway> m_gateway;

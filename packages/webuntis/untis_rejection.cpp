@@ -49,6 +49,8 @@ UntisRejection UntisRejection::ofCode(std::optional<int> code)
             return UntisRejectionKind::dateNotAllowed;
         case 429:
         case -32603:
+        // No current school year: a fault of the server between two years.
+        case -8998:
             return UntisRejectionKind::serverError;
         default:
             break;

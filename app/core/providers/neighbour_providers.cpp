@@ -9,8 +9,8 @@ namespace sorvantik {
 const Provider<std::optional<quint32>> syncedThemeColorProvider =
     unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
 
-const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider =
-    unboundProvider<std::shared_ptr<IWebUntisSync>>(QStringLiteral("webUntisSyncPortProvider"));
+const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider =
+    unboundProvider<std::shared_ptr<ITimegridRepository>>(QStringLiteral("timegridRepositoryProvider"));
 
 const Provider<std::monostate> holidayCoverageWatcherProvider =
     unboundProvider<std::monostate>(QStringLiteral("holidayCoverageWatcherProvider"));

@@ -9,6 +9,7 @@
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
 #include "packages/timetable/i_lesson_day_queries.h"
+#include "packages/timetable/i_timegrid_repository.h"
 #include "packages/webuntis/i_web_untis_sync.h"
 
 #include <memory>
@@ -35,7 +36,10 @@ extern const Provider<std::shared_ptr<WebLoginChannelFactory>> webLoginChannelFa
 extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 // The synchronised accent colour (ARGB), none while the setting is absent.
 extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
+// The session's WebUntis service (defined by app/core/webuntis).
 extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;
+// The stored time grid; the timetable binds it.
+extern const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider;
 // Keeps the holidays of the relevant school years downloaded while it is listened to.
 extern const Provider<std::monostate> holidayCoverageWatcherProvider;
 // The session's holiday writes; the holiday download binds it.

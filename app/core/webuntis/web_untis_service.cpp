@@ -28,6 +28,7 @@ using Json = nlohmann::ordered_json;
 const QByteArray kUserAgent("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                             "Chrome/120.0.0.0 Safari/537.36");
 constexpr int kSessionExpired = -8520;
+constexpr int kNoCurrentSchoolYear = -8998;
 constexpr int kTeacherElement = 2;
 constexpr qsizetype kMaxBodyInMessage = 200;
 
@@ -74,6 +75,11 @@ std::optional<int> errorCodeOf(const Json& error)
 
 QString errorMessageOf(const Json& error)
 {
+    // Between two school years real servers refuse a request without a school year so; its own
+    // text keeps it from reading as an empty list.
+    if (errorCodeOf(error) == kNoCurrentSchoolYear) {
+        return QStringLiteral("WebUntis-Server meldet kein laufendes Schuljahr (Fehler -8998)");
+    }
     const auto it = error.is_object() ? error.find("message") : error.end();
     if (it == error.end() || it->is_null()) {
         return QStringLiteral("Unbekannter Fehler");

@@ -35,13 +35,54 @@ Column {
             onActivated: (index) => content.model.chooseYear(content.model.years[index])
         }
     }
-    Label {
-        text: content.model.texts.bounds
-        textFormat: Text.PlainText
-        font.family: Theme.text.bodyLarge.family
-        font.pixelSize: Theme.text.bodyLarge.pixelSize
-        font.weight: Font.Bold
-        color: Theme.color.onSurface
+    Item {
+        width: content.width
+        height: Math.max(boundsTitle.implicitHeight, untis.implicitHeight)
+        Label {
+            id: boundsTitle
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.model.texts.bounds
+            textFormat: Text.PlainText
+            font.family: Theme.text.bodyLarge.family
+            font.pixelSize: Theme.text.bodyLarge.pixelSize
+            font.weight: Font.Bold
+            color: Theme.color.onSurface
+        }
+        Button {
+            id: untis
+            objectName: "fromUntis"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: content.model.untisAvailable && !content.model.importing
+            enabled: DialogScope.canAct
+            contentItem: Row {
+                spacing: 6
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: content.model.texts.untisGlyph
+                    font.family: "Material Icons"
+                    font.pixelSize: 18
+                    color: Theme.color.primary
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: content.model.texts.untis
+                    textFormat: Text.PlainText
+                    font: Theme.text.labelLarge
+                    color: Theme.color.primary
+                }
+            }
+            onClicked: content.model.importFromUntis()
+        }
+        BusyIndicator {
+            objectName: "untisImporting"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            visible: content.model.importing
+            running: visible
+        }
     }
     Label {
         objectName: "droppedBoundsNotice"

@@ -1,5 +1,6 @@
 #include "app/features/settings/school_year_settings_dialog.h"
 
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/settings/settings_providers.h"
@@ -9,6 +10,7 @@
 #include "app/core/utils/date_pickers.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
+#include "app/core/webuntis/untis_fetch_site.h"
 #include "app/features/settings/config_year_provider.h"
 #include "packages/core/app_error.h"
 #include "packages/core/school_year_label.h"
@@ -69,6 +71,7 @@ SchoolYearSettingsModel::SchoolYearSettingsModel(QObject* context, Container& co
     : QObject(parent)
     , m_context(context)
     , m_container(&container)
+    , m_untisAvailable(container.read(untisFetchSiteProvider)->fetchesOnDevice())
 {
     m_watch = container.listen(
         configYearProvider,
@@ -147,7 +150,41 @@ QVariantMap SchoolYearSettingsModel::texts() const
         {QStringLiteral("save"), QStringLiteral("Grenzen speichern")},
         {QStringLiteral("saveGlyph"), iconText(materialIcon("save"))},
         {QStringLiteral("done"), QStringLiteral("Fertig")},
+        {QStringLiteral("untis"), QStringLiteral("Aus WebUntis")},
+        {QStringLiteral("untisGlyph"), iconText(materialIcon("cloud_download"))},
     };
+}
+
+void SchoolYearSettingsModel::importFromUntis()
+{
+    if (m_importing) {
+        return;
+    }
+    detach(runImportFromUntis(), LogArea::ui, QStringLiteral("Termine aus WebUntis"));
+}
+
+QCoro::Task<void> SchoolYearSettingsModel::runImportFromUntis()
+{
+    const QPointer<SchoolYearSettingsModel> self(this);
+    const std::optional<SchoolYearLabel> parsed = SchoolYearLabel::tryParse(m_container->read(configYearProvider));
+    const int year = parsed ? parsed->startYear : static_cast<int>(m_container->read(todayProvider).year());
+    const std::shared_ptr<IWebUntisSync> port = m_container->read(webUntisSyncPortProvider);
+    m_importing = true;
+    Q_EMIT changed();
+    const std::optional<UntisSchoolYearDates> dates = co_await port->fetchSchoolYearDates(year);
+    if (!self) {
+        co_return;
+    }
+    m_importing = false;
+    if (!dates) {
+        Q_EMIT changed();
+        SnackbarHelper::showError(QStringLiteral("WebUntis nicht erreichbar oder nicht konfiguriert."));
+        co_return;
+    }
+    m_days[kFirstDay] = dates->span.start();
+    m_days[kLastDay] = dates->span.end();
+    Q_EMIT changed();
+    SnackbarHelper::showSuccess(QStringLiteral("Termine aus WebUntis übernommen – bitte speichern."));
 }
 
 void SchoolYearSettingsModel::chooseYear(const QString& label)

@@ -40,6 +40,10 @@ class SchoolYearSettingsModel : public QObject
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Whether WebUntis is fetched on this device: only then "Aus WebUntis" is offered.
+    Q_PROPERTY(bool untisAvailable READ untisAvailable CONSTANT)
+    // While WebUntis is asked for the year's days.
+    Q_PROPERTY(bool importing READ importing NOTIFY changed)
 
 public:
     SchoolYearSettingsModel(QObject* context, Container& container, QObject* parent = nullptr);
@@ -50,6 +54,8 @@ public:
     QVariantList rows() const;
     QString hint() const;
     QVariantMap texts() const;
+    bool untisAvailable() const { return m_untisAvailable; }
+    bool importing() const { return m_importing; }
     Terminology words() const;
     std::optional<CalendarDay> day(int row) const { return m_days[row]; }
 
@@ -58,6 +64,9 @@ public:
     // Opens the picker of a row (0 first day, 1 last day, 2 first half-year's end) at `button`.
     Q_INVOKABLE void pickDate(int row, QQuickItem* button);
     Q_INVOKABLE void save(QObject* button);
+    // Takes the first and last day from WebUntis into the form; nothing is stored until saved.
+    Q_INVOKABLE void importFromUntis();
+    QCoro::Task<void> runImportFromUntis();
     void setDay(int row, CalendarDay day);
     QCoro::Task<void> runSave();
 
@@ -73,6 +82,8 @@ private:
     Container* m_container;
     QString m_label;
     std::optional<CalendarDay> m_days[3];
+    bool m_importing = false;
+    bool m_untisAvailable = false;
     Subscription m_watch;
 };
 

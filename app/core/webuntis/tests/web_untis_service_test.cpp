@@ -2,6 +2,7 @@
 #include "app/core/network/timeout_exception.h"
 #include "app/core/webuntis/tests/web_untis_client_fixture.h"
 #include "app/core/webuntis/web_untis_api_exception.h"
+#include "packages/webuntis/untis_rejection.h"
 
 #include <QElapsedTimer>
 
@@ -236,9 +237,17 @@ TEST_F(WebUntisServiceTest, RefusalsAndFallbacks)
     EXPECT_EQ(badPassword.message, QStringLiteral("bad credentials"));
     standIn().fault(
         QStringLiteral("authenticate"),
-        {{"respond", {{"status", 200}, {"body", {{"jsonrpc", "2.0"}, {"id", "1"}, {"error", {{"code", -8998}}}}}}}});
+        {{"respond", {{"status", 200}, {"body", {{"jsonrpc", "2.0"}, {"id", "1"}, {"error", {{"code", -8997}}}}}}}});
     EXPECT_EQ(failureOf(service->authenticate(kServer, kSchool, kUser, kPassword)).message,
               QStringLiteral("Unbekannter Fehler"));
+    // Between two school years: a server fault with a text of its own, whatever the server says.
+    standIn().fault(QStringLiteral("authenticate"),
+                    {{"respond",
+                      {{"status", 200},
+                       {"body", {{"jsonrpc", "2.0"}, {"id", "1"}, {"error", {{"code", -8998}, {"message", "x"}}}}}}}});
+    const Failure noYear = failureOf(service->authenticate(kServer, kSchool, kUser, kPassword));
+    EXPECT_EQ(noYear.message, QStringLiteral("WebUntis-Server meldet kein laufendes Schuljahr (Fehler -8998)"));
+    EXPECT_EQ(UntisRejection::ofCode(noYear.code).kind, UntisRejectionKind::serverError);
     standIn().fault(QStringLiteral("authenticate"), {{"respond", {{"status", 503}, {"body_raw", "Wartung"}}}});
     const Failure unavailable = failureOf(service->authenticate(kServer, kSchool, kUser, kPassword));
     EXPECT_EQ(unavailable.code, 503);

@@ -1,7 +1,11 @@
 #include "app/core/providers/composition_ports.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/webuntis/untis_fetch_site.h"
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
 #include "app/features/settings/config_year_provider.h"
 #include "app/features/settings/school_year_settings_dialog.h"
+
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,36 @@ public:
     QCoro::Task<SemesterShiftReport> preview(QString, SchoolYearConfig, SchoolYearConfig) override { co_return report; }
 };
 
+// WebUntis as the dialog sees it: the school year's days of the start year asked for, or none.
+class SchoolYearDatesSource final : public IWebUntisSync
+{
+public:
+    std::optional<UntisSchoolYearDates> dates;
+    QList<int> asked;
+
+    QCoro::Task<std::optional<UntisSchoolYearDates>> fetchSchoolYearDates(int startYear) override
+    {
+        asked.append(startYear);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return dates;
+    }
+    QCoro::Task<UntisSyncResult> syncTeacherTimetable(bool, std::optional<CalendarDay>) override
+    {
+        co_return UntisFresh{};
+    }
+    QCoro::Task<UntisSyncResult> fetchTimegrid() override { co_return UntisFresh{}; }
+    QCoro::Task<ImportAnalysis> analyzeMissingClassesForYear(QString, UntisProgress) override
+    {
+        co_return ImportSessionEnded{};
+    }
+    QCoro::Task<FullYearImport> syncFullYear(QString, UntisProgress, SchoolYearConfigSet) override
+    {
+        co_return FullYearImport{YearUnknownAtUntis{},
+                                 DaySpan(CalendarDay::of(2024, 8, 1), CalendarDay::of(2025, 7, 31))};
+    }
+    QCoro::Task<void> testCredentials(QString, QString, QString, QString) override { co_return; }
+};
+
 class SchoolYearSettingsDialogTest : public test::ClassScreensTest
 {
 protected:
@@ -53,7 +87,9 @@ protected:
         ClassScreensTest::SetUp();
         (void)&qml_register_types_Sorvantik_Settings;
         open("Item { objectName: \"page\"; anchors.fill: parent }",
-             {semesterShiftPreviewProvider.overrideWithValue(std::shared_ptr<ISemesterShiftPreview>(preview))},
+             {semesterShiftPreviewProvider.overrideWithValue(std::shared_ptr<ISemesterShiftPreview>(preview)),
+              untisFetchSiteProvider.overrideWithValue(std::make_shared<UntisFetchSite>(UntisFetchOnDevice{})),
+              webUntisSyncPortProvider.overrideWithValue(std::shared_ptr<IWebUntisSync>(untis))},
              QSize(1000, 1100));
         running = showSchoolYearSettingsDialog(item(QStringLiteral("page")), *session);
         ASSERT_TRUE(shows(QStringLiteral("saveBounds")));
@@ -71,6 +107,7 @@ protected:
     }
 
     std::shared_ptr<FixedShiftPreview> preview = std::make_shared<FixedShiftPreview>();
+    std::shared_ptr<SchoolYearDatesSource> untis = std::make_shared<SchoolYearDatesSource>();
     std::optional<QCoro::Task<void>> running;
     SchoolYearSettingsModel* model = nullptr;
 };
@@ -130,6 +167,35 @@ TEST_F(SchoolYearSettingsDialogTest, AMoveThatShiftsEntriesAsksAndNamesTheCountO
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_years")), 0);
         }
     }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_years")), 1);
+}
+
+TEST_F(SchoolYearSettingsDialogTest, FromWebUntisFillsTheFirstAndLastDayAndStoresNothingUntilSaved)
+{
+    QQuickItem* button = item(QStringLiteral("fromUntis"));
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(model->texts().value(QStringLiteral("untis")).toString(), QStringLiteral("Aus WebUntis"));
+
+    // Not reachable or not configured: the form stays.
+    test::click(button);
+    EXPECT_TRUE(model->importing());
+    EXPECT_FALSE(button->isVisible());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return toastText() == QStringLiteral("WebUntis nicht erreichbar oder nicht konfiguriert."); }));
+    EXPECT_FALSE(model->importing());
+    EXPECT_EQ(values(), (QStringList{"01.08.2024", "31.07.2025", "31.01.2025"}));
+
+    ToastController::instance().dismiss();
+    untis->dates = UntisSchoolYearDates{DaySpan(CalendarDay::of(2024, 9, 2), CalendarDay::of(2025, 7, 18)), 10};
+    test::click(button);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return toastText() == QStringLiteral("Termine aus WebUntis übernommen – bitte speichern."); }));
+    EXPECT_EQ(untis->asked, (QList<int>{2024, 2024}));
+    EXPECT_EQ(values(), (QStringList{"02.09.2024", "18.07.2025", "31.01.2025"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_years")), 0);
+    test::click(item(QStringLiteral("saveBounds")));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return toastText() == QStringLiteral("Schuljahr-Grenzen für 24/25 gespeichert."); }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM school_years")), 1);
 }
 

@@ -198,11 +198,23 @@ public:
         : m_journal(std::move(journal))
     {
     }
-    QCoro::Task<void> syncTeacherTimetable() override
+    QCoro::Task<UntisSyncResult> syncTeacherTimetable(bool, std::optional<CalendarDay>) override
     {
         m_journal->append(QStringLiteral("webuntis.sync"));
-        co_return;
+        co_return UntisFresh{};
     }
+    QCoro::Task<UntisSyncResult> fetchTimegrid() override { co_return UntisFresh{}; }
+    QCoro::Task<std::optional<UntisSchoolYearDates>> fetchSchoolYearDates(int) override { co_return std::nullopt; }
+    QCoro::Task<ImportAnalysis> analyzeMissingClassesForYear(QString, UntisProgress) override
+    {
+        co_return ImportSessionEnded{};
+    }
+    QCoro::Task<FullYearImport> syncFullYear(QString, UntisProgress, SchoolYearConfigSet) override
+    {
+        co_return FullYearImport{YearUnknownAtUntis{},
+                                 DaySpan(CalendarDay::of(2025, 8, 1), CalendarDay::of(2026, 7, 31))};
+    }
+    QCoro::Task<void> testCredentials(QString, QString, QString, QString) override { co_return; }
 
 private:
     Journal m_journal;
