@@ -18,7 +18,7 @@ namespace sorvantik {
 
 // The repositories and the service that the composition root's adapters are built over. Both class
 // ports are one ClassRepositoryImpl of the session. The holiday repository and the preview belong
-// to their own parts (the holidays: app/features/holidays); until such a part is in the build its
+// to their own parts (the holidays: holidays/ here); until such a part is in the build its
 // provider stays unbound (reading it fails with a StateError naming it).
 extern const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider;
 extern const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider;

@@ -1,6 +1,6 @@
-#include "app/features/holidays/holiday_remote_data_source.h"
+#include "app/core/providers/holidays/holiday_remote_data_source.h"
 
-#include "app/features/holidays/holiday_mapper.h"
+#include "app/core/providers/holidays/holiday_mapper.h"
 #include "packages/observability/app_logger.h"
 
 namespace sorvantik {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/holidays/holiday_api.h"
-#include "app/features/holidays/holiday_remote_data_source.h"
+#include "app/core/providers/holidays/holiday_api.h"
+#include "app/core/providers/holidays/holiday_remote_data_source.h"
 #include "packages/core/async_value.h"
 #include "packages/holidays/holidays.h"
 #include "packages/holidays/holidays_capability.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/holidays/holiday_api.h"
+#include "app/core/providers/holidays/holiday_api.h"
 #include "packages/holidays/holiday_fetch_result.h"
 
 #include <memory>

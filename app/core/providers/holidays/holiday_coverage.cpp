@@ -1,4 +1,4 @@
-#include "app/features/holidays/holiday_coverage.h"
+#include "app/core/providers/holidays/holiday_coverage.h"
 
 #include "packages/core/school_year_label.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/holidays/holiday_repository_impl.h"
+#include "app/core/providers/holidays/holiday_repository_impl.h"
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/field_id_of.h"

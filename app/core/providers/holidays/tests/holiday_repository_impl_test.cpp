@@ -1,4 +1,4 @@
-#include "app/features/holidays/holiday_repository_impl.h"
+#include "app/core/providers/holidays/holiday_repository_impl.h"
 
 #include "app/core/database/tests/encrypted_database_fixture.h"
 #include "packages/crypto/record_id_input.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/holidays/holiday_remote_data_source.h"
+#include "app/core/providers/holidays/holiday_remote_data_source.h"
 #include "packages/class_register/classes/i_settings_repository.h"
 #include "packages/core/session_life.h"
 #include "packages/holidays/i_holiday_reference_store.h"

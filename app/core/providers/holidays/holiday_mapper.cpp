@@ -1,4 +1,4 @@
-#include "app/features/holidays/holiday_mapper.h"
+#include "app/core/providers/holidays/holiday_mapper.h"
 
 #include "packages/core/app_error.h"
 #include "packages/observability/app_logger.h"

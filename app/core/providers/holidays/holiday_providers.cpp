@@ -1,4 +1,4 @@
-#include "app/features/holidays/holiday_providers.h"
+#include "app/core/providers/holidays/holiday_providers.h"
 
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
@@ -8,9 +8,9 @@
 #include "app/core/school_year/providers.h"
 #include "app/core/settings/settings_providers.h"
 #include "app/core/time/time_providers.h"
-#include "app/features/holidays/holiday_coverage.h"
-#include "app/features/holidays/holiday_repository_impl.h"
-#include "app/features/holidays/holiday_sync_controller.h"
+#include "app/core/providers/holidays/holiday_coverage.h"
+#include "app/core/providers/holidays/holiday_repository_impl.h"
+#include "app/core/providers/holidays/holiday_sync_controller.h"
 #include "packages/observability/fire_in_session.h"
 
 namespace sorvantik {

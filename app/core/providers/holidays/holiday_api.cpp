@@ -1,6 +1,6 @@
-#include "app/features/holidays/holiday_api.h"
+#include "app/core/providers/holidays/holiday_api.h"
 
-#include "app/features/holidays/holiday_service_exception.h"
+#include "app/core/providers/holidays/holiday_service_exception.h"
 #include "packages/core/json_nesting.h"
 
 namespace sorvantik {

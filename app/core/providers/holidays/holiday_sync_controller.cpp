@@ -1,9 +1,9 @@
-#include "app/features/holidays/holiday_sync_controller.h"
+#include "app/core/providers/holidays/holiday_sync_controller.h"
 
 #include "app/core/network/http_client_exception.h"
 #include "app/core/network/timeout_exception.h"
 #include "app/core/network/unauthorized_exception.h"
-#include "app/features/holidays/holiday_service_exception.h"
+#include "app/core/providers/holidays/holiday_service_exception.h"
 #include "packages/core/readonly_mode_exception.h"
 #include "packages/core/school_year_label.h"
 #include "packages/observability/app_logger.h"
