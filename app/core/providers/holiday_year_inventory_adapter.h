@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/providers/i_holiday_repository.h"
+#include "packages/holidays/i_holiday_repository.h"
 #include "packages/school_year/i_holiday_year_inventory.h"
 
 #include <memory>

@@ -12,12 +12,6 @@ const Provider<std::optional<quint32>> syncedThemeColorProvider =
 const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider =
     unboundProvider<std::shared_ptr<ITimegridRepository>>(QStringLiteral("timegridRepositoryProvider"));
 
-const Provider<std::monostate> holidayCoverageWatcherProvider =
-    unboundProvider<std::monostate>(QStringLiteral("holidayCoverageWatcherProvider"));
-
-const Provider<std::shared_ptr<IHolidayCommands>> holidayCommandsProvider =
-    unboundProvider<std::shared_ptr<IHolidayCommands>>(QStringLiteral("holidayCommandsProvider"));
-
 const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider =
     unboundProvider<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
 

@@ -40,8 +40,6 @@ const Provider<std::shared_ptr<IRoomElementRepository>> roomElementRepositoryPro
         return std::make_shared<RoomElementRepositoryImpl>(ref.watch(tableAccessProvider),
                                                            ref.watch(dataEncryptionServiceProvider));
     });
-const Provider<std::shared_ptr<IHolidayRepository>> holidayRepositoryProvider =
-    unboundProvider<std::shared_ptr<IHolidayRepository>>(QStringLiteral("holidayRepositoryProvider"));
 // Each pupil repository watches both the database and the data key, so a new session gets new
 // repositories with empty caches.
 const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider(

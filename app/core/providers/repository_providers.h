@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/providers/i_holiday_repository.h"
+#include "packages/holidays/i_holiday_repository.h"
 #include "app/core/providers/i_untis_lesson_range_port.h"
 #include "packages/class_register/checklists/i_checklist_repository.h"
 #include "packages/class_register/classes/i_class_repository.h"
@@ -18,8 +18,8 @@ namespace sorvantik {
 
 // The repositories and the service that the composition root's adapters are built over. Both class
 // ports are one ClassRepositoryImpl of the session. The holiday repository and the preview belong
-// to their own parts; until such a part is in the build its provider stays unbound (reading it
-// fails with a StateError naming it).
+// to their own parts (the holidays: holidays/ here); until such a part is in the build its
+// provider stays unbound (reading it fails with a StateError naming it).
 extern const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider;
 extern const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider;
 // Checklists and room elements of the session, over its database and data key.

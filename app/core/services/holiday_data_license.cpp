@@ -6,11 +6,16 @@ namespace sorvantik {
 
 void registerHolidayDataLicense()
 {
+    const QString service = QStringLiteral(SORVANTIK_HOLIDAY_SERVICE_URL);
+    const QString licence = QStringLiteral(SORVANTIK_HOLIDAY_LICENSE_URL);
     LicenseRegistry::add({
         QStringLiteral("OpenHolidays API (Ferien- und Feiertagsdaten)"),
-        QStringLiteral("Die Ferien- und Feiertagsdaten stammen aus der OpenHolidays API und stehen unter der "
-                       "Open Database License (ODbL) 1.0. Sorvantik ruft sie über den Sorvantik-Server ab; "
-                       "die App selbst nimmt keinen Kontakt zum Ferien-Dienst auf."),
+        QStringLiteral("Ferien- und Feiertagstermine in dieser App stammen aus dem Datenbestand der OpenHolidays API (")
+            + service + QStringLiteral(", Projekt OpenPotato).\n\n")
+            + QStringLiteral("Dieser Datenbestand steht unter der Open Database License (ODbL) 1.0. Lizenztext: ")
+            + licence + QStringLiteral("\n\n")
+            + QStringLiteral("Die Daten werden über den Sorvantik-Server abgerufen; die App kontaktiert ") + service
+            + QStringLiteral(" nicht selbst."),
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/providers/i_holiday_repository.h"
+#include "packages/holidays/i_holiday_repository.h"
 #include "app/core/providers/i_untis_lesson_range_port.h"
 #include "packages/class_register/classes/i_class_repository.h"
 #include "packages/class_register/classes/i_webuntis_mapping_repository.h"
@@ -115,6 +115,21 @@ class FakeHolidayRepository final : public IHolidayRepository
 public:
     StreamController<QSet<QString>> years;
     Stream<QSet<QString>> watchYearsWithHolidays() override { return years.stream(); }
+
+    Stream<QList<HolidayEntity>> watchHolidays(QString) override { throw unused(); }
+    Stream<QList<HolidayEntity>> watchManagedHolidays(QString) override { throw unused(); }
+    QCoro::Task<QList<HolidayEntity>> getHolidays(QString) override { throw unused(); }
+    QCoro::Task<QList<HolidayEntity>> getAllUserHolidays() override { throw unused(); }
+    QCoro::Task<void> suppress(HolidayEntity) override { throw unused(); }
+    QCoro::Task<void> unsuppress(HolidayEntity) override { throw unused(); }
+    QCoro::Task<void> addHoliday(QString, DaySpan, QString) override { throw unused(); }
+    QCoro::Task<void> deleteHoliday(HolidayEntity) override { throw unused(); }
+    QCoro::Task<int> countForYears(QSet<QString>) override { throw unused(); }
+    QCoro::Task<QSet<QString>> getYearsWithHolidays() override { throw unused(); }
+    QCoro::Task<void> deleteHolidaysForYear(QString) override { throw unused(); }
+
+private:
+    static StateError unused() { return StateError(QStringLiteral("im Test nicht gebraucht")); }
 };
 
 class FakeLessonRepository final : public IUntisLessonRangePort
