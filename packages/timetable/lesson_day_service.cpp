@@ -82,7 +82,7 @@ Stream<CalendarDay> LessonDayService::watchMostRecentValidLessonDate(QString cla
 }
 
 QCoro::Task<std::function<bool(CalendarDay)>> LessonDayService::getSelectableLessonDayPredicate(QString classId,
-                                                                                               CalendarDay selected)
+                                                                                                CalendarDay selected)
 {
     const std::shared_ptr<const Parts> parts = m_parts;
     const SchoolYearConfigSet configs = co_await parts->bounds->readConfigSet();

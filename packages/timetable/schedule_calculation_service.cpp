@@ -104,8 +104,7 @@ LessonSpanOptions ScheduleCalculationService::spanOptions(int day, const QList<S
     return result;
 }
 
-bool ScheduleCalculationService::isValidLessonDay(CalendarDay day, const QString& classId,
-                                                  const YearHolidays& holidays,
+bool ScheduleCalculationService::isValidLessonDay(CalendarDay day, const QString& classId, const YearHolidays& holidays,
                                                   const QList<ScheduleEntity>& schedules) const
 {
     if (!holidays.schoolYear.isTeachingDay(day) || day.weekday() >= 6 || holidays.isHoliday(day)) {
@@ -138,9 +137,10 @@ CalendarDay ScheduleCalculationService::getMostRecentValidLessonDate(CalendarDay
     return start;
 }
 
-std::function<bool(CalendarDay)> ScheduleCalculationService::selectableLessonDayPredicate(
-    const QString& classId, const YearHolidays& holidays, const QList<ScheduleEntity>& schedules,
-    CalendarDay selected) const
+std::function<bool(CalendarDay)>
+ScheduleCalculationService::selectableLessonDayPredicate(const QString& classId, const YearHolidays& holidays,
+                                                         const QList<ScheduleEntity>& schedules,
+                                                         CalendarDay selected) const
 {
     return [self = *this, classId, holidays, schedules, selected](CalendarDay day) {
         return day == selected || self.isValidLessonDay(day, classId, holidays, schedules);

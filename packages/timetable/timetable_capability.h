@@ -27,11 +27,9 @@ struct TimetableCapability
 };
 
 // New objects on every call; today is asked at each use.
-TimetableCapability buildTimetableCapability(std::shared_ptr<ISchoolYearBoundsQueries> bounds,
-                                             std::shared_ptr<IClassInventory> classes,
-                                             std::shared_ptr<ILessonDayHolidays> holidays,
-                                             std::shared_ptr<IScheduleRepository> schedules,
-                                             std::shared_ptr<ITimegridRepository> timegrid,
-                                             std::function<CalendarDay()> today);
+TimetableCapability
+buildTimetableCapability(std::shared_ptr<ISchoolYearBoundsQueries> bounds, std::shared_ptr<IClassInventory> classes,
+                         std::shared_ptr<ILessonDayHolidays> holidays, std::shared_ptr<IScheduleRepository> schedules,
+                         std::shared_ptr<ITimegridRepository> timegrid, std::function<CalendarDay()> today);
 
 }  // namespace sorvantik

@@ -25,7 +25,9 @@ QCoro::Task<WriteOutcome<>> TimetableCommands::moveSeries(ScheduleEntity schedul
 
 QCoro::Task<WriteOutcome<>> TimetableCommands::splitIntoSingles(ScheduleEntity schedule)
 {
-    auto split = [service = m_service, schedule = std::move(schedule)]() { return service->splitIntoSingles(schedule); };
+    auto split = [service = m_service, schedule = std::move(schedule)]() {
+        return service->splitIntoSingles(schedule);
+    };
     return run(std::move(split));
 }
 

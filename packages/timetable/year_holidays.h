@@ -17,7 +17,8 @@ struct YearHolidays
 
     bool isHoliday(CalendarDay day) const
     {
-        return std::any_of(holidays.cbegin(), holidays.cend(), [day](const DaySpan& span) { return span.contains(day); });
+        return std::any_of(holidays.cbegin(), holidays.cend(),
+                           [day](const DaySpan& span) { return span.contains(day); });
     }
 
     friend bool operator==(const YearHolidays&, const YearHolidays&) = default;

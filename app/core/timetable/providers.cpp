@@ -26,10 +26,10 @@ const Provider<std::shared_ptr<TimetableCapability>>
         auto today = [container, token, clock] {
             return token.isCurrent() ? container->read(todayProvider) : clock->now().toLocalDay();
         };
-        return std::make_shared<TimetableCapability>(buildTimetableCapability(
-            ref.watch(schoolYearBoundsQueriesProvider), ref.watch(classInventoryProvider),
-            ref.watch(lessonDayHolidaysProvider), ref.watch(scheduleRepositoryProvider),
-            ref.watch(timegridRepositoryProvider), std::move(today)));
+        return std::make_shared<TimetableCapability>(
+            buildTimetableCapability(ref.watch(schoolYearBoundsQueriesProvider), ref.watch(classInventoryProvider),
+                                     ref.watch(lessonDayHolidaysProvider), ref.watch(scheduleRepositoryProvider),
+                                     ref.watch(timegridRepositoryProvider), std::move(today)));
     });
 
 template<typename Member>
@@ -102,8 +102,8 @@ const Provider<std::shared_ptr<OwnTimegridCommands>>
                                                      ref.watch(settingsCommandsProvider));
     });
 
-const Family<StreamProvider<QList<ScheduleEntity>>, QString> schedulesForClassProvider(
-    QStringLiteral("schedulesForClassProvider"), [](Ref& ref, const QString& classId) {
+const Family<StreamProvider<QList<ScheduleEntity>>, QString>
+    schedulesForClassProvider(QStringLiteral("schedulesForClassProvider"), [](Ref& ref, const QString& classId) {
         return ref.watch(timetableQueriesProvider)->watchAllSchedulesForClass(classId);
     });
 

@@ -26,9 +26,8 @@ int decodeNumber(const DataEncryptionService& encryption, const QString& cipherT
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     // toInt takes surrounding blanks and a sign; a stored number is plain digits.
-    const bool digitsOnly = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
+    const bool digitsOnly =
+        !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!ok || !digitsOnly) {
         // The decrypted text stays out of the message: it is the teacher's data.
         throw FormatException(field.text() + QStringLiteral(" von schedules[\"") + id
@@ -219,8 +218,8 @@ QCoro::Task<void> ScheduleRepositoryImpl::changeClassSchedules(QString classId, 
             }
         }
         for (const ScheduleEntity& lesson : changes.inserts) {
-            statements.append(
-                insertStatement<db::SchedulesTable>(db::SchedulesTable::toColumns(newRow(*encryption, classId, lesson, now))));
+            statements.append(insertStatement<db::SchedulesTable>(
+                db::SchedulesTable::toColumns(newRow(*encryption, classId, lesson, now))));
         }
         for (const QString& id : changes.deletes) {
             statements.append(

@@ -212,8 +212,10 @@ TEST_F(LessonDayServiceTest, TheWatchEmitsInTheOrderOfTheLists)
 {
     clock = d("2025-10-06");
     QList<CalendarDay> emitted;
-    auto subscription = service.watchMostRecentValidLessonDate(QStringLiteral("c1")).listen(
-        [&](const CalendarDay& day) { emitted.append(day); });
+    auto subscription =
+        service.watchMostRecentValidLessonDate(QStringLiteral("c1")).listen([&](const CalendarDay& day) {
+            emitted.append(day);
+        });
     // The first list's computation waits for a slow holiday read; the second must not overtake it.
     holidays->slowReads = 1;
     repository->changes.add({lesson("tue", 2, 1, 1, 1, kYear)});

@@ -111,8 +111,7 @@ TEST(ScheduleSeriesPlanTest, AddMoveSplitAndMerge)
 
     // Onto its own place: nothing; a collision with another lesson, but never with itself.
     EXPECT_TRUE(ScheduleSeriesPlan::move({fourth}, "4", 1, 4, 1).isEmpty());
-    EXPECT_EQ(ScheduleSeriesPlan::move({fourth}, "4", 1, 3, 2).updates,
-              QList<ScheduleEntity>{with(fourth, [](auto& s) {
+    EXPECT_EQ(ScheduleSeriesPlan::move({fourth}, "4", 1, 3, 2).updates, QList<ScheduleEntity>{with(fourth, [](auto& s) {
                   s.period = 3;
                   s.duration = 2;
               })});
@@ -152,7 +151,9 @@ TEST(ScheduleSeriesPlanTest, ASingleLessonMovesToTheWeekdayOfItsOwnWeek)
     // Wednesday series from the 17th does not.
     const ScheduleEntity wednesdayOnce = lesson("w1", 3, 2, 1, 1, DaySpan(d("2025-09-10"), d("2025-09-10")));
     const ScheduleEntity wednesdaysLater = lesson("w2", 3, 2, 1, 1, DaySpan(d("2025-09-17"), d("2025-12-17")));
-    EXPECT_EQ(refusal([&] { ScheduleSeriesPlan::move({single, wednesdayOnce}, "s", 3, 2, 1); }),
+    EXPECT_EQ(refusal([&] {
+                  ScheduleSeriesPlan::move({single, wednesdayOnce}, "s", 3, 2, 1);
+              }),
               ScheduleOverlapException().message());
     EXPECT_EQ(ScheduleSeriesPlan::move({single, wednesdaysLater}, "s", 3, 2, 1).updates.size(), 1);
 

@@ -83,9 +83,7 @@ protected:
         lesson.duration = duration;
         lesson.validity = validity;
         lesson.intervalWeeks = interval;
-        ScheduleDecision decide = [lesson](const QList<ScheduleEntity>&) {
-            return ScheduleChanges{{lesson}, {}, {}};
-        };
+        ScheduleDecision decide = [lesson](const QList<ScheduleEntity>&) { return ScheduleChanges{{lesson}, {}, {}}; };
         test::waitFor(repository->changeClassSchedules(classId, decide));
         for (const ScheduleEntity& schedule : all(classId)) {
             if (!before.contains(schedule.id)) {
@@ -104,8 +102,11 @@ protected:
     {
         return texts(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM schedules WHERE id = ?"), {id}).value(0);
     }
-    QStringList rowsAsStored() { return texts(QStringLiteral("SELECT id || period || duration || valid_from || "
-                                                             "valid_until || updated_at FROM schedules ORDER BY id")); }
+    QStringList rowsAsStored()
+    {
+        return texts(QStringLiteral("SELECT id || period || duration || valid_from || "
+                                    "valid_until || updated_at FROM schedules ORDER BY id"));
+    }
     void clearOutbox() { test::waitFor(db->remove(QStringLiteral("DELETE FROM sync_mutations_log"))); }
     // The failure a command ended with, as its message; "" for WriteOk.
     static QString failureOf(const WriteOutcome<>& outcome)
@@ -126,8 +127,10 @@ protected:
     QList<QStringList> weekOf(const char* monday, const QString& label)
     {
         QList<QList<ScheduleEntity>> lists;
-        auto subscription = service->watchSchedulesForWeek(d(monday), label).listen(
-            [&](const QList<ScheduleEntity>& schedules) { lists.append(schedules); });
+        auto subscription =
+            service->watchSchedulesForWeek(d(monday), label).listen([&](const QList<ScheduleEntity>& schedules) {
+                lists.append(schedules);
+            });
         EXPECT_TRUE(test::waitUntil([&] { return !lists.isEmpty(); }));
         QList<QStringList> result;
         for (const auto& list : lists) {
@@ -154,9 +157,9 @@ TEST_F(ScheduleRepositoryTest, PeriodAndDurationAreCipherTextBoundToTheirRow)
     EXPECT_EQ(first.duration, 3);
     const QString period = column(QStringLiteral("period"), first.id);
     EXPECT_EQ(encryption->decryptField(period, context(first.id, "schedules.period")), QStringLiteral("7"));
-    EXPECT_EQ(encryption->decryptField(column(QStringLiteral("duration"), first.id),
-                                       context(first.id, "schedules.duration")),
-              QStringLiteral("3"));
+    EXPECT_EQ(
+        encryption->decryptField(column(QStringLiteral("duration"), first.id), context(first.id, "schedules.duration")),
+        QStringLiteral("3"));
     EXPECT_NE(period, QStringLiteral("7"));
 
     // A cipher text moved to another row does not open there, and the whole read fails.
@@ -178,7 +181,8 @@ TEST_F(ScheduleRepositoryTest, UnreadableRowsFailTheWholeReadAndEndAWatch)
 
     // Digits are all a stored number may hold.
     for (const char* text : {"x", " 2", "+2", ""}) {
-        const QString cipher = encryption->encryptField(QString::fromLatin1(text), context(lesson.id, "schedules.period"));
+        const QString cipher =
+            encryption->encryptField(QString::fromLatin1(text), context(lesson.id, "schedules.period"));
         test::waitFor(db->update(QStringLiteral("UPDATE schedules SET period = ? WHERE id = ?"), cipher, lesson.id));
         EXPECT_ANY_THROW(all()) << text;
     }

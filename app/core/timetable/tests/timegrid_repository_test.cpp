@@ -24,8 +24,8 @@ TimegridUnitList grid(int count, Instant updatedAt = Instant::fromEpochMicros(1'
     std::vector<TimegridUnitEntity> units;
     for (int period = 1; period <= count; ++period) {
         const int start = 8 * 60 + (period - 1) * 50;
-        units.push_back(TimegridUnitEntity{period, ClockTime::fromMinutes(start), ClockTime::fromMinutes(start + 45),
-                                           updatedAt});
+        units.push_back(
+            TimegridUnitEntity{period, ClockTime::fromMinutes(start), ClockTime::fromMinutes(start + 45), updatedAt});
     }
     return makeTimegridUnitList(std::move(units));
 }
@@ -109,8 +109,7 @@ TEST_F(TimegridRepositoryTest, TimesThatAreNoTimeOfDayReadAsMidnight)
 TEST_F(TimegridRepositoryTest, TheOwnGridIsMarkedOnlyAfterItsWrite)
 {
     auto settings = std::make_shared<test::FakeSettingsRepository>();
-    auto timegrid =
-        std::make_shared<TimegridCommands>(std::make_shared<TimegridService>(repository));
+    auto timegrid = std::make_shared<TimegridCommands>(std::make_shared<TimegridService>(repository));
     OwnTimegridCommands own(timegrid, std::make_shared<SettingsCommands>(settings));
     const auto owned = [&] {
         for (const AppSettingEntity& row : settings->rows) {

@@ -92,14 +92,14 @@ TEST_F(TimetableProvidersTest, OneCommandsObjectPerSessionAndKeysComparedByValue
 
     const auto key = [] {
         // A fresh list each time: equal slots, another object.
-        return LessonSpanOptionsKey{QStringLiteral("c1"),
-                                    1,
-                                    QStringLiteral("moved"),
-                                    1,
-                                    3,
-                                    DaySlots::of({TimegridUnitEntity{1, ClockTime::fromMinutes(480),
-                                                                     ClockTime::fromMinutes(525), Instant()}}),
-                                    DaySpan(d("2025-09-01"), d("2026-07-31"))};
+        return LessonSpanOptionsKey{
+            QStringLiteral("c1"),
+            1,
+            QStringLiteral("moved"),
+            1,
+            3,
+            DaySlots::of({TimegridUnitEntity{1, ClockTime::fromMinutes(480), ClockTime::fromMinutes(525), Instant()}}),
+            DaySpan(d("2025-09-01"), d("2026-07-31"))};
     };
     EXPECT_EQ(&lessonSpanOptionsProvider(key()), &lessonSpanOptionsProvider(key()));
     LessonSpanOptionsKey other = key();
@@ -109,12 +109,13 @@ TEST_F(TimetableProvidersTest, OneCommandsObjectPerSessionAndKeysComparedByValue
 
 TEST_F(TimetableProvidersTest, AScheduleWriteRecomputesOpenOptions)
 {
-    LessonSpanOptionsKey key{QStringLiteral("c1"), 1, std::nullopt, 1, 2, DaySlots::of({}),
-                             DaySpan(d("2025-09-01"), d("2026-07-31"))};
+    LessonSpanOptionsKey key{
+        QStringLiteral("c1"), 1, std::nullopt, 1, 2, DaySlots::of({}), DaySpan(d("2025-09-01"), d("2026-07-31"))};
     const auto& options = lessonSpanOptionsProvider(key);
     QList<QString> seen;
     subscriptions.push_back(container->listen(
-        options, [&](const AsyncValue<LessonSpanOptions>*, const AsyncValue<LessonSpanOptions>& next) {
+        options,
+        [&](const AsyncValue<LessonSpanOptions>*, const AsyncValue<LessonSpanOptions>& next) {
             if (next.hasValue() && !next.isLoading()) {
                 seen.append(next.requireValue().toString());
             }
@@ -160,13 +161,14 @@ TEST_F(TimetableProvidersTest, TheLessonDayQueriesAreTheCapabilitysMember)
               d("2025-09-30"));
 
     QList<CalendarDay> days;
-    subscriptions.push_back(container->listen(mostRecentValidLessonDateProvider(QStringLiteral("c1")),
-                                              [&](const AsyncValue<CalendarDay>*, const AsyncValue<CalendarDay>& next) {
-                                                  if (next.hasValue() && !next.isLoading()) {
-                                                      days.append(next.requireValue());
-                                                  }
-                                              },
-                                              {}, true));
+    subscriptions.push_back(container->listen(
+        mostRecentValidLessonDateProvider(QStringLiteral("c1")),
+        [&](const AsyncValue<CalendarDay>*, const AsyncValue<CalendarDay>& next) {
+            if (next.hasValue() && !next.isLoading()) {
+                days.append(next.requireValue());
+            }
+        },
+        {}, true));
     ASSERT_TRUE(test::waitUntil([&] { return days.size() == 1; }));
     EXPECT_EQ(days.first(), d("2025-09-30"));
 }
