@@ -7,6 +7,7 @@
 #include "packages/timetable/split_plan.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace sorvantik {
 

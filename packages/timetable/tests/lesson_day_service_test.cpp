@@ -82,7 +82,8 @@ public:
     QCoro::Task<SchoolYearConfigSet> readConfigSet() override
     {
         const SchoolYearConfig config{DaySpan(d("2025-09-08"), d("2026-07-24")), d("2026-01-31")};
-        co_return SchoolYearConfigSet::validated({{y2526, config}}, QStringLiteral("DE"));
+        const QMap<QString, SchoolYearConfig> stored{{y2526, config}};
+        co_return SchoolYearConfigSet::validated(stored, QStringLiteral("DE"));
     }
     QCoro::Task<QMap<QString, SchoolYearConfig>> readStoredBounds() override
     {
@@ -223,7 +224,7 @@ TEST_F(LessonDayServiceTest, TheWatchEmitsInTheOrderOfTheLists)
     ASSERT_TRUE(test::waitUntil([&] { return emitted.size() == 2; }));
     EXPECT_EQ(emitted, (QList<CalendarDay>{d("2025-09-30"), d("2025-10-06")}));
 
-    // The clock's today at the moment of each list; a new day alone emits nothing.
+    // The clock's today at the moment of each list.
     clock = d("2025-10-12");
     repository->changes.add({});
     ASSERT_TRUE(test::waitUntil([&] { return emitted.size() == 3; }));

@@ -256,10 +256,6 @@ TEST_F(ScheduleRepositoryTest, DecisionsSeeTheRowsAsStoredWhenTheirTransactionRu
     // A slow write (a sync import, say) stores a lesson on Monday, period 4, while an add of
     // Monday 3–4 waits behind it: the add sees it and stores nothing.
     auto slow = [&](DbScope& scope) -> QCoro::Task<void> {
-        ScheduleEntity colliding;
-        colliding.dayOfWeek = 1;
-        colliding.period = 4;
-        colliding.validity = DaySpan(d("2025-09-01"), d("2026-07-31"));
         const QString id = QStringLiteral("sync-row");
         co_await scope.insert(
             QStringLiteral("INSERT INTO schedules (id, class_id, day_of_week, interval_weeks, period, duration, "

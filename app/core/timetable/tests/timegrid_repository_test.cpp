@@ -72,7 +72,8 @@ TEST_F(TimegridRepositoryTest, SavesWriteOnlyThePeriodsThatChanged)
     clearOutbox();
 
     // Only the end of period 3: only row 3, with the new time stamp.
-    std::vector<TimegridUnitEntity> units(grid(6)->begin(), grid(6)->end());
+    const TimegridUnitList six = grid(6);
+    std::vector<TimegridUnitEntity> units(six->begin(), six->end());
     units[2].end = at(10, 5);
     units[2].updatedAt = Instant::fromEpochMicros(4'000'000);
     save(makeTimegridUnitList(units));
