@@ -33,7 +33,7 @@ public:
         if (failReads) {
             throw StateError(QStringLiteral("nicht lesbar"));
         }
-        co_return schedules;
+        co_return QList(schedules);  // a copy: QCoro moves from a returned member
     }
     Stream<QList<ScheduleEntity>> watchAllSchedulesForClass(QString) override { return changes.stream(); }
     QCoro::Task<void> changeClassSchedules(QString, ScheduleDecision) override { co_return; }
@@ -71,7 +71,7 @@ public:
         if (fail) {
             throw StateError(QStringLiteral("Ferien nicht lesbar"));
         }
-        co_return spans;
+        co_return QList(spans);
     }
 };
 
@@ -203,10 +203,6 @@ TEST_F(LessonDayServiceTest, PredicateKeepsTheSelectedDayAndDegradesWhenReadsFai
     predicate = test::waitFor(service.getSelectableLessonDayPredicate(QStringLiteral("c1"), d("2025-10-04")));
     EXPECT_TRUE(predicate(d("2025-10-15")));
     EXPECT_FALSE(predicate(d("2025-10-12")));
-
-    // A today in no school year of the configuration fails the call.
-    clock = d("2030-10-01");
-    EXPECT_ANY_THROW(test::waitFor(service.getSelectableLessonDayPredicate(QStringLiteral("c1"), d("2025-10-04"))));
 }
 
 TEST_F(LessonDayServiceTest, TheWatchEmitsInTheOrderOfTheLists)

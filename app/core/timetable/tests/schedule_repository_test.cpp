@@ -6,6 +6,7 @@
 #include "packages/timetable/schedule_unit_exception.h"
 #include "packages/timetable/timetable_commands.h"
 
+#include "app/core/timetable/tests/timetable_test_ports.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
@@ -25,36 +26,9 @@ CalendarDay d(const char* iso)
 
 const DaySpan kSeptember(d("2025-09-01"), d("2025-09-29"));
 
-// Class years and the lesson day rule need nothing here: the commands are driven over the real
-// repository, with the class's year and bounds as stand-ins.
-class FixedClassYear final : public IClassInventory
-{
-public:
-    Stream<QSet<QString>> watchYearsWithClasses() override { return {}; }
-    QCoro::Task<QString> schoolYearOf(QString) override { co_return QStringLiteral("25/26"); }
-    QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
-    QCoro::Task<int> classCount() override { co_return 1; }
-};
-
-class CountryDefaults final : public ISchoolYearBoundsQueries
-{
-public:
-    QCoro::Task<SchoolYearConfigSet> readConfigSet() override
-    {
-        co_return SchoolYearConfigSet::forCountry(QStringLiteral("DE"));
-    }
-    QCoro::Task<QMap<QString, SchoolYearConfig>> readStoredBounds() override
-    {
-        co_return QMap<QString, SchoolYearConfig>{};
-    }
-    QCoro::Task<SemesterShiftReport> previewSemesterShift(QString, SchoolYearConfig, SchoolYearConfig) override
-    {
-        co_return SemesterShiftReport{};
-    }
-};
-
 // The repository over the main database file with the full schema, foreign keys on and the real
-// field encryption; two classes of 25/26 and one of 24/25.
+// field encryption; two classes of 25/26 and one of 24/25. The commands run over it with the
+// class's year and the bounds as stand-ins.
 class ScheduleRepositoryTest : public test::EncryptedDatabaseTest
 {
 protected:
@@ -67,8 +41,8 @@ protected:
             test::waitFor(db->insert(QStringLiteral("INSERT INTO school_classes VALUES ") + QString::fromLatin1(row)));
         }
         repository = std::make_shared<ScheduleRepositoryImpl>(db, encryption);
-        service = std::make_shared<TimetableService>(repository, std::make_shared<FixedClassYear>(),
-                                                     std::make_shared<CountryDefaults>());
+        service = std::make_shared<TimetableService>(repository, std::make_shared<test::TimetableClassYear>(),
+                                                     std::make_shared<test::TimetableCountryBounds>());
         commands = std::make_shared<TimetableCommands>(service);
     }
 

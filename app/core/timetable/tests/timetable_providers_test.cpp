@@ -10,6 +10,7 @@
 #include "app/core/time/time_providers.h"
 #include "packages/timetable/schedule_calculation_service.h"
 
+#include "app/core/timetable/tests/timetable_test_ports.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
@@ -22,32 +23,6 @@ CalendarDay d(const char* iso)
 {
     return CalendarDay::parse(QString::fromLatin1(iso));
 }
-
-class ProviderClassYear final : public IClassInventory
-{
-public:
-    Stream<QSet<QString>> watchYearsWithClasses() override { return {}; }
-    QCoro::Task<QString> schoolYearOf(QString) override { co_return QStringLiteral("25/26"); }
-    QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
-    QCoro::Task<int> classCount() override { co_return 1; }
-};
-
-class ProviderBounds final : public ISchoolYearBoundsQueries
-{
-public:
-    QCoro::Task<SchoolYearConfigSet> readConfigSet() override
-    {
-        co_return SchoolYearConfigSet::forCountry(QStringLiteral("DE"));
-    }
-    QCoro::Task<QMap<QString, SchoolYearConfig>> readStoredBounds() override
-    {
-        co_return QMap<QString, SchoolYearConfig>{};
-    }
-    QCoro::Task<SemesterShiftReport> previewSemesterShift(QString, SchoolYearConfig, SchoolYearConfig) override
-    {
-        co_return SemesterShiftReport{};
-    }
-};
 
 class NoLessonDayHolidays final : public ILessonDayHolidays
 {
@@ -69,8 +44,8 @@ protected:
             isSessionContainerProvider.overrideWithValue(true),
             tableAccessProvider.overrideWithValue(db),
             dataEncryptionServiceProvider.overrideWithValue(encryption),
-            classInventoryProvider.overrideWithValue(std::make_shared<ProviderClassYear>()),
-            schoolYearBoundsQueriesProvider.overrideWithValue(std::make_shared<ProviderBounds>()),
+            classInventoryProvider.overrideWithValue(std::make_shared<test::TimetableClassYear>()),
+            schoolYearBoundsQueriesProvider.overrideWithValue(std::make_shared<test::TimetableCountryBounds>()),
             lessonDayHolidaysProvider.overrideWithValue(std::make_shared<NoLessonDayHolidays>()),
             todayProvider.overrideWithValue(d("2025-10-06")),
         });
