@@ -8,6 +8,7 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/time/time_providers.h"
+#include "packages/injection/provider_kinds.h"
 #include "packages/timetable/schedule_calculation_service.h"
 
 #include "app/core/timetable/tests/timetable_test_ports.h"
