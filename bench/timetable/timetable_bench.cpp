@@ -116,5 +116,3 @@ BENCHMARK(BM_OccursOn_SixtySeriesOverAYear)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sorvantik
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/calendar_day.h"
+#include "packages/core/stream.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -20,6 +21,9 @@ public:
     // fails when the class's schedules cannot be read.
     virtual QCoro::Task<CalendarDay> getMostRecentValidLessonDate(QString classId,
                                                                   std::optional<CalendarDay> today) = 0;
+    // The most recent valid lesson day again after every change of the class's schedules, computed
+    // one list after the other; a change of the calendar day alone emits nothing.
+    virtual Stream<CalendarDay> watchMostRecentValidLessonDate(QString classId) = 0;
     // A test for date pickers: true for the selected day itself and every valid lesson day.
     virtual QCoro::Task<std::function<bool(CalendarDay)>> getSelectableLessonDayPredicate(QString classId,
                                                                                           CalendarDay selected) = 0;

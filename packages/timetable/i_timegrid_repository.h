@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/core/stream.h"
 #include "packages/timetable/timegrid_unit_entity.h"
 
 #include <QCoroTask>
@@ -12,6 +13,9 @@ class ITimegridRepository
 public:
     virtual ~ITimegridRepository() = default;
 
+    // All stored periods, again after every change; no order.
+    virtual Stream<TimegridUnitList> watchTimegrid() = 0;
+    virtual QCoro::Task<TimegridUnitList> getTimegrid() = 0;
     // Replaces the grid in one transaction, writing only rows that changed.
     virtual QCoro::Task<void> saveTimegrid(TimegridUnitList units) = 0;
 };

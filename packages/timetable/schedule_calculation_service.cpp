@@ -104,4 +104,47 @@ LessonSpanOptions ScheduleCalculationService::spanOptions(int day, const QList<S
     return result;
 }
 
+bool ScheduleCalculationService::isValidLessonDay(CalendarDay day, const QString& classId, const YearHolidays& holidays,
+                                                  const QList<ScheduleEntity>& schedules) const
+{
+    if (!holidays.schoolYear.isTeachingDay(day) || day.weekday() >= 6 || holidays.isHoliday(day)) {
+        return false;
+    }
+    bool hasLessons = false;
+    for (const ScheduleEntity& schedule : schedules) {
+        if (schedule.classId != classId) {
+            continue;
+        }
+        if (schedule.occursOn(day)) {
+            return true;
+        }
+        hasLessons = true;
+    }
+    return !hasLessons;
+}
+
+CalendarDay ScheduleCalculationService::getMostRecentValidLessonDate(CalendarDay start, const QString& classId,
+                                                                     const YearHolidays& holidays,
+                                                                     const QList<ScheduleEntity>& schedules) const
+{
+    const CalendarDay lower = holidays.schoolYear.scope.from;
+    CalendarDay day = start;
+    for (int step = 0; step < 30 && day >= lower; ++step, day = day.previous()) {
+        if (isValidLessonDay(day, classId, holidays, schedules)) {
+            return day;
+        }
+    }
+    return start;
+}
+
+std::function<bool(CalendarDay)>
+ScheduleCalculationService::selectableLessonDayPredicate(const QString& classId, const YearHolidays& holidays,
+                                                         const QList<ScheduleEntity>& schedules,
+                                                         CalendarDay selected) const
+{
+    return [self = *this, classId, holidays, schedules, selected](CalendarDay day) {
+        return day == selected || self.isValidLessonDay(day, classId, holidays, schedules);
+    };
+}
+
 }  // namespace sorvantik

@@ -4,8 +4,12 @@
 #include "packages/timetable/day_slots.h"
 #include "packages/timetable/lesson_span_options.h"
 #include "packages/timetable/schedule_entity.h"
+#include "packages/timetable/year_holidays.h"
 
 #include <QList>
+#include <QString>
+
+#include <functional>
 
 #include <optional>
 
@@ -27,6 +31,19 @@ public:
     // one. A period without a slot ends the day.
     LessonSpanOptions spanOptions(int day, const QList<ScheduleEntity>& others, int intervalWeeks, int startPeriod,
                                   const DaySlots& daySlots, const DaySpan& validity) const;
+
+    // A teaching day of the year, no weekend, no holiday, and, once the class has lessons, a day on
+    // which one of them occurs. Lessons of other classes in the list do not count.
+    bool isValidLessonDay(CalendarDay day, const QString& classId, const YearHolidays& holidays,
+                          const QList<ScheduleEntity>& schedules) const;
+    // The valid lesson day among start and the 29 days before it, not before the year's first day;
+    // start itself when there is none.
+    CalendarDay getMostRecentValidLessonDate(CalendarDay start, const QString& classId, const YearHolidays& holidays,
+                                             const QList<ScheduleEntity>& schedules) const;
+    // For date pickers: the selected day and every valid lesson day.
+    std::function<bool(CalendarDay)> selectableLessonDayPredicate(const QString& classId, const YearHolidays& holidays,
+                                                                  const QList<ScheduleEntity>& schedules,
+                                                                  CalendarDay selected) const;
 };
 
 }  // namespace sorvantik

@@ -18,6 +18,15 @@ bool ScheduleEntity::hasSameSeriesShapeAs(const ScheduleEntity& other) const
            && validity == other.validity && isManualOverride == other.isManualOverride;
 }
 
+DaySpan ScheduleEntity::validityMovedTo(int weekday) const
+{
+    if (!isSingleLesson()) {
+        return validity;
+    }
+    const CalendarDay day = validity.start().startOfWeek().addDays(weekday - 1);
+    return DaySpan(day, day);
+}
+
 size_t qHash(const ScheduleEntity& schedule, size_t seed) noexcept
 {
     return qHashMulti(seed, schedule.id, schedule.classId, schedule.dayOfWeek, schedule.period, schedule.duration,

@@ -35,6 +35,11 @@ struct ScheduleEntity
     bool occursOn(CalendarDay day) const;
     // Same class, weekday, interval, validity and kind; id, periods and time stamp may differ.
     bool hasSameSeriesShapeAs(const ScheduleEntity& other) const;
+    // Valid on one day only: a single lesson.
+    bool isSingleLesson() const noexcept { return validity.start() == validity.end(); }
+    // The validity after a move to weekday: a single lesson takes that weekday of its own week (it
+    // would never occur again otherwise); a series keeps its validity.
+    DaySpan validityMovedTo(int weekday) const;
 
     friend bool operator==(const ScheduleEntity&, const ScheduleEntity&) = default;
 };

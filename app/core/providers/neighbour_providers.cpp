@@ -15,9 +15,6 @@ const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider 
 const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider =
     unboundProvider<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
 
-const Provider<std::shared_ptr<ILessonDayQueries>> lessonDayQueriesProvider =
-    unboundProvider<std::shared_ptr<ILessonDayQueries>>(QStringLiteral("lessonDayQueriesProvider"));
-
 const Provider<std::shared_ptr<RetentionSnooze>>
     retentionSnoozeProvider(QStringLiteral("retentionSnoozeProvider"), [](Ref& ref) {
         return std::make_shared<RetentionSnooze>(ref.watch(localPrefsStoreProvider));

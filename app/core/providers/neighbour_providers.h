@@ -47,7 +47,7 @@ extern const Provider<std::shared_ptr<IHolidayCommands>> holidayCommandsProvider
 extern const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider;
 // The snooze of the retention question, over the device-local preferences.
 extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
-// The session's lesson days of a class; the timetable binds it.
+// The session's lesson days of a class; the timetable (app/core/timetable) defines it.
 extern const Provider<std::shared_ptr<ILessonDayQueries>> lessonDayQueriesProvider;
 // The watched students of one class (discarded when unwatched); the students feature defines it.
 extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;

@@ -46,6 +46,8 @@ class RecordingTimegrid final : public ITimegridRepository
 {
 public:
     int saves = 0;
+    Stream<TimegridUnitList> watchTimegrid() override { return {}; }
+    QCoro::Task<TimegridUnitList> getTimegrid() override { co_return makeTimegridUnitList({}); }
     QCoro::Task<void> saveTimegrid(TimegridUnitList) override
     {
         ++saves;

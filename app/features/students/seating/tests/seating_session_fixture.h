@@ -22,6 +22,7 @@ public:
     {
         co_return CalendarDay::of(2025, 3, 14);
     }
+    Stream<CalendarDay> watchMostRecentValidLessonDate(QString) override { return {}; }
     QCoro::Task<std::function<bool(CalendarDay)>> getSelectableLessonDayPredicate(QString, CalendarDay) override
     {
         co_return [](CalendarDay) { return true; };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/core/timetable/own_timegrid_commands.h"
+#include "packages/core/app_constants.h"
+#include "packages/core/async_value.h"
+#include "packages/core/day_span.h"
+#include "packages/injection/family.h"
+#include "packages/injection/provider.h"
+#include "packages/injection/stream_provider.h"
+#include "packages/timetable/day_slots.h"
+#include "packages/timetable/i_timegrid_queries.h"
+#include "packages/timetable/i_timetable_queries.h"
+#include "packages/timetable/lesson_span_options.h"
+#include "packages/timetable/timegrid_commands.h"
+#include "packages/timetable/timetable_commands.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace sorvantik {
+
+// The timetable's members of the session; lessonDayQueriesProvider (app/core/providers) is bound
+// here too. All are rebuilt with the capability when a repository or port under it is rebuilt.
+extern const Provider<std::shared_ptr<ITimetableQueries>> timetableQueriesProvider;
+extern const Provider<std::shared_ptr<ITimegridQueries>> timegridQueriesProvider;
+// The same object on every read of a session: its entrancy key serialises the timetable writes.
+extern const Provider<std::shared_ptr<TimetableCommands>> timetableCommandsProvider;
+extern const Provider<std::shared_ptr<TimegridCommands>> timegridCommandsProvider;
+extern const Provider<std::shared_ptr<OwnTimegridCommands>> ownTimegridCommandsProvider;
+
+// The watched lessons of a class.
+extern const Family<StreamProvider<QList<ScheduleEntity>>, QString> schedulesForClassProvider;
+// The watched most recent valid lesson day of a class.
+extern const Family<StreamProvider<CalendarDay>, QString> mostRecentValidLessonDateProvider;
+
+// A lesson being placed or moved; compared by value, the day's slots included.
+struct LessonSpanOptionsKey
+{
+    QString classId;
+    // The weekday, 1 = Monday.
+    int day = 1;
+    // The lesson being moved, left out of the collisions.
+    std::optional<QString> excludingId;
+    int intervalWeeks = 1;
+    int period = 1;
+    DaySlots slots = DaySlots::of({});
+    DaySpan validity{AppConstants::minDbDate(), AppConstants::maxDbDate()};
+
+    friend bool operator==(const LessonSpanOptionsKey&, const LessonSpanOptionsKey&) = default;
+    friend bool operator<(const LessonSpanOptionsKey& a, const LessonSpanOptionsKey& b);
+};
+
+// The durations a lesson may have there, recomputed on every change of the class's lessons;
+// disposed when nobody listens.
+extern const Family<Provider<AsyncValue<LessonSpanOptions>>, LessonSpanOptionsKey> lessonSpanOptionsProvider;
+
+}  // namespace sorvantik
