@@ -17,13 +17,16 @@ Diagnostic Diagnostic::syncPush(const QString& table)
     return {QStringLiteral("sync_push"), {{QStringLiteral("table"), table}}};
 }
 
-Diagnostic Diagnostic::syncWs(const QString& state, const QString& event, int attempt, int code)
+Diagnostic Diagnostic::syncWs(const QString& state, const QString& event, int attempt, std::optional<int> code)
 {
-    return {QStringLiteral("sync_ws"),
-            {{QStringLiteral("state"), state},
-             {QStringLiteral("event"), event},
-             {QStringLiteral("attempt"), attempt},
-             {QStringLiteral("code"), code}}};
+    Diagnostic diagnostic{QStringLiteral("sync_ws"),
+                          {{QStringLiteral("state"), state},
+                           {QStringLiteral("event"), event},
+                           {QStringLiteral("attempt"), attempt}}};
+    if (code) {
+        diagnostic.values.insert(QStringLiteral("code"), *code);
+    }
+    return diagnostic;
 }
 
 Diagnostic Diagnostic::untis(int code, const QString& kind)
