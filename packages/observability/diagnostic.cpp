@@ -19,10 +19,9 @@ Diagnostic Diagnostic::syncPush(const QString& table)
 
 Diagnostic Diagnostic::syncWs(const QString& state, const QString& event, int attempt, std::optional<int> code)
 {
-    Diagnostic diagnostic{QStringLiteral("sync_ws"),
-                          {{QStringLiteral("state"), state},
-                           {QStringLiteral("event"), event},
-                           {QStringLiteral("attempt"), attempt}}};
+    Diagnostic diagnostic{
+        QStringLiteral("sync_ws"),
+        {{QStringLiteral("state"), state}, {QStringLiteral("event"), event}, {QStringLiteral("attempt"), attempt}}};
     if (code) {
         diagnostic.values.insert(QStringLiteral("code"), *code);
     }

@@ -24,8 +24,7 @@ std::optional<int> liveMarkOf(const SyncConnectionState& state)
 
 QString stateNameOf(const SyncConnectionState& state)
 {
-    static const char* const names[] = {"disconnected", "connecting", "connected",
-                                        "waiting",      "rejected",   "terminated"};
+    static const char* const names[] = {"disconnected", "connecting", "connected", "waiting", "rejected", "terminated"};
     return QString::fromLatin1(names[state.index()]);
 }
 

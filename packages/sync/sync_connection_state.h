@@ -79,8 +79,8 @@ struct Terminated
 
 }  // namespace syncws
 
-using SyncConnectionState = std::variant<syncws::Disconnected, syncws::Connecting, syncws::Connected,
-                                         syncws::Waiting, syncws::Rejected, syncws::Terminated>;
+using SyncConnectionState = std::variant<syncws::Disconnected, syncws::Connecting, syncws::Connected, syncws::Waiting,
+                                         syncws::Rejected, syncws::Terminated>;
 
 int markOf(const SyncConnectionState& state);
 std::optional<Instant> immediateAtOf(const SyncConnectionState& state);

@@ -9,7 +9,14 @@
 namespace sorvantik {
 
 // What the signal channel reports about itself; the only reports it makes.
-enum class SyncDiagnosticEvent { outageBegan, outageEnded, sessionRejected, frameUnreadable, outagePersisted, replyDeadlineMissed };
+enum class SyncDiagnosticEvent {
+    outageBegan,
+    outageEnded,
+    sessionRejected,
+    frameUnreadable,
+    outagePersisted,
+    replyDeadlineMissed
+};
 
 QString syncDiagnosticEventName(SyncDiagnosticEvent event);
 

@@ -78,10 +78,9 @@ struct EmitSyncEvent
 
 }  // namespace syncws
 
-using SyncEffect =
-    std::variant<syncws::FetchToken, syncws::FetchTicket, syncws::OpenChannel, syncws::ListenToChannel,
-                 syncws::CloseChannel, syncws::SendPing, syncws::StartHeartbeat, syncws::StopHeartbeat,
-                 syncws::ScheduleRetry, syncws::CancelRetry, syncws::RecordDiagnostics, syncws::CompleteRequest,
-                 syncws::EmitSyncEvent>;
+using SyncEffect = std::variant<syncws::FetchToken, syncws::FetchTicket, syncws::OpenChannel, syncws::ListenToChannel,
+                                syncws::CloseChannel, syncws::SendPing, syncws::StartHeartbeat, syncws::StopHeartbeat,
+                                syncws::ScheduleRetry, syncws::CancelRetry, syncws::RecordDiagnostics,
+                                syncws::CompleteRequest, syncws::EmitSyncEvent>;
 
 }  // namespace sorvantik

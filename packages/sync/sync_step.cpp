@@ -143,8 +143,7 @@ const Connected* ownConnected(const SyncConnectionState& state, int mark)
 
 }  // namespace
 
-SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEvent& event, Instant now,
-                        double random)
+SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEvent& event, Instant now, double random)
 {
     if (std::holds_alternative<Terminated>(state)) {
         if (const auto* ready = std::get_if<ChannelReady>(&event)) {
@@ -194,18 +193,17 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         return ownConnecting(state, e->mark) ? backOff(state, now, random, {}) : ignore(state);
     }
     if (const auto* e = std::get_if<TicketArrived>(&event)) {
-        return ownConnecting(state, e->mark) ? SyncStepResult{{OpenChannel{e->mark, e->ticket}}, state}
-                                             : ignore(state);
+        return ownConnecting(state, e->mark) ? SyncStepResult{{OpenChannel{e->mark, e->ticket}}, state} : ignore(state);
     }
     if (const auto* e = std::get_if<TicketRejected>(&event)) {
         const Connecting* connecting = ownConnecting(state, e->mark);
         if (!connecting) {
             return ignore(state);
         }
-        return {{RecordDiagnostics{{SyncDiagnosticEvent::sessionRejected, connecting->attempt, std::nullopt,
-                                    std::nullopt}},
-                 CompleteRequest{}},
-                Rejected{markOf(state), immediateAtOf(state)}};
+        return {
+            {RecordDiagnostics{{SyncDiagnosticEvent::sessionRejected, connecting->attempt, std::nullopt, std::nullopt}},
+             CompleteRequest{}},
+            Rejected{markOf(state), immediateAtOf(state)}};
     }
     if (const auto* e = std::get_if<TicketFetchFailed>(&event)) {
         if (!ownConnecting(state, e->mark)) {
@@ -228,8 +226,8 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         next.unreportedSince = connecting->unreportedSince;
         std::vector<SyncEffect> effects;
         if (connecting->attempt > 0) {
-            effects.emplace_back(RecordDiagnostics{
-                {SyncDiagnosticEvent::outageEnded, connecting->attempt, std::nullopt, std::nullopt}});
+            effects.emplace_back(
+                RecordDiagnostics{{SyncDiagnosticEvent::outageEnded, connecting->attempt, std::nullopt, std::nullopt}});
         }
         effects.emplace_back(ListenToChannel{e->mark});
         effects.emplace_back(StartHeartbeat{e->mark});
@@ -263,8 +261,7 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
             return {{EmitSyncEvent{}}, next};
         }
         if (const auto* unreadable = std::get_if<UnreadableFrame>(&e->frame)) {
-            return {{RecordDiagnostics{
-                        {SyncDiagnosticEvent::frameUnreadable, 0, std::nullopt, unreadable->reason}}},
+            return {{RecordDiagnostics{{SyncDiagnosticEvent::frameUnreadable, 0, std::nullopt, unreadable->reason}}},
                     next};
         }
         return {{}, next};

@@ -142,8 +142,14 @@ protected:
         Q_UNUSED(watching);
         return done;
     }
-    static bool settles(const std::shared_ptr<bool>& done) { return test::waitUntil([&] { return *done; }, 1000); }
-    static void spin() { test::waitUntil([] { return false; }, 20); }
+    static bool settles(const std::shared_ptr<bool>& done)
+    {
+        return test::waitUntil([&] { return *done; }, 1000);
+    }
+    static void spin()
+    {
+        test::waitUntil([] { return false; }, 20);
+    }
 
     // Connected on the latest channel.
     FakeSyncChannel& connected()

@@ -248,8 +248,8 @@ TEST(SyncStep, AnOutageAfterANormalEndIsReportedOnceWhenItLastsTwoMinutes)
 
     // The channel back: the end of the outage is a debug line.
     EXPECT_EQ(step(retry3.state, ChannelReady{6}, at(200s)).effects,
-              QStringList({"Record: Sync-Verbindung: outageEnded (Versuch 3)", "Listen(6)", "StartHeartbeat(6)",
-                           "Complete"}));
+              QStringList(
+                  {"Record: Sync-Verbindung: outageEnded (Versuch 3)", "Listen(6)", "StartHeartbeat(6)", "Complete"}));
 }
 
 TEST(SyncStep, TheHeartbeatPingsUntilTheReplyDeadline)
@@ -269,9 +269,9 @@ TEST(SyncStep, TheHeartbeatPingsUntilTheReplyDeadline)
 
     for (const auto& [random, wait] : {std::pair{0.5, "+15s"}, std::pair{0.0, "+0s"}, std::pair{1.0, "+30s"}}) {
         const Step missed = step(ten.state, HeartbeatDue{3}, at(20s), random);
-        EXPECT_EQ(missed.effects, QStringList({"StopHeartbeat", "Close(3)",
-                                               "Record: Sync-Verbindung: replyDeadlineMissed (Versuch 1)",
-                                               QStringLiteral("Retry(") + wait + u')', "Complete"}));
+        EXPECT_EQ(missed.effects,
+                  QStringList({"StopHeartbeat", "Close(3)", "Record: Sync-Verbindung: replyDeadlineMissed (Versuch 1)",
+                               QStringLiteral("Retry(") + wait + u')', "Complete"}));
         EXPECT_EQ(missed.state, SyncConnectionState(Waiting{3, std::nullopt, 1, std::nullopt}));
     }
 }
@@ -283,7 +283,8 @@ TEST(SyncStep, FramesSignalOrReportAndFailuresOfTheLiveChannelBackOff)
     EXPECT_EQ(step(live, FrameReceived{3, UnreadableFrame{UnreadableReason::notText}}, kT).effects,
               QStringList({"Record: Sync-Verbindung: frameUnreadable (Versuch 0, notText)"}));
     EXPECT_EQ(step(live, ConnectRequested{true}, kT).effects, QStringList({"Ping(3)", "Complete"}));
-    for (const SyncConnectionEvent& failure : {SyncConnectionEvent(SendFailed{3}), SyncConnectionEvent(ChannelErrored{3})}) {
+    for (const SyncConnectionEvent& failure :
+         {SyncConnectionEvent(SendFailed{3}), SyncConnectionEvent(ChannelErrored{3})}) {
         EXPECT_EQ(step(live, failure, at(5min)).effects,
                   QStringList({"StopHeartbeat", "Close(3)", "Record: Sync-Verbindung: outageBegan (Versuch 1)",
                                "Retry(+0.5s)", "Complete"}));

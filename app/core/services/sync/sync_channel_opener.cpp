@@ -47,7 +47,13 @@ std::shared_ptr<SyncChannel> SyncChannelOpener::open(const QString& ticket) cons
 std::shared_ptr<SyncChannel> SyncChannelOpener::socketChannel(const QUrl& address,
                                                               std::chrono::milliseconds handshakeLimit)
 {
-    return std::make_shared<SyncSocketChannel>(address, handshakeLimit);
+    // The manager lets go of a channel from inside its socket's own signals: the object goes after
+    // the event, never under them.
+    return std::shared_ptr<SyncSocketChannel>(new SyncSocketChannel(address, handshakeLimit),
+                                              [](SyncSocketChannel* channel) {
+                                                  channel->close();
+                                                  channel->deleteLater();
+                                              });
 }
 
 }  // namespace sorvantik

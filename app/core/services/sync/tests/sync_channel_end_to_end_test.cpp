@@ -154,7 +154,8 @@ TEST_F(SyncChannelEndToEndTest, ATicketOpensALiveChannelThatSignalsAndSurvivesUn
     server().adminOk("POST", QStringLiteral("/admin/ws/signal"), {{"account", accountId.toStdString()}});
     ASSERT_TRUE(test::waitUntil([&] { return signals == 1; }));
 
-    server().adminOk("POST", QStringLiteral("/admin/ws/send"), {{"target", kDevice.toStdString()}, {"binary_b64", "AAE="}});
+    server().adminOk("POST", QStringLiteral("/admin/ws/send"),
+                     {{"target", kDevice.toStdString()}, {"binary_b64", "AAE="}});
     server().adminOk("POST", QStringLiteral("/admin/ws/send"), {{"target", kDevice.toStdString()}, {"text", "x"}});
     server().adminOk("POST", QStringLiteral("/admin/ws/send"), {{"target", kDevice.toStdString()}, {"text", "[]"}});
     ASSERT_TRUE(test::waitUntil([&] { return linesWith(QStringLiteral("frameUnreadable")).size() == 3; }));
@@ -261,14 +262,16 @@ TEST_F(SyncChannelEndToEndTest, ASilentListenerEndsTheHandshakeAtTheLimit)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     std::vector<QTcpSocket*> accepted;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted.push_back(silent.nextPendingConnection()); });
-    start(SyncChannelOpener::socketChannel, 300ms, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
+    start(SyncChannelOpener::socketChannel, 300ms,
+          QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
     connect();
     EXPECT_EQ(accepted.size(), 1u);
     EXPECT_EQ(reportedConnectionEvents(), QStringList({"outageBegan"}));
     EXPECT_TRUE(std::holds_alternative<syncws::Waiting>(manager->state()));
     // The aborted socket is gone from the listener's side too.
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return accepted.front()->state() == QAbstractSocket::UnconnectedState || !accepted.front()->isValid(); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return accepted.front()->state() == QAbstractSocket::UnconnectedState || !accepted.front()->isValid();
+    }));
 }
 
 TEST_F(SyncChannelEndToEndTest, ADisconnectAndConnectDuringOneHandshakeLeaveExactlyOneSocket)
@@ -294,6 +297,29 @@ TEST_F(SyncChannelEndToEndTest, ADisconnectAndConnectDuringOneHandshakeLeaveExac
 
     manager->disconnect();
     EXPECT_TRUE(test::waitUntil([&] { return connections() == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SyncChannelOpener, TheAddressFollowsTheServersSchemeAndEncodesTheQuery)
+{
+    struct Case
+    {
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"https://konto.sorvantik.de", "wss://konto.sorvantik.de/sync/ws?client_id=g%201&ticket=a%26b%3Dc"},
+        {"https://konto.sorvantik.de/", "wss://konto.sorvantik.de/sync/ws?client_id=g%201&ticket=a%26b%3Dc"},
+        {"http://127.0.0.1:8080", "ws://127.0.0.1:8080/sync/ws?client_id=g%201&ticket=a%26b%3Dc"},
+    };
+    for (const Case& c : cases) {
+        const SyncChannelOpener opener(QStringLiteral("g 1"), QUrl(QString::fromLatin1(c.base)));
+        EXPECT_EQ(opener.uriFor(QStringLiteral("a&b=c")).toString(QUrl::FullyEncoded), QString::fromLatin1(c.expected))
+            << c.base;
+    }
 }
 
 }  // namespace
