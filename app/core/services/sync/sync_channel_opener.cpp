@@ -32,9 +32,11 @@ SyncChannelOpener::SyncChannelOpener(QString clientId, const QUrl& serverBase, C
 QUrl SyncChannelOpener::uriFor(const QString& ticket) const
 {
     QUrl url(m_wsBaseUrl + QStringLiteral("/sync/ws"));
+    // QUrlQuery takes '&' and '=' in a value as delimiters; encoded, the values stay whole.
+    const auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("client_id"), m_clientId);
-    query.addQueryItem(QStringLiteral("ticket"), ticket);
+    query.addQueryItem(QStringLiteral("client_id"), encoded(m_clientId));
+    query.addQueryItem(QStringLiteral("ticket"), encoded(ticket));
     url.setQuery(query);
     return url;
 }
