@@ -17,15 +17,13 @@ Diagnostic Diagnostic::syncPush(const QString& table)
     return {QStringLiteral("sync_push"), {{QStringLiteral("table"), table}}};
 }
 
-Diagnostic Diagnostic::syncWs(const QString& state, const QString& event, int attempt, std::optional<int> code)
+Diagnostic Diagnostic::syncWs(const QString& state, const QString& event, int attempt, int code)
 {
-    Diagnostic diagnostic{
-        QStringLiteral("sync_ws"),
-        {{QStringLiteral("state"), state}, {QStringLiteral("event"), event}, {QStringLiteral("attempt"), attempt}}};
-    if (code) {
-        diagnostic.values.insert(QStringLiteral("code"), *code);
-    }
-    return diagnostic;
+    return {QStringLiteral("sync_ws"),
+            {{QStringLiteral("state"), state},
+             {QStringLiteral("event"), event},
+             {QStringLiteral("attempt"), attempt},
+             {QStringLiteral("code"), code}}};
 }
 
 Diagnostic Diagnostic::untis(int code, const QString& kind)

@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <optional>
-
 namespace sorvantik {
 
 // A companion of an error or condition report: a context name and plain values (texts, numbers,
@@ -19,8 +17,7 @@ struct Diagnostic
     static Diagnostic seal(const QString& table);
     static Diagnostic syncImport(const QString& table, const QString& kind);
     static Diagnostic syncPush(const QString& table);
-    // "code" only when the channel ended with one.
-    static Diagnostic syncWs(const QString& state, const QString& event, int attempt, std::optional<int> code);
+    static Diagnostic syncWs(const QString& state, const QString& event, int attempt, int code);
     static Diagnostic untis(int code, const QString& kind);
 
     friend bool operator==(const Diagnostic&, const Diagnostic&) = default;

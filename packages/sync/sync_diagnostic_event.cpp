@@ -50,8 +50,12 @@ void recordSyncDiagnostics(const SyncDiagnostic& diagnostic, const QString& stat
         break;
     }
     const QString name = syncDiagnosticEventName(diagnostic.event);
-    AppLogger::condition(Condition(QStringLiteral("SyncConnection"), name), message, LogArea::sync,
-                         Diagnostic::syncWs(stateName, name, diagnostic.attempt, diagnostic.closeCode));
+    Diagnostic context = Diagnostic::syncWs(stateName, name, diagnostic.attempt, diagnostic.closeCode.value_or(0));
+    // "code" only when the channel ended with one.
+    if (!diagnostic.closeCode) {
+        context.values.remove(QStringLiteral("code"));
+    }
+    AppLogger::condition(Condition(QStringLiteral("SyncConnection"), name), message, LogArea::sync, context);
 }
 
 }  // namespace sorvantik

@@ -272,8 +272,10 @@ TEST_F(SyncConnectivityManagerTest, ATicket429With120SecondsDelaysTheNextAttempt
     EXPECT_TRUE(test::LogCapture::lines().contains(QStringLiteral("D [sync] Reconnect in 120 Sekunden…")));
     // The first failure is reported as a condition with the channel's context.
     ASSERT_EQ(capture.reporter->reports.size(), 1u);
-    EXPECT_EQ(capture.reporter->reports[0].diagnostic,
-              Diagnostic::syncWs(QStringLiteral("waiting"), QStringLiteral("outageBegan"), 1, std::nullopt));
+    const QVariantMap context{{QStringLiteral("state"), QStringLiteral("waiting")},
+                              {QStringLiteral("event"), QStringLiteral("outageBegan")},
+                              {QStringLiteral("attempt"), 1}};
+    EXPECT_EQ(capture.reporter->reports[0].diagnostic, (Diagnostic{QStringLiteral("sync_ws"), context}));
 
     clock->set(clock->now().plus(120s));
     retryTimer().fire();

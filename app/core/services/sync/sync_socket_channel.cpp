@@ -79,9 +79,10 @@ void SyncSocketChannel::endHandshake(Handshake handshake)
 
 void SyncSocketChannel::send(const QString& text)
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState || m_socket.sendTextMessage(text) != text.toUtf8().size()) {
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
         throw AppError(QStringLiteral("Der Sync-Kanal nimmt nichts an."));
     }
+    m_socket.sendTextMessage(text);
 }
 
 void SyncSocketChannel::close()

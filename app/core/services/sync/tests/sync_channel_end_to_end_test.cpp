@@ -262,6 +262,8 @@ TEST_F(SyncChannelEndToEndTest, ASilentListenerEndsTheHandshakeAtTheLimit)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     std::vector<QTcpSocket*> accepted;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] { accepted.push_back(silent.nextPendingConnection()); });
+    // The next attempt waits half a second: only the first one is counted.
+    random = 0.5;
     start(SyncChannelOpener::socketChannel, 300ms,
           QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
     connect();
