@@ -4,10 +4,13 @@
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/unbound_service.h"
 #include "app/core/services/sync/api_sync_gateway.h"
+#include "app/core/services/sync/sync_channel_opener.h"
+#include "app/core/services/sync/sync_ticket_fetch.h"
 #include "app/core/services/sync/db_sync_clock.h"
 #include "app/core/services/sync/db_sync_watermarks.h"
 #include "app/core/time/time_providers.h"
 #include "packages/injection/provider_kinds.h"
+#include "packages/crypto/secure_memory.h"
 #include "packages/injection/uncaught_error.h"
 
 #include <QCoreApplication>
@@ -36,6 +39,18 @@ std::function<void(std::function<void()>)> laterOnProvider(const BuildToken& tok
             },
             Qt::QueuedConnection);
     };
+}
+
+// Only whether a token is stored; its text is wiped at once.
+QCoro::Task<bool> tokenStored(std::shared_ptr<SecureStorageService> storage)
+{
+    auto reading = storage->getAuthToken();
+    std::optional<QString> token = co_await std::move(reading);
+    if (!token) {
+        co_return false;
+    }
+    secureWipe(*token);
+    co_return true;
 }
 
 }  // namespace
@@ -94,9 +109,20 @@ const Provider<std::shared_ptr<SyncOrchestrator>>
     });
 
 const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvider =
-    sessionOnly<std::shared_ptr<SyncConnectivityManager>>(
-        QStringLiteral("syncConnectivityProvider"),
-        unboundService<std::shared_ptr<SyncConnectivityManager>>(QStringLiteral("syncConnectivityProvider")));
+    sessionOnly<std::shared_ptr<SyncConnectivityManager>>(QStringLiteral("syncConnectivityProvider"), [](Ref& ref) {
+        const auto storage = ref.watch(secureStorageProvider);
+        const auto api = ref.read(syncApiProvider);
+        const auto opener = std::make_shared<SyncChannelOpener>(ref.watch(clientIdProvider),
+                                                                ref.read(apiClientProvider)->uri(QString()));
+        SyncConnectivityParts parts;
+        parts.tokenStored = [storage] { return tokenStored(storage); };
+        parts.fetchTicket = [api] { return fetchSyncTicket(api); };
+        parts.openChannel = [opener](const QString& ticket) { return opener->open(ticket); };
+        parts.clock = ref.read(clockProvider);
+        auto manager = std::make_shared<SyncConnectivityManager>(std::move(parts));
+        ref.onDispose([manager] { manager->dispose(); });
+        return manager;
+    });
 
 const Provider<std::shared_ptr<SyncApi>> syncApiProvider =
     sessionOnly<std::shared_ptr<SyncApi>>(QStringLiteral("syncApiProvider"), [](Ref& ref) {

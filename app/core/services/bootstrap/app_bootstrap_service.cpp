@@ -183,7 +183,7 @@ QCoro::Task<BootOutcome> AppBootstrapService::bootSteps()
     const auto orchestrator = reachableContainer().read(syncServiceProvider);
     const auto connectivity = reachableContainer().read(syncConnectivityProvider);
     if (token) {
-        connectivity->connect(*token);
+        release(connectivity->connect(token), LogArea::sync, QStringLiteral("Sync-Kanal beim Boot"));
     }
 
     if (classes > 0) {
@@ -364,7 +364,7 @@ QCoro::Task<void> AppBootstrapService::resumeSteps()
 
     const auto connectivity = reachableContainer().read(syncConnectivityProvider);
     const auto orchestrator = reachableContainer().read(syncServiceProvider);
-    connectivity->connect(*token);
+    release(connectivity->connect(token), LogArea::sync, QStringLiteral("Sync-Kanal beim Resume"));
     release(holding(orchestrator, orchestrator->performSync()), LogArea::sync, QStringLiteral("Sync beim Resume"));
     release(weekSync(), LogArea::webuntis, QStringLiteral("Wochen-Stundenplan-Abgleich beim Resume"));
 

@@ -77,7 +77,7 @@ TEST_F(LocalSignOutTest, TheTeachersSignOutAsksFirstAndWarnsAboutUnsyncedChanges
         EXPECT_EQ(dialogs->asked, QStringList{c.asked});
         EXPECT_EQ(navigator->locations, c.confirm ? QStringList{"/login?reason=signed_out"} : QStringList{});
         EXPECT_EQ(teardown()->handled(), c.confirm);
-        EXPECT_EQ(connectivity->disconnected, c.confirm);
+        EXPECT_EQ(channelClosed(), c.confirm);
         EXPECT_EQ(orchestrator->disposed, c.confirm);
         EXPECT_EQ(closer->closes, c.confirm ? 1 : 0);
         EXPECT_EQ(item("jwt_token").has_value(), !c.confirm);
@@ -133,7 +133,7 @@ TEST_F(LocalSignOutTest, ASyncEngineThatCanNotBeStoppedDoesNotKeepTheLocalData)
     EXPECT_TRUE(dialogs->asked.first().startsWith(QStringLiteral("Nicht synchronisierte Änderungen|")));
     EXPECT_TRUE(toasts->errors.isEmpty());
     EXPECT_EQ(navigator->locations, QStringList{"/login?reason=signed_out"});
-    EXPECT_TRUE(connectivity->disconnected);
+    EXPECT_TRUE(channelClosed());
     EXPECT_FALSE(item("jwt_token").has_value());
     EXPECT_FALSE(QFileInfo::exists(mainPath()));
     EXPECT_EQ(closer->closes, 1);
@@ -265,7 +265,7 @@ TEST_F(TeardownAgainstTheServerTest, ASignOutWhoseLogoutIsDroppedCompletesLocall
     EXPECT_TRUE(device.keychain->items.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(mainPath()));
     EXPECT_FALSE(stored());
-    EXPECT_TRUE(connectivity->disconnected);
+    EXPECT_TRUE(channelClosed());
     EXPECT_TRUE(orchestrator->disposed);
     EXPECT_EQ(closer->closes, 1);
     const auto requests = s_server->adminOk("GET", QStringLiteral("/admin/requests?since=0"));

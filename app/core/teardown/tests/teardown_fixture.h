@@ -11,6 +11,7 @@
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_file_delivery.h"
 #include "tests/support/fake_lock_ports.h"
+#include "tests/support/scripted_sync_connectivity.h"
 #include "tests/support/wait_until.h"
 
 #include <QStringList>
@@ -93,15 +94,6 @@ public:
     void dispose() override { disposed = true; }
 };
 
-class RecordingConnectivity final : public SyncConnectivityManager
-{
-public:
-    bool disconnected = false;
-    void connect(const QString&) override {}
-    void disconnect() override { disconnected = true; }
-    void dispose() override {}
-};
-
 // One device with a real database (in the test's own data folder), a keychain and preferences in
 // memory, the real vault, the root's teardown and journal, and fakes for what later parts bring.
 class TeardownTest : public DatabaseTest
@@ -149,7 +141,7 @@ protected:
     {
         std::vector<Override> overrides{
             isSessionContainerProvider.overrideWithValue(true),
-            syncConnectivityProvider.overrideWithValue(std::shared_ptr<SyncConnectivityManager>(connectivity)),
+            syncConnectivityProvider.overrideWithValue(connectivity),
         };
         if (syncEngine) {
             overrides.push_back(syncServiceProvider.overrideWithValue(std::shared_ptr<SyncOrchestrator>(orchestrator)));
@@ -160,7 +152,10 @@ protected:
         } catch (const std::exception&) {
             EXPECT_FALSE(syncEngine);
         }
-        m_session->read(syncConnectivityProvider);
+        // The channel is live, so a disconnect shows as its close.
+        channelJournal->clear();
+        auto connecting = m_session->read(syncConnectivityProvider)->connect(QStringLiteral("tok"));
+        Q_UNUSED(connecting);
         closer->session = m_session.get();
     }
 
@@ -184,7 +179,9 @@ protected:
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     std::shared_ptr<FakeFileDelivery> deliveries = std::make_shared<FakeFileDelivery>();
     std::shared_ptr<FakeSyncOrchestrator> orchestrator = std::make_shared<FakeSyncOrchestrator>();
-    std::shared_ptr<RecordingConnectivity> connectivity = std::make_shared<RecordingConnectivity>();
+    std::shared_ptr<QStringList> channelJournal = std::make_shared<QStringList>();
+    std::shared_ptr<SyncConnectivityManager> connectivity = test::scriptedSyncConnectivity(channelJournal);
+    bool channelClosed() const { return channelJournal->contains(QStringLiteral("ws.closed")); }
 
 private:
     std::unique_ptr<Container> m_root;

@@ -45,7 +45,7 @@ protected:
     std::shared_ptr<SecureStorageService> secureStorage = std::make_shared<SecureStorageService>(keychain);
     std::shared_ptr<test::FakeAccess> access = std::make_shared<test::FakeAccess>(journal);
     std::shared_ptr<test::FakeClassInventory> classes = std::make_shared<test::FakeClassInventory>(journal);
-    std::shared_ptr<test::FakeConnectivity> connectivity = std::make_shared<test::FakeConnectivity>(journal);
+    std::shared_ptr<SyncConnectivityManager> connectivity = test::scriptedSyncConnectivity(journal);
     std::shared_ptr<test::FakeWebUntis> webUntis = std::make_shared<test::FakeWebUntis>(journal);
     std::shared_ptr<test::FakeSchoolYearView> schoolYear = std::make_shared<test::FakeSchoolYearView>(journal);
     std::shared_ptr<test::FakeRetentionQueries> retention = std::make_shared<test::FakeRetentionQueries>(journal);
@@ -159,7 +159,7 @@ TEST_F(BootTest, ADeviceWithClassesSynchronisesInTheBackgroundAndIsReady)
     EXPECT_EQ(phases, std::vector<BootPhase>{BootPhase::ready});
     QStringList mainSteps = *journal;
     mainSteps.removeIf([](const QString& e) { return e.startsWith("schoolYear.") || e.startsWith("retention."); });
-    EXPECT_EQ(mainSteps, (QStringList{"access.loadFromCache", "classes.count", "access.refresh", "ws.connect:tok",
+    EXPECT_EQ(mainSteps, (QStringList{"access.loadFromCache", "classes.count", "access.refresh", "ws.ticket",
                                       "sync.performSync", "webuntis.sync", "holidays.watch"}));
     EXPECT_TRUE(logged("D [sync] Hintergrund-Start-Sync beendet"));
     // The synchronised accent colour is mirrored into the local store.
@@ -179,7 +179,7 @@ TEST_F(BootTest, ADeviceWithoutClassesRestoresBeforeItIsReady)
     EXPECT_EQ(boot(), BootOutcome::ready);
     EXPECT_EQ(phases, (std::vector<BootPhase>{BootPhase::restoring, BootPhase::ready}));
     // The restore is awaited: counted again before the WebUntis week sync starts.
-    EXPECT_EQ(*journal, (QStringList{"access.loadFromCache", "classes.count", "access.refresh", "ws.connect:tok",
+    EXPECT_EQ(*journal, (QStringList{"access.loadFromCache", "classes.count", "access.refresh", "ws.ticket",
                                      "sync.performSync", "classes.count", "webuntis.sync", "holidays.watch"}));
     EXPECT_TRUE(logged("D [sync] Cloud-Restore: 2 Klasse(n) geladen"));
     settle();
@@ -270,7 +270,7 @@ TEST_F(BootTest, ResumeReconnectsSynchronisesAndStartsWebUntisInOrder)
     storeToken();
     service()->resume();
     ASSERT_TRUE(test::waitUntil([&] { return journal->contains("access.refresh"); }));
-    EXPECT_EQ(*journal, (QStringList{"ws.connect:tok", "sync.performSync", "webuntis.sync", "access.loadFromCache",
+    EXPECT_EQ(*journal, (QStringList{"ws.ticket", "sync.performSync", "webuntis.sync", "access.loadFromCache",
                                      "access.refresh"}));
     EXPECT_TRUE(logged("D [bootstrap] App aufgewacht – reconnecte WebSocket"));
 }
@@ -286,10 +286,11 @@ TEST_F(BootTest, EveryReturnToTheForegroundResumes)
     EXPECT_TRUE(journal->isEmpty());
     lifecycle.set(AppLifecycleState::resumed);
     ASSERT_TRUE(test::waitUntil([&] { return journal->contains("access.refresh"); }));
-    EXPECT_EQ(journalOf("ws.connect").size(), 1);
+    EXPECT_EQ(journalOf("ws."), QStringList{"ws.ticket"});
     lifecycle.set(AppLifecycleState::inactive);
     lifecycle.set(AppLifecycleState::resumed);
-    ASSERT_TRUE(test::waitUntil([&] { return journalOf("ws.connect").size() == 2; }));
+    // The live channel is probed.
+    ASSERT_TRUE(test::waitUntil([&] { return journalOf("ws.") == QStringList({"ws.ticket", "ws.ping"}); }));
 }
 
 TEST_F(BootTest, FailedBackgroundWorkIsLoggedUnderItsLabelAndNotAsUncaught)

@@ -14,6 +14,7 @@
 #include "tests/support/in_memory_local_prefs_store.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_sync_connectivity.h"
 
 #include <QCoroTimer>
 #include <QStringList>
@@ -174,21 +175,6 @@ private:
     std::optional<Latch> m_running;
     Journal m_journal;
     std::function<void()> m_duringSync;
-};
-
-class FakeConnectivity final : public SyncConnectivityManager
-{
-public:
-    explicit FakeConnectivity(Journal journal)
-        : m_journal(std::move(journal))
-    {
-    }
-    void connect(const QString& token) override { m_journal->append(QStringLiteral("ws.connect:") + token); }
-    void disconnect() override { m_journal->append(QStringLiteral("ws.disconnect")); }
-    void dispose() override {}
-
-private:
-    Journal m_journal;
 };
 
 class FakeWebUntis final : public IWebUntisSync

@@ -60,7 +60,7 @@ protected:
                 return std::shared_ptr<SyncOrchestrator>(std::make_shared<test::FakeOrchestrator>(journal, [] {}));
             }),
             syncRelayProvider.overrideWithValue(std::make_shared<SyncMessageRelay>()),
-            syncConnectivityProvider.overrideWithValue(std::make_shared<test::FakeConnectivity>(journal)),
+            syncConnectivityProvider.overrideWithValue(test::scriptedSyncConnectivity(journal)),
             webUntisSyncPortProvider.overrideWithValue(std::make_shared<test::FakeWebUntis>(journal)),
             holidayCoverageWatcherProvider.overrideWith([](Ref&) { return std::monostate{}; }),
             syncedThemeColorProvider.overrideWith([](Ref&) { return std::optional<quint32>(); }),
