@@ -38,7 +38,7 @@ extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
 // The session's WebUntis service (defined by app/core/webuntis).
 extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;
-// The stored time grid; the timetable binds it.
+// The stored time grid (defined by app/core/timetable).
 extern const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider;
 // Keeps the holidays of the relevant school years downloaded while it is listened to.
 extern const Provider<std::monostate> holidayCoverageWatcherProvider;

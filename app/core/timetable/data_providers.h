@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/neighbour_providers.h"
 #include "packages/injection/provider.h"
 #include "packages/timetable/i_lesson_day_holidays.h"
 #include "packages/timetable/i_schedule_repository.h"
@@ -11,10 +12,9 @@ namespace sorvantik {
 
 // Session-only: they need the session's data encryption service.
 extern const Provider<std::shared_ptr<IScheduleRepository>> scheduleRepositoryProvider;
-// Also saves the grid the WebUntis import fetched.
-extern const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider;
-// The holidays the lesson days skip. The holiday repository binds it (getHolidays of the label,
-// each holiday's span); until then reading it fails with a StateError naming it.
+// timegridRepositoryProvider is declared in app/core/providers/neighbour_providers.h (the WebUntis
+// import saves the grid it fetched through it) and defined here.
+// The holidays the lesson days skip: the holiday repository's list of the year, hidden ones left out.
 extern const Provider<std::shared_ptr<ILessonDayHolidays>> lessonDayHolidaysProvider;
 
 }  // namespace sorvantik
