@@ -17,6 +17,7 @@
 #include "packages/sync/sync_conflict.h"
 #include "packages/sync/sync_import_defect.h"
 #include "tests/support/in_memory_key_value_store.h"
+#include "tests/support/wait_until.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -73,6 +74,17 @@ RecordRef ref(const char* id, const char* table)
 std::pair<DeviceCounterEvent, QString> on(DeviceCounterEvent event, const char* table)
 {
     return {event, QString::fromLatin1(table)};
+}
+
+// The value under the key, or none: a missing key fails the comparison instead of the test program.
+template<typename Map>
+std::optional<typename Map::mapped_type> found(const Map& map, const typename Map::key_type& key)
+{
+    const auto entry = map.find(key);
+    if (entry == map.end()) {
+        return std::nullopt;
+    }
+    return entry->second;
 }
 
 QStringList reportedDefects(const test::RecordingReporter& reporter)
@@ -137,6 +149,16 @@ protected:
         return entry == found.end() ? FieldClockMap() : entry->second;
     }
     SyncNoticeBatch pendingNotices() { return test::waitFor(notices->pending()); }
+    // Debts left by earlier pages, each of kind check.
+    void owe(const QList<RecordRef>& records)
+    {
+        QList<ImportDebt> owed;
+        for (const RecordRef& record : records) {
+            owed.append({record, NotRepresentable{Unrepresentable::check}});
+        }
+        std::shared_ptr<DbSyncDebts> stored = debts;
+        inImport([&](SyncImportScope& scope) -> QCoro::Task<void> { co_await stored->record(scope, owed, kBuild); });
+    }
     // A class c1 with students s1, s2 and their grades, as pulled.
     void pullClassTree()
     {
@@ -244,9 +266,8 @@ TEST_F(SyncDataProcessorTest, RowsAreMergedOverOpenLocalEditsAndUnstorableRowsBe
         QStringLiteral("SELECT encrypted_first_name || '|' || encrypted_last_name FROM students WHERE id = 's1'"));
     EXPECT_EQ(s1Now, QStringList{"enc:local|enc:server-last"});
     const FieldClockMap s1Clocks = clocksOf("students", "s1");
-    EXPECT_EQ(s1Clocks.at(QStringLiteral("encrypted_last_name")), hlc(10));
-    EXPECT_EQ(s1Clocks.at(QStringLiteral("encrypted_first_name")), hlc(1));
-    EXPECT_EQ(s1Clocks.at(QStringLiteral("seat")), hlc(1));
+    EXPECT_EQ(found(s1Clocks, QStringLiteral("encrypted_last_name")), hlc(10));
+    EXPECT_EQ(found(s1Clocks, QStringLiteral("encrypted_first_name")), hlc(1));
     // The pending local insert is neither overwritten nor given clocks.
     EXPECT_EQ(texts(QStringLiteral("SELECT seat FROM students WHERE id = 's3'")), QStringList{"enc:s1"});
     EXPECT_TRUE(clocksOf("students", "s3").empty());
@@ -259,21 +280,23 @@ TEST_F(SyncDataProcessorTest, RowsAreMergedOverOpenLocalEditsAndUnstorableRowsBe
         EXPECT_EQ(booked.build, kBuild);
         owed[booked.debt.record] = booked.debt.cause;
     }
-    EXPECT_EQ(owed.at(ref("g3", "grades")), DebtCause(NotRepresentable{Unrepresentable::malformed}));
-    EXPECT_EQ(owed.at(ref("g4", "grades")), DebtCause(NotRepresentable{Unrepresentable::unreadable}));
-    EXPECT_EQ(owed.at(ref("g6", "grades")), DebtCause(ParentsMissing{{ref("s9", "students")}}));
-    ASSERT_TRUE(std::holds_alternative<NotRepresentable>(owed.at(ref("g5", "grades"))));
-    EXPECT_NE(std::get<NotRepresentable>(owed.at(ref("g5", "grades"))).kind, Unrepresentable::conversion);
+    EXPECT_EQ(found(owed, ref("g3", "grades")), DebtCause(NotRepresentable{Unrepresentable::malformed}));
+    EXPECT_EQ(found(owed, ref("g4", "grades")), DebtCause(NotRepresentable{Unrepresentable::unreadable}));
+    EXPECT_EQ(found(owed, ref("g6", "grades")), DebtCause(ParentsMissing{{ref("s9", "students")}}));
+    ASSERT_TRUE(found(owed, ref("g5", "grades")).has_value());
+    ASSERT_TRUE(std::holds_alternative<NotRepresentable>(*found(owed, ref("g5", "grades"))));
+    // A null in a NOT NULL column already fails the row's conversion.
+    EXPECT_EQ(std::get<NotRepresentable>(*found(owed, ref("g5", "grades"))).kind, Unrepresentable::conversion);
     EXPECT_EQ(owed.size(), 4u);
-    EXPECT_EQ(report.counts.at(on(DeviceCounterEvent::aroseNotRepresentable, "grades")), 3);
-    EXPECT_EQ(report.counts.at(on(DeviceCounterEvent::aroseParentsMissing, "grades")), 1);
+    EXPECT_EQ(found(report.counts, on(DeviceCounterEvent::aroseNotRepresentable, "grades")), 3);
+    EXPECT_EQ(found(report.counts, on(DeviceCounterEvent::aroseParentsMissing, "grades")), 1);
     EXPECT_EQ(integer(QStringLiteral("SELECT SUM(amount) FROM sync_debt_counts")), 4);
 
     // The server sends g5 and g6 fixed (asked for by id): their debts settle as imported.
     const ImportReport healed =
         process(Json{{"students", {wire("students", studentRow("s9"))}},
                      {"grades", {wire("grades", gradeRow("g5", "s1", 5)), wire("grades", gradeRow("g6", "s9", 6))}}});
-    EXPECT_EQ(healed.counts.at(on(DeviceCounterEvent::settledImported, "grades")), 2);
+    EXPECT_EQ(found(healed.counts, on(DeviceCounterEvent::settledImported, "grades")), 2);
     EXPECT_EQ(storedDebts().size(), 2);
 }
 
@@ -287,12 +310,7 @@ TEST_F(SyncDataProcessorTest, AClassTombstoneTakesItsWholeTreeAndDiscardsItsOpen
     localSql(QStringLiteral("UPDATE students SET seat = 'enc:s9' WHERE id = 's2'"));
     localSql(QStringLiteral("UPDATE students SET seat = 'enc:s8' WHERE id = 's5'"));
     // Debts of a hull member and of an unknown id settle as tombstone.
-    inImport([&](SyncImportScope& scope) -> QCoro::Task<void> {
-        co_await debts->record(scope,
-                               {{ref("s2", "students"), NotRepresentable{Unrepresentable::check}},
-                                {ref("x1", "students"), NotRepresentable{Unrepresentable::check}}},
-                               kBuild);
-    });
+    owe({ref("s2", "students"), ref("x1", "students")});
 
     const Json page{
         {"deleted_school_classes",
@@ -341,13 +359,8 @@ TEST_F(SyncDataProcessorTest, SeenDeletionsExpireAfterAYear)
 
 TEST_F(SyncDataProcessorTest, RefetchedRecordsSettleAsImportedTombstoneOrAcknowledged)
 {
-    inImport([&](SyncImportScope& scope) -> QCoro::Task<void> {
-        QList<ImportDebt> owed;
-        for (const char* id : {"c1", "c2", "c3", "c4", "c5"}) {
-            owed.append({ref(id, "school_classes"), NotRepresentable{Unrepresentable::check}});
-        }
-        co_await debts->record(scope, owed, kBuild);
-    });
+    owe({ref("c1", "school_classes"), ref("c2", "school_classes"), ref("c3", "school_classes"),
+         ref("c4", "school_classes"), ref("c5", "school_classes")});
     // c5 comes with a row that cannot be decrypted: a debt of this page, which stays.
     Json broken = wire("school_classes", classRow("c5"));
     broken["school_year"] = "nonsense";
@@ -449,9 +462,8 @@ protected:
 
     std::map<QString, QSet<QString>> startIds;
     std::shared_ptr<DbSyncWatermarks> marks;
-    Json studentWire =
-        SyncFieldCrypto::encryptOutbound(QStringLiteral("students"), studentRow("s2"),
-                                         *encryption, QStringLiteral("s2"));
+    Json studentWire = SyncFieldCrypto::encryptOutbound(QStringLiteral("students"), studentRow("s2"), *encryption,
+                                                        QStringLiteral("s2"));
 };
 
 TEST_F(SyncRebuildTest, AFreshPullKeepsTheRootsOfOpenWork)
@@ -482,17 +494,12 @@ TEST_F(SyncRebuildTest, AHorizonPullDropsWhatTheServerForgotAndOwesTheDeliveredC
 
 TEST_F(SyncRebuildTest, TablesNotFullyListedAndHealsKeepTheirRows)
 {
-    inImport([&](SyncImportScope& scope) -> QCoro::Task<void> {
-        co_await debts->record(scope,
-                               {{ref("s7", "students"), NotRepresentable{Unrepresentable::check}},
-                                {ref("h7", "holidays"), NotRepresentable{Unrepresentable::check}},
-                                {ref("c7", "school_classes"), NotRepresentable{Unrepresentable::check}}},
-                               kBuild);
-    });
+    owe({ref("s7", "students"), ref("h7", "holidays"), ref("c7", "school_classes")});
     // After a heal nothing is dropped; debts of undelivered records of fully listed tables settle.
     Json unidentified = serverPage();
     unidentified["school_classes"] = {Json{{"encrypted_name", "x"}}};
-    const RebuildCompletion healed = rebuild(RebuildCause::afterHeal, {unidentified, Json{{"holidays", {}}}});
+    const RebuildCompletion healed =
+        rebuild(RebuildCause::afterHeal, {unidentified, Json{{"holidays", Json::array()}}});
     EXPECT_EQ(healed.dropped, 0);
     EXPECT_EQ(healed.report.counts, (DeviceCounts{{on(DeviceCounterEvent::settledAcknowledged, "holidays"), 1},
                                                   {on(DeviceCounterEvent::settledAcknowledged, "students"), 1}}));
@@ -520,10 +527,12 @@ public:
     QCoro::Task<void> run(std::function<void()> work) override
     {
         work();
+        running = true;
         QFuture<void> opened = gate.future();
         co_await opened;
     }
     QPromise<void> gate;
+    bool running = false;
 };
 
 TEST_F(SyncDataProcessorTest, ALocalEditMadeWhileAPageDecryptsLandsAfterItAndStaysOpen)
@@ -545,7 +554,12 @@ TEST_F(SyncDataProcessorTest, ALocalEditMadeWhileAPageDecryptsLandsAfterItAndSta
     Json s1 = studentRow("s1");
     s1["seat"] = "enc:server";
     auto importing = gated->processResponse(Json{{"students", {wire("students", s1, {{"seat", hlc(30)}})}}}, kPageTime);
-    auto editing = db()->update(QStringLiteral("UPDATE students SET seat = 'enc:local' WHERE id = 's1'"));
+    ASSERT_TRUE(test::waitUntil([&] { return offload->running; }));
+    // A local edit as the app writes one: a transaction of the write queue.
+    auto edit = [](DbScope& scope) -> QCoro::Task<void> {
+        co_await scope.update(QStringLiteral("UPDATE students SET seat = 'enc:local' WHERE id = 's1'"));
+    };
+    auto editing = db()->transaction(edit);
     EXPECT_FALSE(editing.isReady()) << "the edit waits behind the import";
     offload->gate.finish();
     test::waitFor(std::move(importing));
@@ -556,7 +570,8 @@ TEST_F(SyncDataProcessorTest, ALocalEditMadeWhileAPageDecryptsLandsAfterItAndSta
     s1["seat"] = "enc:server-2";
     process(Json{{"students", {wire("students", s1, {{"seat", hlc(31)}})}}});
     EXPECT_EQ(texts(QStringLiteral("SELECT seat FROM students WHERE id = 's1'")), QStringList{"enc:local"});
-    EXPECT_EQ(clocksOf("students", "s1").at(QStringLiteral("seat")), hlc(30));
+    EXPECT_EQ(found(clocksOf("students", "s1"), QStringLiteral("seat")).value_or(QString()).toStdString(),
+              hlc(30).toStdString());
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ protected:
         server().adminOk("POST", QStringLiteral("/admin/reset"));
         accountId = account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
         account.signIn(test::kTeacherEmail, test::kTeacherPassword, kDevice);
+        debts = std::make_shared<DbSyncDebts>(db());
         auto clock = std::make_shared<DbSyncClock>(db(), kDevice, [] { return Instant::now(); });
         factory = std::make_shared<SyncPayloadFactory>(SyncPayloadFactory::Parts{
             std::make_shared<DbSyncStore>(db()), std::make_shared<DbSyncOutbox>(db()),
@@ -72,7 +73,10 @@ protected:
     }
 
     static test::AccountServer& server() { return *s_server; }
-    QString syncPath(const char* tail) const { return QStringLiteral("/admin/accounts/%1/sync/%2").arg(accountId, tail); }
+    QString syncPath(const char* tail) const
+    {
+        return QStringLiteral("/admin/accounts/%1/sync/%2").arg(accountId, tail);
+    }
 
     // Another device writes the record, its tier-2 fields encrypted as this app does.
     void writeAsOtherDevice(const char* table, const Json& row)
@@ -80,7 +84,10 @@ protected:
         const QString id = QString::fromStdString(row["id"].get<std::string>());
         const Json sent = SyncFieldCrypto::encryptOutbound(QString::fromLatin1(table), row, *encryption, id);
         server().adminOk("POST", syncPath("records"),
-                         {{"table", table}, {"record_id", id.toStdString()}, {"op", "upsert"}, {"row", sent},
+                         {{"table", table},
+                          {"record_id", id.toStdString()},
+                          {"op", "upsert"},
+                          {"row", sent},
                           {"node", "other-device"}});
     }
     void writeRaw(const char* table, const Json& row, const Json& clocks)
@@ -134,7 +141,7 @@ protected:
     ApiSyncGateway gateway{std::make_shared<SyncApi>(account.client)};
     std::shared_ptr<const DataEncryptionService> encryption =
         std::make_shared<DataEncryptionService>(QByteArray(32, '\x17'));
-    std::shared_ptr<DbSyncDebts> debts = std::make_shared<DbSyncDebts>(db());
+    std::shared_ptr<DbSyncDebts> debts;
     QString accountId;
     std::shared_ptr<SyncPayloadFactory> factory;
     std::shared_ptr<SyncDataProcessor> processor;
@@ -177,12 +184,16 @@ TEST_F(SyncPullEndToEndTest, AnotherDevicesRecordsArriveAndUnreadableOnesAreOwed
                           {grade("g3"), NotRepresentable{Unrepresentable::malformed}},
                           {grade("g4"), ParentsMissing{{{QStringLiteral("s9"), QStringLiteral("students")}}}}}));
 
-    // The next request asks for them by id; once fixed on the server they settle.
+    // Fixed on the server, the unreadable ones come with the next pull and settle; the grade whose
+    // pupil arrives with it is asked for by id in the round after.
     writeAsOtherDevice("grades", gradeRow("g2", "s1", 3));
     writeAsOtherDevice("grades", gradeRow("g3", "s1", 4));
     writeAsOtherDevice("students", studentRow("s9"));
+    round();
+    EXPECT_EQ(owed(), (std::map<RecordRef, DebtCause>{
+                          {grade("g4"), ParentsMissing{{{QStringLiteral("s9"), QStringLiteral("students")}}}}}));
     const SyncPayloadResult asked = round();
-    EXPECT_EQ(asked.refetch.size(), 3);
+    EXPECT_EQ(asked.refetch, QList<RecordRef>{grade("g4")});
     EXPECT_TRUE(owed().empty());
     EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM grades")), 4);
 }
@@ -201,7 +212,7 @@ TEST_F(SyncPullEndToEndTest, AClassDeletedElsewhereTakesItsRowsAndTheInboxIsAckn
                      {{"table", "school_classes"}, {"record_id", "c1"}, {"op", "delete"}, {"node", "other-device"}});
     const auto entry = [](const char* record) {
         return Json{{"table_name", "students"}, {"record_id", record}, {"unit", "seat"},
-                    {"lost_clock", "a"},        {"winner_clock", "b"},  {"kind", "field"}};
+                    {"lost_clock", "a"},        {"winner_clock", "b"}, {"kind", "field"}};
     };
     server().adminOk("POST", syncPath("conflicts"),
                      {{"client_id", kDevice.toStdString()}, {"entries", {entry("s1"), entry("s1"), entry("s2")}}});
@@ -212,11 +223,10 @@ TEST_F(SyncPullEndToEndTest, AClassDeletedElsewhereTakesItsRowsAndTheInboxIsAckn
     EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM grades")), 0);
     EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")), 0);
     const SyncNoticeBatch notices = test::waitFor(DbSyncNotices(db()).pending());
-    EXPECT_EQ(notices,
-              (SyncNoticeBatch{{SyncNoticeKind::discarded, {grade("g1")}},
-                               {SyncNoticeKind::replaced,
-                                {{QStringLiteral("s1"), QStringLiteral("students")},
-                                 {QStringLiteral("s2"), QStringLiteral("students")}}}}));
+    EXPECT_EQ(notices, (SyncNoticeBatch{{SyncNoticeKind::discarded, {grade("g1")}},
+                                        {SyncNoticeKind::replaced,
+                                         {{QStringLiteral("s1"), QStringLiteral("students")},
+                                          {QStringLiteral("s2"), QStringLiteral("students")}}}}));
 
     const SyncPayloadResult next = round();
     EXPECT_EQ(next.envelope["conflict_ack"], 3);
