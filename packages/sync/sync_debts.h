@@ -40,7 +40,7 @@ public:
     virtual QCoro::Task<std::map<QString, int64_t>> settle(SyncImportScope& scope,
                                                            std::map<QString, QList<QString>> recordIds) = 0;
     // Ordered by table, then record id.
-    virtual QCoro::Task<QList<BookedDebt>> all() = 0;
+    virtual QCoro::Task<QList<BookedDebt>> all(SyncImportScope* scope) = 0;
     virtual QCoro::Task<UnrepresentablePairs> unrepresentableIn(SyncImportScope* scope, QString build) = 0;
     virtual QCoro::Task<void> count(SyncImportScope& scope, DeviceCounts counts) = 0;
     // At most `limit` counters in (event, table) order.

@@ -380,7 +380,7 @@ QCoro::Task<std::map<QString, FieldClockMap>> SyncPayloadFactory::mirrorPerRow(Q
 
 QCoro::Task<SyncPayloadFactory::RefetchMap> SyncPayloadFactory::dueDebts(QSet<RecordRef> asked)
 {
-    const QList<BookedDebt> booked = co_await m_parts.debts->all();
+    const QList<BookedDebt> booked = co_await m_parts.debts->all(nullptr);
     RefetchMap due;
     if (booked.isEmpty()) {
         co_return due;

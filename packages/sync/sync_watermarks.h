@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/instant.h"
+#include "packages/sync/sync_write_scope.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -18,7 +19,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> lastServerSync() = 0;
     virtual QCoro::Task<void> setLastServerSync(QString watermark) = 0;
     // True when the stored watermark was `expected` and has been replaced.
-    virtual QCoro::Task<bool> replaceServerSync(std::optional<QString> expected, QString replacement) = 0;
+    virtual QCoro::Task<bool> replaceServerSync(SyncImportScope* scope, std::optional<QString> expected,
+                                                QString replacement) = 0;
     virtual QCoro::Task<void> setLastLocalSync(Instant time) = 0;
 };
 

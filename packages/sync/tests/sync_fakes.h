@@ -67,7 +67,7 @@ public:
     {
         unused();
     }
-    QCoro::Task<QList<BookedDebt>> all() override { unused(); }
+    QCoro::Task<QList<BookedDebt>> all(SyncImportScope*) override { unused(); }
     QCoro::Task<UnrepresentablePairs> unrepresentableIn(SyncImportScope*, QString build) override
     {
         UnrepresentablePairs pairs;

@@ -106,11 +106,12 @@ QCoro::Task<std::map<QString, int64_t>> DbSyncDebts::settle(SyncImportScope& sco
     co_return removed;
 }
 
-QCoro::Task<QList<BookedDebt>> DbSyncDebts::all()
+QCoro::Task<QList<BookedDebt>> DbSyncDebts::all(SyncImportScope* scope)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
     auto reading =
-        database->select(QStringLiteral("SELECT * FROM sync_import_debts ORDER BY table_name ASC, record_id ASC"));
+        DbSyncImportScope::executor(*database, scope)
+            .select(QStringLiteral("SELECT * FROM sync_import_debts ORDER BY table_name ASC, record_id ASC"));
     const SqlRows rows = co_await reading;
     QList<BookedDebt> booked;
     booked.reserve(rows.size());

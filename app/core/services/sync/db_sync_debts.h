@@ -17,7 +17,7 @@ public:
     QCoro::Task<QList<ImportDebt>> record(SyncImportScope& scope, QList<ImportDebt> debts, QString build) override;
     QCoro::Task<std::map<QString, int64_t>> settle(SyncImportScope& scope,
                                                    std::map<QString, QList<QString>> recordIds) override;
-    QCoro::Task<QList<BookedDebt>> all() override;
+    QCoro::Task<QList<BookedDebt>> all(SyncImportScope* scope) override;
     QCoro::Task<UnrepresentablePairs> unrepresentableIn(SyncImportScope* scope, QString build) override;
     QCoro::Task<void> count(SyncImportScope& scope, DeviceCounts counts) override;
     QCoro::Task<DeviceCounts> pendingCounts(int limit) override;

@@ -2,6 +2,7 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/services/sync/clock_row_missing.h"
+#include "app/core/services/sync/db_sync_import_scope.h"
 #include "app/core/prefs/app_prefs.h"
 #include "app/core/prefs/pref_key.h"
 #include "packages/core/app_error.h"
@@ -35,12 +36,14 @@ QCoro::Task<void> DbSyncWatermarks::setLastServerSync(QString watermark)
     }
 }
 
-QCoro::Task<bool> DbSyncWatermarks::replaceServerSync(std::optional<QString> expected, QString replacement)
+QCoro::Task<bool> DbSyncWatermarks::replaceServerSync(SyncImportScope* scope, std::optional<QString> expected,
+                                                      QString replacement)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
     // Compare and set: "IS" also matches the empty watermark when none is expected.
-    auto updating = database->update(
-        QStringLiteral("UPDATE sync_hlc SET watermark = ? WHERE id = 1 AND watermark IS ?"), replacement, expected);
+    auto updating = DbSyncImportScope::executor(*database, scope)
+                        .update(QStringLiteral("UPDATE sync_hlc SET watermark = ? WHERE id = 1 AND watermark IS ?"),
+                                replacement, expected);
     const qint64 changed = co_await updating;
     co_return changed == 1;
 }

@@ -18,7 +18,8 @@ public:
 
     QCoro::Task<std::optional<QString>> lastServerSync() override;
     QCoro::Task<void> setLastServerSync(QString watermark) override;
-    QCoro::Task<bool> replaceServerSync(std::optional<QString> expected, QString replacement) override;
+    QCoro::Task<bool> replaceServerSync(SyncImportScope* scope, std::optional<QString> expected,
+                                        QString replacement) override;
     QCoro::Task<void> setLastLocalSync(Instant time) override;
 
 private:

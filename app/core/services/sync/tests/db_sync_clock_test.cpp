@@ -216,12 +216,12 @@ TEST_F(DbSyncClockTest, TheWatermarkIsReplacedOnlyFromTheValueThePullStartedWith
     auto prefs = std::make_shared<AppPrefs>(kv);
     DbSyncWatermarks marks(db(), prefs);
     EXPECT_EQ(test::waitFor(marks.lastServerSync()), std::nullopt);
-    EXPECT_TRUE(test::waitFor(marks.replaceServerSync(std::nullopt, QStringLiteral("w2"))));
-    EXPECT_FALSE(test::waitFor(marks.replaceServerSync(std::nullopt, QStringLiteral("w3"))));
-    EXPECT_FALSE(test::waitFor(marks.replaceServerSync(QStringLiteral("w1"), QStringLiteral("w3"))));
+    EXPECT_TRUE(test::waitFor(marks.replaceServerSync(nullptr, std::nullopt, QStringLiteral("w2"))));
+    EXPECT_FALSE(test::waitFor(marks.replaceServerSync(nullptr, std::nullopt, QStringLiteral("w3"))));
+    EXPECT_FALSE(test::waitFor(marks.replaceServerSync(nullptr, QStringLiteral("w1"), QStringLiteral("w3"))));
     EXPECT_EQ(test::waitFor(marks.lastServerSync()), QStringLiteral("w2"));
     test::waitFor(marks.setLastServerSync(QStringLiteral("w4")));
-    EXPECT_TRUE(test::waitFor(marks.replaceServerSync(QStringLiteral("w4"), QStringLiteral("w5"))));
+    EXPECT_TRUE(test::waitFor(marks.replaceServerSync(nullptr, QStringLiteral("w4"), QStringLiteral("w5"))));
     EXPECT_EQ(test::waitFor(marks.lastServerSync()), QStringLiteral("w5"));
 
     test::waitFor(marks.setLastLocalSync(Instant::parseIso("2025-03-01T10:00:00Z")));

@@ -56,11 +56,11 @@ TEST_F(DbSyncDebtsTest, RecordingReplacesAnOwedRecordsDebtAndReturnsOnlyTheNewOn
     const ImportDebt a = unstorable(QStringLiteral("g1"), Unrepresentable::notNull);
     const ImportDebt bAgain = unstorable(QStringLiteral("g2"), Unrepresentable::foreignKey);
     EXPECT_EQ(record({a, bAgain}), QList<ImportDebt>{a});
-    EXPECT_EQ(test::waitFor(debts->all()), (QList<BookedDebt>{{a, kBuild}, {bAgain, kBuild}}));
+    EXPECT_EQ(test::waitFor(debts->all(nullptr)), (QList<BookedDebt>{{a, kBuild}, {bAgain, kBuild}}));
     EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM sync_import_debts WHERE missing_parents IS NOT NULL")), 0);
 
     record({b}, QStringLiteral("old"));
-    const QList<BookedDebt> all = test::waitFor(debts->all());
+    const QList<BookedDebt> all = test::waitFor(debts->all(nullptr));
     EXPECT_EQ(all.last(), (BookedDebt{b, QStringLiteral("old")}));
 }
 
@@ -75,7 +75,7 @@ TEST_F(DbSyncDebtsTest, EveryKindAndEventIsStorableAndReadsBack)
     list.append(missingParents(QStringLiteral("g9")));
     record(list);
     QList<ImportDebt> read;
-    for (const BookedDebt& booked : test::waitFor(debts->all())) {
+    for (const BookedDebt& booked : test::waitFor(debts->all(nullptr))) {
         read.append(booked.debt);
     }
     std::sort(list.begin(), list.end(), [](const ImportDebt& x, const ImportDebt& y) { return x.record < y.record; });
@@ -154,7 +154,7 @@ TEST_F(DbSyncDebtsTest, UnknownStoredTextsFailTheRead)
     EXPECT_THROW(test::waitFor(debts->pendingCounts(128)), StateError);
     test::waitFor(db()->execute(QStringLiteral(
         "INSERT INTO sync_import_debts VALUES ('grades', 'g1', 'unrepresentable', 'strange', NULL, 'b')")));
-    EXPECT_THROW(test::waitFor(debts->all()), FormatException);
+    EXPECT_THROW(test::waitFor(debts->all(nullptr)), FormatException);
     test::waitFor(db()->execute(QStringLiteral("PRAGMA ignore_check_constraints = OFF")));
 }
 
