@@ -47,6 +47,15 @@ public:
 class UntisGridStore final : public ITimegridRepository
 {
 public:
+    Stream<TimegridUnitList> watchTimegrid() override
+    {
+        return Stream<TimegridUnitList>::create([units = saved](StreamSink<TimegridUnitList> sink) {
+            sink.add(units);
+            sink.close();
+            return std::function<void()>();
+        });
+    }
+    QCoro::Task<TimegridUnitList> getTimegrid() override { co_return saved; }
     QCoro::Task<void> saveTimegrid(TimegridUnitList units) override
     {
         saved = units;
