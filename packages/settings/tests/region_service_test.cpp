@@ -1,6 +1,7 @@
 #include "packages/settings/region_service.h"
 #include "packages/settings/region_tables.h"
 
+#include "packages/core/app_error.h"
 #include "packages/core/domain_constants.h"
 #include "tests/support/wait_for.h"
 
