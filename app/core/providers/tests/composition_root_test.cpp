@@ -1,6 +1,7 @@
 #include "app/core/providers/class_inventory_adapter.h"
 #include "app/core/providers/composition_ports.h"
 #include "app/core/providers/composition_root.h"
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
 #include "app/core/providers/retention_purge_adapter.h"
 #include "app/core/providers/tests/composition_fakes.h"
@@ -103,7 +104,8 @@ TEST(CompositionRootTest, PortsFailEverywhereButInABoundSessionContainer)
     Container unbound(repositories.sessionOverrides(false));
     EXPECT_EQ(test::stateErrorOf(unbound, classInventoryProvider), QStringLiteral("classInventoryProvider") + suffix);
 
-    // A repository that no part of the build binds says so.
+    // With the ports bound but no session, a port fails for want of the session's key; a service
+    // that no part of the build binds says so.
     Container portsOnly([] {
         std::vector<Override> overrides{isSessionContainerProvider.overrideWithValue(true)};
         for (Override& binding : compositionOverrides()) {
@@ -111,12 +113,16 @@ TEST(CompositionRootTest, PortsFailEverywhereButInABoundSessionContainer)
         }
         return overrides;
     }());
-    try {
-        portsOnly.read(holidayYearInventoryProvider);
-        FAIL() << "no failure";
-    } catch (const ProviderException& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("ist in diesem Build nicht gebunden"))) << error.what();
-    }
+    const auto failureOf = [&portsOnly](const auto& provider) -> QString {
+        try {
+            portsOnly.read(provider);
+        } catch (const ProviderException& error) {
+            return error.message();
+        }
+        return QStringLiteral("no failure");
+    };
+    EXPECT_TRUE(failureOf(holidayYearInventoryProvider).contains(QStringLiteral("dekProvider")));
+    EXPECT_TRUE(failureOf(retentionQueriesProvider).contains(QStringLiteral("ist in diesem Build nicht gebunden")));
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ SyncChannelOpener::SyncChannelOpener(QString clientId, const QUrl& serverBase, C
     , m_connect(std::move(connect))
     , m_handshakeLimit(handshakeLimit)
 {
+    // Qt keeps the slash of a bare root path ("https://host/"), which would double before "/sync/ws".
+    while (m_wsBaseUrl.endsWith(QLatin1Char('/'))) {
+        m_wsBaseUrl.chop(1);
+    }
     replaceFirst(m_wsBaseUrl, QLatin1String("https://"), QLatin1String("wss://"));
     replaceFirst(m_wsBaseUrl, QLatin1String("http://"), QLatin1String("ws://"));
 }

@@ -41,10 +41,10 @@ SyncSocketChannel::SyncSocketChannel(const QUrl& address, std::chrono::milliseco
             return;
         }
         m_ended = true;
-        // Qt keeps its default close code when no close frame came.
-        if (!m_lostWithoutClose) {
-            m_closeCode = int(m_socket.closeCode());
-        }
+        // Qt keeps its default close code when no close frame came; such an end is an abnormal
+        // closure, 1006, as a browser's socket reports it.
+        m_closeCode =
+            m_lostWithoutClose ? int(QWebSocketProtocol::CloseCodeAbnormalDisconnection) : int(m_socket.closeCode());
         m_messages.close();
     });
     m_limit.start(handshakeLimit);

@@ -303,10 +303,14 @@ TEST_F(SeatingPlanControllerTest, TheFirstDateIsTheGivenDayOrTheLastLessonDayOrT
     EXPECT_EQ(state().selectedDate, CalendarDay::of(2025, 2, 3));
     EXPECT_FALSE(state().isLoadingDate);
 
-    // The timetable's lesson days are not bound in this build: the plan stays on today.
-    plan()->setDate(today);
+    // Lesson days that cannot be read leave the plan on today.
+    close();
+    container =
+        makeSession({lessonDayQueriesProvider.overrideWithValue(std::make_shared<test::SeatingLessonDays>(true))});
+    open();
     test::waitFor(plan()->initDate(std::nullopt));
     EXPECT_EQ(state().selectedDate, today);
+    EXPECT_FALSE(state().isLoadingDate);
 
     close();
     container = makeSession({lessonDayQueriesProvider.overrideWithValue(std::make_shared<test::SeatingLessonDays>())});

@@ -6,6 +6,7 @@
 #include "app/core/time/time_providers.h"
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "app/features/students/seating/seating_plan_providers.h"
+#include "packages/core/app_error.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/in_memory_local_prefs_store.h"
 
@@ -18,8 +19,15 @@ inline const CalendarDay seatingToday = CalendarDay::of(2025, 3, 15);
 class SeatingLessonDays final : public ILessonDayQueries
 {
 public:
+    explicit SeatingLessonDays(bool unreadable = false)
+        : m_unreadable(unreadable)
+    {
+    }
     QCoro::Task<CalendarDay> getMostRecentValidLessonDate(QString, std::optional<CalendarDay>) override
     {
+        if (m_unreadable) {
+            throw StateError(QStringLiteral("Stundenplan nicht lesbar"));
+        }
         co_return CalendarDay::of(2025, 3, 14);
     }
     Stream<CalendarDay> watchMostRecentValidLessonDate(QString) override { return {}; }
@@ -27,6 +35,9 @@ public:
     {
         co_return [](CalendarDay) { return true; };
     }
+
+private:
+    bool m_unreadable;
 };
 
 // The seating plan of a class in a session over the real database and key, driven as the screen
