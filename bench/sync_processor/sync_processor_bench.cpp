@@ -1,0 +1,162 @@
+// A pulled page of 500 grades applied by the page processor (decryption on a worker, merge against
+// the present rows and their clocks, one import with field clocks and debt settling) next to raw
+// sqlite3 inserting the same decrypted rows with the same upsert text in one transaction.
+#include "app/core/database/app_database.h"
+#include "app/core/database/connection/connection_slot.h"
+#include "app/core/database/connection/native.h"
+#include "app/core/services/sync/build_db_sync_data_processor.h"
+#include "app/core/services/sync/sync_table_registry.h"
+#include "bench/support/side_by_side.h"
+#include "packages/crypto/data_encryption_service.h"
+#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/sync_field_crypto.h"
+#include "tests/support/wait_for.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace sorvantik {
+namespace {
+
+constexpr int kRows = 500;
+
+SyncRecordJson grade(int i, qint64 round)
+{
+    auto row = SyncRecordJson::parse(
+        R"({"id":"","student_id":"s1","assessment_id":null,"date":"","encrypted_value":"","encrypted_note":null,"grading_system_id":"de_1_6","updated_at":"2024-03-01T12:00:00.000Z"})");
+    row["id"] = QStringLiteral("g%1").arg(i).toStdString();
+    row["date"] = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate).toStdString();
+    row["encrypted_value"] = QStringLiteral("enc:%1").arg(round).toStdString();
+    return row;
+}
+
+struct Setup
+{
+    QTemporaryDir home;
+    DatabaseHealth health;
+    ConnectionSlot slot;
+    std::unique_ptr<AppDatabase> owned;
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<const DataEncryptionService> encryption =
+        std::make_shared<DataEncryptionService>(QByteArray(32, '\x42'));
+
+    Setup()
+    {
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        owned = std::make_unique<AppDatabase>(slot.connection(), health);
+        owned->armWrites();
+        database = std::shared_ptr<AppDatabase>(owned.get(), [](AppDatabase*) {});
+        const QList<SqlStatement> parents{
+            kSyncTableSpecByName()
+                .at(QStringLiteral("school_classes"))
+                .upsert(SyncRecordJson::parse(
+                    R"({"id":"c1","encrypted_name":"enc:n","encrypted_subject":null,"school_year":"24/25","semester1_oral_weight":50,"semester2_oral_weight":50,"semester1_weight":50,"exam_grading_system":"enc:e","participation_system":"enc:p","encrypted_room_size":null,"color_index":0,"updated_at":"2024-03-01T12:00:00.000Z"})")),
+            kSyncTableSpecByName()
+                .at(QStringLiteral("students"))
+                .upsert(SyncRecordJson::parse(
+                    R"({"id":"s1","class_id":"c1","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2024-03-01T12:00:00.000Z"})"))};
+        sorvantik::test::waitFor(database->runWithoutOutbox([&](DbScope& scope) -> QCoro::Task<void> {
+            for (const SqlStatement& statement : parents) {
+                co_await scope.run(statement);
+            }
+        }));
+    }
+    ~Setup()
+    {
+        sorvantik::test::waitFor(owned->close());
+        slot.forget();
+    }
+
+    // The page as the server sends it: tier-2 fields encrypted, one clock per field.
+    SyncRecordJson page(qint64 round) const
+    {
+        const QString clock =
+            formatHlc(Instant::utc(2026, 1, 1).plus(std::chrono::seconds(round)), 0, QStringLiteral("other"));
+        SyncRecordJson rows = SyncRecordJson::array();
+        for (int i = 0; i < kRows; ++i) {
+            SyncRecordJson row = SyncFieldCrypto::encryptOutbound(QStringLiteral("grades"), grade(i, round),
+                                                                  *encryption, QStringLiteral("g%1").arg(i));
+            SyncRecordJson clocks = SyncRecordJson::object();
+            for (const char* column : {"date", "encrypted_value", "grading_system_id", "student_id"}) {
+                clocks[column] = clock.toStdString();
+            }
+            row["field_clocks"] = clocks;
+            rows.push_back(std::move(row));
+        }
+        return SyncRecordJson{{"grades", rows}};
+    }
+};
+
+void BM_PageOurs(benchmark::State& state)
+{
+    Setup setup;
+    const auto processor = buildDbSyncDataProcessor(setup.database, setup.encryption, QString(40, u'0'));
+    // The rows are present: every page merges.
+    sorvantik::test::waitFor(processor->processResponse(setup.page(0), Instant::now()));
+    qint64 round = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SyncRecordJson page = setup.page(round++);
+        state.ResumeTiming();
+        const ImportReport report = sorvantik::test::waitFor(processor->processResponse(page, Instant::now()));
+        benchmark::DoNotOptimize(report);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PageOurs)->Name("GradePageOf500/ours")->UseRealTime()->MinTime(2.0);
+
+void BM_PageRaw(benchmark::State& state)
+{
+    Setup setup;
+    const auto& spec = kSyncTableSpecByName().at(QStringLiteral("grades"));
+    const SqlStatement sample = spec.upsert(grade(0, 0));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db, sample.sql.toUtf8().constData(), -1, &upsert, nullptr);
+    qint64 round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<QList<SqlValue>> rows;
+        for (int i = 0; i < kRows; ++i) {
+            rows.append(spec.upsert(grade(i, round)).args);
+        }
+        ++round;
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN; UPDATE sync_context SET is_syncing = 1", nullptr, nullptr, nullptr);
+        for (const QList<SqlValue>& row : rows) {
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const SqlValue& value = row.at(c);
+                const int index = int(c) + 1;
+                if (const auto* text = std::get_if<QString>(&value)) {
+                    sqlite3_bind_text16(upsert, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
+                } else if (const auto* number = std::get_if<qint64>(&value)) {
+                    sqlite3_bind_int64(upsert, index, *number);
+                } else if (const auto* real = std::get_if<double>(&value)) {
+                    sqlite3_bind_double(upsert, index, *real);
+                } else {
+                    sqlite3_bind_null(upsert, index);
+                }
+            }
+            if (sqlite3_step(upsert) != SQLITE_DONE) {
+                state.SkipWithError("upsert failed");
+            }
+            sqlite3_reset(upsert);
+        }
+        if (sqlite3_exec(db, "UPDATE sync_context SET is_syncing = 0; COMMIT", nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            state.SkipWithError("commit failed");
+        }
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_close_v2(db);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PageRaw)->Name("GradePageOf500/raw")->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace sorvantik
