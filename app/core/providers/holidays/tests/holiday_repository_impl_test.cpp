@@ -179,6 +179,7 @@ TEST_F(HolidayRepositoryTest, OrphanedHiddenHolidaysGoOnlyInsideTheWindow)
             expected.append(QString::fromLatin1(c.start));
         }
     }
+    expected.sort();  // ISO days sort as text, like the query's ORDER BY
     EXPECT_EQ(texts(QStringLiteral("SELECT start_date FROM holidays ORDER BY start_date")), expected);
 }
 

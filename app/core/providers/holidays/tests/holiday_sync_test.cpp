@@ -42,7 +42,10 @@ public:
         if (failure) {
             failure();
         }
-        co_return answer;
+        // A copy: co_return of a non-const lvalue moves from it under QCoro, which would empty the
+        // script for the next request.
+        ApiResponse reply = answer;
+        co_return reply;
     }
 
     QUrlQuery lastQuery() const { return QUrlQuery(requests.back().url); }
@@ -249,7 +252,8 @@ TEST_F(HolidaySyncTest, CommandsMapOutcomesAndGuardOnlyTheRepositoryWrites)
 
     const WriteOutcome<bool> ensured = test::waitFor(commands.ensureHolidaysFor(QStringLiteral("26/27"), {}));
     ASSERT_TRUE(isWriteOk(ensured));
-    EXPECT_FALSE(std::get<WriteOk<bool>>(ensured).value);  // an empty answer caches nothing
+    // A download ran and ended well: an empty answer is a good answer.
+    EXPECT_TRUE(std::get<WriteOk<bool>>(ensured).value);
 
     // A hidden holiday the answer no longer holds must be removed, which read-only mode refuses.
     const HolidayEntity hidden{QString(),
