@@ -1,5 +1,6 @@
 #include "app/features/timetable/timetable_week_provider.h"
 
+#include "app/core/providers/holidays/holiday_providers.h"
 #include "app/core/providers/composition_root.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/time/time_providers.h"
@@ -17,8 +18,19 @@ namespace {
 
 const CalendarDay kMonday = CalendarDay::of(2024, 1, 8);
 
-// A session container over the real database and key with the composition root's bindings.
-// Today is Wednesday 10 January 2024 (school year 23/24).
+std::string failure(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown";
+    }
+}
+
+// A session container over the real database and key with the composition root's bindings; only
+// the holidays are given. Today is Wednesday 10 January 2024 (school year 23/24).
 class TimetableWeekDatabaseTest : public test::ClassStorageTest
 {
 protected:
@@ -31,6 +43,10 @@ protected:
             dataEncryptionServiceProvider.overrideWithValue(encryption),
             localPrefsStoreProvider.overrideWithValue(std::make_shared<test::InMemoryLocalPrefsStore>()),
             todayProvider.overrideWithValue(CalendarDay::of(2024, 1, 10)),
+            // The holidays' providers need the account server's session; the week reads none here.
+            holidaysOfYearProvider(QStringLiteral("23/24"))
+                .overrideWithValue(AsyncValue<Holidays>::data(
+                    Holidays{SchoolYearConfigSet::forCountry(QStringLiteral("DE")).of(QStringLiteral("23/24")), {}})),
         };
         for (Override& binding : compositionOverrides()) {
             overrides.push_back(std::move(binding));
@@ -56,7 +72,7 @@ TEST_F(TimetableWeekDatabaseTest, AScheduleWriteGivesOneNewWeekWithoutLoadingInB
         timetableWeekProvider(kMonday),
         [&](const AsyncValue<TimetableWeek>*, const AsyncValue<TimetableWeek>& next) { seen.append(next); }, {}, true));
     ASSERT_TRUE(test::waitUntil([&] { return !seen.isEmpty() && seen.last().hasValue() && !seen.last().isLoading(); }))
-        << (seen.isEmpty() || !seen.last().hasError() ? "still loading" : "failed");
+        << (seen.isEmpty() || !seen.last().hasError() ? std::string("still loading") : failure(seen.last().error()));
     const TimetableWeek before = *seen.last().valueOrNull();
     for (const TimetableDayData& day : before.days) {
         EXPECT_TRUE(day.lessons.isEmpty());

@@ -112,12 +112,8 @@ inline Holidays holidaysOf(const SchoolYearConfigSet& configs, const char* label
     Holidays holidays{configs.of(QString::fromLatin1(label)), {}};
     int n = 0;
     for (const DaySpan& span : spans) {
-        HolidayEntity holiday;
-        holiday.id = QStringLiteral("h%1").arg(++n);
-        holiday.name = QStringLiteral("Ferien");
-        holiday.span = span;
-        holiday.schoolYear = QString::fromLatin1(label);
-        holidays.holidays.append(holiday);
+        const QString id = QStringLiteral("h%1").arg(++n);
+        holidays.holidays.append(HolidayEntity{id, QStringLiteral("Ferien"), span, QString::fromLatin1(label)});
     }
     return holidays;
 }
