@@ -28,12 +28,24 @@ TimegridUnitList tenPeriods()
     return makeTimegridUnitList(std::move(units));
 }
 
+// Twelve holidays across 23/24, none in the measured week.
+QList<DaySpan> yearOfHolidays()
+{
+    QList<DaySpan> spans;
+    for (int month = 0; month < 12; ++month) {
+        const CalendarDay first = CalendarDay::of(2023, 8 + month, 3);
+        spans.append(DaySpan(first, first.addDays(month % 3 == 0 ? 10 : 1)));
+    }
+    return spans;
+}
+
 class WeekFixture
 {
 public:
     WeekFixture()
         : units(tenPeriods())
         , configs(test::germanYears())
+        , holidays(test::holidaysOf(configs, "23/24", yearOfHolidays()))
     {
         for (int c = 0; c < 12; ++c) {
             classes.append(test::weekClass(qPrintable(QStringLiteral("c%1").arg(c)),
@@ -81,12 +93,6 @@ public:
             entry.className = QStringLiteral("AG");
             records.append(entry);
         }
-        QList<DaySpan> spans;
-        for (int month = 0; month < 12; ++month) {
-            const CalendarDay first = CalendarDay::of(2023, 8 + month, 3);
-            spans.append(DaySpan(first, first.addDays(month % 3 == 0 ? 10 : 1)));
-        }
-        holidays = test::holidaysOf(configs, "23/24", spans);
     }
 
     TimetableWeek assemble() const
@@ -126,10 +132,10 @@ public:
 
     TimegridUnitList units;
     SchoolYearConfigSet configs;
+    Holidays holidays;
     QList<SchoolClassEntity> classes;
     QList<ScheduleEntity> schedules;
     QList<UntisLessonEntity> records;
-    Holidays holidays;
 };
 
 void BM_Week_raw(benchmark::State& state)
