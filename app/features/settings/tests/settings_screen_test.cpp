@@ -8,6 +8,7 @@
 #include "app/core/services/app_version.h"
 #include "app/core/services/bootstrap/app_bootstrap_service.h"
 #include "app/core/services/bootstrap/boot_status.h"
+#include "app/core/settings/settings_providers.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "app/features/settings/settings_pages.h"
 #include "packages/injection/provider_kinds.h"
@@ -115,6 +116,9 @@ protected:
         isSessionContainerProvider.overrideWithValue(true),
         appBootstrapServiceProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<AppBootstrapService> { return std::make_shared<FinishedBoot>(ref); }),
+        // A region code the tables do not know.
+        regionSelectionProvider.overrideWithValue(
+            RegionSelection{QStringLiteral("CH"), QStringLiteral("ZZ"), QStringLiteral("CH")}),
     });
     std::unique_ptr<Container> root;
     std::unique_ptr<test::QmlView> qml;
@@ -143,6 +147,29 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
     EXPECT_EQ(item(QStringLiteral("legalRow_terms"))->property("text"), QStringLiteral("Nutzungsbedingungen (AGB)"));
     EXPECT_EQ(item(QStringLiteral("legalRow_privacy"))->property("text"), QStringLiteral("Datenschutzerklärung"));
     EXPECT_EQ(item(QStringLiteral("legalRow_impressum"))->property("text"), QStringLiteral("Impressum"));
+}
+
+TEST_F(SettingsScreenTest, TheRegionRowNamesCountryAndRegionAndOpensThePicker)
+{
+    QQuickItem* row = item(QStringLiteral("regionRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("text"), QStringLiteral("Land & Region"));
+    // An unknown code shows as itself.
+    EXPECT_EQ(row->property("subtitle"), QStringLiteral("Schweiz · ZZ"));
+    test::click(row);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* cancel = item(QStringLiteral("pickerCancel"));
+        return cancel != nullptr && cancel->isVisible();
+    }));
+    EXPECT_EQ(item(QStringLiteral("countryChoice"))->property("currentIndex"), 2);
+    QQuickItem* cancel = item(QStringLiteral("pickerCancel"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QPointF at = cancel->mapToScene(QPointF(0, 0));
+        qml->render();
+        return cancel->mapToScene(QPointF(0, 0)) == at;
+    }));
+    test::click(cancel);
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("regionPicker")) == nullptr; }));
 }
 
 TEST_F(SettingsScreenTest, TheAppearanceChoiceStoresTheThemeModeAtOnce)
