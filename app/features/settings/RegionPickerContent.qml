@@ -52,7 +52,7 @@ Column {
                     color: Theme.color.primary
                 }
             }
-            onClicked: content.model.chooseRegion(regionRow.index, regionRow, content.dialog)
+            onClicked: content.model.chooseRegion(regionRow.index, content, content.dialog)
         }
     }
 }

@@ -97,18 +97,18 @@ void RegionPickerModel::chooseCountry(int index)
     Q_EMIT changed();
 }
 
-void RegionPickerModel::chooseRegion(int index, QQuickItem* row, DialogFrameModel* dialog)
+void RegionPickerModel::chooseRegion(int index, QQuickItem* view, DialogFrameModel* dialog)
 {
     const QString country = shownCountry();
     const QList<RegionName>& regions = RegionTables::regionsOf(country);
     if (index < 0 || index >= regions.size()) {
         return;
     }
-    detach(changeRegion(country, regions[index].code, row, dialog), LogArea::settings,
+    detach(changeRegion(country, regions[index].code, view, dialog), LogArea::settings,
            QStringLiteral("Land & Region ändern"));
 }
 
-QCoro::Task<void> RegionPickerModel::changeRegion(QString country, QString region, QPointer<QQuickItem> row,
+QCoro::Task<void> RegionPickerModel::changeRegion(QString country, QString region, QPointer<QQuickItem> view,
                                                   QPointer<DialogFrameModel> dialog)
 {
     // Taken before the first wait: the dialog, and this model with it, may go meanwhile.
@@ -116,15 +116,15 @@ QCoro::Task<void> RegionPickerModel::changeRegion(QString country, QString regio
     const std::shared_ptr<SettingsCommands> commands = m_session->read(settingsCommandsProvider);
     // A failing check ends the tap here; the caller's detach reports it.
     const RegionChangeImpact impact = co_await queries->checkRegionChange(country);
-    if (!dialogStillOpen(dialog) || !row) {
+    if (!dialogStillOpen(dialog) || !view) {
         co_return;
     }
-    const bool proceed = co_await confirmRegionChange(row.data(), impact);
+    const bool proceed = co_await confirmRegionChange(view.data(), impact);
     if (!proceed || !dialogStillOpen(dialog)) {
         co_return;
     }
     const WriteOutcome<> outcome = co_await commands->updateRegion(country, region);
-    settleDialogWrite(dialog, row.data(), outcome);
+    settleDialogWrite(dialog, view.data(), outcome);
 }
 
 QCoro::Task<void> showRegionPicker(QObject* context, Container& session)

@@ -46,9 +46,10 @@ public:
     QString shownCountry() const;
 
     Q_INVOKABLE void chooseCountry(int index);
-    // The tap on the region at `index` of the list, from its row inside the dialog.
-    Q_INVOKABLE void chooseRegion(int index, QQuickItem* row, sorvantik::DialogFrameModel* dialog);
-    QCoro::Task<void> changeRegion(QString country, QString region, QPointer<QQuickItem> row,
+    // The tap on the region at `index` of the list; `view` is the picker's content, which the
+    // confirmation and the feedback open over (a row goes when the list is rebuilt).
+    Q_INVOKABLE void chooseRegion(int index, QQuickItem* view, sorvantik::DialogFrameModel* dialog);
+    QCoro::Task<void> changeRegion(QString country, QString region, QPointer<QQuickItem> view,
                                    QPointer<DialogFrameModel> dialog);
 
 Q_SIGNALS:

@@ -23,9 +23,10 @@ protected:
     void openPicker()
     {
         running = showRegionPicker(item(QStringLiteral("page")), *session);
-        ASSERT_TRUE(shows(QStringLiteral("countryChoice")));
-        model =
-            qobject_cast<RegionPickerModel*>(item(QStringLiteral("regionPicker"))->property("model").value<QObject*>());
+        ASSERT_TRUE(appears(QStringLiteral("countryChoice")));
+        ASSERT_EQ(all(QStringLiteral("regionPicker")).size(), 1);
+        model = qobject_cast<RegionPickerModel*>(
+            visible(QStringLiteral("regionPicker"))->property("model").value<QObject*>());
         ASSERT_NE(model, nullptr);
     }
     void store(const char* country, const char* region)
@@ -47,12 +48,36 @@ protected:
         QStringList codes;
         for (const QVariant& row : model->regions()) {
             const QString code = row.toMap().value(QStringLiteral("code")).toString();
-            QQuickItem* check = item(QStringLiteral("regionCheck_") + code);
-            if (check != nullptr && check->isVisible()) {
+            if (visible(QStringLiteral("regionCheck_") + code) != nullptr) {
                 codes.append(code);
             }
         }
         return codes;
+    }
+    // Only shown items count: a closed dialog's items stay until it is deleted, and a later
+    // dialog's would be found behind them.
+    QQuickItem* visible(const QString& name) const
+    {
+        const QList<QQuickItem*> found = all(name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Shown, and where it stays: a dialog's items move while it opens, and a click then misses.
+    bool appears(const QString& name) const
+    {
+        QPointF last(-1, -1);
+        return test::waitUntil([&] {
+            QQuickItem* found = visible(name);
+            if (found == nullptr || found->width() <= 0) {
+                return false;
+            }
+            qml->render();
+            const QPointF at = found->mapToScene(QPointF(0, 0));
+            return std::exchange(last, at) == at;
+        });
+    }
+    bool absent(const QString& name) const
+    {
+        return test::waitUntil([&] { return all(name).isEmpty(); }, 5000);
     }
     void showCountry(int index)
     {
@@ -61,8 +86,8 @@ protected:
     }
     void tap(const QString& code)
     {
-        ASSERT_TRUE(shows(QStringLiteral("regionRow_") + code));
-        test::click(item(QStringLiteral("regionRow_") + code));
+        ASSERT_TRUE(appears(QStringLiteral("regionRow_") + code));
+        test::click(visible(QStringLiteral("regionRow_") + code));
     }
 
     std::optional<QCoro::Task<void>> running;
@@ -72,10 +97,10 @@ protected:
 TEST_F(RegionPickerTest, TheDropDownShowsTheStoredCountryAndOnlyItsRegionIsChecked)
 {
     openPicker();
-    EXPECT_EQ(item(QStringLiteral("countryChoice"))->property("model").toStringList(),
+    EXPECT_EQ(visible(QStringLiteral("countryChoice"))->property("model").toStringList(),
               (QStringList{"Deutschland", "Österreich", "Schweiz"}));
     // No rows yet: Germany and Lower Saxony.
-    EXPECT_EQ(item(QStringLiteral("countryChoice"))->property("currentIndex"), 0);
+    EXPECT_EQ(visible(QStringLiteral("countryChoice"))->property("currentIndex"), 0);
     EXPECT_EQ(model->regions().size(), 16);
     EXPECT_EQ(checkedRows(), QStringList{QStringLiteral("NI")});
 
@@ -87,8 +112,8 @@ TEST_F(RegionPickerTest, TheDropDownShowsTheStoredCountryAndOnlyItsRegionIsCheck
 
     showCountry(0);
     EXPECT_EQ(checkedRows(), QStringList{QStringLiteral("NI")});
-    test::click(item(QStringLiteral("pickerCancel")));
-    ASSERT_TRUE(gone(QStringLiteral("regionPicker")));
+    test::click(visible(QStringLiteral("pickerCancel")));
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM app_settings")), 0);
 }
 
@@ -101,7 +126,7 @@ TEST_F(RegionPickerTest, ATapStoresCountryAndRegionAndAsksOnlyWhenTheBoundaryMov
     openPicker();
     showCountry(2);
     tap(QStringLiteral("AG"));
-    ASSERT_TRUE(gone(QStringLiteral("regionPicker")));
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_TRUE(all(QStringLiteral("dialogConfirm")).isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return stored() == QStringLiteral("CH AG"); }));
 
@@ -110,22 +135,22 @@ TEST_F(RegionPickerTest, ATapStoresCountryAndRegionAndAsksOnlyWhenTheBoundaryMov
     EXPECT_EQ(checkedRows(), QStringList{QStringLiteral("AG")});
     showCountry(1);
     tap(QStringLiteral("1"));
-    ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
+    ASSERT_TRUE(appears(QStringLiteral("dialogConfirm")));
     bool titled = false;
     for (QQuickItem* title : all(QStringLiteral("dialogTitle"))) {
         titled = titled || title->property("text").toString() == QStringLiteral("Schuljahresgrenze ändert sich");
     }
     EXPECT_TRUE(titled);
-    EXPECT_EQ(item(QStringLiteral("dialogConfirm"))->property("text"), QStringLiteral("Land wechseln"));
-    test::click(item(QStringLiteral("dialogCancel")));
-    ASSERT_TRUE(gone(QStringLiteral("dialogConfirm")));
-    EXPECT_TRUE(item(QStringLiteral("regionPicker"))->isVisible());
+    EXPECT_EQ(visible(QStringLiteral("dialogConfirm"))->property("text"), QStringLiteral("Land wechseln"));
+    test::click(visible(QStringLiteral("dialogCancel")));
+    ASSERT_TRUE(absent(QStringLiteral("dialogConfirm")));
+    EXPECT_NE(visible(QStringLiteral("regionPicker")), nullptr);
     EXPECT_EQ(stored(), QStringLiteral("CH AG"));
 
     tap(QStringLiteral("1"));
-    ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
-    test::click(item(QStringLiteral("dialogConfirm")));
-    ASSERT_TRUE(gone(QStringLiteral("regionPicker")));
+    ASSERT_TRUE(appears(QStringLiteral("dialogConfirm")));
+    test::click(visible(QStringLiteral("dialogConfirm")));
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_TRUE(test::waitUntil([&] { return stored() == QStringLiteral("AT 1"); }));
 }
 
@@ -137,13 +162,13 @@ TEST_F(RegionPickerTest, WithoutClassesAustriaIsNotAskedForAndTheStoredRegionWri
     // The stored region again: the picker closes and nothing is written.
     openPicker();
     tap(QStringLiteral("NI"));
-    ASSERT_TRUE(gone(QStringLiteral("regionPicker")));
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")), 0);
 
     openPicker();
     showCountry(1);
     tap(QStringLiteral("9"));
-    ASSERT_TRUE(gone(QStringLiteral("regionPicker")));
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_TRUE(all(QStringLiteral("dialogConfirm")).isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return stored() == QStringLiteral("AT 9"); }));
 }

@@ -169,7 +169,10 @@ TEST_F(SettingsScreenTest, TheRegionRowNamesCountryAndRegionAndOpensThePicker)
         return cancel->mapToScene(QPointF(0, 0)) == at;
     }));
     test::click(cancel);
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("regionPicker")) == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* picker = item(QStringLiteral("regionPicker"));
+        return picker == nullptr || !picker->isVisible();
+    }));
 }
 
 TEST_F(SettingsScreenTest, TheAppearanceChoiceStoresTheThemeModeAtOnce)
