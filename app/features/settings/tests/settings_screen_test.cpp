@@ -157,20 +157,18 @@ TEST_F(SettingsScreenTest, TheRegionRowNamesCountryAndRegionAndOpensThePicker)
     // An unknown code shows as itself.
     EXPECT_EQ(row->property("subtitle"), QStringLiteral("Schweiz · ZZ"));
     test::click(row);
+    ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("pickerCancel")) != nullptr; }));
+    EXPECT_EQ(qml->findInWindow(QStringLiteral("countryChoice"))->property("currentIndex"), 2);
+    // Settled where it opens: a click on a moving button misses.
+    QPointF last(-1, -1);
     ASSERT_TRUE(test::waitUntil([&] {
-        QQuickItem* cancel = item(QStringLiteral("pickerCancel"));
-        return cancel != nullptr && cancel->isVisible();
-    }));
-    EXPECT_EQ(item(QStringLiteral("countryChoice"))->property("currentIndex"), 2);
-    QQuickItem* cancel = item(QStringLiteral("pickerCancel"));
-    ASSERT_TRUE(test::waitUntil([&] {
-        const QPointF at = cancel->mapToScene(QPointF(0, 0));
         qml->render();
-        return cancel->mapToScene(QPointF(0, 0)) == at;
+        const QPointF at = qml->findInWindow(QStringLiteral("pickerCancel"))->mapToScene(QPointF(0, 0));
+        return std::exchange(last, at) == at;
     }));
-    test::click(cancel);
-    ASSERT_TRUE(test::waitUntil([&] {
-        QQuickItem* picker = item(QStringLiteral("regionPicker"));
+    test::click(qml->findInWindow(QStringLiteral("pickerCancel")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem* picker = qml->findInWindow(QStringLiteral("regionPicker"));
         return picker == nullptr || !picker->isVisible();
     }));
 }
