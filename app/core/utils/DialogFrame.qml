@@ -131,6 +131,26 @@ Popup {
                     policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
                 }
 
+                // The keyboard's focus stays in sight: Tab down a long list scrolls along.
+                function reveal(item) {
+                    let inside = item
+                    while (inside !== null && inside !== content)
+                        inside = inside.parent
+                    if (inside === null || !interactive)
+                        return
+                    const top = item.mapToItem(content, 0, 0).y
+                    if (top < contentY)
+                        contentY = Math.max(0, top)
+                    else if (top + item.height > contentY + height)
+                        contentY = Math.min(contentHeight - height, top + item.height - height)
+                }
+                Connections {
+                    target: popup.contentItem.Window.window
+                    function onActiveFocusItemChanged() {
+                        scroller.reveal(popup.contentItem.Window.window.activeFocusItem)
+                    }
+                }
+
                 Loader {
                     id: content
                     objectName: "dialogContent"

@@ -10,6 +10,14 @@ FocusReturn::FocusReturn(QQuickWindow& window, QObject& popup)
          item = item->parentItem()) {
         m_holders.emplace_back(item);
     }
+    // Controls keep how they got the focus; the ring of one reached by the keyboard follows it.
+    if (!m_holders.empty()) {
+        const QVariant reason = m_holders.front()->property("focusReason");
+        const auto held = reason.isValid() ? static_cast<Qt::FocusReason>(reason.toInt()) : Qt::OtherFocusReason;
+        if (held == Qt::TabFocusReason || held == Qt::BacktabFocusReason || held == Qt::ShortcutFocusReason) {
+            m_reason = held;
+        }
+    }
     // By name: the popup's class is not public Qt API.
     connect(&popup, SIGNAL(closed()), this, SLOT(giveBack()));
 }
@@ -25,7 +33,7 @@ void FocusReturn::giveBack()
     }
     for (const QPointer<QQuickItem>& holder : m_holders) {
         if (holder && holder->window() == m_window && holder->isVisible() && holder->isEnabled()) {
-            holder->forceActiveFocus(Qt::PopupFocusReason);
+            holder->forceActiveFocus(m_reason);
             return;
         }
     }

@@ -33,6 +33,8 @@ Column {
             objectName: "regionRow_" + modelData.code
             width: content.width
             height: 48
+            // Rows of a list take no tab stop by themselves.
+            activeFocusOnTab: true
             Accessible.name: modelData.name
             contentItem: Item {
                 Label {
@@ -52,6 +54,8 @@ Column {
                     color: Theme.color.primary
                 }
             }
+            Keys.onReturnPressed: regionRow.clicked()
+            Keys.onEnterPressed: regionRow.clicked()
             onClicked: content.model.chooseRegion(regionRow.index, content, content.dialog)
         }
     }

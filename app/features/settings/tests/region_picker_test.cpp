@@ -17,7 +17,10 @@ protected:
     {
         ClassScreensTest::SetUp();
         (void)&qml_register_types_Sorvantik_Settings;
-        open("Item { objectName: \"page\"; anchors.fill: parent }", {}, QSize(1000, 1100));
+        // The row that opens the picker: a control, which keeps how it got the focus.
+        open("Item { objectName: \"page\"; anchors.fill: parent; Component.onCompleted: Qt.createQmlObject("
+             "'import QtQuick.Controls; Button { objectName: \"opener\"; text: \"Land & Region\" }', this) }",
+             {}, QSize(1000, 1100));
     }
 
     void openPicker()
@@ -171,6 +174,51 @@ TEST_F(RegionPickerTest, WithoutClassesAustriaIsNotAskedForAndTheStoredRegionWri
     ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_TRUE(all(QStringLiteral("dialogConfirm")).isEmpty());
     EXPECT_TRUE(test::waitUntil([&] { return stored() == QStringLiteral("AT 9"); }));
+}
+
+// Without a pointer: Tab reaches every row, the list scrolls along, Enter chooses, and the row
+// that opened the picker shows its focus again after Enter as after Escape.
+TEST_F(RegionPickerTest, TheKeyboardAloneReachesAndChoosesARegionAndGetsTheFocusBack)
+{
+    QQuickView& view = qml->view();
+    view.resize(1000, 600);  // the sixteen German regions no longer fit
+    QQuickItem* opener = visible(QStringLiteral("opener"));
+    const auto focusShownOn = [&](QQuickItem* shown) {
+        return test::waitUntil(
+            [&] { return view.activeFocusItem() == shown && shown->property("visualFocus").toBool(); });
+    };
+
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    openPicker();
+    test::key(view, Qt::Key_Escape);
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
+    EXPECT_TRUE(focusShownOn(opener)) << "after Escape";
+
+    openPicker();
+    ASSERT_TRUE(appears(QStringLiteral("regionRow_BW")));
+    QQuickItem* row = nullptr;
+    for (int tabs = 0; tabs < 3 && row == nullptr; ++tabs) {
+        test::key(view, Qt::Key_Tab);
+        row = view.activeFocusItem() == visible(QStringLiteral("regionRow_BW")) ? view.activeFocusItem() : nullptr;
+    }
+    ASSERT_NE(row, nullptr) << "Tab reaches the first region";
+    EXPECT_TRUE(row->property("visualFocus").toBool());
+
+    // Down to Thuringia, the last of the sixteen, which lies below the dialog's fold.
+    for (int tabs = 0; tabs < 15; ++tabs) {
+        test::key(view, Qt::Key_Tab);
+    }
+    QQuickItem* last = visible(QStringLiteral("regionRow_TH"));
+    ASSERT_TRUE(focusShownOn(last));
+    QQuickItem* scroller = visible(QStringLiteral("dialogContentScroller"));
+    const QRectF inView = last->mapRectToItem(scroller, QRectF(0, 0, last->width(), last->height()));
+    EXPECT_GE(inView.top(), 0);
+    EXPECT_LE(inView.bottom(), scroller->height() + 0.5) << "the focused row is scrolled into sight";
+
+    test::key(view, Qt::Key_Return);
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
+    EXPECT_TRUE(test::waitUntil([&] { return stored() == QStringLiteral("DE TH"); }));
+    EXPECT_TRUE(focusShownOn(opener)) << "after choosing";
 }
 
 TEST(RegionChangeConfirmationTest, OnlyABoundaryShiftOverClassesNeedsTheQuestion)
