@@ -136,7 +136,8 @@ Popup {
                     let inside = item
                     while (inside !== null && inside !== content)
                         inside = inside.parent
-                    if (inside === null || !interactive)
+                    // Before its first layout the frame has no height: nothing to keep in sight yet.
+                    if (inside === null || !interactive || height <= 0)
                         return
                     const top = item.mapToItem(content, 0, 0).y
                     if (top < contentY)

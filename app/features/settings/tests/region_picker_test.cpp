@@ -196,6 +196,8 @@ TEST_F(RegionPickerTest, TheKeyboardAloneReachesAndChoosesARegionAndGetsTheFocus
 
     openPicker();
     ASSERT_TRUE(appears(QStringLiteral("regionRow_BW")));
+    QQuickItem* scroller = visible(QStringLiteral("dialogContentScroller"));
+    EXPECT_EQ(scroller->property("contentY").toReal(), 0) << "the drop-down shows when the picker opens";
     QQuickItem* row = nullptr;
     for (int tabs = 0; tabs < 3 && row == nullptr; ++tabs) {
         test::key(view, Qt::Key_Tab);
@@ -210,7 +212,6 @@ TEST_F(RegionPickerTest, TheKeyboardAloneReachesAndChoosesARegionAndGetsTheFocus
     }
     QQuickItem* last = visible(QStringLiteral("regionRow_TH"));
     ASSERT_TRUE(focusShownOn(last));
-    QQuickItem* scroller = visible(QStringLiteral("dialogContentScroller"));
     const QRectF inView = last->mapRectToItem(scroller, QRectF(0, 0, last->width(), last->height()));
     EXPECT_GE(inView.top(), 0);
     EXPECT_LE(inView.bottom(), scroller->height() + 0.5) << "the focused row is scrolled into sight";
