@@ -1,6 +1,6 @@
 // The merged read of one school year's holidays (40 downloaded, 10 of the teacher's own with their
-// names encrypted) through HolidayRepositoryImpl::getHolidays, beside the raw SELECTs of the same
-// 50 rows on the same file with the 10 names decrypted.
+// names encrypted) through HolidayRepositoryImpl::getHolidays, beside the same SELECT stepped raw on
+// the same file with the 10 names decrypted.
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
@@ -23,10 +23,18 @@ constexpr int kDownloaded = 40;
 constexpr int kOwn = 10;
 const QString kYear = QStringLiteral("25/26");
 
-const char* const rawCacheSql = "SELECT start_date, end_date, name, holiday_type FROM holiday_cache_entries "
-                                "WHERE country = ? AND region = ? AND school_year = ?";
-const char* const rawOwnSql = "SELECT id, start_date, end_date, encrypted_name, source, updated_at FROM holidays "
-                              "WHERE school_year = ? AND source = 'manual'";
+// The repository's merged SELECT, word for word: the downloaded rows without those the teacher
+// replaced or hid, and the teacher's own, in date order.
+const char* const rawMergedSql =
+    "SELECT 1 AS from_cache, c.start_date, c.end_date, c.name, c.holiday_type, NULL AS id, "
+    "NULL AS encrypted_name, NULL AS source, NULL AS updated_at, EXISTS (SELECT 1 FROM holidays s WHERE "
+    "s.source = 'suppressed' AND s.start_date = c.start_date AND s.end_date = c.end_date) AS suppressed "
+    "FROM holiday_cache_entries c WHERE c.country = ?1 AND c.region = ?2 AND c.school_year = ?3 "
+    "AND NOT EXISTS (SELECT 1 FROM holidays m WHERE m.source = 'manual' AND m.start_date = c.start_date "
+    "AND m.end_date = c.end_date) AND NOT EXISTS (SELECT 1 FROM holidays s WHERE s.source = 'suppressed' "
+    "AND s.start_date = c.start_date AND s.end_date = c.end_date) "
+    "UNION ALL SELECT 0, start_date, end_date, NULL, NULL, id, encrypted_name, source, updated_at, 0 "
+    "FROM holidays WHERE school_year = ?3 AND source = 'manual' ORDER BY 2 ASC";
 
 const FieldId nameField(QStringLiteral("holidays.encrypted_name"));
 
@@ -75,38 +83,29 @@ void BM_YearOfHolidays_raw(benchmark::State& state)
     bench::RawFieldOpener opener(testKey());
     sqlite3* raw = nullptr;
     sqlite3_open(databaseFilePath().toUtf8().constData(), &raw);
-    sqlite3_stmt* cache = nullptr;
-    sqlite3_stmt* own = nullptr;
-    sqlite3_prepare_v2(raw, rawCacheSql, -1, &cache, nullptr);
-    sqlite3_prepare_v2(raw, rawOwnSql, -1, &own, nullptr);
+    sqlite3_stmt* merged = nullptr;
+    sqlite3_prepare_v2(raw, rawMergedSql, -1, &merged, nullptr);
     for (auto _ : state) {
         int rows = 0;
-        sqlite3_bind_text(cache, 1, "DE", -1, SQLITE_STATIC);
-        sqlite3_bind_text(cache, 2, "NI", -1, SQLITE_STATIC);
-        sqlite3_bind_text(cache, 3, "25/26", -1, SQLITE_STATIC);
-        while (sqlite3_step(cache) == SQLITE_ROW) {
-            for (int c = 0; c < 4; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(cache, c));
+        sqlite3_bind_text(merged, 1, "DE", -1, SQLITE_STATIC);
+        sqlite3_bind_text(merged, 2, "NI", -1, SQLITE_STATIC);
+        sqlite3_bind_text(merged, 3, "25/26", -1, SQLITE_STATIC);
+        while (sqlite3_step(merged) == SQLITE_ROW) {
+            for (int c = 0; c < 10; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(merged, c));
+            }
+            if (sqlite3_column_int(merged, 0) == 0) {
+                const QString id = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(merged, 5)));
+                benchmark::DoNotOptimize(opener.open(merged, 6, id, nameField));
             }
             ++rows;
         }
-        sqlite3_reset(cache);
-        sqlite3_bind_text(own, 1, "25/26", -1, SQLITE_STATIC);
-        while (sqlite3_step(own) == SQLITE_ROW) {
-            const QString id = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(own, 0)));
-            benchmark::DoNotOptimize(opener.open(own, 3, id, nameField));
-            for (int c : {1, 2, 4, 5}) {
-                benchmark::DoNotOptimize(sqlite3_column_text(own, c));
-            }
-            ++rows;
-        }
-        sqlite3_reset(own);
+        sqlite3_reset(merged);
         if (rows != kDownloaded + kOwn) {
             state.SkipWithError("wrong row count");
         }
     }
-    sqlite3_finalize(cache);
-    sqlite3_finalize(own);
+    sqlite3_finalize(merged);
     sqlite3_close(raw);
 }
 
