@@ -39,16 +39,24 @@ AbstractButton {
         Text {
             objectName: "quickGradingTitleText"
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, Math.max(0, title.availableWidth - 24))
+            width: Math.min(implicitWidth, Math.max(0, title.availableWidth - 24 - dateLabel.implicitWidth - 6))
             elide: Text.ElideRight
-            textFormat: Text.StyledText
-            text: "<span>" + escape(titleModel.prefix) + "</span><b><font color=\"" + Theme.color.primary + "\">"
-                  + escape(titleModel.dateText) + "</font></b>"
+            maximumLineCount: 1
+            textFormat: Text.PlainText
+            text: titleModel.prefix
             font: Theme.text.titleMedium
             color: Theme.color.onSurface
-            function escape(s) {
-                return s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-            }
+        }
+        Text {
+            id: dateLabel
+            objectName: "quickGradingTitleDate"
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: titleModel.dateText
+            font.family: Theme.text.titleMedium.family
+            font.pixelSize: Theme.text.titleMedium.pixelSize
+            font.weight: Font.Bold
+            color: Theme.color.primary
         }
         Item {
             anchors.verticalCenter: parent.verticalCenter

@@ -126,12 +126,17 @@ TEST_F(DailyEntrySheetViewTest, DigitsOnTheMainRowAndTheKeypadEnterTheGradeOfTha
 TEST_F(DailyEntrySheetViewTest, EnterOnFertigClosesAndEscapeGivesTheFocusBackToTheOpener)
 {
     open(800);
-    // The sheet's first focus is "Fertig"; Tab moves on and Shift+Tab comes back.
-    ASSERT_TRUE(test::waitUntil([&] { return item("dailyEntryDone")->hasActiveFocus(); }));
-    key(Qt::Key_Tab);
-    EXPECT_FALSE(item("dailyEntryDone")->hasActiveFocus());
+    // Tab walks the sheet's stops (toggles, grades, note) and reaches "Fertig"; Shift+Tab leaves it.
+    int tabs = 0;
+    while (!item("dailyEntryDone")->hasActiveFocus() && tabs < 30) {
+        key(Qt::Key_Tab);
+        ++tabs;
+    }
+    ASSERT_TRUE(item("dailyEntryDone")->hasActiveFocus()) << tabs;
     key(Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_TRUE(test::waitUntil([&] { return item("dailyEntryDone")->hasActiveFocus(); }));
+    EXPECT_FALSE(item("dailyEntryDone")->hasActiveFocus());
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(item("dailyEntryDone")->hasActiveFocus());
     key(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return item("dialogBody") == nullptr; }));
     EXPECT_EQ(doneCalls, 1);

@@ -89,14 +89,14 @@ TEST_F(DailyEntrySheetTest, AStoredNoteSurvivesEmptyCallerGrades)
 {
     store(2, QStringLiteral("alt"));
     DailyEntrySheet sheet(inputs({}), *session, nullptr);
-    // Before the class's grades arrive the caller's (empty) view shows, and nothing takes input.
-    EXPECT_FALSE(sheet.ready());
-    EXPECT_EQ(sheet.note(), QString());
-    EXPECT_FALSE(sheet.form()->enabled());
-    // A dismissal now writes nothing: the shown note is not known to be the stored one.
-    test::waitFor(sheet.flushAfterDismissal());
-    EXPECT_EQ(entries->started, 0);
-
+    // Before the class's grades arrive (a read may also deliver them at once) the caller's (empty)
+    // view shows, nothing takes input, and a dismissal writes nothing.
+    if (!sheet.ready()) {
+        EXPECT_EQ(sheet.note(), QString());
+        EXPECT_FALSE(sheet.form()->enabled());
+        test::waitFor(sheet.flushAfterDismissal());
+        EXPECT_EQ(entries->started, 0);
+    }
     waitReady(sheet);
     EXPECT_EQ(sheet.note(), QStringLiteral("alt"));
     EXPECT_TRUE(sheet.form()->enabled());

@@ -49,7 +49,7 @@ TEST(GradeButtonGridTest, FitsTheButtonsIntoTheWidthOffered)
         {"ten options in 300: five per row", 10, 300.0, 1.0, 5, 53.6, 48},
         {"five options unbounded: w = 275", 5, std::nullopt, 1.0, 5, 48.6, 48},
         {"an infinite width counts as unbounded", 5, infinity, 1.0, 5, 48.6, 48},
-        {"not a number counts as unbounded", 6, nan, 1.0, 6, 48.666666666666664, 48},
+        {"not a number counts as unbounded: w = 330", 6, nan, 1.0, 6, 48.333333333333336, 48},
         {"wide: at most 8 per row, at most 55 wide", 16, 1000.0, 1.0, 8, 55, 48},
         {"never more per row than options", 3, 1000.0, 1.0, 3, 55, 48},
         {"narrow: at least one", 6, 40.0, 1.0, 1, 40, 48},
