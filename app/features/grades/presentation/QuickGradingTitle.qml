@@ -13,7 +13,9 @@ AbstractButton {
     // ISO day text.
     property string date
     property bool loading: false
-    property var onChooseDate: null
+
+    // The teacher asks for another date (only once loaded).
+    signal chooseDate()
 
     enabled: !loading
     padding: 4
@@ -22,10 +24,7 @@ AbstractButton {
     Accessible.name: titleModel.prefix + titleModel.dateText
     ToolTip.visible: hovered
     ToolTip.text: titleModel.tooltip
-    onClicked: {
-        if (typeof title.onChooseDate === "function")
-            title.onChooseDate()
-    }
+    onClicked: title.chooseDate()
 
     QuickGradingTitleModel {
         id: titleModel

@@ -290,23 +290,32 @@ void DailyEntrySheet::gradeChanged(std::optional<Decimal> value, std::optional<Q
     detach(queuePick(QPointer<DailyEntrySheet>(this), std::move(pick)), LogArea::ui, QStringLiteral("Note speichern"));
 }
 
-QCoro::Task<void> DailyEntrySheet::queuePick(QPointer<DailyEntrySheet> self, Decision decision)
+QCoro::Task<std::optional<DecisionOutcome>>
+DailyEntrySheet::queueDecision(QPointer<DailyEntrySheet> self, Decision decision, bool guarded, bool storedWhenRun)
 {
+    // Everything the write needs is taken before the wait: the sheet may be gone when it runs.
     const std::shared_ptr<SerialWrites> writes = m_writes;
-    const std::shared_ptr<DailyEntryCommands> commands = self->commands();
+    const std::shared_ptr<DailyEntryCommands> commands = this->commands();
     const CalendarDay date = m_inputs.date;
     const QString studentId = m_inputs.student.student().id;
-    // Grade taps never mark the sheet busy; the existing grade is looked up when the write runs.
-    std::function<QCoro::Task<DecisionOutcome>()> write = [self, commands, date, studentId, decision] {
+    std::function<QCoro::Task<DecisionOutcome>()> write = [self, commands, date, studentId, decision, guarded,
+                                                           storedWhenRun] {
+        BusyGuard* guard = guarded && self ? &self->m_busy : nullptr;
         std::optional<GradeEntity> existing = decision.existing;
-        if (self) {
+        if (storedWhenRun && self) {
             existing = self->existingGrade();
         }
-        return writeDecision(commands, nullptr, date, existing, decision.note, decision.label, decision.value,
-                             studentId, decision.touched);
+        return writeDecision(commands, guard, date, existing, decision.note, decision.label, decision.value, studentId,
+                             decision.touched);
     };
     std::function<bool()> wanted = always;
-    const std::optional<DecisionOutcome> outcome = co_await writes->enqueue<DecisionOutcome>(write, wanted);
+    co_return co_await writes->enqueue<DecisionOutcome>(write, wanted);
+}
+
+QCoro::Task<void> DailyEntrySheet::queuePick(QPointer<DailyEntrySheet> self, Decision decision)
+{
+    // Grade taps never mark the sheet busy; the existing grade is looked up when the write runs.
+    const std::optional<DecisionOutcome> outcome = co_await queueDecision(self, std::move(decision), false, true);
     if (self && outcome) {
         self->showOutcome(*outcome);
     }
@@ -397,18 +406,7 @@ QCoro::Task<void> DailyEntrySheet::submit(QPointer<DailyEntrySheet> self, QPoint
     if (!self || !ready()) {
         co_return;
     }
-    const std::shared_ptr<SerialWrites> writes = m_writes;
-    const std::shared_ptr<DailyEntryCommands> commands = self->commands();
-    const CalendarDay date = m_inputs.date;
-    const QString studentId = m_inputs.student.student().id;
-    const Decision visit = decision();
-    std::function<QCoro::Task<DecisionOutcome>()> write = [self, commands, date, studentId, visit] {
-        BusyGuard* guard = self ? &self->m_busy : nullptr;
-        return writeDecision(commands, guard, date, visit.existing, visit.note, visit.label, visit.value, studentId,
-                             visit.touched);
-    };
-    std::function<bool()> wanted = always;
-    const std::optional<DecisionOutcome> queued = co_await writes->enqueue<DecisionOutcome>(write, wanted);
+    const std::optional<DecisionOutcome> queued = co_await queueDecision(self, decision(), true, false);
     if (!self) {
         co_return;
     }
@@ -428,23 +426,14 @@ QCoro::Task<void> DailyEntrySheet::submit(QPointer<DailyEntrySheet> self, QPoint
 QCoro::Task<void> DailyEntrySheet::flushAfterDismissal()
 {
     // Everything the write needs is taken now: the sheet goes once this has been queued.
-    const std::shared_ptr<SerialWrites> writes = m_writes;
-    const std::shared_ptr<DailyEntryCommands> commands = this->commands();
-    const CalendarDay date = m_inputs.date;
-    const QString studentId = m_inputs.student.student().id;
     const QPointer<QObject> opener = m_opener;
-    const bool known = ready();
     const Decision visit = decision();
-    if (!known && !visit.touched) {
+    if (!ready() && !visit.touched) {
         // The note shown may be a caller's stale one: writing it could overwrite a stored note.
         co_return;
     }
-    std::function<QCoro::Task<DecisionOutcome>()> write = [commands, date, studentId, visit] {
-        return writeDecision(commands, nullptr, date, visit.existing, visit.note, visit.label, visit.value, studentId,
-                             visit.touched);
-    };
-    std::function<bool()> wanted = always;
-    const std::optional<DecisionOutcome> queued = co_await writes->enqueue<DecisionOutcome>(write, wanted);
+    const std::optional<DecisionOutcome> queued =
+        co_await queueDecision(QPointer<DailyEntrySheet>(this), visit, false, false);
     const DecisionOutcome outcome = queued.value_or(std::nullopt);
     if (outcome && !isWriteOk(*outcome)) {
         handleWriteOutcome(opener.data(), *outcome);
@@ -461,22 +450,7 @@ void DailyEntrySheet::appHidden()
 
 QCoro::Task<void> DailyEntrySheet::flushWhileHidden(QPointer<DailyEntrySheet> self)
 {
-    const std::shared_ptr<SerialWrites> writes = m_writes;
-    const std::shared_ptr<DailyEntryCommands> commands = self->commands();
-    const CalendarDay date = m_inputs.date;
-    const QString studentId = m_inputs.student.student().id;
-    const Decision visit = decision();
-    std::function<QCoro::Task<DecisionOutcome>()> write = [self, commands, date, studentId, visit] {
-        BusyGuard* guard = self ? &self->m_busy : nullptr;
-        std::optional<GradeEntity> existing = visit.existing;
-        if (self) {
-            existing = self->existingGrade();
-        }
-        return writeDecision(commands, guard, date, existing, visit.note, visit.label, visit.value, studentId,
-                             visit.touched);
-    };
-    std::function<bool()> wanted = always;
-    const std::optional<DecisionOutcome> queued = co_await writes->enqueue<DecisionOutcome>(write, wanted);
+    const std::optional<DecisionOutcome> queued = co_await queueDecision(self, decision(), true, true);
     const DecisionOutcome outcome = queued.value_or(std::nullopt);
     if (self && outcome && !isWriteOk(*outcome)) {
         self->setLines(writeOutcomeFeedback(*outcome), self->m_infoLine);

@@ -124,6 +124,11 @@ private:
     void showDayOutcome(const std::optional<WriteOutcome<DayWriteReport>>& outcome);
     std::shared_ptr<DailyEntryCommands> commands() const;
 
+    // Queues the decision behind every earlier write of the sheet. `guarded` marks the sheet busy
+    // while the write runs; `storedWhenRun` writes over the grade stored by then (an earlier
+    // queued pick may have made it) instead of the one known now.
+    QCoro::Task<std::optional<std::optional<WriteOutcome<>>>>
+    queueDecision(QPointer<DailyEntrySheet> self, Decision decision, bool guarded, bool storedWhenRun);
     QCoro::Task<void> queuePick(QPointer<DailyEntrySheet> self, Decision decision);
     QCoro::Task<void> queueAbsence(QPointer<DailyEntrySheet> self, AbsenceType type, bool on,
                                    std::optional<double> minutes);
