@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 void qml_register_types_Sorvantik_Grades();
 
 namespace sorvantik {
