@@ -134,7 +134,9 @@ function(sorvantik_add_library name)
     set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
     target_link_libraries(${name} PUBLIC ${name}_headers PRIVATE ${_private})
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_AREAS ${name})
-    set_property(TARGET ${name}_headers PROPERTY SORVANTIK_NARROW_HEADERS ${A_NARROW_HEADERS})
+    if(A_NARROW_HEADERS)
+      set_property(TARGET ${name}_headers PROPERTY SORVANTIK_NARROW_ROOT "${_root}")
+    endif()
   elseif(NOT _sources)
     add_library(${name} INTERFACE ${_headers})
     target_include_directories(${name} INTERFACE "${_root}")
@@ -211,13 +213,12 @@ function(sorvantik_add_tests name)
   target_sources(${_program} PRIVATE ${_sources})
   target_link_libraries(${_program} PRIVATE ${_libs})
   # The library does not pass on a narrow area's root: the folder's own files get the roots of the
-  # narrow areas it names (empty for the others, whose roots every App consumer has).
+  # narrow areas it names (empty for the others, whose roots every App consumer has). Only the root
+  # itself: the area's public dependencies are the App's too.
   set(_narrow_roots "")
   foreach(_lib IN LISTS A_LIBS)
     if(_lib MATCHES "^sorvantik_app_[a-z0-9_]+$" AND NOT _lib STREQUAL "sorvantik_app")
-      set(_headers_target "${_lib}_headers")
-      list(APPEND _narrow_roots
-        "$<$<BOOL:$<TARGET_PROPERTY:${_headers_target},SORVANTIK_NARROW_HEADERS>>:$<TARGET_PROPERTY:${_headers_target},INTERFACE_INCLUDE_DIRECTORIES>>")
+      list(APPEND _narrow_roots "$<TARGET_PROPERTY:${_lib}_headers,SORVANTIK_NARROW_ROOT>")
     endif()
   endforeach()
   if(_narrow_roots)
