@@ -1,6 +1,7 @@
 # How a folder becomes a target, and how its tests/ folder joins its layer's test program.
 #
-#   sorvantik_add_library(<name> [APP_AREA] [DIRS <dir>...] [LIBS <public deps>...] [PRIVATE_LIBS ...])
+#   sorvantik_add_library(<name> [APP_AREA [NARROW_HEADERS]] [DIRS <dir>...] [LIBS <public deps>...]
+#                         [PRIVATE_LIBS ...])
 # Builds the .cpp files directly inside each of DIRS (default: the current folder; subfolders are
 # not searched). The kind follows from what the folder is:
 #   - a folder without .cpp files: an INTERFACE library;
@@ -9,6 +10,10 @@
 # libsorvantik_app.so (its QML types and registrations must not be dropped). Whoever names an area
 # in LIBS gets its headers target sorvantik_app_<area>_headers instead (include root and public
 # dependencies, no objects), so no archive is ever linked both whole and plain.
+# The App library passes the include roots of its areas on to its consumers (host, tests), except
+# for an area with NARROW_HEADERS: its root reaches only the areas and test folders that name it
+# in LIBS. A new root on every consumer would change the flags of every App test object and
+# compile them all again; a new area therefore uses NARROW_HEADERS.
 # A target exposes only its own headers: its include root holds links to the headers of DIRS under
 # their repository paths, so `#include "packages/core/clock.h"` compiles only in targets that link
 # sorvantik_core (directly or through a public dependency).
@@ -91,7 +96,7 @@ function(_sorvantik_area_headers out)
 endfunction()
 
 function(sorvantik_add_library name)
-  cmake_parse_arguments(A "APP_AREA" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "APP_AREA;NARROW_HEADERS" "" "DIRS;LIBS;PRIVATE_LIBS" ${ARGN})
   if(NOT A_DIRS)
     set(A_DIRS ".")
   endif()
@@ -129,6 +134,9 @@ function(sorvantik_add_library name)
     set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
     target_link_libraries(${name} PUBLIC ${name}_headers PRIVATE ${_private})
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_AREAS ${name})
+    if(A_NARROW_HEADERS)
+      set_property(TARGET ${name}_headers PROPERTY SORVANTIK_NARROW_ROOT "${_root}")
+    endif()
   elseif(NOT _sources)
     add_library(${name} INTERFACE ${_headers})
     target_include_directories(${name} INTERFACE "${_root}")
@@ -204,6 +212,18 @@ function(sorvantik_add_tests name)
   _sorvantik_app_instead_of_areas(_libs ${A_LIBS})
   target_sources(${_program} PRIVATE ${_sources})
   target_link_libraries(${_program} PRIVATE ${_libs})
+  # The library does not pass on a narrow area's root: the folder's own files get the roots of the
+  # narrow areas it names (empty for the others, whose roots every App consumer has). Only the root
+  # itself: the area's public dependencies are the App's too.
+  set(_narrow_roots "")
+  foreach(_lib IN LISTS A_LIBS)
+    if(_lib MATCHES "^sorvantik_app_[a-z0-9_]+$" AND NOT _lib STREQUAL "sorvantik_app")
+      list(APPEND _narrow_roots "$<TARGET_PROPERTY:${_lib}_headers,SORVANTIK_NARROW_ROOT>")
+    endif()
+  endforeach()
+  if(_narrow_roots)
+    set_property(SOURCE ${_sources} TARGET_DIRECTORY ${_program} APPEND PROPERTY INCLUDE_DIRECTORIES ${_narrow_roots})
+  endif()
   # Test helpers are included by their repository paths, like every header; any test program may
   # use the helpers of another layer's tests (a recording reporter, a failing provider).
   _sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/sorvantik_tests" "${A_DIR}")

@@ -2,6 +2,7 @@
 
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/result/serial_writes.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -40,6 +41,10 @@ QCoro::Task<void> closeConnection(std::shared_ptr<DbConnection> connection, std:
 
 void shutDownRoot(Container& root, int timeoutMs)
 {
+    // Writes screens queued before they closed finish while their session and database remain.
+    if (!PendingViewWrites::instance().finish(timeoutMs)) {
+        AppLogger::warn(QStringLiteral("Offene Schreibvorgänge beim Beenden nicht rechtzeitig fertig"), LogArea::db);
+    }
     const std::shared_ptr<DbConnection> connection =
         root.exists(databaseConnectionProvider) ? root.read(databaseConnectionProvider)->current() : nullptr;
     root.dispose();

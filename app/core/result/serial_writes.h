@@ -30,6 +30,28 @@ private:
     bool m_done = false;
 };
 
+// How many writes of every screen's SerialWrites are queued or running. A queue outlives its
+// screen, so at quit the writes still waiting finish before the database closes.
+class PendingViewWrites : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PendingViewWrites& instance();
+
+    int count() const { return m_count; }
+    void add() { ++m_count; }
+    void done();
+    // Runs the event loop until no write is left or the time is up; true when none is left.
+    bool finish(int timeoutMs);
+
+Q_SIGNALS:
+    void drained();
+
+private:
+    int m_count = 0;
+};
+
 // The writes of one screen, strictly one after another. A write starts only when the one queued
 // before it has ended (also by an error, which reaches only its own caller), and only while the
 // caller still wants it; otherwise its result is none and it never runs.
@@ -40,6 +62,7 @@ public:
     QCoro::Task<std::optional<T>> enqueue(std::function<QCoro::Task<T>()> write, std::function<bool()> stillWanted)
     {
         auto previous = std::exchange(m_tail, std::make_shared<SerialStep>());
+        PendingViewWrites::instance().add();
         return run<T>(std::move(previous), m_tail, std::move(write), std::move(stillWanted));
     }
 
@@ -48,7 +71,11 @@ private:
     struct StepEnd
     {
         std::shared_ptr<SerialStep> step;
-        ~StepEnd() { step->finish(); }
+        ~StepEnd()
+        {
+            step->finish();
+            PendingViewWrites::instance().done();
+        }
     };
 
     template<typename T>

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/core/presentation/keyboard/grid_geometry.h"
+#include "packages/core/decimal.h"
+
+#include <QString>
 
 #include <variant>
 
@@ -35,7 +38,15 @@ struct WeightStepIntent
     friend bool operator==(const WeightStepIntent&, const WeightStepIntent&) = default;
 };
 
+// A digit key's grade option: its value and its label.
+struct SelectGradeIntent
+{
+    Decimal value;
+    QString label;
+    friend bool operator==(const SelectGradeIntent&, const SelectGradeIntent&) = default;
+};
+
 using ShortcutIntent = std::variant<GridMoveIntent, LeaveScreenIntent, DeleteGradeIntent, NextStudentIntent,
-                                    PreviousStudentIntent, WeightStepIntent>;
+                                    PreviousStudentIntent, WeightStepIntent, SelectGradeIntent>;
 
 }  // namespace sorvantik

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Grades
 import Sorvantik.Keyboard
 import Sorvantik.Students
 import Sorvantik.Theme
@@ -40,16 +41,12 @@ LeaveOnEscape {
                     contentItem: AppIcon { glyph: studentList.backGlyph; size: 24 }
                     onClicked: studentList.leave()
                 }
-                Label {
+                // The title carries the semester segments on windows wider than a phone's.
+                ResponsiveSemesterAppBarTitle {
                     objectName: "studentListTitle"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - x - actions.width
-                    leftPadding: 8
-                    text: studentList.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font: Theme.text.titleLarge
-                    color: Theme.color.onSurface
+                    width: parent.width - x - actions.width - 8
+                    title: studentList.title
                 }
             }
             Row {
