@@ -1,0 +1,287 @@
+#include "app/core/services/sync/api_sync_gateway.h"
+#include "app/core/services/sync/db_sync_notices.h"
+#include "app/core/services/sync/restore_seeder.h"
+#include "app/core/services/sync/tests/sync_adapter_fixture.h"
+#include "app/core/services/sync/tests/sync_engine_fixture.h"
+#include "packages/sync/quarantine_notice.h"
+#include "tests/support/account_client.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvantik;
+
+namespace {
+
+using Json = SyncRecordJson;
+
+const QString kDeviceA = QStringLiteral("0a0a0a0a-1b1b-4c2c-8d3d-4e4e4e4e4e4e");
+const QString kDeviceB = QStringLiteral("0b0b0b0b-1c1c-4d2d-8e3e-4f4f4f4f4f4f");
+
+Json classRow(const QString& id, const char* name = "enc:7a")
+{
+    auto row = Json::parse(
+        R"({"id":"","encrypted_name":"","encrypted_subject":null,"school_year":"25/26","semester1_oral_weight":50,"semester2_oral_weight":40,"semester1_weight":50,"exam_grading_system":"enc:9b","participation_system":"enc:3c","encrypted_room_size":null,"color_index":3,"updated_at":"2026-03-01T08:00:00.000Z"})");
+    row["id"] = id.toStdString();
+    row["encrypted_name"] = name;
+    return row;
+}
+
+Json studentRow(const QString& id, const QString& classId)
+{
+    auto row = Json::parse(
+        R"({"id":"","class_id":"","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2026-03-01T08:00:00.000Z"})");
+    row["id"] = id.toStdString();
+    row["class_id"] = classId.toStdString();
+    return row;
+}
+
+// Two devices of one teacher, each with its own database, its own session and its own engine,
+// against the account server of the harness on an ephemeral port.
+class SyncEngineEndToEndTest : public test::SyncAdapterTest
+{
+public:
+    static void SetUpTestSuite() { s_server = std::make_unique<test::AccountServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+protected:
+    void SetUp() override
+    {
+        SyncAdapterTest::SetUp();
+        server().adminOk("POST", QStringLiteral("/admin/reset"));
+        accountId = clientA.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+        clientA.signIn(test::kTeacherEmail, test::kTeacherPassword, kDeviceA);
+        clientB.signIn(test::kTeacherEmail, test::kTeacherPassword, kDeviceB);
+        databaseB =
+            std::shared_ptr<AppDatabase>(&detachedDatabase(pathIn(QStringLiteral("b.sqlite"))), [](AppDatabase*) {});
+        a = std::make_unique<test::SyncTestDevice>(db(), kDeviceA, encryption);
+        b = std::make_unique<test::SyncTestDevice>(databaseB, kDeviceB, encryption);
+        a->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientA.client)));
+        b->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientB.client)));
+    }
+    void TearDown() override
+    {
+        a->engine->dispose();
+        b->engine->dispose();
+        a.reset();
+        b.reset();
+        SyncAdapterTest::TearDown();
+    }
+
+    static test::AccountServer& server() { return *s_server; }
+    QString syncPath(const char* tail) const
+    {
+        return QStringLiteral("/admin/accounts/%1/sync/%2").arg(accountId, tail);
+    }
+
+    static void sync(test::SyncTestDevice& device) { test::waitFor(device.engine->performSync()); }
+    static void write(test::SyncTestDevice& device, const char* table, const Json& row)
+    {
+        test::waitFor(device.database->run(upsertOf(QString::fromLatin1(table), row)));
+    }
+    static void sql(test::SyncTestDevice& device, const QString& statement)
+    {
+        test::waitFor(device.database->execute(statement));
+    }
+    static QStringList ids(test::SyncTestDevice& device, const QString& table)
+    {
+        QStringList found;
+        for (const SqlRow& row :
+             test::waitFor(device.database->select(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)))) {
+            found.append(std::get<QString>(row.at(0)));
+        }
+        return found;
+    }
+    static QString text(test::SyncTestDevice& device, const QString& sqlText)
+    {
+        const SqlRows rows = test::waitFor(device.database->select(sqlText));
+        return rows.isEmpty() ? QString() : std::get<QString>(rows.first().at(0));
+    }
+    QStringList serverIds(const char* table, bool deleted = false) const
+    {
+        QStringList found;
+        for (const Json& record : server().adminOk(
+                 "GET", syncPath("records") + QStringLiteral("?table=%1&deleted=%2").arg(table).arg(deleted ? 1 : 0))) {
+            found.append(QString::fromStdString(record["record_id"].get<std::string>()));
+        }
+        found.sort();
+        return found;
+    }
+
+    test::AccountClient clientA{server()};
+    test::AccountClient clientB{server()};
+    std::shared_ptr<const DataEncryptionService> encryption =
+        std::make_shared<DataEncryptionService>(QByteArray(32, '\x42'));
+    QString accountId;
+    std::shared_ptr<AppDatabase> databaseB;
+    std::unique_ptr<test::SyncTestDevice> a;
+    std::unique_ptr<test::SyncTestDevice> b;
+
+private:
+    static inline std::unique_ptr<test::AccountServer> s_server;
+};
+
+TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
+{
+    write(*a, "school_classes", classRow(QStringLiteral("c1"), "enc:erste"));
+    write(*a, "students", studentRow(QStringLiteral("s1"), QStringLiteral("c1")));
+    sync(*a);
+    EXPECT_EQ(a->statuses.last(), SyncStatus::synced);
+    sync(*b);
+    EXPECT_EQ(ids(*b, QStringLiteral("students")), QStringList{QStringLiteral("s1")});
+
+    // Different fields on both: both survive. The same field: the later clock wins, and the device
+    // that loses is told.
+    sql(*a, QStringLiteral("UPDATE school_classes SET color_index = 5, encrypted_name = 'enc:von-a'"));
+    sql(*b, QStringLiteral("UPDATE school_classes SET semester1_weight = 60"));
+    test::waitUntil([] { return false; }, 20);
+    sql(*b, QStringLiteral("UPDATE school_classes SET encrypted_name = 'enc:von-b'"));
+    sync(*a);
+    sync(*b);
+    sync(*a);
+    for (test::SyncTestDevice* device : {a.get(), b.get()}) {
+        EXPECT_EQ(text(*device, QStringLiteral("SELECT encrypted_name FROM school_classes")),
+                  QStringLiteral("enc:von-b"));
+        EXPECT_EQ(text(*device, QStringLiteral("SELECT CAST(color_index AS TEXT) FROM school_classes")),
+                  QStringLiteral("5"));
+        EXPECT_EQ(text(*device, QStringLiteral("SELECT CAST(semester1_weight AS TEXT) FROM school_classes")),
+                  QStringLiteral("60"));
+    }
+    ASSERT_FALSE(a->notices.isEmpty());
+    EXPECT_EQ(importNotice(a->notices.last()),
+              QStringLiteral("1 Eintrag auf diesem Gerät wurde durch eine neuere Version ersetzt."));
+    EXPECT_TRUE(b->notices.isEmpty());
+
+    // Deleting the class on one device takes its students everywhere.
+    sql(*b, QStringLiteral("DELETE FROM students"));
+    sql(*b, QStringLiteral("DELETE FROM school_classes"));
+    sync(*b);
+    sync(*a);
+    EXPECT_TRUE(ids(*a, QStringLiteral("school_classes")).isEmpty());
+    EXPECT_TRUE(ids(*a, QStringLiteral("students")).isEmpty());
+    EXPECT_EQ(serverIds("school_classes", true), QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
+{
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 2}, {"body_limit", 100'000}});
+    QStringList written;
+    for (int i = 0; i < 200; ++i) {
+        const QString id = QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0'));
+        written.append(id);
+        write(*a, "school_classes",
+              classRow(id, "enc:ein-etwas-laengerer-name-der-die-zeile-groesser-macht-0123456789"));
+    }
+    sync(*a);
+    EXPECT_LT(a->engine->budget(), 100'000) << "413 answers shrank the budget";
+    EXPECT_EQ(serverIds("school_classes"), written);
+    sync(*b);
+    EXPECT_EQ(ids(*b, QStringLiteral("school_classes")), written);
+    EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
+}
+
+TEST_F(SyncEngineEndToEndTest, AServerRestoreIsHealedByReplayAndAHorizonByARebuild)
+{
+    write(*a, "school_classes", classRow(QStringLiteral("c1")));
+    sync(*a);
+    const Json snapshot = server().adminOk("POST", syncPath("snapshot"));
+    write(*a, "school_classes", classRow(QStringLiteral("c2")));
+    sync(*a);
+    sync(*b);
+    EXPECT_EQ(ids(*b, QStringLiteral("school_classes")), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
+
+    // The server loses c2; A still holds it and gives it back.
+    server().adminOk("POST", syncPath("restore"), {{"snapshot_id", snapshot["id"]}});
+    EXPECT_EQ(serverIds("school_classes"), QStringList{QStringLiteral("c1")});
+    sync(*a);
+    EXPECT_EQ(serverIds("school_classes"), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
+    EXPECT_EQ(a->statuses.last(), SyncStatus::synced);
+
+    // A deletion purged behind the horizon: B's watermark is too old; it rebuilds and drops c2.
+    sql(*a, QStringLiteral("DELETE FROM school_classes WHERE id = 'c2'"));
+    sync(*a);
+    server().adminOk("POST", syncPath("horizon"), {{"seq", "now"}});
+    sync(*b);
+    EXPECT_TRUE(b->statuses.contains(SyncStatus::rebuilding));
+    EXPECT_EQ(ids(*b, QStringLiteral("school_classes")), QStringList{QStringLiteral("c1")});
+    EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
+}
+
+TEST_F(SyncEngineEndToEndTest, RefusalsStopTheEngineAndForcedRejectsEndInQuarantineUntilRetried)
+{
+    QList<QuarantineNotice> notices;
+    const Subscription watching =
+        a->engine->quarantineCauses().map(&QuarantineNotice::derive).listen([&](const QuarantineNotice& notice) {
+            notices.append(notice);
+        });
+    server().adminOk("POST", syncPath("reject"),
+                     {{"match", {{"table", "school_classes"}}}, {"code", "integrity_conflict"}, {"times", 3}});
+    write(*a, "school_classes", classRow(QStringLiteral("c1")));
+    sync(*a);
+    // Each strike waits before the row is due again: the device's clock moves past the waits.
+    for (const int minutes : {6, 40}) {
+        a->fixedNow = Instant::now().plus(std::chrono::minutes(minutes));
+        server().adminOk("POST", QStringLiteral("/admin/clock"), {{"offset_ms", minutes * 60'000}});
+        sync(*a);
+    }
+    EXPECT_EQ(a->statuses.last(), SyncStatus::syncedWithErrors);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !notices.isEmpty() && notices.last() == QuarantineNotice{QuarantineSyncFailed{1}}; }));
+    EXPECT_TRUE(serverIds("school_classes").isEmpty());
+
+    EXPECT_EQ(test::waitFor(a->engine->retryAllQuarantined()), 1);
+    sync(*a);
+    EXPECT_EQ(serverIds("school_classes"), QStringList{QStringLiteral("c1")});
+    EXPECT_TRUE(test::waitUntil([&] { return notices.last() == QuarantineNotice{QuarantineNone{}}; }));
+    EXPECT_FALSE(test::waitFor(a->engine->hasUnsyncedChanges()));
+
+    // 426 on B, 401 on A: both stop for good.
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"formats_accepted", {7}}});
+    sync(*b);
+    EXPECT_EQ(b->statuses.last(), SyncStatus::formatTooOld);
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"formats_accepted", {8}}});
+    server().adminOk(
+        "POST", QStringLiteral("/admin/accounts/%1/revoke").arg(accountId),
+        {{"scope", "device"}, {"client_id", kDeviceA.toStdString()}, {"detail", "session_revoked_device"}});
+    sync(*a);
+    EXPECT_EQ(a->statuses.last(), SyncStatus::error);
+    sync(*b);
+    EXPECT_EQ(b->statuses.last(), SyncStatus::formatTooOld);
+}
+
+TEST_F(SyncEngineEndToEndTest, ASeededRestoredCopyPushesItsRowsAndDeletesWhatItLacks)
+{
+    write(*a, "school_classes", classRow(QStringLiteral("c1")));
+    write(*a, "students", studentRow(QStringLiteral("s1"), QStringLiteral("c1")));
+    write(*a, "students", studentRow(QStringLiteral("s2"), QStringLiteral("c1")));
+    sync(*a);
+    // The backup is taken while s2's deletion waits in the outbox: the copy knows s2's clocks but
+    // not its row.
+    sql(*a, QStringLiteral("DELETE FROM students WHERE id = 's2'"));
+    const QString backup = pathIn(QStringLiteral("backup.sqlite"));
+    sql(*a, QStringLiteral("VACUUM INTO '%1'").arg(backup));
+
+    // Meanwhile B renames the class.
+    sync(*b);
+    sql(*b, QStringLiteral("UPDATE school_classes SET encrypted_name = 'enc:spaeter'"));
+    sync(*b);
+
+    // A restores the backup: seeded, the copy's state becomes the newest.
+    AppDatabase& restored = detachedDatabase(backup);
+    const DeviceClock live = test::waitFor(readDeviceClock(*db()));
+    EXPECT_EQ(test::waitFor(RestoreSeeder().seed(restored, live)), 3);
+    test::SyncTestDevice restoredDevice(std::shared_ptr<AppDatabase>(&restored, [](AppDatabase*) {}), kDeviceA,
+                                        encryption);
+    restoredDevice.start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientA.client)));
+    sync(restoredDevice);
+    restoredDevice.engine->dispose();
+    EXPECT_EQ(restoredDevice.statuses.last(), SyncStatus::synced);
+
+    EXPECT_EQ(serverIds("students"), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(serverIds("students", true), QStringList{QStringLiteral("s2")});
+    sync(*b);
+    EXPECT_EQ(ids(*b, QStringLiteral("students")), QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(text(*b, QStringLiteral("SELECT encrypted_name FROM school_classes")), QStringLiteral("enc:7a"));
+}
+
+}  // namespace
