@@ -89,8 +89,8 @@ public:
     QCoro::Task<SyncPushOutcome> push(SyncRequest request) override
     {
         bodies.append(request.envelope);
-        co_return SyncAccepted{SyncResponse{SyncRecordJson{
-            {"server_timestamp", kNow.toIso().toStdString()}, {"watermark", "e1:1"}, {"epoch", "e1"}}}};
+        co_return SyncAccepted{SyncResponse{
+            SyncRecordJson{{"server_timestamp", kNow.toIso().toStdString()}, {"watermark", "e1:1"}, {"epoch", "e1"}}}};
     }
     QList<SyncRecordJson> bodies;
 };

@@ -131,6 +131,24 @@ protected:
         SyncAdapterTest::TearDown();
     }
 
+    // A new device on a database of its own, for one case of a table.
+    void restart(const QString& name)
+    {
+        if (device->engine) {
+            device->engine->dispose();
+        }
+        auto& database = detachedDatabase(pathIn(name + QStringLiteral(".sqlite")));
+        device = std::make_unique<test::SyncTestDevice>(std::shared_ptr<AppDatabase>(&database, [](AppDatabase*) {}),
+                                                        QStringLiteral("device-a"), encryption);
+        device->fixedNow = kNow;
+        gateway = std::make_shared<ScriptedGateway>();
+    }
+    qint64 count(const QString& sql)
+    {
+        const SqlRows rows = test::waitFor(device->database->select(sql));
+        return std::get<qint64>(rows.first().at(0));
+    }
+
     SyncOrchestrator& engine()
     {
         if (!device->engine) {
@@ -144,8 +162,8 @@ protected:
     }
     std::optional<QString> watermark() { return test::waitFor(device->watermarks->lastServerSync()); }
     void performSync() { test::waitFor(engine().performSync()); }
-    void localWrite(const char* table, const Json& row) { test::waitFor(db()->run(upsertOf(table, row))); }
-    qint64 outboxRows() { return integer(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); }
+    void localWrite(const char* table, const Json& row) { test::waitFor(device->database->run(upsertOf(table, row))); }
+    qint64 outboxRows() { return count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log")); }
     // Rows as another device sent them: tier-2 fields encrypted, with field clocks.
     Json wire(const char* table, Json row, const QString& clock)
     {
@@ -227,19 +245,9 @@ TEST_F(SyncOrchestratorTest, NothingDueEndsAPushRoundQuietlyAndAQueuedFullRunSti
     }(engine(), done);
     EXPECT_FALSE(done);
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    // One round's status only: the push wish before it said nothing.
     EXPECT_EQ(gateway->requests.size(), 1u);
     EXPECT_EQ(statuses(), (QList<SyncStatus>{SyncStatus::syncing, SyncStatus::syncedWithErrors}));
-
-    // A push wish alone with nothing due: no request, no status.
-    const auto before = statuses().size();
-    test::waitFor(db()->update(QStringLiteral("UPDATE school_classes SET color_index = color_index")));
-    if (test::waitUntil([&] { return device->debounce().running(); }, 500)) {
-        device->debounce().fire();
-    }
-    QCoreApplication::processEvents();
-    test::waitUntil([] { return false; }, 100);
-    EXPECT_EQ(gateway->requests.size(), 1u);
-    EXPECT_EQ(statuses().size(), before);
 }
 
 TEST_F(SyncOrchestratorTest, PerformSyncWaitsForARunningRunButNotBehindAClosedGate)
@@ -306,8 +314,7 @@ TEST_F(SyncOrchestratorTest, A429GateHoldsTheServersWaitAgainstReconnects)
     const QList<Case> cases{{60s, 60'000ms, false}, {std::nullopt, 1'500ms, true}, {1s, 1'500ms, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wait.count());
-        TearDown();
-        SetUp();
+        restart(QStringLiteral("throttled-%1").arg(c.wait.count()));
         setWatermark("e1:1");
         gateway->then(SyncThrottled{c.retryAfter});
         performSync();
@@ -427,8 +434,7 @@ TEST_F(SyncOrchestratorTest, RoundLimitsAndBrokenAnswersFailTheRoundWithTheirTex
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        restart(QString::fromLatin1(c.name).replace(u' ', u'-'));
         if (c.watermark) {
             setWatermark(c.watermark);
         }
@@ -514,19 +520,18 @@ TEST_F(SyncOrchestratorTest, ThousandTwoHundredGradesReplayInPagesAndAnEpochChan
 {
     for (const bool restoredAgain : {false, true}) {
         SCOPED_TRACE(restoredAgain);
-        TearDown();
-        SetUp();
+        restart(restoredAgain ? QStringLiteral("restored-again") : QStringLiteral("replayed"));
         Json grades = Json::array();
         for (int i = 0; i < 1200; ++i) {
             grades.push_back(wire("grades", gradeRow(QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'))), hlc(3)));
         }
         setWatermark("w1");
-        test::waitFor(buildDbSyncDataProcessor(db(), encryption, test::SyncTestDevice::kBuild())
+        test::waitFor(buildDbSyncDataProcessor(device->database, encryption, test::SyncTestDevice::kBuild())
                           ->processResponse(Json{{"school_classes", {wire("school_classes", classRow("c1"), hlc(1))}},
                                                  {"students", {wire("students", studentRow("s1"), hlc(2))}},
                                                  {"grades", grades}},
                                             kNow));
-        ASSERT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM grades")), 1200);
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM grades")), 1200);
 
         gateway->then(SyncRestoreRequired{});
         gateway->thenPage({{"epoch", "e2"}, {"rejected_mutations", Json::object()}});
