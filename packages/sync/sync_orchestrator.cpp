@@ -93,6 +93,11 @@ SyncOrchestrator::SyncOrchestrator(SyncOrchestratorParts parts)
 
 SyncOrchestrator::~SyncOrchestrator()
 {
+    stopListening();
+}
+
+void SyncOrchestrator::stopListening()
+{
     m_outboxChanges.cancel();
     m_connection.cancel();
     m_signals.cancel();
@@ -833,15 +838,7 @@ Stream<QList<QuarantineCause>> SyncOrchestrator::quarantineCauses() const
 void SyncOrchestrator::dispose()
 {
     m_disposed = true;
-    m_outboxChanges.cancel();
-    m_connection.cancel();
-    m_signals.cancel();
-    if (m_debounce) {
-        m_debounce->stop();
-    }
-    if (m_retryTimer) {
-        m_retryTimer->stop();
-    }
+    stopListening();
 }
 
 }  // namespace sorvantik

@@ -155,6 +155,8 @@ private:
     };
 
     void initObservers();
+    // Cancels the three subscriptions and both timers.
+    void stopListening();
     void request(Wish wish);
     void startRun(Wish wish);
     QCoro::Task<void> run(Wish wish);

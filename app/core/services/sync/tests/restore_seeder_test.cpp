@@ -1,6 +1,8 @@
 #include "app/core/services/sync/restore_seeder.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 
+#include "app/core/services/sync/tests/sync_test_rows.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvantik;
@@ -10,23 +12,6 @@ namespace {
 using Json = SyncRecordJson;
 
 constexpr qint64 kNowMs = 1'772'352'000'000;  // 2026-03-01T08:00:00Z
-
-Json classRow(const QString& id)
-{
-    auto row = Json::parse(
-        R"({"id":"","encrypted_name":"enc:7a","encrypted_subject":null,"school_year":"25/26","semester1_oral_weight":50,"semester2_oral_weight":40,"semester1_weight":50,"exam_grading_system":"enc:9b","participation_system":"enc:3c","encrypted_room_size":null,"color_index":3,"updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    return row;
-}
-
-Json studentRow(const QString& id, const QString& classId)
-{
-    auto row = Json::parse(
-        R"({"id":"","class_id":"","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    row["class_id"] = classId.toStdString();
-    return row;
-}
 
 // The live database (main) and a restored copy opened beside it.
 class RestoreSeederTest : public test::SyncAdapterTest
@@ -78,13 +63,13 @@ protected:
 TEST_F(RestoreSeederTest, EveryRestoredRowIsQueuedParentsFirstAfterBothClocks)
 {
     for (int c = 0; c < 3; ++c) {
-        test::waitFor(
-            restored->run(upsertOf(QStringLiteral("school_classes"), classRow(QStringLiteral("c%1").arg(c)))));
+        test::waitFor(restored->run(
+            upsertOf(QStringLiteral("school_classes"), test::syncClassRow(QStringLiteral("c%1").arg(c)))));
     }
     for (int s = 0; s < 40; ++s) {
-        test::waitFor(restored->run(
-            upsertOf(QStringLiteral("students"), studentRow(QStringLiteral("s%1").arg(s, 2, 10, QLatin1Char('0')),
-                                                            QStringLiteral("c%1").arg(s % 3)))));
+        test::waitFor(restored->run(upsertOf(QStringLiteral("students"),
+                                             test::syncStudentRow(QStringLiteral("s%1").arg(s, 2, 10, QLatin1Char('0')),
+                                                                  QStringLiteral("c%1").arg(s % 3)))));
     }
     // The backup's own pending work, counters and notices go; debts and field clocks stay.
     run(*restored, QStringLiteral("INSERT INTO sync_debt_counts VALUES ('rebuild_dropped', 'students', 2)"));
@@ -144,7 +129,7 @@ TEST_F(RestoreSeederTest, ANewerRestoredClockKeepsItsFloorAndAnEmptyCopyQueuesNo
 
 TEST_F(RestoreSeederTest, AMissingClockRowRollsEverythingBack)
 {
-    test::waitFor(restored->run(upsertOf(QStringLiteral("school_classes"), classRow(QStringLiteral("c1")))));
+    test::waitFor(restored->run(upsertOf(QStringLiteral("school_classes"), test::syncClassRow(QStringLiteral("c1")))));
     const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log"));
     // The clock row is guarded against deletion; a broken file lacks it all the same.
     run(*restored, QStringLiteral("DROP TRIGGER IF EXISTS tr_sync_hlc_pin"));

@@ -7,6 +7,8 @@
 #include "tests/support/account_client.h"
 #include "tests/support/wait_until.h"
 
+#include "app/core/services/sync/tests/sync_test_rows.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvantik;
@@ -17,24 +19,6 @@ using Json = SyncRecordJson;
 
 const QString kDeviceA = QStringLiteral("0a0a0a0a-1b1b-4c2c-8d3d-4e4e4e4e4e4e");
 const QString kDeviceB = QStringLiteral("0b0b0b0b-1c1c-4d2d-8e3e-4f4f4f4f4f4f");
-
-Json classRow(const QString& id, const char* name = "enc:7a")
-{
-    auto row = Json::parse(
-        R"({"id":"","encrypted_name":"","encrypted_subject":null,"school_year":"25/26","semester1_oral_weight":50,"semester2_oral_weight":40,"semester1_weight":50,"exam_grading_system":"enc:9b","participation_system":"enc:3c","encrypted_room_size":null,"color_index":3,"updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    row["encrypted_name"] = name;
-    return row;
-}
-
-Json studentRow(const QString& id, const QString& classId)
-{
-    auto row = Json::parse(
-        R"({"id":"","class_id":"","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    row["class_id"] = classId.toStdString();
-    return row;
-}
 
 // Two devices of one teacher, each with its own database, its own session and its own engine,
 // against the account server of the harness on an ephemeral port.
@@ -123,8 +107,8 @@ private:
 
 TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
 {
-    write(*a, "school_classes", classRow(QStringLiteral("c1"), "enc:erste"));
-    write(*a, "students", studentRow(QStringLiteral("s1"), QStringLiteral("c1")));
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1"), "enc:erste"));
+    write(*a, "students", test::syncStudentRow(QStringLiteral("s1"), QStringLiteral("c1")));
     sync(*a);
     EXPECT_EQ(a->statuses.last(), SyncStatus::synced);
     sync(*b);
@@ -170,7 +154,7 @@ TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
         const QString id = QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0'));
         written.append(id);
         write(*a, "school_classes",
-              classRow(id, "enc:ein-etwas-laengerer-name-der-die-zeile-groesser-macht-0123456789"));
+              test::syncClassRow(id, "enc:ein-etwas-laengerer-name-der-die-zeile-groesser-macht-0123456789"));
     }
     sync(*a);
     EXPECT_LT(a->engine->budget(), 100'000) << "413 answers shrank the budget";
@@ -182,10 +166,10 @@ TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
 
 TEST_F(SyncEngineEndToEndTest, AServerRestoreIsHealedByReplayAndAHorizonByARebuild)
 {
-    write(*a, "school_classes", classRow(QStringLiteral("c1")));
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
     sync(*a);
     const Json snapshot = server().adminOk("POST", syncPath("snapshot"));
-    write(*a, "school_classes", classRow(QStringLiteral("c2")));
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c2")));
     sync(*a);
     sync(*b);
     EXPECT_EQ(ids(*b, QStringLiteral("school_classes")), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
@@ -216,7 +200,7 @@ TEST_F(SyncEngineEndToEndTest, RefusalsStopTheEngineAndForcedRejectsEndInQuarant
         });
     server().adminOk("POST", syncPath("reject"),
                      {{"match", {{"table", "school_classes"}}}, {"code", "integrity_conflict"}, {"times", 3}});
-    write(*a, "school_classes", classRow(QStringLiteral("c1")));
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
     sync(*a);
     // Each strike waits before the row is due again: the device's clock moves past the waits.
     for (const int minutes : {6, 40}) {
@@ -251,9 +235,9 @@ TEST_F(SyncEngineEndToEndTest, RefusalsStopTheEngineAndForcedRejectsEndInQuarant
 
 TEST_F(SyncEngineEndToEndTest, ASeededRestoredCopyPushesItsRowsAndDeletesWhatItLacks)
 {
-    write(*a, "school_classes", classRow(QStringLiteral("c1")));
-    write(*a, "students", studentRow(QStringLiteral("s1"), QStringLiteral("c1")));
-    write(*a, "students", studentRow(QStringLiteral("s2"), QStringLiteral("c1")));
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
+    write(*a, "students", test::syncStudentRow(QStringLiteral("s1"), QStringLiteral("c1")));
+    write(*a, "students", test::syncStudentRow(QStringLiteral("s2"), QStringLiteral("c1")));
     sync(*a);
     // The backup is taken while s2's deletion waits in the outbox: the copy knows s2's clocks but
     // not its row.

@@ -10,6 +10,8 @@
 #include "packages/sync/sync_transport_failure.h"
 #include "tests/support/wait_until.h"
 
+#include "app/core/services/sync/tests/sync_test_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -64,30 +66,6 @@ public:
     std::deque<Answer> script;
     std::vector<Json> requests;
 };
-
-Json classRow(const QString& id)
-{
-    auto row = Json::parse(
-        R"({"id":"","encrypted_name":"enc:7a","encrypted_subject":null,"school_year":"25/26","semester1_oral_weight":50,"semester2_oral_weight":40,"semester1_weight":50,"exam_grading_system":"enc:9b","participation_system":"enc:3c","encrypted_room_size":null,"color_index":3,"updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    return row;
-}
-
-Json studentRow(const QString& id)
-{
-    auto row = Json::parse(
-        R"({"id":"","class_id":"c1","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    return row;
-}
-
-Json gradeRow(const QString& id)
-{
-    auto row = Json::parse(
-        R"({"id":"","student_id":"s1","assessment_id":null,"date":"2026-02-01","encrypted_value":"enc:v1","encrypted_note":null,"grading_system_id":"de_1_6","updated_at":"2026-03-01T08:00:00.000Z"})");
-    row["id"] = id.toStdString();
-    return row;
-}
 
 QString hlc(int second)
 {
@@ -193,7 +171,7 @@ TEST_F(SyncOrchestratorTest, ABurstOfWritesIsOneRunFiftyMillisecondsAfterTheLast
     setWatermark("e1:1");
     engine();
     for (int i = 0; i < 10; ++i) {
-        localWrite("school_classes", classRow(QStringLiteral("c%1").arg(i)));
+        localWrite("school_classes", test::syncClassRow(QStringLiteral("c%1").arg(i)));
     }
     ASSERT_TRUE(test::waitUntil([&] { return device->debounce().running(); }));
     QCoreApplication::processEvents();
@@ -215,7 +193,7 @@ TEST_F(SyncOrchestratorTest, ABurstOfWritesIsOneRunFiftyMillisecondsAfterTheLast
 TEST_F(SyncOrchestratorTest, NothingDueEndsAPushRoundQuietlyAndAQueuedFullRunStillRuns)
 {
     setWatermark("e1:1");
-    localWrite("school_classes", classRow(QStringLiteral("c1")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c1")));
     const QList<OutboxEntry> entries = test::waitFor(device->outbox->allEntries(nullptr));
     ASSERT_EQ(entries.size(), 1);
     const QString id = entries.first().id;
@@ -223,7 +201,7 @@ TEST_F(SyncOrchestratorTest, NothingDueEndsAPushRoundQuietlyAndAQueuedFullRunSti
         test::waitFor(device->outbox->applyRejections({{id, {id}}}, kNow, {{id, QStringLiteral("payload_schema")}}));
     }
     engine();
-    localWrite("students", studentRow(QStringLiteral("s1")));
+    localWrite("students", test::syncStudentRow(QStringLiteral("s1")));
     // The student is due; quarantine it too, so only quarantined rows remain.
     for (const OutboxEntry& entry : test::waitFor(device->outbox->allEntries(nullptr))) {
         if (entry.id != id) {
@@ -254,7 +232,7 @@ TEST_F(SyncOrchestratorTest, PerformSyncWaitsForARunningRunButNotBehindAClosedGa
 {
     setWatermark("e1:1");
     engine();
-    localWrite("school_classes", classRow(QStringLiteral("c1")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c1")));
     ASSERT_TRUE(test::waitUntil([&] { return device->debounce().running(); }));
     device->debounce().fire();
     performSync();
@@ -452,7 +430,8 @@ TEST_F(SyncOrchestratorTest, AFreshDevicePullsFirstAndAHorizonRebuildSaysRebuild
 {
     // Fresh: a full pull without watermark, then the round's own exchange with the new one.
     test::LogCapture capture;
-    gateway->thenPage({{"watermark", "e1:5"}, {"school_classes", {wire("school_classes", classRow("c1"), hlc(1))}}});
+    gateway->thenPage(
+        {{"watermark", "e1:5"}, {"school_classes", {wire("school_classes", test::syncClassRow("c1"), hlc(1))}}});
     performSync();
     ASSERT_EQ(gateway->requests.size(), 2u);
     EXPECT_TRUE(gateway->requests[0]["watermark"].is_null());
@@ -523,14 +502,16 @@ TEST_F(SyncOrchestratorTest, ThousandTwoHundredGradesReplayInPagesAndAnEpochChan
         restart(restoredAgain ? QStringLiteral("restored-again") : QStringLiteral("replayed"));
         Json grades = Json::array();
         for (int i = 0; i < 1200; ++i) {
-            grades.push_back(wire("grades", gradeRow(QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'))), hlc(3)));
+            grades.push_back(
+                wire("grades", test::syncGradeRow(QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'))), hlc(3)));
         }
         setWatermark("w1");
-        test::waitFor(buildDbSyncDataProcessor(device->database, encryption, test::SyncTestDevice::kBuild())
-                          ->processResponse(Json{{"school_classes", {wire("school_classes", classRow("c1"), hlc(1))}},
-                                                 {"students", {wire("students", studentRow("s1"), hlc(2))}},
-                                                 {"grades", grades}},
-                                            kNow));
+        test::waitFor(
+            buildDbSyncDataProcessor(device->database, encryption, test::SyncTestDevice::kBuild())
+                ->processResponse(Json{{"school_classes", {wire("school_classes", test::syncClassRow("c1"), hlc(1))}},
+                                       {"students", {wire("students", test::syncStudentRow("s1"), hlc(2))}},
+                                       {"grades", grades}},
+                                  kNow));
         ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM grades")), 1200);
 
         gateway->then(SyncRestoreRequired{});
@@ -587,8 +568,8 @@ TEST_F(SyncOrchestratorTest, RejectionsStrikeTheirRowsAndNoticesReachTheCallback
 {
     setWatermark("e1:1");
     test::waitFor(device->clock->learnServerTime(kNow, kNow, kNow));
-    localWrite("school_classes", classRow(QStringLiteral("c1")));
-    localWrite("school_classes", classRow(QStringLiteral("c2")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c1")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c2")));
     gateway->script.push_back([](const Json& body) {
         // One mutation refused; one id the body never carried.
         return ScriptedGateway::page(
@@ -606,22 +587,22 @@ TEST_F(SyncOrchestratorTest, PausedObserverAsksForNothingUntilResumed)
     setWatermark("e1:1");
     engine().pauseDbObserver();
     engine().pauseDbObserver();
-    localWrite("school_classes", classRow(QStringLiteral("c1")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c1")));
     test::waitUntil([] { return false; }, 100);
     EXPECT_FALSE(device->debounce().running());
     engine().resumeDbObserver();
-    localWrite("school_classes", classRow(QStringLiteral("c2")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c2")));
     test::waitUntil([] { return false; }, 100);
     EXPECT_FALSE(device->debounce().running()) << "pauses nest";
     engine().resumeDbObserver();
     engine().resumeDbObserver();
-    localWrite("school_classes", classRow(QStringLiteral("c3")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c3")));
     EXPECT_TRUE(test::waitUntil([&] { return device->debounce().running(); }));
 
     // After dispose nothing is asked or said.
     engine().dispose();
     device->debounce().stop();
-    localWrite("school_classes", classRow(QStringLiteral("c4")));
+    localWrite("school_classes", test::syncClassRow(QStringLiteral("c4")));
     device->syncSignals.add(std::monostate{});
     device->connection.add(SyncConnectionStatus::disconnected);
     test::waitUntil([] { return false; }, 100);
