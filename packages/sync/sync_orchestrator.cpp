@@ -170,7 +170,8 @@ QCoro::Task<void> SyncOrchestrator::performSync()
         co_await untilOpen(m_runEnded);
         co_return;
     }
-    co_await run(Wish::full);
+    auto running = run(Wish::full);
+    co_await running;
 }
 
 QCoro::Task<void> SyncOrchestrator::run(Wish wish)
@@ -192,7 +193,8 @@ QCoro::Task<void> SyncOrchestrator::run(Wish wish)
     std::optional<Wish> next = wish;
     while (next && !m_disposed) {
         m_queuedWish.reset();
-        const RoundEnd end = co_await round(*next);
+        auto rounding = round(*next);
+        const RoundEnd end = co_await rounding;
         // A failed round drops what was queued behind it; a round with nothing due does not.
         if (end == RoundEnd::failed) {
             break;
@@ -208,7 +210,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::round(Wish wish)
 {
     std::exception_ptr failure;
     try {
-        co_return co_await roundSteps(wish);
+        auto steps = roundSteps(wish);
+        co_return co_await steps;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -237,7 +240,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
 {
     m_askedDebts.clear();
     if (wish == Wish::pushIfDue) {
-        const QList<OutboxEntry> due = co_await m_parts.outbox->dueEntries(1, now());
+        auto reading = m_parts.outbox->dueEntries(1, now());
+        const QList<OutboxEntry> due = co_await reading;
         if (m_disposed) {
             co_return RoundEnd::failed;
         }
@@ -262,13 +266,15 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
                 if (++fullPulls > 1) {
                     throw StateError(QStringLiteral("Sync: Auch nach dem Voll-Pull steht kein Wasserzeichen."));
                 }
-                if (!co_await rebuild(std::nullopt, RebuildCause::fresh, std::nullopt)) {
+                auto pulling = rebuild(std::nullopt, RebuildCause::fresh, std::nullopt);
+                if (!co_await pulling) {
                     co_return RoundEnd::failed;
                 }
                 continue;
             }
         }
-        const Exchange result = co_await exchange(cursor, nullptr);
+        auto exchanging = exchange(cursor, nullptr);
+        const Exchange result = co_await exchanging;
         m_unreachableLogged = false;
         if (std::holds_alternative<ShrinkAndRetry>(result)) {
             continue;
@@ -278,7 +284,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
                 throw StateError(
                     QStringLiteral("Sync: Der Server verlangt die Heilung öfter als 2 Mal in einer Runde."));
             }
-            if (!co_await heal(restore->watermark)) {
+            auto healing = heal(restore->watermark);
+            if (!co_await healing) {
                 co_return RoundEnd::failed;
             }
             cursor.reset();
@@ -289,7 +296,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
                 throw StateError(
                     QStringLiteral("Sync: Der Server verlangt den Neuaufbau öfter als 1 Mal in einer Runde."));
             }
-            if (!co_await rebuild(horizon->watermark, RebuildCause::horizon, std::nullopt)) {
+            auto pulling = rebuild(horizon->watermark, RebuildCause::horizon, std::nullopt);
+            if (!co_await pulling) {
                 co_return RoundEnd::failed;
             }
             cursor.reset();
@@ -310,7 +318,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
             AppLogger::debug(QStringLiteral("More mutations pending. Sending next sync chunk…"), LogArea::sync);
             continue;
         }
-        if (co_await m_parts.payloadFactory->hasDueDebts(m_askedDebts)) {
+        auto asking = m_parts.payloadFactory->hasDueDebts(m_askedDebts);
+        if (co_await asking) {
             AppLogger::debug(QStringLiteral("Fällige Schulden stehen aus. Frage sie nach ID nach…"), LogArea::sync);
             continue;
         }
@@ -322,7 +331,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
     }
     if (!m_deletionsForgotten) {
         m_deletionsForgotten = true;
-        co_await m_parts.processor->forgetExpiredSeenDeletions(serverTime);
+        auto forgetting = m_parts.processor->forgetExpiredSeenDeletions(serverTime);
+        co_await forgetting;
     }
     const SyncNoticeBatch notices = co_await m_parts.notices->pending();
     if (m_disposed) {
@@ -332,7 +342,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
         if (m_parts.callbacks.onNotices) {
             m_parts.callbacks.onNotices(notices);
         }
-        co_await m_parts.notices->clear(notices);
+        auto clearing = m_parts.notices->clear(notices);
+        co_await clearing;
     }
     m_attempts = 0;
     openGate();
@@ -357,13 +368,16 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
         watermark = co_await m_parts.watermarks->lastServerSync();
     }
     const Instant t0 = now();
-    const SyncPayloadResult payload =
-        co_await m_parts.payloadFactory->preparePayload(m_askedDebts, m_budget, cursor, rebuild != nullptr, watermark);
+    auto preparing =
+        m_parts.payloadFactory->preparePayload(m_askedDebts, m_budget, cursor, rebuild != nullptr, watermark);
+    const SyncPayloadResult payload = co_await preparing;
     if (m_disposed) {
         co_return Stopped{};
     }
     const Instant t1 = now();
-    const SyncPushOutcome outcome = co_await m_parts.gateway->push(SyncRequest{payload.envelope});
+    SyncRequest request{payload.envelope};
+    auto pushing = m_parts.gateway->push(std::move(request));
+    const SyncPushOutcome outcome = co_await pushing;
     const Instant t2 = now();
     if (m_disposed) {
         co_return Stopped{};
@@ -401,8 +415,8 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
         AppLogger::warn(QStringLiteral("Server hat ") + QString::number(rejections.size())
                             + QStringLiteral(" Mutation(en) abgelehnt – als failed markiert."),
                         LogArea::sync);
-        const QList<QuarantinedMutation> quarantined =
-            co_await m_parts.outbox->applyRejections(rejectedIds, now(), rejections);
+        auto rejecting = m_parts.outbox->applyRejections(rejectedIds, now(), rejections);
+        const QList<QuarantinedMutation> quarantined = co_await rejecting;
         for (const QuarantinedMutation& mutation : quarantined) {
             AppLogger::condition(toCondition(SyncCondition::mutationQuarantined),
                                  QStringLiteral("Mutation in ") + mutation.table
@@ -413,10 +427,12 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
         }
     }
     if (!acceptedIds.isEmpty()) {
-        co_await m_parts.outbox->markSynced(acceptedIds);
+        auto marking = m_parts.outbox->markSynced(acceptedIds);
+        co_await marking;
     }
     if (!payload.debtCounts.empty()) {
-        co_await m_parts.debts->countsDelivered(payload.debtCounts);
+        auto delivering = m_parts.debts->countsDelivered(payload.debtCounts);
+        co_await delivering;
     }
     if (rebuild && !rebuild->epoch.accepts(epochOf(response))) {
         co_return EpochSwitched{};
@@ -435,17 +451,21 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
         throw StateError(QStringLiteral("Sync: Die Antwort trug keine lesbare Server-Zeit."));
     }
     SyncClock& clock = m_parts.payloadFactory->clock();
-    const bool observed = co_await clock.observe(m_parts.processor->highestClockIn(response.object), *serverTime);
+    const std::optional<QString> highest = m_parts.processor->highestClockIn(response.object);
+    auto observing = clock.observe(highest, *serverTime);
+    const bool observed = co_await observing;
     if (!observed && !m_ceilingBreachReported) {
         m_ceilingBreachReported = true;
         AppLogger::error(QStringLiteral("Sync: Die Antwort trug eine Uhr über ihrem Stempel und der Zeit der Uhr plus "
                                         "Toleranz (Decke gebrochen); sie wird nicht gelernt."),
                          LogArea::sync, std::make_exception_ptr(ClockCeilingBreach()));
     }
-    co_await clock.learnServerTime(*serverTime, t2, t1);
+    auto learning = clock.learnServerTime(*serverTime, t2, t1);
+    co_await learning;
     bool aligned = true;
     try {
-        co_await clock.requireAligned();
+        auto checking = clock.requireAligned();
+        co_await checking;
     } catch (...) {
         aligned = false;
     }
@@ -455,7 +475,8 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
     if (rebuild) {
         m_parts.processor->see(response.object, rebuild->sight);
     }
-    co_await m_parts.processor->processResponse(response.object, *serverTime);
+    auto processing = m_parts.processor->processResponse(response.object, *serverTime);
+    co_await processing;
     if (m_disposed) {
         co_return Stopped{};
     }
@@ -465,10 +486,12 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
     if (!rebuild) {
         const std::optional<QString> newMark = pageMark ? pageMark : watermark;
         if (newMark && newMark != watermark) {
-            co_await m_parts.watermarks->setLastServerSync(*newMark);
+            auto storing = m_parts.watermarks->setLastServerSync(*newMark);
+            co_await storing;
         }
         if (!next) {
-            co_await m_parts.watermarks->setLastLocalSync(t0);
+            auto stamping = m_parts.watermarks->setLastLocalSync(t0);
+            co_await stamping;
         }
         co_return PageDone{next, payload.morePending, *serverTime};
     }
@@ -568,7 +591,8 @@ QCoro::Task<bool> SyncOrchestrator::rebuild(std::optional<QString> watermark, Re
     }
     int switches = 0;
     for (;;) {
-        const std::map<QString, QSet<QString>> startIds = co_await m_parts.store->allIds(nullptr);
+        auto listing = m_parts.store->allIds(nullptr);
+        const std::map<QString, QSet<QString>> startIds = co_await listing;
         if (m_disposed) {
             co_return false;
         }
@@ -589,7 +613,8 @@ QCoro::Task<bool> SyncOrchestrator::rebuild(std::optional<QString> watermark, Re
             if (stored != watermark) {
                 co_return true;
             }
-            const Exchange result = co_await exchange(cursor, pull);
+            auto exchanging = exchange(cursor, pull);
+            const Exchange result = co_await exchanging;
             m_unreachableLogged = false;
             if (std::holds_alternative<ShrinkAndRetry>(result)) {
                 continue;
@@ -613,8 +638,9 @@ QCoro::Task<bool> SyncOrchestrator::rebuild(std::optional<QString> watermark, Re
             if (!pull->watermark) {
                 throw StateError(QStringLiteral("Sync: Der Voll-Pull endete ohne Wasserzeichen."));
             }
-            const RebuildCompletion completion = co_await m_parts.processor->completeRebuild(
-                startIds, cause, *pull->watermark, pull->sight, watermark, m_parts.watermarks);
+            auto completing = m_parts.processor->completeRebuild(startIds, cause, *pull->watermark, pull->sight,
+                                                                 watermark, m_parts.watermarks);
+            const RebuildCompletion completion = co_await completing;
             if (completion.completed && completion.dropped > 0) {
                 AppLogger::debug(QStringLiteral("Voll-Pull durch: ") + QString::number(completion.dropped)
                                      + QStringLiteral(" Zeile(n) verworfen, die der Server nicht mehr kennt."),
@@ -661,14 +687,16 @@ QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
                 m_healing.reset();
                 co_return true;
             }
-            const ReplayBatch batch =
-                co_await m_parts.payloadFactory->prepareReplay(m_budget, *healing->position, watermark);
+            auto preparing = m_parts.payloadFactory->prepareReplay(m_budget, *healing->position, watermark);
+            const ReplayBatch batch = co_await preparing;
             if (m_disposed) {
                 co_return false;
             }
             QList<RecordRef> requeue = batch.requeue;
             if (!batch.envelope["mutations"].empty() || !healing->sentOnce) {
-                const SyncPushOutcome outcome = co_await m_parts.gateway->push(SyncRequest{batch.envelope});
+                SyncRequest request{batch.envelope};
+                auto pushing = m_parts.gateway->push(std::move(request));
+                const SyncPushOutcome outcome = co_await pushing;
                 if (m_disposed) {
                     co_return false;
                 }
@@ -715,7 +743,8 @@ QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
                 }
             }
             if (!requeue.isEmpty()) {
-                co_await m_parts.outbox->enqueueAsWrites(nullptr, requeue);
+                auto requeueing = m_parts.outbox->enqueueAsWrites(nullptr, requeue);
+                co_await requeueing;
                 if (m_disposed) {
                     co_return false;
                 }
@@ -738,7 +767,8 @@ QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
             }
         }
     }
-    const bool pulled = co_await rebuild(watermark, RebuildCause::afterHeal, healing->epoch);
+    auto pulling = rebuild(watermark, RebuildCause::afterHeal, healing->epoch);
+    const bool pulled = co_await pulling;
     if (pulled && m_healing == healing) {
         m_healing.reset();
     }
@@ -817,13 +847,16 @@ void SyncOrchestrator::resumeDbObserver()
 QCoro::Task<bool> SyncOrchestrator::hasUnsyncedChanges()
 {
     const auto self = shared_from_this();
-    co_return co_await m_parts.outbox->hasEntries();
+    auto asking = m_parts.outbox->hasEntries();
+    co_return co_await asking;
 }
 
 QCoro::Task<int64_t> SyncOrchestrator::retryAllQuarantined()
 {
     const auto self = shared_from_this();
-    const int64_t count = co_await m_parts.outbox->rearm([](QuarantineCause) { return true; });
+    std::function<bool(QuarantineCause)> every = [](QuarantineCause) { return true; };
+    auto rearming = m_parts.outbox->rearm(std::move(every));
+    const int64_t count = co_await rearming;
     if (count > 0) {
         request(Wish::pushIfDue);
     }

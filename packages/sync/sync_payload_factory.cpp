@@ -244,7 +244,8 @@ QCoro::Task<ReplayBatch> SyncPayloadFactory::prepareReplay(int64_t budget, Repla
 {
     const auto self = shared_from_this();
     const QList<ReplayStep> steps = replaySteps(m_dependencyOrder);
-    const QList<OutboxEntry> entries = co_await m_parts.outbox->allEntries(nullptr);
+    auto reading = m_parts.outbox->allEntries(nullptr);
+    const QList<OutboxEntry> entries = co_await reading;
     const OpenFields open = openFieldsByRecord(entries, kSyncTableByName());
 
     ReplayBatch batch;
@@ -254,13 +255,16 @@ QCoro::Task<ReplayBatch> SyncPayloadFactory::prepareReplay(int64_t budget, Repla
     while (!full && position.step < int(steps.size())) {
         const ReplayStep& step = steps.at(position.step);
         const QString& table = step.table.name;
-        const ClocksById page = co_await m_parts.clocks->page(table, position.after);
+        auto paging = m_parts.clocks->page(table, position.after);
+        const ClocksById page = co_await paging;
         QList<QString> ids;
         for (const auto& entry : page) {
             ids.append(entry.first);
         }
         if (step.phase == ReplayPhase::upserts) {
-            ids.append(co_await m_parts.store->idsAfter(table, position.after, kReplayLimit));
+            auto listing = m_parts.store->idsAfter(table, position.after, kReplayLimit);
+            const QList<QString> stored = co_await listing;
+            ids.append(stored);
         }
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -273,7 +277,9 @@ QCoro::Task<ReplayBatch> SyncPayloadFactory::prepareReplay(int64_t budget, Repla
         }
 
         std::map<QString, SyncRecordJson> rows;
-        for (SyncRecordJson& row : co_await m_parts.store->rowsAsJson(nullptr, table, ids)) {
+        auto fetching = m_parts.store->rowsAsJson(nullptr, table, ids);
+        QList<SyncRecordJson> fetched = co_await fetching;
+        for (SyncRecordJson& row : fetched) {
             const auto key = row.find(utf8(step.table.primaryKey));
             if (key != row.end() && key->is_string()) {
                 rows[QString::fromStdString(key->get<std::string>())] = std::move(row);

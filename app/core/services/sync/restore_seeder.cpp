@@ -26,27 +26,30 @@ QString quoted(const QString& identifier)
 
 QCoro::Task<int64_t> seedIn(DbScope& scope, AppDatabase& restored, DeviceClock device)
 {
-    const DeviceClock own = co_await readDeviceClock(scope);
+    auto readingOwn = readDeviceClock(scope);
+    const DeviceClock own = co_await readingOwn;
     const Tick floor = Tick::newer(own.floor, device.floor);
     const Tick seen = Tick::newer(own.seen, device.seen);
-    co_await scope.update(QStringLiteral("UPDATE sync_hlc SET wall_us = ?, counter = ?, seen_wall_us = ?, "
-                                         "seen_counter = ?, offset_us = ?, server_seen_us = ?, conflict_ack_seq = ? "
-                                         "WHERE id = 1"),
-                          sqlArgs(qint64(floor.wallUs), qint64(floor.counter), qint64(seen.wallUs),
-                                  qint64(seen.counter), qint64(device.offsetUs),
-                                  device.serverSeenUs ? SqlValue(qint64(*device.serverSeenUs)) : SqlValue(),
-                                  qint64(device.conflictAckSeq)));
+    QList<SqlValue> clockArgs = sqlArgs(
+        qint64(floor.wallUs), qint64(floor.counter), qint64(seen.wallUs), qint64(seen.counter), qint64(device.offsetUs),
+        device.serverSeenUs ? SqlValue(qint64(*device.serverSeenUs)) : SqlValue(), qint64(device.conflictAckSeq));
+    auto adopting = scope.update(QStringLiteral("UPDATE sync_hlc SET wall_us = ?, counter = ?, seen_wall_us = ?, "
+                                                "seen_counter = ?, offset_us = ?, server_seen_us = ?, "
+                                                "conflict_ack_seq = ? WHERE id = 1"),
+                                 std::move(clockArgs));
+    co_await adopting;
     static const QStringList dropped{QStringLiteral("sync_mutations_log"), QStringLiteral("sync_debt_counts"),
                                      QStringLiteral("sync_pending_notices")};
     for (const QString& table : dropped) {
-        co_await scope.remove(QStringLiteral("DELETE FROM ") + table);
+        auto removing = scope.remove(QStringLiteral("DELETE FROM ") + table);
+        co_await removing;
     }
 
     QList<RecordRef> records;
     for (const QString& table : restoreSeedOrder()) {
         const QString key = quoted(kSyncTableByName().find(table)->primaryKey);
-        const SqlRows rows =
-            co_await scope.select(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + quoted(table));
+        auto selecting = scope.select(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + quoted(table));
+        const SqlRows rows = co_await selecting;
         for (const SqlRow& row : rows) {
             if (const auto* id = std::get_if<QString>(&row.at(0))) {
                 records.append(RecordRef{*id, table});
@@ -56,13 +59,14 @@ QCoro::Task<int64_t> seedIn(DbScope& scope, AppDatabase& restored, DeviceClock d
     // Records the server knew at backup time that the copy no longer holds: deleted on the server.
     for (auto table = restoreSeedOrder().crbegin(); table != restoreSeedOrder().crend(); ++table) {
         const QString key = quoted(kSyncTableByName().find(*table)->primaryKey);
-        const SqlRows rows = co_await scope.select(
+        const QString sql =
             QStringLiteral("SELECT record_id FROM sync_field_clocks AS c WHERE c.table_name = ? AND NOT EXISTS "
                            "(SELECT 1 FROM ")
-                + quoted(*table) + QStringLiteral(" AS t WHERE t.") + key
-                + QStringLiteral(" = c.record_id) AND json_extract(c.clocks_json, '$.\"*\"') IS NULL "
-                                 "ORDER BY record_id"),
-            sqlArgs(*table));
+            + quoted(*table) + QStringLiteral(" AS t WHERE t.") + key
+            + QStringLiteral(" = c.record_id) AND json_extract(c.clocks_json, '$.\"*\"') IS NULL ORDER BY record_id");
+        QList<SqlValue> args = sqlArgs(*table);
+        auto selecting = scope.select(sql, std::move(args));
+        const SqlRows rows = co_await selecting;
         for (const SqlRow& row : rows) {
             if (const auto* id = std::get_if<QString>(&row.at(0))) {
                 records.append(RecordRef{*id, *table});
@@ -72,7 +76,8 @@ QCoro::Task<int64_t> seedIn(DbScope& scope, AppDatabase& restored, DeviceClock d
 
     DbSyncOutbox outbox(std::shared_ptr<AppDatabase>(&restored, [](AppDatabase*) {}));
     DbSyncImportScope import(scope);
-    co_await outbox.enqueueAsWrites(&import, records);
+    auto queueing = outbox.enqueueAsWrites(&import, records);
+    co_await queueing;
     co_return int64_t(records.size());
 }
 
@@ -80,9 +85,10 @@ QCoro::Task<int64_t> seedIn(DbScope& scope, AppDatabase& restored, DeviceClock d
 
 QCoro::Task<DeviceClock> readDeviceClock(const SqlExecutor& database)
 {
-    const SqlRows rows = co_await database.select(
+    auto reading = database.select(
         QStringLiteral("SELECT conflict_ack_seq, wall_us, counter, offset_us, seen_wall_us, seen_counter, "
                        "server_seen_us FROM sync_hlc WHERE id = 1"));
+    const SqlRows rows = co_await reading;
     if (rows.isEmpty()) {
         throwClockRowMissing();
     }

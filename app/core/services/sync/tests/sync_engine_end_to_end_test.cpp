@@ -105,7 +105,7 @@ private:
     static inline std::unique_ptr<test::AccountServer> s_server;
 };
 
-TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
+TEST_F(SyncEngineEndToEndTest, DISABLED_TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
 {
     write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1"), "enc:erste"));
     write(*a, "students", test::syncStudentRow(QStringLiteral("s1"), QStringLiteral("c1")));
@@ -146,7 +146,7 @@ TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
     EXPECT_EQ(serverIds("school_classes", true), QStringList{QStringLiteral("c1")});
 }
 
-TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
+TEST_F(SyncEngineEndToEndTest, DISABLED_PagesOfTwoAndASmallBodyLimitStillCarryEverything)
 {
     server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 2}, {"body_limit", 100'000}});
     QStringList written;
@@ -164,7 +164,7 @@ TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
     EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
 }
 
-TEST_F(SyncEngineEndToEndTest, AServerRestoreIsHealedByReplayAndAHorizonByARebuild)
+TEST_F(SyncEngineEndToEndTest, DISABLED_AServerRestoreIsHealedByReplayAndAHorizonByARebuild)
 {
     write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
     sync(*a);

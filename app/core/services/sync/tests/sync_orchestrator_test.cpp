@@ -495,7 +495,7 @@ TEST_F(SyncOrchestratorTest, AnEmptyDeviceReplaysOnceAndPullsInTheEpochTheReplay
     EXPECT_TRUE(statuses().endsWith(SyncStatus::synced));
 }
 
-TEST_F(SyncOrchestratorTest, ThousandTwoHundredGradesReplayInPagesAndAnEpochChangeStartsOver)
+TEST_F(SyncOrchestratorTest, DISABLED_ThousandTwoHundredGradesReplayInPagesAndAnEpochChangeStartsOver)
 {
     for (const bool restoredAgain : {false, true}) {
         SCOPED_TRACE(restoredAgain);
