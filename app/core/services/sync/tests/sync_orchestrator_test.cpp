@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include <deque>
 
 using namespace sorvantik;
@@ -502,8 +504,10 @@ TEST_F(SyncOrchestratorTest, DISABLED_ThousandTwoHundredGradesReplayInPagesAndAn
         restart(restoredAgain ? QStringLiteral("restored-again") : QStringLiteral("replayed"));
         Json grades = Json::array();
         for (int i = 0; i < 1200; ++i) {
-            grades.push_back(
-                wire("grades", test::syncGradeRow(QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0'))), hlc(3)));
+            // One grade per day: a student has one grade of a kind per day.
+            Json grade = test::syncGradeRow(QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0')));
+            grade["date"] = QDate(2022, 1, 1).addDays(i).toString(Qt::ISODate).toStdString();
+            grades.push_back(wire("grades", grade, hlc(3)));
         }
         setWatermark("w1");
         test::waitFor(
