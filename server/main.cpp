@@ -1,16 +1,21 @@
 // sorvantik-server: the account server on 127.0.0.1. Prints {"port":…,"admin_port":…} as its
-// first line; `add-account <e-mail>` adds an account whose password comes from stdin.
+// first line; `add-account <e-mail>` adds an account whose password comes from stdin;
+// `import-holidays <file>` takes an operator's holiday data in place of the shipped sample.
 #include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 #include "server/auth/account_setup.h"
 #include "server/core/private_file.h"
 #include "server/core/server_app.h"
+#include "server/holidays/holiday_catalog.h"
 #include "server/http/http_failure.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
@@ -31,6 +36,8 @@ using namespace sorvantik::server;
 namespace {
 
 const QString kLocalEmail = QStringLiteral("lehrkraft@sorvantik.local");
+const QString kImportedHolidays = QStringLiteral("holidays.json");
+const QString kShippedHolidays = QStringLiteral(":/sorvantik-server/holidays.json");
 
 // SIGTERM and SIGINT end the event loop, so the server closes its channels (1001) on the way out.
 int g_stopPipe[2] = {-1, -1};
@@ -55,7 +62,8 @@ void stopOnSignals(QCoreApplication& app)
 struct Command
 {
     ServerOptions options;
-    QString addAccount;  // the e-mail of `add-account`, else empty
+    QString addAccount;      // the e-mail of `add-account`, else empty
+    QString importHolidays;  // the file of `import-holidays`, else empty
     bool onboarded = false;
     bool ensureLocalAccount = false;
 };
@@ -93,6 +101,10 @@ Command parse(const QCoreApplication& app)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("add-account"),
                                  QStringLiteral("add-account <E-Mail>: legt ein Konto an, Passwort von stdin"));
+    parser.addPositionalArgument(
+        QStringLiteral("import-holidays"),
+        QStringLiteral("import-holidays <Datei>: ersetzt die Feriendaten des Servers (JSON wie die Beispieldaten, "
+                       "mit \"attribution\"); eine fehlerhafte Zeile verwirft die ganze Datei"));
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Adresse (Standard 127.0.0.1)"),
                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: frei gewählt)"),
@@ -161,12 +173,69 @@ Command parse(const QCoreApplication& app)
     command.ensureLocalAccount = parser.isSet(ensureLocal);
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {
-        if (positional.size() != 2 || positional[0] != QLatin1String("add-account")) {
+        if (positional.size() != 2) {
             parser.showHelp(2);
         }
-        command.addAccount = positional[1];
+        if (positional[0] == QLatin1String("add-account")) {
+            command.addAccount = positional[1];
+        } else if (positional[0] == QLatin1String("import-holidays")) {
+            command.importHolidays = positional[1];
+        } else {
+            parser.showHelp(2);
+        }
     }
     return command;
+}
+
+QByteArray readHolidayFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw HolidayDataError(QStringLiteral("nicht lesbar: ") + file.errorString());
+    }
+    // Checked before reading, so a wrong file costs no memory.
+    if (file.size() > HolidayCatalog::kMaxFileBytes) {
+        throw HolidayDataError(QStringLiteral("größer als %1 MiB").arg(HolidayCatalog::kMaxFileBytes / (1024 * 1024)));
+    }
+    return file.read(HolidayCatalog::kMaxFileBytes + 1);
+}
+
+// The imported set of the data folder, else the sample shipped with the server.
+HolidayCatalog startHolidays(const QString& dataDir)
+{
+    const QString imported = QDir(dataDir).filePath(kImportedHolidays);
+    const QString path = QFileInfo::exists(imported) ? imported : kShippedHolidays;
+    try {
+        return HolidayCatalog::parse(readHolidayFile(path));
+    } catch (const HolidayDataError& error) {
+        refuseStart(QStringLiteral("Feriendaten %1: %2").arg(path, error.reason()));
+    }
+}
+
+// Checks the whole file first: a bad row refuses it with its line, and nothing is stored.
+int importHolidays(const QString& file, const QString& dataDir)
+{
+    HolidayCatalog catalog;
+    QByteArray text;
+    try {
+        text = readHolidayFile(file);
+        catalog = HolidayCatalog::parse(text);
+    } catch (const HolidayDataError& error) {
+        QTextStream(stderr) << "sorvantik-server: " << file << ": " << error.reason() << Qt::endl
+                            << "Nichts übernommen." << Qt::endl;
+        return 1;
+    }
+    QSaveFile target(QDir(dataDir).filePath(kImportedHolidays));
+    if (!QDir().mkpath(dataDir) || !target.open(QIODevice::WriteOnly) || target.write(text) != text.size()
+        || !target.commit()) {
+        QTextStream(stderr) << "sorvantik-server: " << target.fileName() << ": " << target.errorString() << Qt::endl
+                            << "Nichts übernommen." << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "Feriendaten übernommen: " << catalog.rowCount() << " Einträge für " << catalog.regionCount()
+                        << " Länder und Gebiete. Ein laufender Server liest sie bei "
+                        << "seinem nächsten Start." << Qt::endl;
+    return 0;
 }
 
 QCoro::Task<void> addAccount(ServerApp& server, QString email, QString password, bool onboarded)
@@ -239,7 +308,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-server"));
-    const Command command = parse(app);
+    Command command = parse(app);
+    if (!command.importHolidays.isEmpty()) {
+        return importHolidays(command.importHolidays, command.options.dataDir);
+    }
+    command.options.holidays = startHolidays(command.options.dataDir);
     stopOnSignals(app);
     try {
         ServerApp server(command.options);

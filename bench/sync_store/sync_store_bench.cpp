@@ -7,6 +7,7 @@
 #include "app/core/services/sync/db_sync_store.h"
 #include "app/core/services/sync/db_sync_write_scope.h"
 #include "app/core/services/sync/sync_table_registry.h"
+#include "bench/support/raw_sql_rows.h"
 #include "bench/support/side_by_side.h"
 #include "tests/support/wait_for.h"
 
@@ -104,24 +105,8 @@ void BM_PageRaw(benchmark::State& state)
         ++round;
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN; UPDATE sync_context SET is_syncing = 1", nullptr, nullptr, nullptr);
-        for (const QList<SqlValue>& row : rows) {
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                const SqlValue& value = row.at(c);
-                const int index = int(c) + 1;
-                if (const auto* text = std::get_if<QString>(&value)) {
-                    sqlite3_bind_text16(upsert, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
-                } else if (const auto* number = std::get_if<qint64>(&value)) {
-                    sqlite3_bind_int64(upsert, index, *number);
-                } else if (const auto* real = std::get_if<double>(&value)) {
-                    sqlite3_bind_double(upsert, index, *real);
-                } else {
-                    sqlite3_bind_null(upsert, index);
-                }
-            }
-            if (sqlite3_step(upsert) != SQLITE_DONE) {
-                state.SkipWithError("upsert failed");
-            }
-            sqlite3_reset(upsert);
+        if (!bench::stepRows(upsert, rows)) {
+            state.SkipWithError("upsert failed");
         }
         if (sqlite3_exec(db, "UPDATE sync_context SET is_syncing = 0; COMMIT", nullptr, nullptr, nullptr)
             != SQLITE_OK) {

@@ -9,6 +9,7 @@
 #include "app/core/webuntis/untis_lesson_mapper.h"
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/core/webuntis/untis_sync_state_repository_impl.h"
+#include "bench/support/raw_sql_rows.h"
 #include "packages/core/clock.h"
 #include "packages/webuntis/persist_untis_lessons_use_case.h"
 #include "packages/webuntis/untis_sync_policy.h"
@@ -293,24 +294,8 @@ void BM_PersistFirstRaw(benchmark::State& state)
         setup.clear();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const QList<SqlValue>& row : rows) {
-            for (qsizetype c = 0; c < row.size(); ++c) {
-                const SqlValue& value = row.at(c);
-                const int index = int(c) + 1;
-                if (const auto* text = std::get_if<QString>(&value)) {
-                    sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2), SQLITE_TRANSIENT);
-                } else if (const auto* number = std::get_if<qint64>(&value)) {
-                    sqlite3_bind_int64(statement, index, *number);
-                } else if (const auto* real = std::get_if<double>(&value)) {
-                    sqlite3_bind_double(statement, index, *real);
-                } else {
-                    sqlite3_bind_null(statement, index);
-                }
-            }
-            if (sqlite3_step(statement) != SQLITE_DONE) {
-                state.SkipWithError("upsert failed");
-            }
-            sqlite3_reset(statement);
+        if (!bench::stepRows(statement, rows)) {
+            state.SkipWithError("upsert failed");
         }
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             state.SkipWithError("commit failed");

@@ -32,12 +32,17 @@ ServerApp::ServerApp(ServerOptions options)
     m_account.install(m_public);
     m_keys.install(m_public);
     m_syncRoutes.install(m_public);
+    m_holidays.install(m_public);
     connect(&m_listener, &HttpListener::newWebSocketConnection, this, &ServerApp::acceptWebSockets);
     if (m_options.admin) {
         m_accountAdmin.install(m_admin);
         m_harness.install(m_admin);
         m_syncAdmin.install(m_admin);
-        m_harness.onReset([this] { m_sync.forcedRejects().clear(); });
+        m_holidays.installAdmin(m_admin);
+        m_harness.onReset([this] {
+            m_sync.forcedRejects().clear();
+            m_holidays.reset();
+        });
         m_adminListener = std::make_unique<HttpListener>(
             [this](HttpRequest request, std::shared_ptr<PendingReply> reply) {
                 serveAdmin(std::move(request), std::move(reply));

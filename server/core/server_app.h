@@ -9,6 +9,7 @@
 #include "server/auth/web_login_relay.h"
 #include "server/core/handler_pool.h"
 #include "server/core/server_state.h"
+#include "server/holidays/holiday_routes.h"
 #include "server/http/fault_rules.h"
 #include "server/http/http_listener.h"
 #include "server/http/pending_reply.h"
@@ -45,6 +46,8 @@ struct ServerOptions
     std::chrono::milliseconds sweepInterval{10 * 60 * 1000};
     // The threads that run the handlers; the listener's thread only reads, routes and answers.
     int workers = HandlerPool::defaultWorkers();
+    // What GET /holidays hands out: the imported set of the data folder, else the shipped sample.
+    HolidayCatalog holidays;
 };
 
 // The server: its state, the endpoint groups on the public listener, and the harness's hooks
@@ -89,6 +92,7 @@ private:
     AccountRoutes m_account{m_state};
     KeyRoutes m_keys{m_state};
     SyncRoutes m_syncRoutes{m_state, m_sync};
+    HolidayRoutes m_holidays{m_state, m_options.holidays};
     AccountAdminRoutes m_accountAdmin{m_state};
     HarnessRoutes m_harness{m_state, m_faults, m_log, m_relay};
     SyncAdminRoutes m_syncAdmin{m_state, m_sync};

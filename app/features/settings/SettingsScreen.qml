@@ -75,6 +75,13 @@ Page {
                         }
                     }
                     SettingsRow {
+                        objectName: "regionRow"
+                        text: settings.regionLabel
+                        subtitle: settings.regionSubtitle
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openRegionPicker()
+                    }
+                    SettingsRow {
                         objectName: "shortcutsRow"
                         text: settings.shortcutsLabel
                         subtitle: settings.shortcutsSubtitle

@@ -2,15 +2,19 @@
 
 #include "app/core/presentation/keyboard/keyboard_shortcuts.h"
 #include "app/core/providers/theme_providers.h"
+#include "app/core/presentation/presentation_providers.h"
 #include "app/core/router/router_providers.h"
+#include "app/core/settings/settings_providers.h"
 #include "app/core/services/app_version.h"
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/theme/material_icon.h"
 #include "app/features/account/change_password_dialog.h"
+#include "app/features/settings/region_picker.h"
 #include "app/features/web_login/web_login_pages.h"
 #include "packages/access/legal_doc_id.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
+#include "packages/settings/region_tables.h"
 
 #include <QVariantMap>
 
@@ -50,6 +54,43 @@ SettingsScreenModel::SettingsScreenModel(QObject* parent)
             Q_EMIT themeIndexChanged();
         }
     });
+    watch(openSessionContainerProvider, [this](const std::shared_ptr<Container>& session) { followSession(session); });
+}
+
+void SettingsScreenModel::followSession(const std::shared_ptr<Container>& session)
+{
+    if (session == m_session) {
+        return;
+    }
+    m_session = session;
+    m_regionWatch = Subscription();
+    setRegionSubtitle(QString());
+    if (session == nullptr || session->isDisposed()) {
+        return;
+    }
+    m_regionWatch = session->listen(
+        regionSelectionProvider,
+        [this](const RegionSelection*, const RegionSelection& selection) {
+            setRegionSubtitle(RegionTables::countryName(selection.country) + QStringLiteral(" · ")
+                              + RegionTables::regionName(selection.country, selection.region));
+        },
+        [this](const std::exception_ptr&) { setRegionSubtitle(QString()); }, true);
+}
+
+void SettingsScreenModel::setRegionSubtitle(const QString& subtitle)
+{
+    if (subtitle != m_regionSubtitle) {
+        m_regionSubtitle = subtitle;
+        Q_EMIT regionSubtitleChanged();
+    }
+}
+
+void SettingsScreenModel::openRegionPicker()
+{
+    if (m_session == nullptr || m_session->isDisposed()) {
+        return;
+    }
+    detach(showRegionPicker(this, *m_session), LogArea::settings, QStringLiteral("Land & Region"));
 }
 
 QStringList SettingsScreenModel::themeOptions() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/presentation/root_scoped_view_model.h"
+#include "packages/injection/container.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ class SettingsScreenModel : public RootScopedViewModel
     // "System", "Hell", "Dunkel": the theme modes system, light and dark.
     Q_PROPERTY(QStringList themeOptions READ themeOptions CONSTANT)
     Q_PROPERTY(int themeIndex READ themeIndex NOTIFY themeIndexChanged)
+    Q_PROPERTY(QString regionLabel READ regionLabel CONSTANT)
+    // Country name · region name of the session's selection (an unknown code as itself); empty
+    // while there is no session or the selection cannot be derived.
+    Q_PROPERTY(QString regionSubtitle READ regionSubtitle NOTIFY regionSubtitleChanged)
     Q_PROPERTY(QString shortcutsLabel READ shortcutsLabel CONSTANT)
     Q_PROPERTY(QString shortcutsSubtitle READ shortcutsSubtitle CONSTANT)
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
@@ -48,6 +53,8 @@ public:
     QString appearanceLabel() const { return QStringLiteral("Erscheinungsbild"); }
     QStringList themeOptions() const;
     int themeIndex() const { return m_themeIndex; }
+    QString regionLabel() const { return QStringLiteral("Land & Region"); }
+    QString regionSubtitle() const { return m_regionSubtitle; }
     QString accountTitle() const { return QStringLiteral("Account & Sicherheit"); }
     QString shortcutsLabel() const { return QStringLiteral("Tastaturkürzel"); }
     QString shortcutsSubtitle() const { return QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"); }
@@ -72,6 +79,8 @@ public:
     Q_INVOKABLE void chooseTheme(int index);
     // The sign-out flow: it asks first, then removes the local data and shows the login screen.
     Q_INVOKABLE void openKeyboardShortcuts();
+    // The region picker of the open session.
+    Q_INVOKABLE void openRegionPicker();
     Q_INVOKABLE void changePassword();
     Q_INVOKABLE void logout();
     // The web login's scanner, as a page of its own.
@@ -81,9 +90,16 @@ public:
 
 Q_SIGNALS:
     void themeIndexChanged();
+    void regionSubtitleChanged();
 
 private:
+    void followSession(const std::shared_ptr<Container>& session);
+    void setRegionSubtitle(const QString& subtitle);
+
     int m_themeIndex = 0;
+    std::shared_ptr<Container> m_session;
+    Subscription m_regionWatch;
+    QString m_regionSubtitle;
 };
 
 }  // namespace sorvantik

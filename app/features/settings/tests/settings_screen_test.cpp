@@ -8,6 +8,7 @@
 #include "app/core/services/app_version.h"
 #include "app/core/services/bootstrap/app_bootstrap_service.h"
 #include "app/core/services/bootstrap/boot_status.h"
+#include "app/core/settings/settings_providers.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "app/features/settings/settings_pages.h"
 #include "packages/injection/provider_kinds.h"
@@ -115,6 +116,9 @@ protected:
         isSessionContainerProvider.overrideWithValue(true),
         appBootstrapServiceProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<AppBootstrapService> { return std::make_shared<FinishedBoot>(ref); }),
+        // A region code the tables do not know.
+        regionSelectionProvider.overrideWithValue(
+            RegionSelection{QStringLiteral("CH"), QStringLiteral("ZZ"), QStringLiteral("CH")}),
     });
     std::unique_ptr<Container> root;
     std::unique_ptr<test::QmlView> qml;
@@ -143,6 +147,30 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
     EXPECT_EQ(item(QStringLiteral("legalRow_terms"))->property("text"), QStringLiteral("Nutzungsbedingungen (AGB)"));
     EXPECT_EQ(item(QStringLiteral("legalRow_privacy"))->property("text"), QStringLiteral("Datenschutzerklärung"));
     EXPECT_EQ(item(QStringLiteral("legalRow_impressum"))->property("text"), QStringLiteral("Impressum"));
+}
+
+TEST_F(SettingsScreenTest, TheRegionRowNamesCountryAndRegionAndOpensThePicker)
+{
+    QQuickItem* row = item(QStringLiteral("regionRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->property("text"), QStringLiteral("Land & Region"));
+    // An unknown code shows as itself.
+    EXPECT_EQ(row->property("subtitle"), QStringLiteral("Schweiz · ZZ"));
+    test::click(row);
+    ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("pickerCancel")) != nullptr; }));
+    EXPECT_EQ(qml->findInWindow(QStringLiteral("countryChoice"))->property("currentIndex"), 2);
+    // Settled where it opens: a click on a moving button misses.
+    QPointF last(-1, -1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        qml->render();
+        const QPointF at = qml->findInWindow(QStringLiteral("pickerCancel"))->mapToScene(QPointF(0, 0));
+        return std::exchange(last, at) == at;
+    }));
+    test::click(qml->findInWindow(QStringLiteral("pickerCancel")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem* picker = qml->findInWindow(QStringLiteral("regionPicker"));
+        return picker == nullptr || !picker->isVisible();
+    }));
 }
 
 TEST_F(SettingsScreenTest, TheAppearanceChoiceStoresTheThemeModeAtOnce)

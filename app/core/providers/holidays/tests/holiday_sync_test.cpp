@@ -8,11 +8,13 @@
 #include "app/core/providers/holidays/holiday_sync_controller.h"
 #include "packages/holidays/holiday_commands.h"
 #include "packages/holidays/holiday_sync_exception.h"
+#include "tests/support/account_client.h"
 #include "tests/support/fake_sign_in_port.h"
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -304,6 +306,160 @@ TEST_F(HolidaySyncTest, CoverageDownloadsCurrentNextAndViewedYearsOncePerRegion)
     setRegion("DE", "NI");
     test::waitFor(coverage.onPair(HolidayCoveragePair{lowerSaxony, QStringLiteral("24/25")}));
     EXPECT_EQ(transport->requests.size(), 6u);
+}
+
+// The download against the account server itself, judged from the server's request log.
+class HolidayDownloadTest : public HolidaySyncTest
+{
+public:
+    static void SetUpTestSuite() { s_server = std::make_unique<test::AccountServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+protected:
+    using Json = nlohmann::ordered_json;
+
+    void SetUp() override
+    {
+        HolidaySyncTest::SetUp();
+        server().adminOk("POST", QStringLiteral("/admin/reset"));
+        account = std::make_unique<test::AccountClient>(server());
+        account->addAccount(test::kTeacherEmail, test::kTeacherPassword);
+        account->signIn(test::kTeacherEmail, test::kTeacherPassword);
+        client = account->client;
+        controller = makeController();
+    }
+    void TearDown() override
+    {
+        server().adminOk("POST", QStringLiteral("/admin/faults/release"));
+        HolidaySyncTest::TearDown();
+    }
+
+    static test::AccountServer& server() { return *s_server; }
+    // GET /holidays as the server logged them.
+    static std::vector<Json> holidayRequests()
+    {
+        std::vector<Json> found;
+        for (const Json& entry : server().adminOk("GET", QStringLiteral("/admin/requests?since=0"))) {
+            if (entry["path"] == "/holidays") {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+    static void fault(const Json& action)
+    {
+        server().adminOk("DELETE", QStringLiteral("/admin/faults"));
+        // Always: the HTTP stack sends a request again once when its connection closes unanswered.
+        server().fault({{"path", "/holidays"}, {"times", -1}}, action);
+    }
+    QStringList sortedCachedNames()
+    {
+        QStringList names = cachedNames();
+        names.sort();
+        return names;
+    }
+
+    std::unique_ptr<test::AccountClient> account;
+
+private:
+    static inline std::unique_ptr<test::AccountServer> s_server;
+};
+
+const nlohmann::ordered_json kBavaria = {
+    {"attribution", "Testdaten, ODbL 1.0"},
+    {"DE", nlohmann::ordered_json::array({{{"start_date", "2025-10-03"},
+                                           {"end_date", "2025-10-03"},
+                                           {"type", "public"},
+                                           {"name", "Tag der Deutschen Einheit"}}})},
+    {"DE-BY",
+     nlohmann::ordered_json::array(
+         {{{"start_date", "2025-10-27"}, {"end_date", "2025-10-31"}, {"type", "school"}, {"name", "Herbstferien"}},
+          {{"start_date", "2025-08-01"}, {"end_date", "2025-09-15"}, {"type", "school"}, {"name", "Sommerferien"}}})},
+};
+
+TEST_F(HolidayDownloadTest, OverlappingSyncsShareOneRequestForTheYearsWindowAndRegion)
+{
+    // Without a region row the default, Lower Saxony, comes from the server's own sample.
+    EXPECT_EQ(test::waitFor(controller->syncHolidays(y2526)), HolidaySyncOutcome::ok);
+    EXPECT_TRUE(cachedNames().contains(QStringLiteral("Sommerferien")));
+    EXPECT_TRUE(cachedNames().contains(QStringLiteral("Reformationstag")));
+
+    server().adminOk("POST", QStringLiteral("/admin/holidays"), kBavaria);
+    server().adminOk("DELETE", QStringLiteral("/admin/requests"));
+    setRegion("DE", "BY");
+    controller = makeController();
+    auto first = controller->syncHolidays(y2526);
+    auto second = controller->syncHolidays(y2526);
+    EXPECT_EQ(test::waitFor(std::move(first)), HolidaySyncOutcome::ok);
+    EXPECT_EQ(test::waitFor(std::move(second)), HolidaySyncOutcome::ok);
+
+    const std::vector<Json> requests = holidayRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["status"], 200);
+    EXPECT_TRUE(requests[0]["session"].is_string()) << "sent with the bearer token";
+    const QUrlQuery query(QString::fromStdString(requests[0]["query"].get<std::string>()));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("countryIsoCode")), QStringLiteral("DE"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subdivisionCode")), QStringLiteral("DE-BY"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("validFrom")), QStringLiteral("2025-07-04"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("validTo")), QStringLiteral("2026-09-25"));
+    EXPECT_EQ(sortedCachedNames(), (QStringList{QStringLiteral("Herbstferien"), QStringLiteral("Sommerferien"),
+                                                QStringLiteral("Tag der Deutschen Einheit")}));
+}
+
+TEST_F(HolidayDownloadTest, FailedDownloadsGiveTheirOutcomeAndKeepTheCache)
+{
+    server().adminOk("POST", QStringLiteral("/admin/holidays"), kBavaria);
+    setRegion("DE", "BY");
+    controller = makeController();
+    ASSERT_EQ(test::waitFor(controller->syncHolidays(y2526)), HolidaySyncOutcome::ok);
+    const QStringList cached = sortedCachedNames();
+
+    struct Case
+    {
+        const char* what;
+        Json action;
+        HolidaySyncOutcome outcome;
+        int logged;  // the status the server's log shows, -1: not looked at
+    };
+    const Case cases[] = {
+        {"500",
+         {{"respond", {{"status", 500}, {"body", {{"detail", "internal_error"}}}}}},
+         HolidaySyncOutcome::serviceUnavailable,
+         500},
+        {"not a list",
+         {{"respond", {{"status", 200}, {"body", {{"holidays", Json::array()}}}}}},
+         HolidaySyncOutcome::networkError,
+         200},
+        {"a dropped connection", {{"drop", true}}, HolidaySyncOutcome::networkError, 0},
+        {"a hang past the deadline", {{"hang", true}}, HolidaySyncOutcome::networkError, -1},
+        {"403",
+         {{"respond", {{"status", 403}, {"body", {{"detail", "account_disabled"}}}}}},
+         HolidaySyncOutcome::unauthorized,
+         403},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fault(c.action);
+        EXPECT_EQ(test::waitFor(controller->syncHolidays(y2526)), c.outcome);
+        EXPECT_EQ(sortedCachedNames(), cached);
+        if (c.logged >= 0) {
+            EXPECT_EQ(holidayRequests().back()["status"], c.logged);
+        }
+        server().adminOk("POST", QStringLiteral("/admin/faults/release"));
+    }
+    // Only the refused token raised the session's alarm.
+    ASSERT_EQ(account->port->reports.size(), 1u);
+    EXPECT_EQ(account->port->reports.front().code, AuthFailureCode::tokenInvalid);
+}
+
+TEST_F(HolidayDownloadTest, ASessionEndedWhileTheServerAnswersWritesNothing)
+{
+    fault({{"delay_ms", 800}});
+    QTimer::singleShot(200, [this] { life->end(); });
+    EXPECT_EQ(test::waitFor(controller->syncHolidays(y2526)), HolidaySyncOutcome::sessionEnded);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM holiday_cache_entries")), 0);
+    // The request did reach the server.
+    EXPECT_TRUE(test::waitUntil([] { return holidayRequests().size() == 1; }));
 }
 
 }  // namespace
