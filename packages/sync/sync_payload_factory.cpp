@@ -282,7 +282,9 @@ QCoro::Task<ReplayBatch> SyncPayloadFactory::prepareReplay(int64_t budget, Repla
         for (SyncRecordJson& row : fetched) {
             const auto key = row.find(utf8(step.table.primaryKey));
             if (key != row.end() && key->is_string()) {
-                rows[QString::fromStdString(key->get<std::string>())] = std::move(row);
+                // The id is read before the row moves: the assignment's right side goes first.
+                const QString id = QString::fromStdString(key->get<std::string>());
+                rows[id] = std::move(row);
             }
         }
         const auto openOfTable = open.find(table);

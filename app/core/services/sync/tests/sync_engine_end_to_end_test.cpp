@@ -105,7 +105,7 @@ private:
     static inline std::unique_ptr<test::AccountServer> s_server;
 };
 
-TEST_F(SyncEngineEndToEndTest, DISABLED_TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
+TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
 {
     write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1"), "enc:erste"));
     write(*a, "students", test::syncStudentRow(QStringLiteral("s1"), QStringLiteral("c1")));
@@ -115,14 +115,14 @@ TEST_F(SyncEngineEndToEndTest, DISABLED_TwoDevicesConvergeAndTheLaterEditOfOneFi
     EXPECT_EQ(ids(*b, QStringLiteral("students")), QStringList{QStringLiteral("s1")});
 
     // Different fields on both: both survive. The same field: the later clock wins, and the device
-    // that loses is told.
+    // whose push loses is told. The server tells only a push that loses: the later edit goes first.
     sql(*a, QStringLiteral("UPDATE school_classes SET color_index = 5, encrypted_name = 'enc:von-a'"));
     sql(*b, QStringLiteral("UPDATE school_classes SET semester1_weight = 60"));
     test::waitUntil([] { return false; }, 20);
     sql(*b, QStringLiteral("UPDATE school_classes SET encrypted_name = 'enc:von-b'"));
-    sync(*a);
     sync(*b);
     sync(*a);
+    sync(*b);
     for (test::SyncTestDevice* device : {a.get(), b.get()}) {
         EXPECT_EQ(text(*device, QStringLiteral("SELECT encrypted_name FROM school_classes")),
                   QStringLiteral("enc:von-b"));

@@ -85,6 +85,8 @@ QStringList reportTexts(const test::RecordingReporter& reporter)
             texts.append(error.message());
         } catch (const NamedReport& named) {
             texts.append(named.reportName());
+        } catch (const std::exception& e) {
+            texts.append(QString::fromUtf8(e.what()));
         } catch (...) {
             texts.append(QStringLiteral("?"));
         }
@@ -497,7 +499,7 @@ TEST_F(SyncOrchestratorTest, AnEmptyDeviceReplaysOnceAndPullsInTheEpochTheReplay
     EXPECT_TRUE(statuses().endsWith(SyncStatus::synced));
 }
 
-TEST_F(SyncOrchestratorTest, DISABLED_ThousandTwoHundredGradesReplayInPagesAndAnEpochChangeStartsOver)
+TEST_F(SyncOrchestratorTest, ThousandTwoHundredGradesReplayInPagesAndAnEpochChangeStartsOver)
 {
     for (const bool restoredAgain : {false, true}) {
         SCOPED_TRACE(restoredAgain);
