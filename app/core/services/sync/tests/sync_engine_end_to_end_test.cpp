@@ -146,15 +146,16 @@ TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
     EXPECT_EQ(serverIds("school_classes", true), QStringList{QStringLiteral("c1")});
 }
 
-TEST_F(SyncEngineEndToEndTest, DISABLED_PagesOfTwoAndASmallBodyLimitStillCarryEverything)
+TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
 {
     server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 2}, {"body_limit", 100'000}});
+    // 60 rows of 2 KB: more than the limit in one request, fewer than it in two.
+    const std::string name = "enc:" + std::string(2000, 'n');
     QStringList written;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 60; ++i) {
         const QString id = QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0'));
         written.append(id);
-        write(*a, "school_classes",
-              test::syncClassRow(id, "enc:ein-etwas-laengerer-name-der-die-zeile-groesser-macht-0123456789"));
+        write(*a, "school_classes", test::syncClassRow(id, name.c_str()));
     }
     sync(*a);
     EXPECT_LT(a->engine->budget(), 100'000) << "413 answers shrank the budget";
