@@ -165,7 +165,7 @@ TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
     EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
 }
 
-TEST_F(SyncEngineEndToEndTest, DISABLED_AServerRestoreIsHealedByReplayAndAHorizonByARebuild)
+TEST_F(SyncEngineEndToEndTest, AServerRestoreIsHealedByReplayAndAHorizonByARebuild)
 {
     write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
     sync(*a);
@@ -181,6 +181,11 @@ TEST_F(SyncEngineEndToEndTest, DISABLED_AServerRestoreIsHealedByReplayAndAHorizo
     sync(*a);
     EXPECT_EQ(serverIds("school_classes"), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
     EXPECT_EQ(a->statuses.last(), SyncStatus::synced);
+
+    // B heals too and is in the new epoch; a replay after the purge below would bring c2 back.
+    sync(*b);
+    EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
+    EXPECT_EQ(serverIds("school_classes"), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
 
     // A deletion purged behind the horizon: B's watermark is too old; it rebuilds and drops c2.
     sql(*a, QStringLiteral("DELETE FROM school_classes WHERE id = 'c2'"));
