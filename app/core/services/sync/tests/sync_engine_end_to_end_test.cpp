@@ -3,7 +3,9 @@
 #include "app/core/services/sync/restore_seeder.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
+#include "packages/observability/tests/recording_reporter.h"
 #include "packages/sync/quarantine_notice.h"
+#include "packages/sync/sync_epoch_unknown.h"
 #include "tests/support/account_client.h"
 #include "tests/support/wait_until.h"
 
@@ -90,6 +92,24 @@ protected:
         }
         found.sort();
         return found;
+    }
+
+    // The bodies of the sync requests the server saw, in order; the log is cleared for the next look.
+    static QList<Json> syncRequests()
+    {
+        QList<Json> bodies;
+        for (const Json& entry : server().adminOk("GET", QStringLiteral("/admin/requests?since=0"))) {
+            if (entry["path"] == "/sync/") {
+                bodies.append(entry["body"]);
+            }
+        }
+        server().adminOk("DELETE", QStringLiteral("/admin/requests"));
+        return bodies;
+    }
+    static qsizetype replays(const QList<Json>& bodies)
+    {
+        return std::count_if(bodies.cbegin(), bodies.cend(),
+                             [](const Json& body) { return body.value("restore_replay", false); });
     }
 
     test::AccountClient clientA{server()};
@@ -272,6 +292,91 @@ TEST_F(SyncEngineEndToEndTest, ASeededRestoredCopyPushesItsRowsAndDeletesWhatItL
     sync(*b);
     EXPECT_EQ(ids(*b, QStringLiteral("students")), QStringList{QStringLiteral("s1")});
     EXPECT_EQ(text(*b, QStringLiteral("SELECT encrypted_name FROM school_classes")), QStringLiteral("enc:7a"));
+}
+
+TEST_F(SyncEngineEndToEndTest, AnOwedRecordTheServerDoesNotKnowIsAskedForOnceAndSettles)
+{
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
+    sync(*a);
+    // A grade an older build could not read; the server never had it.
+    sql(*a, QStringLiteral("INSERT INTO sync_import_debts VALUES ('grades', 'g-ghost', 'unrepresentable', "
+                           "'unreadable', NULL, 'an-older-build')"));
+    syncRequests();
+    sync(*a);
+    const QList<Json> asked = syncRequests();
+    const auto refetches =
+        std::count_if(asked.cbegin(), asked.cend(), [](const Json& body) { return body.contains("refetch"); });
+    EXPECT_EQ(refetches, 1);
+    for (const Json& body : asked) {
+        if (body.contains("refetch")) {
+            EXPECT_EQ(body["refetch"], (Json{{"grades", {"g-ghost"}}}));
+        }
+    }
+    EXPECT_EQ(a->statuses.last(), SyncStatus::synced);
+    EXPECT_EQ(text(*a, QStringLiteral("SELECT CAST(COUNT(*) AS TEXT) FROM sync_import_debts")), QStringLiteral("0"));
+    sync(*a);
+    for (const Json& body : syncRequests()) {
+        EXPECT_FALSE(body.contains("refetch"));
+    }
+}
+
+TEST_F(SyncEngineEndToEndTest, ANewEpochInTheMiddleOfAFullPullStartsItOverOnce)
+{
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 2}});
+    QStringList written;
+    for (int i = 0; i < 7; ++i) {
+        written.append(QStringLiteral("c%1").arg(i));
+        write(*a, "school_classes", test::syncClassRow(written.last()));
+    }
+    sync(*a);
+    syncRequests();
+    // B's second page finds the server in a new epoch.
+    server().fault({{"path", "/sync/"}, {"client_id", kDeviceB.toStdString()}, {"nth", 2}},
+                   {{"pre", {{"new_epoch", true}}}});
+    sync(*b);
+    const QList<Json> pulled = syncRequests();
+    ASSERT_GE(pulled.size(), 3);
+    EXPECT_TRUE(pulled[0]["cursor"].is_null());
+    EXPECT_TRUE(pulled[1]["cursor"].is_string());
+    EXPECT_TRUE(pulled[2]["cursor"].is_null() && pulled[2]["watermark"].is_null()) << "the pull begins anew";
+    EXPECT_EQ(replays(pulled), 0);
+    EXPECT_EQ(ids(*b, QStringLiteral("school_classes")), written);
+    EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
+
+    // Its watermark is of the new epoch: the next round needs no heal.
+    sync(*b);
+    EXPECT_EQ(replays(syncRequests()), 0);
+    EXPECT_EQ(b->statuses.last(), SyncStatus::synced);
+}
+
+TEST_F(SyncEngineEndToEndTest, AServerWithoutEpochsStillHealsAndSaysSoOnce)
+{
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"send_epoch", false}});
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
+    sync(*a);
+    const Json snapshot = server().adminOk("POST", syncPath("snapshot"));
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c2")));
+    sync(*a);
+
+    test::LogCapture capture;
+    for (int restore = 0; restore < 2; ++restore) {
+        server().adminOk("POST", syncPath("restore"), {{"snapshot_id", snapshot["id"]}});
+        sync(*a);
+        EXPECT_EQ(a->statuses.last(), SyncStatus::synced);
+        EXPECT_EQ(serverIds("school_classes"), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
+    }
+    const auto unknown = std::count_if(capture.reporter->reports.cbegin(), capture.reporter->reports.cend(),
+                                       [](const test::RecordedReport& report) {
+                                           try {
+                                               std::rethrow_exception(report.error);
+                                           } catch (const SyncEpochUnknown&) {
+                                               return true;
+                                           } catch (...) {
+                                               return false;
+                                           }
+                                       });
+    EXPECT_EQ(unknown, 1);
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"send_epoch", true}});
 }
 
 }  // namespace
