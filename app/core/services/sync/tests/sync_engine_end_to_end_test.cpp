@@ -1,12 +1,11 @@
 #include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/db_sync_notices.h"
 #include "app/core/services/sync/restore_seeder.h"
-#include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
+#include "app/core/services/sync/tests/sync_server_fixture.h"
 #include "packages/observability/tests/recording_reporter.h"
 #include "packages/sync/quarantine_notice.h"
 #include "packages/sync/sync_epoch_unknown.h"
-#include "tests/support/account_client.h"
 #include "tests/support/wait_until.h"
 
 #include "app/core/services/sync/tests/sync_test_rows.h"
@@ -24,18 +23,12 @@ const QString kDeviceB = QStringLiteral("0b0b0b0b-1c1c-4d2d-8e3e-4f4f4f4f4f4f");
 
 // Two devices of one teacher, each with its own database, its own session and its own engine,
 // against the account server of the harness on an ephemeral port.
-class SyncEngineEndToEndTest : public test::SyncAdapterTest
+class SyncEngineEndToEndTest : public test::SyncServerTest
 {
-public:
-    static void SetUpTestSuite() { s_server = std::make_unique<test::AccountServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
-
 protected:
     void SetUp() override
     {
-        SyncAdapterTest::SetUp();
-        server().adminOk("POST", QStringLiteral("/admin/reset"));
-        accountId = clientA.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+        SyncServerTest::SetUp();
         clientA.signIn(test::kTeacherEmail, test::kTeacherPassword, kDeviceA);
         clientB.signIn(test::kTeacherEmail, test::kTeacherPassword, kDeviceB);
         databaseB =
@@ -52,12 +45,6 @@ protected:
         a.reset();
         b.reset();
         SyncAdapterTest::TearDown();
-    }
-
-    static test::AccountServer& server() { return *s_server; }
-    QString syncPath(const char* tail) const
-    {
-        return QStringLiteral("/admin/accounts/%1/sync/%2").arg(accountId, tail);
     }
 
     static void sync(test::SyncTestDevice& device) { test::waitFor(device.engine->performSync()); }
@@ -112,17 +99,13 @@ protected:
                              [](const Json& body) { return body.value("restore_replay", false); });
     }
 
-    test::AccountClient clientA{server()};
+    test::AccountClient& clientA = account;
     test::AccountClient clientB{server()};
     std::shared_ptr<const DataEncryptionService> encryption =
         std::make_shared<DataEncryptionService>(QByteArray(32, '\x42'));
-    QString accountId;
     std::shared_ptr<AppDatabase> databaseB;
     std::unique_ptr<test::SyncTestDevice> a;
     std::unique_ptr<test::SyncTestDevice> b;
-
-private:
-    static inline std::unique_ptr<test::AccountServer> s_server;
 };
 
 TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
