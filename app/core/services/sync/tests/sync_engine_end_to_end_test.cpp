@@ -335,13 +335,14 @@ TEST_F(SyncEngineEndToEndTest, ANewEpochInTheMiddleOfAFullPullStartsItOverOnce)
 TEST_F(SyncEngineEndToEndTest, AServerWithoutEpochsStillHealsAndSaysSoOnce)
 {
     server().adminOk("POST", QStringLiteral("/admin/config"), {{"send_epoch", false}});
+    // Said on the first full pull already, and never again: not on either heal's pinned pull.
+    test::LogCapture capture;
     write(*a, "school_classes", test::syncClassRow(QStringLiteral("c1")));
     sync(*a);
     const Json snapshot = server().adminOk("POST", syncPath("snapshot"));
     write(*a, "school_classes", test::syncClassRow(QStringLiteral("c2")));
     sync(*a);
 
-    test::LogCapture capture;
     for (int restore = 0; restore < 2; ++restore) {
         server().adminOk("POST", syncPath("restore"), {{"snapshot_id", snapshot["id"]}});
         sync(*a);
