@@ -5,6 +5,7 @@
 #include "packages/sync/clock_not_aligned.h"
 #include "packages/sync/mutation_units.h"
 #include "packages/sync/parsed_hlc.h"
+#include "packages/sync/sync_condition.h"
 #include "packages/sync/sync_contract.h"
 #include "packages/sync/sync_envelope_version.h"
 #include "packages/sync/sync_field_crypto.h"
@@ -23,11 +24,6 @@ const QString kPayloadTooLarge = QStringLiteral("payload_too_large");
 QString groupKey(const QString& table, const QString& recordId)
 {
     return table + QChar(u'\0') + recordId;
-}
-
-Condition syncCondition(const char* name)
-{
-    return Condition(QStringLiteral("SyncCondition"), QString::fromLatin1(name));
 }
 
 std::string utf8(const QString& text)
@@ -194,7 +190,7 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
                 AppLogger::error(message, LogArea::sync, last->second, std::nullopt,
                                  Diagnostic::syncPush(last->first->table));
             } else {
-                AppLogger::condition(syncCondition("unreadableRowsQuarantined"), message, LogArea::sync);
+                AppLogger::condition(toCondition(SyncCondition::unreadableRowsQuarantined), message, LogArea::sync);
             }
         }
     }
@@ -225,7 +221,7 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
     }
 
     if (!tooLarge.empty()) {
-        AppLogger::condition(syncCondition("mutationExceedsBudget"),
+        AppLogger::condition(toCondition(SyncCondition::mutationExceedsBudget),
                              QStringLiteral("Push: ") + QString::number(tooLarge.size())
                                  + QStringLiteral(" Mutation(en) passen allein nicht ins Budget (")
                                  + QString::number(budget) + QStringLiteral(" Bytes) und gehen in die Leiter."),
@@ -242,6 +238,124 @@ QCoro::Task<bool> SyncPayloadFactory::hasDueDebts(QSet<RecordRef> asked)
     const auto self = shared_from_this();
     const RefetchMap due = co_await dueDebts(std::move(asked));
     co_return !due.isEmpty();
+}
+
+QCoro::Task<ReplayBatch> SyncPayloadFactory::prepareReplay(int64_t budget, ReplayPosition position, QString watermark)
+{
+    const auto self = shared_from_this();
+    const QList<ReplayStep> steps = replaySteps(m_dependencyOrder);
+    auto reading = m_parts.outbox->allEntries(nullptr);
+    const QList<OutboxEntry> entries = co_await reading;
+    const OpenFields open = openFieldsByRecord(entries, kSyncTableByName());
+
+    ReplayBatch batch;
+    SyncRecordJson mutations = SyncRecordJson::array();
+    int64_t used = 0;
+    bool full = false;
+    while (!full && position.step < int(steps.size())) {
+        const ReplayStep& step = steps.at(position.step);
+        const QString& table = step.table.name;
+        auto paging = m_parts.clocks->page(table, position.after);
+        const ClocksById page = co_await paging;
+        QList<QString> ids;
+        for (const auto& entry : page) {
+            ids.append(entry.first);
+        }
+        if (step.phase == ReplayPhase::upserts) {
+            auto listing = m_parts.store->idsAfter(table, position.after, kReplayLimit);
+            const QList<QString> stored = co_await listing;
+            ids.append(stored);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        if (ids.size() > kReplayLimit) {
+            ids.resize(kReplayLimit);
+        }
+        if (ids.isEmpty()) {
+            position = ReplayPosition{position.step + 1, std::nullopt};
+            continue;
+        }
+
+        std::map<QString, SyncRecordJson> rows;
+        auto fetching = m_parts.store->rowsAsJson(nullptr, table, ids);
+        QList<SyncRecordJson> fetched = co_await fetching;
+        for (SyncRecordJson& row : fetched) {
+            const auto key = row.find(utf8(step.table.primaryKey));
+            if (key != row.end() && key->is_string()) {
+                // The id is read before the row moves: the assignment's right side goes first.
+                const QString id = QString::fromStdString(key->get<std::string>());
+                rows[id] = std::move(row);
+            }
+        }
+        const auto openOfTable = open.find(table);
+        for (const QString& id : ids) {
+            const auto clocks = page.find(id);
+            const auto row = rows.find(id);
+            std::optional<QStringList> columns;
+            if (row != rows.end()) {
+                columns.emplace();
+                for (const auto& item : row->second.items()) {
+                    const QString column = QString::fromStdString(item.key());
+                    if (!metaColumns().contains(column)) {
+                        columns->append(column);
+                    }
+                }
+            }
+            bool hasOpenWork = false;
+            std::optional<ColumnSet> openFields;
+            if (openOfTable != open.end()) {
+                if (const auto record = openOfTable->second.find(id); record != openOfTable->second.end()) {
+                    hasOpenWork = true;
+                    openFields = record->second;
+                }
+            }
+            const std::optional<ReplayItem> item = replayItem(clocks == page.end() ? FieldClockMap() : clocks->second,
+                                                              hasOpenWork, openFields, step.phase, columns, step.table);
+            if (!item) {
+                position.after = id;
+                continue;
+            }
+            SyncRecordJson mutation = replayWire(table, id, *item, row == rows.end() ? SyncRecordJson() : row->second);
+            const auto size = int64_t(mutation.dump().size());
+            if (size > budget) {
+                batch.requeue.append(RecordRef{id, table});
+                position.after = id;
+                continue;
+            }
+            if (int(mutations.size()) >= kReplayLimit || used + size > budget) {
+                full = true;
+                break;
+            }
+            used += size;
+            batch.recordsByMutation[QString::fromStdString(mutation["id"].get<std::string>())] = RecordRef{id, table};
+            mutations.push_back(std::move(mutation));
+            position.after = id;
+        }
+    }
+    if (full) {
+        batch.next = position;
+    }
+    batch.envelope = envelope(watermark, std::nullopt, std::move(mutations), 0, {}, {}, true);
+    co_return batch;
+}
+
+SyncRecordJson SyncPayloadFactory::replayWire(const QString& table, const QString& recordId, const ReplayItem& item,
+                                              SyncRecordJson row) const
+{
+    SyncRecordJson mutation = SyncRecordJson::object();
+    mutation["id"] = utf8(randomId());
+    mutation["table_name"] = utf8(table);
+    mutation["record_id"] = utf8(recordId);
+    if (const auto* upsert = std::get_if<ReplayUpsert>(&item)) {
+        mutation["operation_type"] = "UPSERT";
+        mutation["payload"] = SyncFieldCrypto::encryptOutbound(table, std::move(row), *m_parts.encryption, recordId);
+        mutation["fields"] = clocksJson(upsert->fields);
+    } else {
+        mutation["operation_type"] = "DELETE";
+        mutation["clock"] = utf8(std::get<ReplayDelete>(item).clock);
+    }
+    mutation["base"] = SyncRecordJson::object();
+    return mutation;
 }
 
 SyncRecordJson SyncPayloadFactory::envelope(const std::optional<QString>& watermark,
@@ -299,7 +413,7 @@ QCoro::Task<SyncPayloadFactory::Wire> SyncPayloadFactory::wireMutation(QList<Out
 
     const SyncTable* table = kSyncTableByName().find(last.tableName);
     if (!table || !m_parts.store->knowsTable(last.tableName)) {
-        AppLogger::condition(syncCondition("unknownTable"),
+        AppLogger::condition(toCondition(SyncCondition::unknownTable),
                              QStringLiteral("Push: Tabelle \u201E") + last.tableName
                                  + QStringLiteral("\u201C ist dem Speicher unbekannt (Vertrags-Drift). Die Mutation "
                                                   "geht OHNE Nutzlast und NICHT als Löschung auf den Draht. Der "

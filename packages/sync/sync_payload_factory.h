@@ -3,6 +3,7 @@
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/sync/device_counter_event.h"
 #include "packages/sync/record_ref.h"
+#include "packages/sync/restore_replay.h"
 #include "packages/sync/sync_clock.h"
 #include "packages/sync/sync_clocks.h"
 #include "packages/sync/sync_conflict_ack.h"
@@ -72,6 +73,8 @@ public:
     static constexpr int kRefetchLimit = 500;
     // Device counters per request.
     static constexpr int kDebtCountLimit = 128;
+    // Mutations per replay request, and records read per replay page.
+    static constexpr int kReplayLimit = 500;
 
     explicit SyncPayloadFactory(Parts parts);
 
@@ -83,6 +86,9 @@ public:
                                                   bool pullOnly, std::optional<QString> watermark);
     // Whether records are owed by id that this round has not asked for yet.
     QCoro::Task<bool> hasDueDebts(QSet<RecordRef> asked);
+    // The next replay request after a server restore, from `position` on: every record the device
+    // holds with its field clocks (seen deletions as DELETE), at most 500 mutations within `budget`.
+    QCoro::Task<ReplayBatch> prepareReplay(int64_t budget, ReplayPosition position, QString watermark);
 
     // The device's clock, also the round's clock.
     SyncClock& clock() const { return *m_parts.clock; }
@@ -107,6 +113,8 @@ private:
     SyncRecordJson envelope(const std::optional<QString>& watermark, const std::optional<QString>& cursor,
                             SyncRecordJson mutations, int64_t conflictAck, const DeviceCounts& debtCounts,
                             const RefetchMap& refetch, bool restoreReplay = false) const;
+    SyncRecordJson replayWire(const QString& table, const QString& recordId, const ReplayItem& item,
+                              SyncRecordJson row) const;
     QCoro::Task<Wire> wireMutation(QList<OutboxEntry> entries, FieldClockMap mirror);
     // Table NUL record id -> the field clocks held for that record.
     QCoro::Task<std::map<QString, FieldClockMap>> mirrorPerRow(QList<OutboxEntry> entries);

@@ -6,12 +6,18 @@
 
 #include <optional>
 
+#include <sys/socket.h>
+
 namespace sorvantik::server {
 
 namespace {
 
 // A chunk-size line ("1a2b;ext\r\n") or a trailer line is never longer than this.
 constexpr qsizetype kLineLimit = 1024;
+// After an early refusal the peer's further bytes are read and dropped until it has been silent this
+// long (at most until the request's time-out): closing with bytes unread would reset the
+// connection, and a client still sending its body would lose the answer.
+constexpr std::chrono::milliseconds kLingerGap{2000};
 
 QByteArray reasonOf(int status)
 {
@@ -135,6 +141,13 @@ QByteArray HttpConnection::answerText(const HttpResponse& response)
 
 void HttpConnection::armTimers()
 {
+    if (m_phase == Phase::draining) {
+        m_idleTimer.start(kLingerGap);
+        if (!m_requestTimer.isActive()) {
+            m_requestTimer.start(m_limits.requestTimeout);
+        }
+        return;
+    }
     if (m_phase == Phase::handling || m_phase == Phase::closed) {
         m_requestTimer.stop();
         m_idleTimer.stop();
@@ -167,6 +180,10 @@ void HttpConnection::readMore()
             break;
         case Phase::chunked:
             progressing = readChunked();
+            break;
+        case Phase::draining:
+            m_socket->skip(m_socket->bytesAvailable());
+            progressing = false;
             break;
         case Phase::handling:
         case Phase::closed:
@@ -387,8 +404,31 @@ void HttpConnection::fail(int status, const QString& detail)
     if (m_phase == Phase::closed) {
         return;
     }
+    if (m_phase == Phase::draining) {
+        // The request's time-out ends the lingering too.
+        endAfterWrite();
+        return;
+    }
     m_socket->write(serialise(HttpResponse::error(status, detail), false));
-    endAfterWrite();
+    if (status == 408) {
+        endAfterWrite();
+        return;
+    }
+    // The answer is sent whole, then our side is shut: the peer reads the answer and its end
+    // while we drop what it still sends.
+    m_phase = Phase::draining;
+    m_socket->skip(m_socket->bytesAvailable());
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::shutWhenWritten);
+    shutWhenWritten();
+    armTimers();
+}
+
+void HttpConnection::shutWhenWritten()
+{
+    if (m_phase == Phase::draining && m_socket->bytesToWrite() == 0 && m_socket->socketDescriptor() >= 0) {
+        disconnect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::shutWhenWritten);
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    }
 }
 
 void HttpConnection::endAfterWrite()

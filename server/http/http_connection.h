@@ -43,7 +43,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    enum class Phase { head, body, chunked, handling, closed };
+    // draining: refused early; the peer's bytes are dropped until it ends or falls silent.
+    enum class Phase { head, body, chunked, handling, draining, closed };
 
     void readMore();
     bool readHead();
@@ -52,7 +53,9 @@ private:
     bool readBody();
     bool readChunked();
     void deliver();
+    // Answers with the error; every refusal but a time-out lingers before it closes.
     void fail(int status, const QString& detail);
+    void shutWhenWritten();
     void endAfterWrite();
     void gone();
     void armTimers();

@@ -71,6 +71,9 @@ TEST_F(HostileInputTest, HeadsAndBodiesBeyondTheirLimitsAreRefusedBeforeTheyAreR
     const Case cases[] = {
         {"head over 64 KiB", postHead("/auth/login", "X-Pad: " + QByteArray(70 * 1024, 'a') + "\r\n"), 431},
         {"announced body over the limit, none of it sent", postHead("/sync/", "Content-Length: 300000000\r\n"), 413},
+        // The refusal must survive the body arriving after it: a close with bytes unread resets.
+        {"announced body over the limit, all of it sent",
+         postHead("/sync/", "Content-Length: 4000000\r\n") + QByteArray(4'000'000, 'a'), 413},
         {"length beyond any number", postHead("/sync/", "Content-Length: 99999999999999999999999\r\n"), 400},
         {"chunked body counted up to the limit",
          postHead("/sync/", "Transfer-Encoding: chunked\r\n") + chunk600 + chunk600 + "0\r\n\r\n", 413},

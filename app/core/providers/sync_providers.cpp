@@ -2,8 +2,12 @@
 
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
-#include "app/core/providers/unbound_service.h"
+#include "app/core/presentation/toast/toast_controller.h"
+#include "app/core/providers/sync_data_processor_provider.h"
+#include "app/core/services/app_version.h"
 #include "app/core/services/sync/api_sync_gateway.h"
+#include "app/core/services/sync/build_db_sync_orchestrator.h"
+#include "app/core/services/sync/db_sync_notices.h"
 #include "app/core/services/sync/sync_channel_opener.h"
 #include "app/core/services/sync/sync_ticket_fetch.h"
 #include "app/core/services/sync/db_sync_clock.h"
@@ -12,6 +16,8 @@
 #include "packages/injection/provider_kinds.h"
 #include "packages/crypto/secure_memory.h"
 #include "packages/injection/uncaught_error.h"
+
+#include <sorvantik/build_info.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -75,8 +81,31 @@ const NotifierProvider<ServerEnvelopeVersionNotifier>
     serverEnvelopeVersionProvider(QStringLiteral("serverEnvelopeVersionProvider"),
                                   [] { return std::make_shared<ServerEnvelopeVersionNotifier>(); });
 
-const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider =
-    unboundProvider<SyncOrchestratorFactory>(QStringLiteral("syncOrchestratorFactoryProvider"));
+const Provider<SyncOrchestratorFactory>
+    syncOrchestratorFactoryProvider(QStringLiteral("syncOrchestratorFactoryProvider"),
+                                    [](Ref&) -> SyncOrchestratorFactory { return assembleSyncOrchestrator; });
+
+std::shared_ptr<SyncOrchestrator> assembleSyncOrchestrator(Ref& ref, SyncEngineCallbacks callbacks)
+{
+    const auto connectivity = ref.watch(syncConnectivityProvider);
+    DbSyncEngineParts parts;
+    parts.database = ref.watch(tableAccessProvider);
+    parts.payloadFactory = ref.watch(syncPayloadFactoryProvider);
+    parts.processor = ref.watch(syncDataProcessorProvider);
+    parts.watermarks = ref.watch(syncWatermarksProvider);
+    parts.gateway = ref.watch(syncGatewayProvider);
+    parts.connectionStatus = connectivity->status();
+    parts.syncSignals = connectivity->syncEvents();
+    parts.callbacks = std::move(callbacks);
+    return buildDbSyncOrchestrator(std::move(parts));
+}
+
+const Provider<std::shared_ptr<SyncPayloadFactory>> syncPayloadFactoryProvider =
+    sessionOnly<std::shared_ptr<SyncPayloadFactory>>(QStringLiteral("syncPayloadFactoryProvider"), [](Ref& ref) {
+        return buildDbSyncPayloadFactory(
+            ref.watch(tableAccessProvider), ref.watch(dataEncryptionServiceProvider), ref.watch(syncClockProvider),
+            [] { return appVersion().value_or(QString()); }, QString::fromLatin1(buildinfo::kBuildId));
+    });
 
 const Provider<std::shared_ptr<SyncOrchestrator>>
     syncServiceProvider(QStringLiteral("syncServiceProvider"), [](Ref& ref) {
@@ -100,6 +129,12 @@ const Provider<std::shared_ptr<SyncOrchestrator>>
                     container->notifier(syncStatusProvider)->report(status);
                 }
             });
+        };
+
+        callbacks.onNotices = [](const SyncNoticeBatch& batch) {
+            if (const std::optional<QString> text = importNotice(batch)) {
+                SnackbarHelper::showInfo(*text);
+            }
         };
 
         const auto factory = ref.watch(syncOrchestratorFactoryProvider);
@@ -159,7 +194,8 @@ const Provider<std::optional<Instant>>
     });
 
 const StreamProvider<QuarantineNotice>
-    quarantineNoticeProvider(QStringLiteral("quarantineNoticeProvider"),
-                             unboundService<Stream<QuarantineNotice>>(QStringLiteral("quarantineNoticeProvider")));
+    quarantineNoticeProvider(QStringLiteral("quarantineNoticeProvider"), [](Ref& ref) -> Stream<QuarantineNotice> {
+        return ref.watch(syncServiceProvider)->quarantineCauses().map(&QuarantineNotice::derive);
+    });
 
 }  // namespace sorvantik

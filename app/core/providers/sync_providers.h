@@ -11,6 +11,7 @@
 #include "packages/sync/sync_gateway.h"
 #include "packages/sync/quarantine_notice.h"
 #include "packages/sync/sync_orchestrator.h"
+#include "packages/sync/sync_payload_factory.h"
 #include "packages/sync/sync_watermarks.h"
 
 #include <functional>
@@ -40,18 +41,24 @@ extern const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider;
 extern const NotifierProvider<SyncStatusNotifier> syncStatusProvider;
 extern const NotifierProvider<ServerEnvelopeVersionNotifier> serverEnvelopeVersionProvider;
 
-// Makes the engine of a session from its parts, with the callbacks it reports through. Comes
-// with the synchronisation engine; its build reads the parts through the given Ref.
+// Makes the engine of a session from its parts, with the callbacks it reports through; its build
+// reads the parts through the given Ref. Bound to assembleSyncOrchestrator.
 using SyncOrchestratorFactory = std::function<std::shared_ptr<SyncOrchestrator>(Ref&, SyncEngineCallbacks)>;
 extern const Provider<SyncOrchestratorFactory> syncOrchestratorFactoryProvider;
+// The session's engine over its connectivity manager, gateway, payload factory, data processor and
+// the root's watermarks.
+std::shared_ptr<SyncOrchestrator> assembleSyncOrchestrator(Ref& ref, SyncEngineCallbacks callbacks);
+// Session-only: the request builder over the database, the session key and the root's clock.
+extern const Provider<std::shared_ptr<SyncPayloadFactory>> syncPayloadFactoryProvider;
 
 // The session's engine. Its status and version callbacks store into the relay at once and reach
-// the notifiers a moment later, and only while this build is current.
+// the notifiers a moment later, and only while this build is current; its notices become an
+// information toast.
 extern const Provider<std::shared_ptr<SyncOrchestrator>> syncServiceProvider;
 // Session-only: the real-time channel; its end closes the channel.
 extern const Provider<std::shared_ptr<SyncConnectivityManager>> syncConnectivityProvider;
-// Session-only: the quarantined outbox entries as the account banner words them; the outbox of
-// the synchronisation engine binds it.
+// Session-only: the quarantined outbox entries as the account banner words them, from the engine's
+// quarantine causes.
 extern const StreamProvider<QuarantineNotice> quarantineNoticeProvider;
 // Session-only: the sync endpoint over the account server client.
 extern const Provider<std::shared_ptr<SyncApi>> syncApiProvider;

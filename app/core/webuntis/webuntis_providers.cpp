@@ -1,5 +1,7 @@
 #include "app/core/webuntis/webuntis_providers.h"
 
+#include "app/core/providers/sync_providers.h"
+
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
@@ -60,10 +62,30 @@ const Provider<std::shared_ptr<IUntisSyncStateRepository>> untisSyncStateReposit
         return std::make_shared<UntisSyncStateRepositoryImpl>(ref.watch(tableAccessProvider));
     });
 
-const Provider<std::shared_ptr<IUntisSyncPause>> untisSyncPauseProvider(QStringLiteral("untisSyncPauseProvider"),
-                                                                        [](Ref&) {
-                                                                            return std::shared_ptr<IUntisSyncPause>();
-                                                                        });
+namespace {
+
+// The session's sync engine as the WebUntis session runner pauses and starts it.
+class EngineSyncPause final : public IUntisSyncPause
+{
+public:
+    explicit EngineSyncPause(std::shared_ptr<SyncOrchestrator> engine)
+        : m_engine(std::move(engine))
+    {
+    }
+    void pauseDbObserver() override { m_engine->pauseDbObserver(); }
+    void resumeDbObserver() override { m_engine->resumeDbObserver(); }
+    QCoro::Task<void> performSync() override { return m_engine->performSync(); }
+
+private:
+    std::shared_ptr<SyncOrchestrator> m_engine;
+};
+
+}  // namespace
+
+const Provider<std::shared_ptr<IUntisSyncPause>>
+    untisSyncPauseProvider(QStringLiteral("untisSyncPauseProvider"), [](Ref& ref) -> std::shared_ptr<IUntisSyncPause> {
+        return std::make_shared<EngineSyncPause>(ref.watch(syncServiceProvider));
+    });
 
 namespace {
 

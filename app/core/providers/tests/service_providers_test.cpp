@@ -40,7 +40,7 @@ public:
     }
     QCoro::Task<void> performSync() override { co_return; }
     QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
-    QCoro::Task<void> retryAllQuarantined() override { co_return; }
+    QCoro::Task<int64_t> retryAllQuarantined() override { co_return 0; }
     void dispose() override { disposed = true; }
 
     SyncEngineCallbacks callbacks;

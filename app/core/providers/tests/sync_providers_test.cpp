@@ -6,8 +6,13 @@
 #include "app/core/time/time_providers.h"
 #include "packages/injection/container.h"
 #include "tests/support/in_memory_key_value_store.h"
+#include "app/core/providers/core_providers.h"
+#include "packages/crypto/data_encryption_service.h"
+#include "packages/injection/provider_kinds.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_sync_connectivity.h"
 #include "tests/support/wait_for.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,55 @@ TEST_F(SyncRootProvidersTest, ANewDatabaseObjectGivesNewStores)
     root->invalidate(tableAccessProvider);
     EXPECT_NE(root->read(syncClockProvider), firstClock);
     EXPECT_NE(root->read(syncWatermarksProvider), firstMarks);
+}
+
+// Answers every request with an empty page that moves the watermark.
+class EmptyPages final : public SyncGateway
+{
+public:
+    QCoro::Task<SyncPushOutcome> push(SyncRequest request) override
+    {
+        bodies.append(request.envelope);
+        co_return SyncAccepted{SyncResponse{
+            SyncRecordJson{{"server_timestamp", kNow.toIso().toStdString()}, {"watermark", "e1:1"}, {"epoch", "e1"}}}};
+    }
+    QList<SyncRecordJson> bodies;
+};
+
+TEST_F(SyncRootProvidersTest, TheSessionsEngineIsAssembledFromItsPartsAndFeedsStatusAndQuarantine)
+{
+    const auto gateway = std::make_shared<EmptyPages>();
+    const auto journal = std::make_shared<QStringList>();
+    Container session({
+        isSessionContainerProvider.overrideWithValue(true),
+        tableAccessProvider.overrideWith([this](Ref&) { return current; }),
+        appPrefsProvider.overrideWithValue(prefs),
+        clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
+        syncRelayProvider.overrideWithValue(root->read(syncRelayProvider)),
+        syncClockProvider.overrideWithValue(root->read(syncClockProvider)),
+        syncWatermarksProvider.overrideWithValue(root->read(syncWatermarksProvider)),
+        dataEncryptionServiceProvider.overrideWithValue(std::make_shared<DataEncryptionService>(QByteArray(32, 'k'))),
+        syncGatewayProvider.overrideWithValue(std::shared_ptr<SyncGateway>(gateway)),
+        syncConnectivityProvider.overrideWithValue(test::scriptedSyncConnectivity(journal)),
+    });
+    const auto factory = session.read(syncOrchestratorFactoryProvider);
+    ASSERT_NE(factory.target<std::shared_ptr<SyncOrchestrator> (*)(Ref&, SyncEngineCallbacks)>(), nullptr);
+
+    const auto engine = session.read(syncServiceProvider);
+    EXPECT_EQ(session.read(syncPayloadFactoryProvider)->clock().clientId(), QStringLiteral("device-9"));
+    test::waitFor(engine->performSync());
+    // A fresh device pulls in full first, then exchanges with the watermark it got.
+    ASSERT_EQ(gateway->bodies.size(), 2);
+    EXPECT_TRUE(gateway->bodies[0]["watermark"].is_null());
+    EXPECT_EQ(gateway->bodies[1]["watermark"], "e1:1");
+    EXPECT_EQ(root->read(syncRelayProvider)->status(), SyncStatus::synced);
+    EXPECT_TRUE(test::waitUntil([&] { return session.read(syncStatusProvider) == SyncStatus::synced; }));
+
+    // The banner's notice follows the outbox's quarantine.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const AsyncValue<QuarantineNotice> notice = session.read(quarantineNoticeProvider);
+        return notice.hasValue() && *notice.valueOrNull() == QuarantineNotice{QuarantineNone{}};
+    }));
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ public:
     bool disposed = false;
     QCoro::Task<void> performSync() override { co_return; }
     QCoro::Task<bool> hasUnsyncedChanges() override { co_return unsynced; }
-    QCoro::Task<void> retryAllQuarantined() override { co_return; }
+    QCoro::Task<int64_t> retryAllQuarantined() override { co_return 0; }
     void dispose() override { disposed = true; }
 };
 

@@ -3,7 +3,6 @@
 #include "app/core/network/server_unavailable_exception.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/session/auth_message.h"
-#include "packages/injection/provider_exception.h"
 #include "tests/support/wait_until.h"
 
 namespace sorvantik {
@@ -30,8 +29,6 @@ TEST_F(SignInFlowTest, ATrimmedLowerCaseAddressSignsInAndTheOnboardingFlagChoose
         SCOPED_TRACE(c.onboarded);
         server().adminOk("POST", QStringLiteral("/admin/reset"));
         addAccountWithKeys(test::kTeacherEmail, kWords, c.onboarded);
-        // This build has no synchronisation engine: the sync after the sign-in fails and is only
-        // logged.
         test::waitFor(authController()->login(QStringLiteral("  LehrKraft@Schule.DE "), test::kTeacherPassword));
         ASSERT_FALSE(authState().hasError()) << authErrorText().toStdString();
         EXPECT_EQ(*authState().valueOrNull(), std::optional(c.expected));
@@ -39,7 +36,8 @@ TEST_F(SignInFlowTest, ATrimmedLowerCaseAddressSignsInAndTheOnboardingFlagChoose
         ASSERT_TRUE(openSession());
         EXPECT_EQ(test::base64Of(openSession()->read(dekProvider)), m_dekBase64);
         EXPECT_FALSE(root().read(loginProgressProvider));
-        EXPECT_THROW(openSession()->read(syncServiceProvider), ProviderException);
+        // The first synchronisation ran through the session's engine before the sign-in ended.
+        EXPECT_EQ(root().read(syncRelayProvider)->status(), SyncStatus::synced);
     }
 }
 

@@ -160,7 +160,7 @@ public:
         }
     }
     QCoro::Task<bool> hasUnsyncedChanges() override { co_return false; }
-    QCoro::Task<void> retryAllQuarantined() override { co_return; }
+    QCoro::Task<int64_t> retryAllQuarantined() override { co_return 0; }
     // Disposing aborts a running synchronisation.
     void dispose() override
     {

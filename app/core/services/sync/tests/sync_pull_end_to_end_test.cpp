@@ -7,11 +7,10 @@
 #include "app/core/services/sync/db_sync_notices.h"
 #include "app/core/services/sync/db_sync_outbox.h"
 #include "app/core/services/sync/db_sync_store.h"
-#include "app/core/services/sync/tests/sync_adapter_fixture.h"
+#include "app/core/services/sync/tests/sync_server_fixture.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/sync/sync_field_crypto.h"
 #include "packages/sync/sync_payload_factory.h"
-#include "tests/support/account_client.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +49,12 @@ Json gradeRow(const char* id, const char* student, int day)
 
 // This device pulls what another device wrote on the account server of the harness, through the
 // real gateway, payload factory and page processor.
-class SyncPullEndToEndTest : public test::SyncAdapterTest
+class SyncPullEndToEndTest : public test::SyncServerTest
 {
-public:
-    static void SetUpTestSuite() { s_server = std::make_unique<test::AccountServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
-
 protected:
     void SetUp() override
     {
-        SyncAdapterTest::SetUp();
-        server().adminOk("POST", QStringLiteral("/admin/reset"));
-        accountId = account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+        SyncServerTest::SetUp();
         account.signIn(test::kTeacherEmail, test::kTeacherPassword, kDevice);
         debts = std::make_shared<DbSyncDebts>(db());
         auto clock = std::make_shared<DbSyncClock>(db(), kDevice, [] { return Instant::now(); });
@@ -70,12 +63,6 @@ protected:
             std::make_shared<DbSyncClocks>(db()), encryption, [] { return QStringLiteral("1.0.0"); },
             std::make_shared<DbSyncConflictAck>(db()), debts, clock, kBuild});
         processor = buildDbSyncDataProcessor(db(), encryption, kBuild);
-    }
-
-    static test::AccountServer& server() { return *s_server; }
-    QString syncPath(const char* tail) const
-    {
-        return QStringLiteral("/admin/accounts/%1/sync/%2").arg(accountId, tail);
     }
 
     // Another device writes the record, its tier-2 fields encrypted as this app does.
@@ -137,18 +124,13 @@ protected:
         return causes;
     }
 
-    test::AccountClient account{server()};
     ApiSyncGateway gateway{std::make_shared<SyncApi>(account.client)};
     std::shared_ptr<const DataEncryptionService> encryption =
         std::make_shared<DataEncryptionService>(QByteArray(32, '\x17'));
     std::shared_ptr<DbSyncDebts> debts;
-    QString accountId;
     std::shared_ptr<SyncPayloadFactory> factory;
     std::shared_ptr<SyncDataProcessor> processor;
     std::optional<QString> watermark;
-
-private:
-    static inline std::unique_ptr<test::AccountServer> s_server;
 };
 
 RecordRef grade(const char* id)

@@ -5,10 +5,9 @@
 #include "app/core/services/sync/db_sync_debts.h"
 #include "app/core/services/sync/db_sync_outbox.h"
 #include "app/core/services/sync/db_sync_store.h"
-#include "app/core/services/sync/tests/sync_adapter_fixture.h"
+#include "app/core/services/sync/tests/sync_server_fixture.h"
 #include "packages/sync/sync_payload_factory.h"
 #include "packages/sync/sync_transport_failure.h"
-#include "tests/support/account_client.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +21,12 @@ const QString kDevice = QStringLiteral("0b6a1c2e-3d4f-4a5b-8c6d-7e8f9a0b1c2d");
 
 // A device with its real database, outbox and clock, pushing through the real gateway to the
 // account server of the harness.
-class SyncPushEndToEndTest : public test::SyncAdapterTest
+class SyncPushEndToEndTest : public test::SyncServerTest
 {
-public:
-    static void SetUpTestSuite() { s_server = std::make_unique<test::AccountServer>(); }
-    static void TearDownTestSuite() { s_server.reset(); }
-
 protected:
     void SetUp() override
     {
-        SyncAdapterTest::SetUp();
-        server().adminOk("POST", QStringLiteral("/admin/reset"));
-        accountId = account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
+        SyncServerTest::SetUp();
         account.signIn(test::kTeacherEmail, test::kTeacherPassword, kDevice);
         clock = std::make_shared<DbSyncClock>(db(), kDevice, [] { return Instant::now(); });
         outbox = std::make_shared<DbSyncOutbox>(db());
@@ -43,18 +36,13 @@ protected:
             std::make_shared<DbSyncDebts>(db()), clock, QStringLiteral("build-1")});
     }
 
-    static test::AccountServer& server() { return *s_server; }
-
     SyncAccepted push(const Json& envelope)
     {
         const SyncPushOutcome outcome = test::waitFor(gateway.push(SyncRequest{envelope}));
         EXPECT_TRUE(std::holds_alternative<SyncAccepted>(outcome)) << outcome.index();
         return std::get<SyncAccepted>(outcome);
     }
-    Json records() const
-    {
-        return server().adminOk("GET", QStringLiteral("/admin/accounts/%1/sync/records").arg(accountId));
-    }
+    Json records() const { return server().adminOk("GET", syncPath("records")); }
     qsizetype syncRequestsLogged() const
     {
         qsizetype count = 0;
@@ -64,17 +52,12 @@ protected:
         return count;
     }
 
-    test::AccountClient account{server()};
     ApiSyncGateway gateway{std::make_shared<SyncApi>(account.client)};
     std::shared_ptr<const DataEncryptionService> encryption =
         std::make_shared<DataEncryptionService>(QByteArray(32, '\x42'));
-    QString accountId;
     std::shared_ptr<DbSyncClock> clock;
     std::shared_ptr<DbSyncOutbox> outbox;
     std::shared_ptr<SyncPayloadFactory> factory;
-
-private:
-    static inline std::unique_ptr<test::AccountServer> s_server;
 };
 
 TEST_F(SyncPushEndToEndTest, AClassWithThreeStudentsReachesTheServerWithItsClocksAndCipherTexts)

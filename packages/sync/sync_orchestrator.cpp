@@ -1,0 +1,877 @@
+#include "packages/sync/sync_orchestrator.h"
+
+#include "packages/core/app_error.h"
+#include "packages/crypto/secure_random.h"
+#include "packages/observability/app_logger.h"
+#include "packages/observability/fire_in_session.h"
+#include "packages/sync/clock_ceiling_breach.h"
+#include "packages/sync/restore_replay_requeued.h"
+#include "packages/sync/retry_ladder.h"
+#include "packages/sync/sync_condition.h"
+#include "packages/sync/sync_data_processor.h"
+#include "packages/sync/sync_debts.h"
+#include "packages/sync/sync_epoch_unknown.h"
+#include "packages/sync/sync_outbox.h"
+#include "packages/sync/sync_payload_factory.h"
+#include "packages/sync/sync_store.h"
+#include "packages/sync/sync_transport_failure.h"
+#include "packages/sync/sync_watermarks.h"
+
+#include <QCoroSignal>
+
+#include <cstring>
+#include <random>
+
+namespace sorvantik {
+
+namespace {
+
+constexpr int kOutboxStrikeLimit = 3;
+
+std::function<double()> securelySeededRandom()
+{
+    const QByteArray seed = secureRandomBytes(int(sizeof(uint64_t)));
+    uint64_t value = 0;
+    std::memcpy(&value, seed.constData(), sizeof(value));
+    auto engine = std::make_shared<std::mt19937_64>(value);
+    return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+}
+
+QCoro::Task<void> untilOpen(std::shared_ptr<detail::QueueTurn> turn)
+{
+    if (!turn->isOpen()) {
+        auto opened = qCoro(turn.get(), &detail::QueueTurn::opened);
+        co_await opened;
+    }
+}
+
+std::optional<QString> epochOf(const SyncResponse& response)
+{
+    const auto found = response.object.find("epoch");
+    if (found == response.object.end() || !found->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(found->get<std::string>());
+}
+
+QString codeText(AuthFailureCode code)
+{
+    switch (code) {
+    case AuthFailureCode::revokedDevice:
+        return QStringLiteral("revoked_device");
+    case AuthFailureCode::revokedAll:
+        return QStringLiteral("revoked_all");
+    case AuthFailureCode::credentialsChanged:
+        return QStringLiteral("credentials_changed");
+    case AuthFailureCode::sessionRevoked:
+        return QStringLiteral("session_revoked");
+    case AuthFailureCode::tokenInvalid:
+        return QStringLiteral("token_invalid");
+    }
+    return QString();
+}
+
+bool isEmpty(const SyncNoticeBatch& batch)
+{
+    return std::all_of(batch.cbegin(), batch.cend(), [](const auto& entry) { return entry.second.isEmpty(); });
+}
+
+}  // namespace
+
+SyncOrchestrator::SyncOrchestrator(SyncOrchestratorParts parts)
+    : m_parts(std::move(parts))
+    , m_runEnded(std::make_shared<detail::QueueTurn>())
+{
+    if (!m_parts.random) {
+        m_parts.random = securelySeededRandom();
+    }
+    m_debounce = m_parts.timers();
+    m_retryTimer = m_parts.timers();
+    m_runEnded->open();
+    initObservers();
+}
+
+SyncOrchestrator::~SyncOrchestrator()
+{
+    stopListening();
+}
+
+void SyncOrchestrator::stopListening()
+{
+    m_outboxChanges.cancel();
+    m_connection.cancel();
+    m_signals.cancel();
+    if (m_debounce) {
+        m_debounce->stop();
+    }
+    if (m_retryTimer) {
+        m_retryTimer->stop();
+    }
+}
+
+void SyncOrchestrator::initObservers()
+{
+    m_outboxChanges = m_parts.outbox->changes().listen([this](const std::monostate&) {
+        if (m_pauseDepth < 1) {
+            request(Wish::pushIfDue);
+        }
+    });
+    m_connection = m_parts.connectionStatus.listen([this](SyncConnectionStatus status) {
+        switch (status) {
+        case SyncConnectionStatus::connected:
+            // A reconnect does not cut short the wait the server asked for.
+            if (!m_gateFromServer) {
+                openGate();
+            }
+            request(Wish::full);
+            break;
+        case SyncConnectionStatus::disconnected:
+            emitStatus(SyncStatus::offline);
+            break;
+        case SyncConnectionStatus::connecting:
+            emitStatus(SyncStatus::syncing);
+            break;
+        }
+    });
+    m_signals = m_parts.syncSignals.listen([this](const std::monostate&) { request(Wish::full); });
+}
+
+Instant SyncOrchestrator::now() const
+{
+    return m_parts.payloadFactory->clock().now();
+}
+
+void SyncOrchestrator::request(Wish wish)
+{
+    if (m_disposed) {
+        return;
+    }
+    m_pendingWish = m_pendingWish == Wish::full ? Wish::full : wish;
+    m_debounce->start(kDebounce, false, [this] {
+        const std::optional<Wish> pending = std::exchange(m_pendingWish, std::nullopt);
+        if (pending) {
+            startRun(*pending);
+        }
+    });
+}
+
+void SyncOrchestrator::startRun(Wish wish)
+{
+    if (const auto self = weak_from_this().lock()) {
+        detach(self->run(wish), LogArea::sync, QStringLiteral("Sync-Lauf"));
+    }
+}
+
+QCoro::Task<void> SyncOrchestrator::performSync()
+{
+    const auto self = shared_from_this();
+    if (m_running && !m_disposed && !m_formatTooOld && !m_sessionRejected) {
+        m_queuedWish = Wish::full;
+        co_await untilOpen(m_runEnded);
+        co_return;
+    }
+    auto running = run(Wish::full);
+    co_await running;
+}
+
+QCoro::Task<void> SyncOrchestrator::run(Wish wish)
+{
+    const auto self = shared_from_this();
+    if (m_disposed || m_formatTooOld || m_sessionRejected) {
+        co_return;
+    }
+    if (m_running) {
+        m_queuedWish = m_queuedWish == Wish::full ? Wish::full : wish;
+        co_return;
+    }
+    if (m_gateUntil && now() < *m_gateUntil) {
+        co_return;
+    }
+    m_running = true;
+    const auto ended = std::make_shared<detail::QueueTurn>();
+    m_runEnded = ended;
+    std::optional<Wish> next = wish;
+    while (next && !m_disposed) {
+        m_queuedWish.reset();
+        auto rounding = round(*next);
+        const RoundEnd end = co_await rounding;
+        // A failed round drops what was queued behind it; a round with nothing due does not.
+        if (end == RoundEnd::failed) {
+            break;
+        }
+        next = std::exchange(m_queuedWish, std::nullopt);
+    }
+    m_running = false;
+    m_queuedWish.reset();
+    ended->open();
+}
+
+QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::round(Wish wish)
+{
+    std::exception_ptr failure;
+    try {
+        auto steps = roundSteps(wish);
+        co_return co_await steps;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_disposed) {
+        co_return RoundEnd::failed;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SyncTransportFailure& transport) {
+        if (!m_unreachableLogged) {
+            m_unreachableLogged = true;
+            AppLogger::error(QStringLiteral("Sync: Server nicht erreichbar"), LogArea::sync, transport.cause(),
+                             transport.causeStack());
+        } else {
+            AppLogger::debug(QStringLiteral("Server weiter nicht erreichbar."), LogArea::sync);
+        }
+    } catch (...) {
+        AppLogger::error(QStringLiteral("Sync fehlgeschlagen"), LogArea::sync, failure);
+    }
+    emitStatus(SyncStatus::error);
+    handleRetry();
+    co_return RoundEnd::failed;
+}
+
+QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
+{
+    m_askedDebts.clear();
+    if (wish == Wish::pushIfDue) {
+        auto reading = m_parts.outbox->dueEntries(1, now());
+        const QList<OutboxEntry> due = co_await reading;
+        if (m_disposed) {
+            co_return RoundEnd::failed;
+        }
+        if (due.isEmpty()) {
+            co_return RoundEnd::nothingDue;
+        }
+    }
+    emitStatus(SyncStatus::syncing);
+
+    std::optional<QString> cursor;
+    int fullPulls = 0;
+    int rebuilds = 0;
+    int heals = 0;
+    Instant serverTime;
+    for (;;) {
+        if (!cursor) {
+            const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
+            if (m_disposed) {
+                co_return RoundEnd::failed;
+            }
+            if (!stored) {
+                if (++fullPulls > 1) {
+                    throw StateError(QStringLiteral("Sync: Auch nach dem Voll-Pull steht kein Wasserzeichen."));
+                }
+                auto pulling = rebuild(std::nullopt, RebuildCause::fresh, std::nullopt);
+                if (!co_await pulling) {
+                    co_return RoundEnd::failed;
+                }
+                continue;
+            }
+        }
+        auto exchanging = exchange(cursor, nullptr);
+        const Exchange result = co_await exchanging;
+        m_unreachableLogged = false;
+        if (std::holds_alternative<ShrinkAndRetry>(result)) {
+            continue;
+        }
+        if (const auto* restore = std::get_if<RestoreRequired>(&result)) {
+            if (++heals > 2) {
+                throw StateError(
+                    QStringLiteral("Sync: Der Server verlangt die Heilung öfter als 2 Mal in einer Runde."));
+            }
+            auto healing = heal(restore->watermark);
+            if (!co_await healing) {
+                co_return RoundEnd::failed;
+            }
+            cursor.reset();
+            continue;
+        }
+        if (const auto* horizon = std::get_if<RebuildRequired>(&result)) {
+            if (++rebuilds > 1) {
+                throw StateError(
+                    QStringLiteral("Sync: Der Server verlangt den Neuaufbau öfter als 1 Mal in einer Runde."));
+            }
+            auto pulling = rebuild(horizon->watermark, RebuildCause::horizon, std::nullopt);
+            if (!co_await pulling) {
+                co_return RoundEnd::failed;
+            }
+            cursor.reset();
+            continue;
+        }
+        const auto* page = std::get_if<PageDone>(&result);
+        if (!page) {
+            co_return RoundEnd::failed;
+        }
+        serverTime = page->serverTime;
+        if (page->nextCursor) {
+            AppLogger::debug(QStringLiteral("Paginating: Fetched chunk. Fetching next cursor…"), LogArea::sync);
+            cursor = page->nextCursor;
+            continue;
+        }
+        cursor.reset();
+        if (page->morePending) {
+            AppLogger::debug(QStringLiteral("More mutations pending. Sending next sync chunk…"), LogArea::sync);
+            continue;
+        }
+        auto asking = m_parts.payloadFactory->hasDueDebts(m_askedDebts);
+        if (co_await asking) {
+            AppLogger::debug(QStringLiteral("Fällige Schulden stehen aus. Frage sie nach ID nach…"), LogArea::sync);
+            continue;
+        }
+        break;
+    }
+
+    if (m_disposed) {
+        co_return RoundEnd::failed;
+    }
+    if (!m_deletionsForgotten) {
+        m_deletionsForgotten = true;
+        auto forgetting = m_parts.processor->forgetExpiredSeenDeletions(serverTime);
+        co_await forgetting;
+    }
+    const SyncNoticeBatch notices = co_await m_parts.notices->pending();
+    if (m_disposed) {
+        co_return RoundEnd::failed;
+    }
+    if (!isEmpty(notices)) {
+        if (m_parts.callbacks.onNotices) {
+            m_parts.callbacks.onNotices(notices);
+        }
+        auto clearing = m_parts.notices->clear(notices);
+        co_await clearing;
+    }
+    m_attempts = 0;
+    openGate();
+    const int64_t open = co_await m_parts.outbox->countOpenErrors();
+    if (open != 0) {
+        emitStatus(SyncStatus::syncedWithErrors);
+        AppLogger::warn(QStringLiteral("Synchronisation abgeschlossen – ") + QString::number(open)
+                            + QStringLiteral(" Änderung(en) offen (failed/quarantined)."),
+                        LogArea::sync);
+    } else {
+        emitStatus(SyncStatus::synced);
+        AppLogger::debug(QStringLiteral("Synchronisation erfolgreich abgeschlossen."), LogArea::sync);
+    }
+    co_return RoundEnd::done;
+}
+
+QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional<QString> cursor,
+                                                                   std::shared_ptr<Rebuild> rebuild)
+{
+    std::optional<QString> watermark;
+    if (!rebuild) {
+        watermark = co_await m_parts.watermarks->lastServerSync();
+    }
+    const Instant t0 = now();
+    auto preparing =
+        m_parts.payloadFactory->preparePayload(m_askedDebts, m_budget, cursor, rebuild != nullptr, watermark);
+    const SyncPayloadResult payload = co_await preparing;
+    if (m_disposed) {
+        co_return Stopped{};
+    }
+    const Instant t1 = now();
+    SyncRequest request{payload.envelope};
+    auto pushing = m_parts.gateway->push(std::move(request));
+    const SyncPushOutcome outcome = co_await pushing;
+    const Instant t2 = now();
+    if (m_disposed) {
+        co_return Stopped{};
+    }
+    const auto* accepted = std::get_if<SyncAccepted>(&outcome);
+    if (!accepted) {
+        co_return ended(outcome, watermark);
+    }
+    const SyncResponse& response = accepted->response;
+    const SyncEnvelopeVersion version = response.remoteVersion();
+    AppLogger::debug(QStringLiteral("Server-Envelope-Version: ") + version.toString(), LogArea::sync);
+    if (m_parts.callbacks.onEnvelopeVersion) {
+        m_parts.callbacks.onEnvelopeVersion(version);
+    }
+
+    const QList<std::pair<QString, QString>> rejections = response.rejections();
+    std::map<QString, QList<QString>> rejectedIds;
+    QSet<QString> rejectedOutbox;
+    for (const auto& [mutationId, reason] : rejections) {
+        const auto recorded = payload.outboxIdsByMutation.find(mutationId);
+        const QList<QString> ids =
+            recorded == payload.outboxIdsByMutation.end() ? QList<QString>{mutationId} : recorded->second;
+        rejectedIds[mutationId] = ids;
+        for (const QString& id : ids) {
+            rejectedOutbox.insert(id);
+        }
+    }
+    QList<QString> acceptedIds;
+    for (const QString& id : payload.outboxIds) {
+        if (!rejectedOutbox.contains(id)) {
+            acceptedIds.append(id);
+        }
+    }
+    if (!rejections.isEmpty()) {
+        AppLogger::warn(QStringLiteral("Server hat ") + QString::number(rejections.size())
+                            + QStringLiteral(" Mutation(en) abgelehnt – als failed markiert."),
+                        LogArea::sync);
+        auto rejecting = m_parts.outbox->applyRejections(rejectedIds, now(), rejections);
+        const QList<QuarantinedMutation> quarantined = co_await rejecting;
+        for (const QuarantinedMutation& mutation : quarantined) {
+            AppLogger::condition(toCondition(SyncCondition::mutationQuarantined),
+                                 QStringLiteral("Mutation in ") + mutation.table
+                                     + QStringLiteral(" quarantänisiert (Strike ") + QString::number(mutation.strikes)
+                                     + u'/' + QString::number(kOutboxStrikeLimit) + QStringLiteral(", Grund: ")
+                                     + mutation.reason.value_or(QStringLiteral("unbekannt")) + QStringLiteral(")."),
+                                 LogArea::sync);
+        }
+    }
+    if (!acceptedIds.isEmpty()) {
+        auto marking = m_parts.outbox->markSynced(acceptedIds);
+        co_await marking;
+    }
+    if (!payload.debtCounts.empty()) {
+        auto delivering = m_parts.debts->countsDelivered(payload.debtCounts);
+        co_await delivering;
+    }
+    if (rebuild && !rebuild->epoch.accepts(epochOf(response))) {
+        co_return EpochSwitched{};
+    }
+    for (const RecordRef& record : payload.refetch) {
+        m_askedDebts.insert(record);
+    }
+    if (m_disposed) {
+        co_return Stopped{};
+    }
+
+    const SyncRecordJson stamp = response.serverTimestamp();
+    const std::optional<Instant> serverTime =
+        stamp.is_string() ? Instant::tryParseIso(QString::fromStdString(stamp.get<std::string>())) : std::nullopt;
+    if (!serverTime) {
+        throw StateError(QStringLiteral("Sync: Die Antwort trug keine lesbare Server-Zeit."));
+    }
+    SyncClock& clock = m_parts.payloadFactory->clock();
+    const std::optional<QString> highest = m_parts.processor->highestClockIn(response.object);
+    auto observing = clock.observe(highest, *serverTime);
+    const bool observed = co_await observing;
+    if (!observed && !m_ceilingBreachReported) {
+        m_ceilingBreachReported = true;
+        AppLogger::error(QStringLiteral("Sync: Die Antwort trug eine Uhr über ihrem Stempel und der Zeit der Uhr plus "
+                                        "Toleranz (Decke gebrochen); sie wird nicht gelernt."),
+                         LogArea::sync, std::make_exception_ptr(ClockCeilingBreach()));
+    }
+    auto learning = clock.learnServerTime(*serverTime, t2, t1);
+    co_await learning;
+    bool aligned = true;
+    try {
+        auto checking = clock.requireAligned();
+        co_await checking;
+    } catch (...) {
+        aligned = false;
+    }
+    if (!aligned) {
+        throw StateError(QStringLiteral("Sync: Die Antwort trug keine Server-Zeit."));
+    }
+    if (rebuild) {
+        m_parts.processor->see(response.object, rebuild->sight);
+    }
+    auto processing = m_parts.processor->processResponse(response.object, *serverTime);
+    co_await processing;
+    if (m_disposed) {
+        co_return Stopped{};
+    }
+
+    const std::optional<QString> next = response.nextCursor();
+    const std::optional<QString> pageMark = response.watermark();
+    if (!rebuild) {
+        const std::optional<QString> newMark = pageMark ? pageMark : watermark;
+        if (newMark && newMark != watermark) {
+            auto storing = m_parts.watermarks->setLastServerSync(*newMark);
+            co_await storing;
+        }
+        if (!next) {
+            auto stamping = m_parts.watermarks->setLastLocalSync(t0);
+            co_await stamping;
+        }
+        co_return PageDone{next, payload.morePending, *serverTime};
+    }
+    if (pageMark) {
+        rebuild->watermark = pageMark;
+    }
+    co_return PageDone{next, false, *serverTime};
+}
+
+SyncOrchestrator::Exchange SyncOrchestrator::ended(const SyncPushOutcome& outcome,
+                                                   const std::optional<QString>& watermark)
+{
+    return std::visit(
+        [&](const auto& refused) -> Exchange {
+            using T = std::decay_t<decltype(refused)>;
+            if constexpr (std::is_same_v<T, SyncRebuildRequired>) {
+                if (!watermark) {
+                    throw StateError(QStringLiteral("Sync: 409 (Horizont) auf eine Anfrage ohne Wasserzeichen."));
+                }
+                return RebuildRequired{*watermark};
+            } else if constexpr (std::is_same_v<T, SyncRestoreRequired>) {
+                if (!watermark) {
+                    throw StateError(QStringLiteral("Sync: 409 (Rückspielung) auf eine Anfrage ohne Wasserzeichen."));
+                }
+                return RestoreRequired{*watermark};
+            } else if constexpr (std::is_same_v<T, SyncFormatRejected>) {
+                m_formatTooOld = true;
+                AppLogger::error(QStringLiteral("Sync-Format nicht unterstützt (426)"), LogArea::sync, refused.error);
+                emitStatus(SyncStatus::formatTooOld);
+                return Stopped{};
+            } else if constexpr (std::is_same_v<T, SyncThrottled>) {
+                QString line = QStringLiteral("Sync gedrosselt (429)");
+                if (refused.retryAfter) {
+                    line += QStringLiteral(" — Server nennt ") + QString::number(refused.retryAfter->count())
+                            + QLatin1Char('s');
+                }
+                AppLogger::debug(line, LogArea::sync);
+                if (!handleRetry(refused.retryAfter)) {
+                    emitStatus(SyncStatus::error);
+                }
+                return Stopped{};
+            } else if constexpr (std::is_same_v<T, SyncPayloadTooLarge>) {
+                if (m_budget > kMinimumBudget) {
+                    m_budget = std::max(m_budget / 2, kMinimumBudget);
+                    AppLogger::debug(QStringLiteral("Push zu groß (413), Budget jetzt ") + QString::number(m_budget)
+                                         + QStringLiteral(" Bytes."),
+                                     LogArea::sync);
+                    return ShrinkAndRetry{};
+                }
+                AppLogger::condition(toCondition(SyncCondition::pushBodyLimitBelowContract),
+                                     QStringLiteral("Push: 413 auch mit dem kleinsten Budget (")
+                                         + QString::number(m_budget)
+                                         + QStringLiteral(" Bytes). Die Körper-Grenze vor dem Server liegt unter dem "
+                                                          "Vertrag."),
+                                     LogArea::sync);
+                emitStatus(SyncStatus::error);
+                handleRetry();
+                return Stopped{};
+            } else if constexpr (std::is_same_v<T, SyncSessionRejected>) {
+                m_sessionRejected = true;
+                AppLogger::warn(QStringLiteral("Sync gestoppt: ") + refused.message + QStringLiteral(" (")
+                                    + codeText(refused.code) + QLatin1Char(')'),
+                                LogArea::sync);
+                emitStatus(SyncStatus::error);
+                return Stopped{};
+            } else {
+                throw ArgumentError(QStringLiteral("Eine angenommene Antwort endet keinen Austausch."));
+            }
+        },
+        outcome);
+}
+
+void SyncOrchestrator::reportEpochUnknown(const FullPullEpoch& epoch)
+{
+    if (epoch.pinned && !epoch.epoch && !m_epochUnknownReported) {
+        m_epochUnknownReported = true;
+        AppLogger::error(QStringLiteral("Sync: Der Server nennt keine Epoche; der Voll-Pull läuft ungepinnt."),
+                         LogArea::sync, std::make_exception_ptr(SyncEpochUnknown()));
+    }
+}
+
+QCoro::Task<bool> SyncOrchestrator::rebuild(std::optional<QString> watermark, RebuildCause cause,
+                                            std::optional<QString> pin)
+{
+    switch (cause) {
+    case RebuildCause::horizon:
+        emitStatus(SyncStatus::rebuilding);
+        AppLogger::debug(QStringLiteral("Das Wasserzeichen liegt hinter dem Horizont (409). Baue neu auf…"),
+                         LogArea::sync);
+        break;
+    case RebuildCause::afterHeal:
+        AppLogger::debug(QStringLiteral("Wiederspielen durch. Ziehe voll in seiner Epoche…"), LogArea::sync);
+        break;
+    case RebuildCause::fresh:
+        AppLogger::debug(QStringLiteral("Kein Wasserzeichen. Ziehe voll…"), LogArea::sync);
+        break;
+    }
+    int switches = 0;
+    for (;;) {
+        auto listing = m_parts.store->allIds(nullptr);
+        const std::map<QString, QSet<QString>> startIds = co_await listing;
+        if (m_disposed) {
+            co_return false;
+        }
+        auto pull = std::make_shared<Rebuild>();
+        if (cause == RebuildCause::afterHeal) {
+            pull->epoch = FullPullEpoch::pinnedTo(pin);
+        }
+        reportEpochUnknown(pull->epoch);
+
+        std::optional<QString> cursor;
+        bool switched = false;
+        for (;;) {
+            const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
+            if (m_disposed) {
+                co_return false;
+            }
+            // Someone else moved the watermark: this pull is no longer needed.
+            if (stored != watermark) {
+                co_return true;
+            }
+            auto exchanging = exchange(cursor, pull);
+            const Exchange result = co_await exchanging;
+            m_unreachableLogged = false;
+            if (std::holds_alternative<ShrinkAndRetry>(result)) {
+                continue;
+            }
+            if (std::holds_alternative<EpochSwitched>(result)) {
+                switched = true;
+                break;
+            }
+            const auto* page = std::get_if<PageDone>(&result);
+            if (!page) {
+                co_return false;
+            }
+            reportEpochUnknown(pull->epoch);
+            if (page->nextCursor) {
+                cursor = page->nextCursor;
+                continue;
+            }
+            if (m_disposed) {
+                co_return false;
+            }
+            if (!pull->watermark) {
+                throw StateError(QStringLiteral("Sync: Der Voll-Pull endete ohne Wasserzeichen."));
+            }
+            auto completing = m_parts.processor->completeRebuild(startIds, cause, *pull->watermark, pull->sight,
+                                                                 watermark, m_parts.watermarks);
+            const RebuildCompletion completion = co_await completing;
+            if (completion.completed && completion.dropped > 0) {
+                AppLogger::debug(QStringLiteral("Voll-Pull durch: ") + QString::number(completion.dropped)
+                                     + QStringLiteral(" Zeile(n) verworfen, die der Server nicht mehr kennt."),
+                                 LogArea::sync);
+            }
+            co_return true;
+        }
+        if (!switched) {
+            co_return false;
+        }
+        if (cause == RebuildCause::afterHeal) {
+            AppLogger::debug(QStringLiteral("Die Epoche wechselte nach dem Wiederspielen. Heile noch einmal…"),
+                             LogArea::sync);
+            m_healing.reset();
+            co_return true;
+        }
+        if (++switches > 1) {
+            throw StateError(QStringLiteral("Sync: Die Epoche wechselte öfter als 1 Mal mitten in einem Voll-Pull."));
+        }
+        AppLogger::debug(QStringLiteral("Die Epoche wechselte mitten im Voll-Pull (Rückspielung). Beginne ihn neu…"),
+                         LogArea::sync);
+    }
+}
+
+QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
+{
+    if (!m_healing || m_healing->watermark != watermark) {
+        m_healing = std::make_shared<Healing>();
+        m_healing->watermark = watermark;
+    }
+    auto healing = m_healing;
+    if (!healing->done) {
+        if (healing->position == ReplayPosition{}) {
+            AppLogger::debug(
+                QStringLiteral("Der Server wurde zurückgespielt (409). Spiele zurück, was dieses Gerät hält…"),
+                LogArea::sync);
+        }
+        while (healing->position) {
+            const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
+            if (m_disposed) {
+                co_return false;
+            }
+            if (stored != watermark) {
+                m_healing.reset();
+                co_return true;
+            }
+            auto preparing = m_parts.payloadFactory->prepareReplay(m_budget, *healing->position, watermark);
+            const ReplayBatch batch = co_await preparing;
+            if (m_disposed) {
+                co_return false;
+            }
+            QList<RecordRef> requeue = batch.requeue;
+            if (!batch.envelope["mutations"].empty() || !healing->sentOnce) {
+                SyncRequest request{batch.envelope};
+                auto pushing = m_parts.gateway->push(std::move(request));
+                const SyncPushOutcome outcome = co_await pushing;
+                if (m_disposed) {
+                    co_return false;
+                }
+                m_unreachableLogged = false;
+                const auto* accepted = std::get_if<SyncAccepted>(&outcome);
+                if (!accepted) {
+                    const Exchange result = ended(outcome, watermark);
+                    if (std::holds_alternative<RebuildRequired>(result)) {
+                        m_healing.reset();
+                        co_return true;
+                    }
+                    if (std::holds_alternative<RestoreRequired>(result)) {
+                        throw StateError(QStringLiteral("Sync: 409 (Rückspielung) auf das Wiederspielen."));
+                    }
+                    if (std::holds_alternative<ShrinkAndRetry>(result)) {
+                        continue;
+                    }
+                    co_return false;
+                }
+                healing->sentOnce = true;
+                m_attempts = 0;
+                const std::optional<QString> epoch = epochOf(accepted->response);
+                if (healing->epoch && epoch != healing->epoch) {
+                    AppLogger::debug(QStringLiteral("Der Server wurde während der Heilung noch einmal zurückgespielt. "
+                                                    "Spiele von vorn zurück…"),
+                                     LogArea::sync);
+                    auto restarted = std::make_shared<Healing>();
+                    restarted->watermark = watermark;
+                    restarted->epoch = epoch;
+                    restarted->sentOnce = true;
+                    m_healing = restarted;
+                    healing = restarted;
+                    continue;
+                }
+                if (!healing->epoch) {
+                    healing->epoch = epoch;
+                }
+                for (const auto& [mutationId, reason] : accepted->response.rejections()) {
+                    if (const auto record = batch.recordsByMutation.find(mutationId);
+                        record != batch.recordsByMutation.end()) {
+                        requeue.append(record->second);
+                    }
+                    healing->reasons.insert(reason);
+                }
+            }
+            if (!requeue.isEmpty()) {
+                auto requeueing = m_parts.outbox->enqueueAsWrites(nullptr, requeue);
+                co_await requeueing;
+                if (m_disposed) {
+                    co_return false;
+                }
+                healing->requeued += requeue.size();
+            }
+            healing->position = batch.next;
+        }
+        healing->done = true;
+        if (healing->requeued > 0) {
+            const RestoreReplayRequeued report(healing->reasons, healing->requeued);
+            if (m_requeueReportedFor != watermark) {
+                m_requeueReportedFor = watermark;
+                AppLogger::error(
+                    QStringLiteral("Sync: Nach der Rückspielung gehen Datensätze als offene Arbeit zurück, "
+                                   "nicht mit ihren Uhren."),
+                    LogArea::sync, std::make_exception_ptr(report));
+            } else {
+                AppLogger::debug(QStringLiteral("Wieder als offene Arbeit eingestellt: ") + report.toString(),
+                                 LogArea::sync);
+            }
+        }
+    }
+    auto pulling = rebuild(watermark, RebuildCause::afterHeal, healing->epoch);
+    const bool pulled = co_await pulling;
+    if (pulled && m_healing == healing) {
+        m_healing.reset();
+    }
+    co_return pulled;
+}
+
+bool SyncOrchestrator::handleRetry(std::optional<std::chrono::seconds> serverSaid)
+{
+    const int limit = kRoundRetryLadder.attemptLimit().value_or(5);
+    if (m_attempts >= limit) {
+        return false;
+    }
+    ++m_attempts;
+    RetryLadder::Duration wait = kRoundRetryLadder.waitFor(m_attempts, m_parts.random());
+    bool fromServer = false;
+    if (serverSaid && std::chrono::duration_cast<RetryLadder::Duration>(*serverSaid) > wait) {
+        wait = std::chrono::duration_cast<RetryLadder::Duration>(*serverSaid);
+        fromServer = true;
+    }
+    const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+    AppLogger::debug(QStringLiteral("Retry #") + QString::number(m_attempts) + QStringLiteral(" in ")
+                         + QString::number(waitMs.count()) + QStringLiteral("ms…"),
+                     LogArea::sync);
+    m_gateUntil = now().plus(wait);
+    m_gateFromServer = fromServer;
+    m_retryTimer->start(waitMs, false, [this] {
+        m_gateUntil.reset();
+        m_gateFromServer = false;
+        startRun(Wish::full);
+    });
+    return true;
+}
+
+void SyncOrchestrator::openGate()
+{
+    m_gateUntil.reset();
+    m_gateFromServer = false;
+    if (m_retryTimer) {
+        m_retryTimer->stop();
+    }
+}
+
+void SyncOrchestrator::emitStatus(SyncStatus status)
+{
+    if (m_disposed) {
+        return;
+    }
+    if (m_formatTooOld) {
+        status = SyncStatus::formatTooOld;
+    } else if (m_sessionRejected) {
+        status = SyncStatus::error;
+    }
+    if (m_parts.callbacks.onStatus) {
+        m_parts.callbacks.onStatus(status);
+    }
+}
+
+void SyncOrchestrator::pauseDbObserver()
+{
+    ++m_pauseDepth;
+    AppLogger::debug(QStringLiteral("DB Observer pausiert (Tiefe ") + QString::number(m_pauseDepth)
+                         + QStringLiteral(")."),
+                     LogArea::sync);
+}
+
+void SyncOrchestrator::resumeDbObserver()
+{
+    if (m_pauseDepth > 0) {
+        --m_pauseDepth;
+    }
+    if (m_pauseDepth == 0) {
+        AppLogger::debug(QStringLiteral("DB Observer fortgesetzt."), LogArea::sync);
+    }
+}
+
+QCoro::Task<bool> SyncOrchestrator::hasUnsyncedChanges()
+{
+    const auto self = shared_from_this();
+    auto asking = m_parts.outbox->hasEntries();
+    co_return co_await asking;
+}
+
+QCoro::Task<int64_t> SyncOrchestrator::retryAllQuarantined()
+{
+    const auto self = shared_from_this();
+    std::function<bool(QuarantineCause)> every = [](QuarantineCause) { return true; };
+    auto rearming = m_parts.outbox->rearm(std::move(every));
+    const int64_t count = co_await rearming;
+    if (count > 0) {
+        request(Wish::pushIfDue);
+    }
+    co_return count;
+}
+
+Stream<QList<QuarantineCause>> SyncOrchestrator::quarantineCauses() const
+{
+    return m_parts.outbox ? m_parts.outbox->quarantineCauses() : Stream<QList<QuarantineCause>>();
+}
+
+void SyncOrchestrator::dispose()
+{
+    m_disposed = true;
+    stopListening();
+}
+
+}  // namespace sorvantik
