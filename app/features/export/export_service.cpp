@@ -1,12 +1,8 @@
 #include "app/features/export/export_service.h"
 
+#include "app/features/export/class_export_reader.h"
 #include "app/features/export/export_names.h"
 #include "app/features/export/xlsx_encoder.h"
-#include "packages/class_register/grades/i_assessment_queries.h"
-#include "packages/class_register/grades/i_grade_override_queries.h"
-#include "packages/class_register/grades/i_grade_queries.h"
-#include "packages/class_register/students/i_daily_student_status_queries.h"
-#include "packages/class_register/students/i_student_event_queries.h"
 #include "packages/class_register/students/i_student_queries.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/app_error.h"
@@ -61,25 +57,19 @@ ExportService::ExportService(Sources sources, std::shared_ptr<FileDelivery> deli
 QCoro::Task<ExcelBuildConfig> ExportService::readWorkbookData(SchoolClassEntity schoolClass, int period,
                                                               DecimalSeparator separator)
 {
-    const QString id = schoolClass.id;
-    QList<StudentEntity> students = co_await m_sources.students->getStudentsForClass(id);
-    QList<GradeEntity> grades = co_await m_sources.grades->getGradesForClass(id);
-    QList<GradeOverrideEntity> overrides = co_await m_sources.overrides->getOverridesForClass(id);
-    QList<AssessmentEntity> assessments = co_await m_sources.assessments->getAssessmentsForClass(id);
-    QList<DailyStudentStatusEntity> statuses = co_await m_sources.statuses->getStatusesForClass(id);
-    QList<StudentEventEntity> events = co_await m_sources.events->getEventsForClass(id);
+    ClassExportData data = co_await m_sources.classData->read(schoolClass.id);
     const SchoolYearConfigSet years = co_await m_sources.schoolYears->readConfigSet();
     // Throws for a label that is not "NN/NN".
     const SchoolYearConfig year = years.of(schoolClass.schoolYear).config;
-    std::stable_sort(assessments.begin(), assessments.end(),
+    std::stable_sort(data.assessments.begin(), data.assessments.end(),
                      [](const AssessmentEntity& a, const AssessmentEntity& b) { return a.date < b.date; });
     ExcelBuildConfig config{std::move(schoolClass),
-                            std::move(students),
-                            std::move(grades),
-                            std::move(overrides),
-                            std::move(statuses),
-                            std::move(events),
-                            std::move(assessments),
+                            std::move(data.students),
+                            std::move(data.grades),
+                            std::move(data.overrides),
+                            std::move(data.statuses),
+                            std::move(data.events),
+                            std::move(data.assessments),
                             period,
                             year,
                             separator,

@@ -16,12 +16,8 @@
 
 namespace sorvantik {
 
-class IAssessmentQueries;
-class IDailyStudentStatusQueries;
-class IGradeOverrideQueries;
-class IGradeQueries;
+class ClassExportReader;
 class ISchoolYearBoundsQueries;
-class IStudentEventQueries;
 class IStudentQueries;
 
 // Builds a class's exports (the grade workbook, the checklist PDF) and hands every finished
@@ -32,12 +28,10 @@ class ExportService : public std::enable_shared_from_this<ExportService>
 public:
     struct Sources
     {
+        // The workbook's lists, read together.
+        std::shared_ptr<ClassExportReader> classData;
+        // The checklist's pupils.
         std::shared_ptr<IStudentQueries> students;
-        std::shared_ptr<IGradeQueries> grades;
-        std::shared_ptr<IGradeOverrideQueries> overrides;
-        std::shared_ptr<IAssessmentQueries> assessments;
-        std::shared_ptr<IDailyStudentStatusQueries> statuses;
-        std::shared_ptr<IStudentEventQueries> events;
         std::shared_ptr<ISchoolYearBoundsQueries> schoolYears;
     };
     // The local time of now.

@@ -3,6 +3,7 @@
 #include "app/core/providers/platform_providers.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/time/time_providers.h"
+#include "app/features/export/class_export_reader.h"
 #include "app/features/export/export_providers.h"
 #include "app/features/export/tests/xlsx_reader.h"
 #include "app/features/grades/providers.h"
@@ -63,12 +64,8 @@ protected:
     // The same service with other fonts or another workbook writer.
     std::shared_ptr<ExportService> serviceWith(ChecklistFonts fonts, ExportService::WorkbookEncoder encoder)
     {
-        ExportService::Sources sources{session->read(studentQueriesProvider),
-                                       session->read(gradeQueriesProvider),
-                                       session->read(gradeOverrideQueriesProvider),
-                                       session->read(assessmentQueriesProvider),
-                                       session->read(dailyStudentStatusQueriesProvider),
-                                       session->read(studentEventQueriesProvider),
+        ExportService::Sources sources{std::make_shared<ClassExportReader>(db, encryption, nullptr),
+                                       session->read(studentQueriesProvider),
                                        session->read(schoolYearBoundsQueriesProvider)};
         return std::make_shared<ExportService>(
             sources, delivery, Terminology::forCountry(QStringLiteral("DE")),
