@@ -14,6 +14,7 @@
 #include "packages/class_register/grades/grade_commands.h"
 #include "packages/class_register/grades/i_assessment_queries.h"
 #include "packages/class_register/students/absence_registry.h"
+#include "packages/core/student_event_registry.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/tests/recording_reporter.h"
 #include "tests/support/fake_file_delivery.h"
@@ -111,6 +112,9 @@ TEST_F(ExportServiceTest, TheWorkbookComesFromTheClassesStoredData)
     ASSERT_TRUE(isWriteOk(sorvantik::test::waitFor(
         days->setAbsence(anna, CalendarDay::of(2024, 9, 3), AbsenceRegistry::late(), true, 7.5))));
 
+    ASSERT_TRUE(isWriteOk(sorvantik::test::waitFor(
+        days->toggleMarker(CalendarDay::of(2024, 9, 4), StudentEventRegistry::homeworkMissing(), bert))));
+
     const ExportBuild build =
         sorvantik::test::waitFor(service()->buildGradesSpreadsheet(schoolClass, 0, DecimalSeparator::comma));
     const ExportArtifact* artifact = artifactOf(build);
@@ -132,6 +136,9 @@ TEST_F(ExportServiceTest, TheWorkbookComesFromTheClassesStoredData)
     EXPECT_EQ(read.cells.value(QStringLiteral("M4")).text, QStringLiteral("V (8 Min.)"));
     EXPECT_EQ(read.cells.value(QStringLiteral("J4")).text, QStringLiteral("8"));
     EXPECT_TRUE(read.cells.value(QStringLiteral("J4")).number);
+    EXPECT_EQ(read.cells.value(QStringLiteral("L3")).text, QStringLiteral("1"));
+    EXPECT_EQ(read.cells.value(QStringLiteral("N2")).text, QStringLiteral("4.9."));
+    EXPECT_EQ(read.cells.value(QStringLiteral("N3")).text, QStringLiteral("HA"));
     EXPECT_FALSE(read.cells.contains(QStringLiteral("A5")));
 
     const ExportBuild half =
