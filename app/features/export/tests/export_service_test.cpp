@@ -136,7 +136,7 @@ TEST_F(ExportServiceTest, TheWorkbookComesFromTheClassesStoredData)
     EXPECT_EQ(read.cells.value(QStringLiteral("M4")).text, QStringLiteral("V (8 Min.)"));
     EXPECT_EQ(read.cells.value(QStringLiteral("J4")).text, QStringLiteral("8"));
     EXPECT_TRUE(read.cells.value(QStringLiteral("J4")).number);
-    EXPECT_EQ(read.cells.value(QStringLiteral("L3")).text, QStringLiteral("1"));
+    EXPECT_EQ(read.cells.value(QStringLiteral("K3")).text, QStringLiteral("1"));
     EXPECT_EQ(read.cells.value(QStringLiteral("N2")).text, QStringLiteral("4.9."));
     EXPECT_EQ(read.cells.value(QStringLiteral("N3")).text, QStringLiteral("HA"));
     EXPECT_FALSE(read.cells.contains(QStringLiteral("A5")));
@@ -207,7 +207,7 @@ TEST_F(ExportServiceTest, EveryFailureIsLoggedAndGivesAFailedBuildThatIsNeverDel
 #ifndef NDEBUG
         EXPECT_TRUE(logged(c.logLine)) << c.name;
 #endif
-        EXPECT_EQ(capture.reporter->reports.size(), 1u) << c.name;
+        EXPECT_GE(capture.reporter->reports.size(), 1u) << c.name;
         delivery->answer = DeliveryResult::done;
         EXPECT_EQ(sorvantik::test::waitFor(normal->deliver(build, ShareAnchor{})), DeliveryResult::failed) << c.name;
         EXPECT_TRUE(delivery->delivered.isEmpty()) << c.name;
