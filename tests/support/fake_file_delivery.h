@@ -4,13 +4,15 @@
 #include "packages/core/app_error.h"
 #include "packages/core/stream.h"
 
+#include <functional>
 #include <utility>
 
 namespace sorvantik::test {
 
-// A file delivery that delivers nothing: it counts discards (and can fail them), hands out the
-// interrupted saves a test set, answers saving a left version as told, and reports left saves
-// when the test says so.
+// A file delivery that saves nothing: it records what it was handed and answers as told
+// (unsupported unless set; it can throw or wait for the test), counts discards (and can fail
+// them), hands out the interrupted saves a test set, answers saving a left version as told, and
+// reports left saves when the test says so.
 class FakeFileDelivery final : public FileDelivery
 {
 public:
@@ -21,9 +23,32 @@ public:
     LeftVersionOutcome leftOutcome = LeftVersionNotSaved{};
     QList<LeftSave> savedLeft;
 
-    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor, QByteArray, QString, QString, QString) override
+    struct Delivered
     {
-        co_return DeliveryResult::unsupported;
+        QByteArray bytes;
+        QString fileName;
+        QString mediaType;
+        QString subject;
+        ShareAnchor anchor;
+    };
+    QList<Delivered> delivered;
+    DeliveryResult answer = DeliveryResult::unsupported;
+    bool deliveryThrows = false;
+    // Awaited before a delivery answers, when set.
+    std::function<QCoro::Task<void>()> hold;
+
+    QCoro::Task<DeliveryResult> deliverBytes(ShareAnchor anchor, QByteArray bytes, QString fileName, QString mediaType,
+                                             QString subject) override
+    {
+        delivered.append(Delivered{bytes, fileName, mediaType, subject, anchor});
+        if (hold) {
+            auto holding = hold();
+            co_await holding;
+        }
+        if (deliveryThrows) {
+            throw StateError(QStringLiteral("Sicherungsziel nicht erreichbar"));
+        }
+        co_return answer;
     }
     QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor, QString, QString, QString, WriteCallback) override
     {

@@ -64,6 +64,15 @@ LeaveOnEscape {
                     onClicked: studentList.openChecklists()
                 }
                 ToolButton {
+                    id: exportButton
+                    objectName: "studentListExport"
+                    contentItem: AppIcon { glyph: studentList.exportGlyph; size: 24 }
+                    Accessible.name: studentList.exportLabel
+                    ToolTip.visible: hovered
+                    ToolTip.text: studentList.exportLabel
+                    onClicked: studentList.exportClass(exportButton)
+                }
+                ToolButton {
                     objectName: "studentListSettings"
                     contentItem: AppIcon { glyph: studentList.settingsGlyph; size: 24 }
                     Accessible.name: studentList.settingsLabel

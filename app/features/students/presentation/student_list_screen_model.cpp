@@ -1,22 +1,67 @@
 #include "app/features/students/presentation/student_list_screen_model.h"
 
+#include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/result/error_text.h"
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/router/route_page.h"
 #include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
+#include "app/core/school_year/semester_filter.h"
+#include "app/core/settings/settings_providers.h"
+#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/mounted.h"
+#include "app/core/utils/responsive.h"
 #include "app/features/classes/providers.h"
+#include "app/features/export/export_providers.h"
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
 #include "app/features/students/presentation/dialogs/class_settings_dialog.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
 #include "app/features/students/providers.h"
+#include "app/shared/widgets/export_dialog.h"
 #include "packages/observability/fire_in_session.h"
+
+#include <QQuickWindow>
 
 namespace sorvantik {
 
 namespace {
 
 const QList<StudentUIModel> kNoStudents;
+
+// Where the save panel opens from: the button in window coordinates.
+ShareAnchor anchorOf(const QQuickItem* item)
+{
+    if (item == nullptr || item->window() == nullptr) {
+        return ShareAnchor{};
+    }
+    const QRectF inWindow = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return ShareAnchor{shareAnchorRect(inWindow, item->window()->size())};
+}
+
+// Whether the screen is still there to show what came of the export.
+bool stillShown(const QPointer<StudentListScreenModel>& screen)
+{
+    return screen && isMounted(screen.data());
+}
+
+// Builds under the progress overlay, then offers the file; none when the screen went meanwhile.
+QCoro::Task<std::optional<DeliveryResult>> buildAndDeliver(QPointer<StudentListScreenModel> screen,
+                                                           std::shared_ptr<ExportService> service,
+                                                           std::function<QCoro::Task<ExportBuild>()> build,
+                                                           QString progress, ShareAnchor anchor)
+{
+    auto building = DialogHelper::runWithProgress(screen.data(), build, std::optional<QString>(progress));
+    const ExportBuild built = co_await building;
+    if (!stillShown(screen)) {
+        co_return std::nullopt;
+    }
+    auto delivering = service->deliver(built, anchor);
+    const DeliveryResult result = co_await delivering;
+    if (!stillShown(screen)) {
+        co_return std::nullopt;
+    }
+    co_return result;
+}
 
 }  // namespace
 
@@ -205,6 +250,61 @@ void StudentListScreenModel::openSettings()
 {
     if (Container* session = container()) {
         showClassSettingsDialog(this, *session, m_class);
+    }
+}
+
+QString StudentListScreenModel::exportGlyph() const
+{
+    return iconText(materialIcon("download"));
+}
+
+void StudentListScreenModel::exportClass(QQuickItem* anchor)
+{
+    detach(runExport(anchor), LogArea::exportArea, QStringLiteral("Exportieren"));
+}
+
+QCoro::Task<void> StudentListScreenModel::runExport(QPointer<QQuickItem> anchor)
+{
+    const QPointer<StudentListScreenModel> self = this;
+    Container* session = container();
+    if (session == nullptr) {
+        co_return;
+    }
+    // Everything of the session is taken now: the session may be gone after a wait.
+    const ShareAnchor shareAnchor = anchorOf(anchor.data());
+    const Terminology terminology = session->read(terminologyProvider);
+    const DecimalSeparator separator = session->read(decimalSeparatorProvider);
+    const ExportPeriod initial = exportPeriodForSemester(session->read(semesterFilterProvider));
+    const std::shared_ptr<ExportService> service = session->read(exportServiceProvider);
+    const SchoolClassEntity schoolClass = m_class;
+
+    auto asking = showExportDialog(this, schoolClass.name, initial, terminology);
+    const std::optional<ExportRequest> request = co_await asking;
+    if (!request || !stillShown(self)) {
+        co_return;
+    }
+    if (const auto* excel = std::get_if<ExcelExport>(&*request)) {
+        const int period = semester(excel->period);
+        const std::function<QCoro::Task<ExportBuild>()> build = [service, schoolClass, period, separator] {
+            return service->buildGradesSpreadsheet(schoolClass, period, separator);
+        };
+        auto exporting = buildAndDeliver(self, service, build, QStringLiteral("Tabelle wird erstellt…"), shareAnchor);
+        const std::optional<DeliveryResult> result = co_await exporting;
+        if (result == DeliveryResult::done) {
+            SnackbarHelper::showSuccess(QStringLiteral("Tabelle erstellt."));
+        } else if (result && result != DeliveryResult::cancelled) {
+            SnackbarHelper::showError(QStringLiteral("Fehler beim Erstellen des Exports."));
+        }
+        co_return;
+    }
+    const QStringList columns = std::get<PdfChecklistExport>(*request).columns;
+    const std::function<QCoro::Task<ExportBuild>()> build = [service, columns, schoolClass] {
+        return service->buildChecklistPdf(columns, schoolClass);
+    };
+    auto exporting = buildAndDeliver(self, service, build, QStringLiteral("PDF wird erstellt…"), shareAnchor);
+    const std::optional<DeliveryResult> result = co_await exporting;
+    if (result == DeliveryResult::failed) {
+        SnackbarHelper::showError(QStringLiteral("Fehler beim Erstellen der PDF."));
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <qqmlregistration.h>
 
@@ -37,6 +39,8 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString checklistsGlyph READ checklistsGlyph CONSTANT)
     Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
     Q_PROPERTY(QString settingsGlyph READ settingsGlyph CONSTANT)
+    Q_PROPERTY(QString exportLabel READ exportLabel CONSTANT)
+    Q_PROPERTY(QString exportGlyph READ exportGlyph CONSTANT)
     Q_PROPERTY(QString deleteGlyph READ deleteGlyph CONSTANT)
     Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
@@ -76,6 +80,8 @@ public:
     QString checklistsGlyph() const;
     QString settingsLabel() const { return QStringLiteral("Einstellungen"); }
     QString settingsGlyph() const;
+    QString exportLabel() const { return QStringLiteral("Exportieren"); }
+    QString exportGlyph() const;
     QString deleteGlyph() const;
     QString backGlyph() const;
     QString checkGlyph() const;
@@ -87,6 +93,10 @@ public:
     Q_INVOKABLE void openAddStudents();
     Q_INVOKABLE void openChecklists();
     Q_INVOKABLE void openSettings();
+    // Asks what to export, builds it under a progress overlay and offers it in the save panel;
+    // the panel opens from the anchor (the button).
+    Q_INVOKABLE void exportClass(QQuickItem* anchor);
+    QCoro::Task<void> runExport(QPointer<QQuickItem> anchor);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleTick(const QString& studentId, const QString& checklistId);

@@ -17,6 +17,8 @@
 #include "app/features/students/presentation/student_transfer_dialog.h"
 #include "app/features/students/providers.h"
 #include "packages/injection/provider_kinds.h"
+#include "app/core/providers/platform_providers.h"
+#include "tests/support/fake_file_delivery.h"
 #include "tests/support/in_memory_local_prefs_store.h"
 #include "tests/support/qml_view.h"
 #include "app/features/students/presentation/tests/student_screens_gate.h"
@@ -54,6 +56,7 @@ protected:
             tableAccessProvider.overrideWithValue(db),
             dataEncryptionServiceProvider.overrideWithValue(encryption),
             localPrefsStoreProvider.overrideWithValue(std::make_shared<test::InMemoryLocalPrefsStore>()),
+            fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(delivery)),
         };
         if (window != nullptr) {
             overrides.push_back(frameSchedulerProvider.overrideWithValue(
@@ -143,10 +146,111 @@ protected:
 
     std::shared_ptr<ChecklistCommands> checklistCommands() { return session->read(checklistCommandsProvider); }
 
+    // Opens the export dialog from the bar's button, chooses the format and presses create.
+    void exportAs(int format)
+    {
+        clickSettled(QStringLiteral("studentListExport"));
+        chooseAndCreate(format);
+    }
+    void chooseAndCreate(int format)
+    {
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("export-format")); }));
+        QObject* dialogModel = item(QStringLiteral("export-format"))->parentItem()->property("model").value<QObject*>();
+        ASSERT_NE(dialogModel, nullptr);
+        dialogModel->setProperty("format", format);
+        clickSettled(QStringLiteral("exportCreate"));
+    }
+    static void clearToasts()
+    {
+        while (ToastController::instance().current()) {
+            ToastController::instance().dismiss();
+        }
+    }
+    static std::optional<QString> toast()
+    {
+        const auto& current = ToastController::instance().current();
+        return current ? std::optional<QString>(current->message) : std::nullopt;
+    }
+
+    std::shared_ptr<test::FakeFileDelivery> delivery = std::make_shared<test::FakeFileDelivery>();
     std::unique_ptr<Container> session;
     std::unique_ptr<test::QmlView> view;
     StudentListScreenModel* model = nullptr;
 };
+
+TEST_F(StudentListScreenTest, ExportingDeliversTheChosenFileAndToastsEachResult)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(900);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    struct Case
+    {
+        const char* name;
+        int format;
+        DeliveryResult answer;
+        std::optional<QString> toast;
+    };
+    const Case cases[] = {
+        {"table saved", 0, DeliveryResult::done, QStringLiteral("Tabelle erstellt.")},
+        {"table panel closed", 0, DeliveryResult::cancelled, std::nullopt},
+        {"table not possible", 0, DeliveryResult::unsupported, QStringLiteral("Fehler beim Erstellen des Exports.")},
+        {"table not saved", 0, DeliveryResult::failed, QStringLiteral("Fehler beim Erstellen des Exports.")},
+        {"checklist saved", 1, DeliveryResult::done, std::nullopt},
+        {"checklist not saved", 1, DeliveryResult::failed, QStringLiteral("Fehler beim Erstellen der PDF.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearToasts();
+        delivery->answer = c.answer;
+        const qsizetype before = delivery->delivered.size();
+        exportAs(c.format);
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return delivery->delivered.size() == before + 1; }));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("export-format")); }));
+        QTest::qWait(50);
+        EXPECT_EQ(toast(), c.toast);
+        const QString name = delivery->delivered.last().fileName;
+        EXPECT_TRUE(name.startsWith(c.format == 0 ? QStringLiteral("Noten_5a_") : QStringLiteral("Checkliste_5a_")))
+            << name.toStdString();
+        // The panel opens from the button.
+        const QQuickItem* button = item(QStringLiteral("studentListExport"));
+        EXPECT_EQ(delivery->delivered.last().anchor.rect,
+                  button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
+    }
+}
+
+TEST_F(StudentListScreenTest, ExportIsReachedByTabAndEnterAlsoWithoutPupils)
+{
+    show(500);
+    view->view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->view()));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->empty(); }));
+    QQuickItem* button = item(QStringLiteral("studentListExport"));
+    ASSERT_NE(button, nullptr);
+    for (int tabs = 0; tabs < 30 && !button->hasActiveFocus(); ++tabs) {
+        test::key(view->view(), Qt::Key_Tab);
+    }
+    ASSERT_TRUE(button->hasActiveFocus());
+    test::key(view->view(), Qt::Key_Return);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QStringLiteral("export-format")); }));
+    EXPECT_EQ(text(QStringLiteral("dialogTitle")), QStringLiteral("5a exportieren"));
+    delivery->answer = DeliveryResult::done;
+    chooseAndCreate(0);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return delivery->delivered.size() == 1; }));
+}
+
+TEST_F(StudentListScreenTest, AScreenClosedDuringTheExportShowsNothing)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(900);
+    clearToasts();
+    delivery->answer = DeliveryResult::failed;
+    exportAs(0);
+    // Gone while the workbook is built: nothing is offered, nothing is said.
+    view->find<QQuickItem>(QStringLiteral("page"))->setProperty("active", false);
+    QTest::qWait(500);
+    EXPECT_TRUE(delivery->delivered.isEmpty());
+    EXPECT_EQ(toast(), std::nullopt);
+}
 
 TEST_F(StudentListScreenTest, AClassWithoutPupilsShowsTheEmptyStateAtBothWidths)
 {

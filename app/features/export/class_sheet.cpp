@@ -1,0 +1,238 @@
+#include "app/features/export/class_sheet.h"
+
+#include "app/features/export/export_names.h"
+#include "app/features/export/export_service.h"
+#include "packages/class_register/grades/grade_calculation_service.h"
+#include "packages/class_register/grades/grade_overrides.h"
+#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/students/absence_registry.h"
+#include "packages/class_register/students/student_day_tally.h"
+#include "packages/class_register/students/student_ui_model.h"
+#include "packages/core/student_event_registry.h"
+#include "packages/core/symbol_grading_system.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace sorvantik {
+
+namespace {
+
+const QString kNone = QStringLiteral("-");
+
+bool isSymbolScale(const GradingSystemPtr& system)
+{
+    return dynamic_cast<const SymbolGradingSystem*>(system.get()) != nullptr;
+}
+
+// Number cells with one decimal on numeric scales; the scale's own text on a symbol scale.
+SheetCell averageCell(const std::optional<Decimal>& value, const GradingConfig& config, DecimalSeparator separator)
+{
+    if (!value) {
+        return kNone;
+    }
+    if (isSymbolScale(config.examSystem)) {
+        return config.examSystem->formatValue(separator, *value);
+    }
+    return value->rounded(1);
+}
+
+QString participationCell(const GradeResult& result, const GradingConfig& config, DecimalSeparator separator)
+{
+    const std::optional<ParticipationSummaryParts> parts =
+        GradeValueLabel::participationSummaryParts(result, config, separator);
+    if (!parts) {
+        return kNone;
+    }
+    return parts->symbol ? parts->grade + QStringLiteral(" | ") + *parts->symbol : parts->grade;
+}
+
+bool isDayEntry(const StudentDayReadModel& day)
+{
+    return day.absenceType.has_value() || day.hasHomeworkRaw() || day.hasMaterialRaw();
+}
+
+QList<StudentEventUIModel> markerModels(const QList<StudentEventEntity>& events)
+{
+    QList<StudentEventUIModel> models;
+    models.reserve(events.size());
+    for (const StudentEventEntity& event : events) {
+        models.append(StudentEventUIModel{event});
+    }
+    return models;
+}
+
+}  // namespace
+
+QString workbookPeriodLabel(int period, const Terminology& terminology)
+{
+    if (period == 1 || period == 2) {
+        return QString::number(period) + QStringLiteral(". ") + terminology.period;
+    }
+    return QStringLiteral("Gesamtjahr");
+}
+
+QString dayColumnTitle(CalendarDay day)
+{
+    return QString::number(day.day()) + u'.' + QString::number(day.month()) + u'.';
+}
+
+Decimal roundedMinutes(double minutes)
+{
+    return Decimal::fromDouble(minutes).rounded(0);
+}
+
+QString dayCellText(const StudentDayReadModel& day, const std::optional<QString>& gradeLabel)
+{
+    if (day.isAbsent()) {
+        return day.absenceType->shortName();
+    }
+    QStringList parts;
+    if (day.absenceType == AbsenceRegistry::late()) {
+        const Decimal minutes = roundedMinutes(day.lateMinutes.value_or(0));
+        parts.append(minutes.sign() > 0 ? QStringLiteral("V (") + minutes.toString() + QStringLiteral(" Min.)")
+                                        : QStringLiteral("V"));
+    }
+    if (gradeLabel) {
+        parts.append(*gradeLabel);
+    }
+    if (day.hasHomeworkRaw()) {
+        parts.append(QStringLiteral("HA"));
+    }
+    if (day.hasMaterialRaw()) {
+        parts.append(QStringLiteral("MA"));
+    }
+    return parts.isEmpty() ? kNone : parts.join(QStringLiteral(" · "));
+}
+
+void keepPeriod(ExcelBuildConfig& config)
+{
+    const auto isMarker = [](const StudentEventEntity& event) {
+        return event.eventType == StudentEventRegistry::homeworkMissing()
+               || event.eventType == StudentEventRegistry::materialMissing();
+    };
+    config.events.removeIf([&](const StudentEventEntity& event) { return !isMarker(event); });
+    if (config.period != 1 && config.period != 2) {
+        return;
+    }
+    const int period = config.period;
+    const SchoolYearConfig& year = config.yearConfig;
+    config.grades.removeIf([&](const GradeEntity& grade) { return grade.semesterIn(year) != period; });
+    config.statuses.removeIf(
+        [&](const DailyStudentStatusEntity& status) { return year.semesterOf(status.date) != period; });
+    config.events.removeIf([&](const StudentEventEntity& event) { return year.semesterOf(event.date) != period; });
+}
+
+ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
+{
+    const SchoolClassEntity& schoolClass = config.schoolClass;
+    const GradingConfig grading = schoolClass.grading();
+    const DecimalSeparator separator = config.separator;
+
+    QList<StudentUIModel> students;
+    students.reserve(config.students.size());
+    for (const StudentEntity& student : config.students) {
+        students.append(StudentUIModel(student));
+    }
+    std::stable_sort(students.begin(), students.end(), [](const StudentUIModel& a, const StudentUIModel& b) {
+        return a.displayName() < b.displayName();
+    });
+
+    QHash<QString, QList<GradeEntity>> gradesByStudent;
+    for (const GradeEntity& grade : config.grades) {
+        gradesByStudent[grade.studentId].append(grade);
+    }
+    const auto daysByStudent = StudentDayReadModel::composeByStudent(markerModels(config.events), config.statuses);
+
+    // Every day with a day grade or a day entry of some pupil, ascending.
+    std::set<CalendarDay> dayColumns;
+    for (const GradeEntity& grade : config.grades) {
+        if (grade.isDaily()) {
+            dayColumns.insert(grade.date);
+        }
+    }
+    for (const auto& [studentId, days] : daysByStudent) {
+        for (const auto& [day, model] : days) {
+            if (isDayEntry(model)) {
+                dayColumns.insert(day);
+            }
+        }
+    }
+
+    ClassSheet sheet;
+    sheet.name = exportSheetName(schoolClass.name);
+    sheet.rows.append({QStringLiteral("Klasse ") + schoolClass.name + QStringLiteral(" – ")
+                       + workbookPeriodLabel(config.period, config.terminology)});
+    QList<SheetCell> header{QStringLiteral("Name"), QStringLiteral("Ø Gesamt"), QStringLiteral("Ø Mündlich"),
+                            QStringLiteral("Ø Schriftlich")};
+    for (const AssessmentEntity& assessment : config.assessments) {
+        header.append(assessment.name);
+    }
+    for (const char16_t* title : {u"Ø Mitarbeit", u"U", u"E", u"V", u"V-Min.", u"HA", u"MA"}) {
+        header.append(QString::fromUtf16(title));
+    }
+    for (const CalendarDay day : dayColumns) {
+        header.append(dayColumnTitle(day));
+    }
+    sheet.rows.append(header);
+
+    for (const StudentUIModel& model : students) {
+        const QString& id = model.student().id;
+        const QList<GradeEntity> grades = gradesByStudent.value(id);
+        const GradeResult result = GradeCalculationService::calculateGrades(
+            grades, config.assessments, grading, GradeOverrides::forStudent(config.overrides, config.period, id),
+            config.yearConfig);
+        QList<SheetCell> row{model.displayName(), averageCell(result.total, grading, separator),
+                             averageCell(result.oral, grading, separator),
+                             averageCell(result.written, grading, separator)};
+
+        QHash<QString, const GradeEntity*> byAssessment;
+        std::map<CalendarDay, const GradeEntity*> dayGrades;
+        for (const GradeEntity& grade : grades) {
+            if (grade.assessmentId) {
+                byAssessment.insert(*grade.assessmentId, &grade);
+            } else {
+                dayGrades.emplace(grade.date, &grade);
+            }
+        }
+        for (const AssessmentEntity& assessment : config.assessments) {
+            const GradeEntity* grade = byAssessment.value(assessment.id);
+            const std::optional<QString> label =
+                grade != nullptr ? GradeValueLabel::forGrade(*grade, grading, separator) : std::nullopt;
+            row.append(label.value_or(kNone));
+        }
+        row.append(participationCell(result, grading, separator));
+
+        const StudentDays* days = daysByStudent.find(id);
+        const QList<StudentDayReadModel> dayModels = days != nullptr ? days->values() : QList<StudentDayReadModel>();
+        const StudentDayTally tally = StudentDayTally::of(dayModels);
+        Decimal lateMinutes;
+        for (const StudentDayReadModel& day : dayModels) {
+            if (day.absenceType == AbsenceRegistry::late()) {
+                lateMinutes += Decimal::fromDouble(day.lateMinutes.value_or(0));
+            }
+        }
+        for (const int count : {tally.unexcused, tally.excused, tally.late}) {
+            row.append(Decimal(count));
+        }
+        row.append(lateMinutes.rounded(0));
+        row.append(Decimal(tally.homeworkMissing));
+        row.append(Decimal(tally.materialMissing));
+
+        for (const CalendarDay day : dayColumns) {
+            const StudentDayReadModel dayModel = days != nullptr ? days->value(day) : StudentDayReadModel();
+            std::optional<QString> gradeLabel;
+            if (const auto found = dayGrades.find(day); found != dayGrades.end()) {
+                gradeLabel = GradeValueLabel::forGrade(*found->second, grading, separator);
+            }
+            row.append(dayCellText(dayModel, gradeLabel));
+        }
+        sheet.rows.append(row);
+    }
+    return sheet;
+}
+
+}  // namespace sorvantik

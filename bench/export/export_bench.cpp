@@ -1,0 +1,179 @@
+#include "app/features/export/checklist_pdf.h"
+#include "app/features/export/export_service.h"
+#include "app/features/export/xlsx_encoder.h"
+#include "app/features/export/tests/class_sheet_fixture.h"
+#include "bench/support/side_by_side.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <fstream>
+#include <string>
+
+namespace sorvantik {
+namespace {
+
+// The highest resident size since the last reset, in KiB (Linux: VmHWM, reset through clear_refs).
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// 30 pupils, 60 graded assessments, and a school year of day entries: a participation grade every
+// third weekday, lateness every tenth, a missing homework every seventh.
+ExcelBuildConfig bigClass()
+{
+    test::ClassSheetFixture f;
+    f.config.students.clear();
+    QStringList ids;
+    for (int p = 0; p < 30; ++p) {
+        ids.append(QStringLiteral("s%1").arg(p));
+        f.config.students.append(test::ClassSheetFixture::pupil(ids.last(), QStringLiteral("Vorname%1").arg(p),
+                                                                QStringLiteral("Nachname%1").arg(p)));
+    }
+    const CalendarDay first = CalendarDay::of(2024, 8, 1);
+    for (int a = 0; a < 60; ++a) {
+        const CalendarDay date = first.addDays(a * 6);
+        f.addAssessment(QStringLiteral("a%1").arg(a), QStringLiteral("Arbeit %1").arg(a), date,
+                        f.config.yearConfig.semesterOf(date));
+        for (const QString& id : ids) {
+            f.grade(id, QStringLiteral("a%1").arg(a), a % 2 == 0 ? "2" : "3.5");
+        }
+    }
+    int weekday = 0;
+    for (CalendarDay day = first; day <= CalendarDay::of(2025, 7, 31); day = day.addDays(1)) {
+        if (day.weekday() > 5) {
+            continue;
+        }
+        ++weekday;
+        for (const QString& id : ids) {
+            if (weekday % 3 == 0) {
+                f.dayGrade(id, day, "2");
+            }
+            if (weekday % 10 == 0) {
+                f.status(id, day, AbsenceRegistry::late(), 7.5);
+            }
+            if (weekday % 7 == 0) {
+                f.marker(id, day, StudentEventRegistry::homeworkMissing());
+            }
+        }
+    }
+    return f.config;
+}
+
+void BM_Workbook_ours(benchmark::State& state)
+{
+    const ExcelBuildConfig config = bigClass();
+    resetPeak();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encodeXlsx(ExportService::buildClassExcel(config)));
+    }
+    state.counters["peak_kib"] = peakKiB();
+}
+
+// The same number of cells written straight through libxlsxwriter, read back as bytes.
+void BM_Workbook_raw(benchmark::State& state)
+{
+    const ClassSheet sheet = ExportService::buildClassExcel(bigClass());
+    resetPeak();
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("raw.xlsx")));
+        lxw_workbook* workbook = workbook_new(path.constData());
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "raw");
+        for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+            for (qsizetype c = 0; c < sheet.rows[r].size(); ++c) {
+                worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), "2,5", nullptr);
+            }
+        }
+        workbook_close(workbook);
+        QFile file(QFile::decodeName(path));
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    state.counters["peak_kib"] = peakKiB();
+}
+
+ChecklistDocument checklist()
+{
+    ChecklistDocument document{QStringLiteral("5a"), QStringLiteral("30.09.2026"), {}, {}};
+    for (int c = 0; c < 8; ++c) {
+        document.columns.append(QStringLiteral("Spalte %1").arg(c + 1));
+    }
+    for (int p = 0; p < 35; ++p) {
+        document.names.append(QStringLiteral("Nachname%1, Vorname%1").arg(p));
+    }
+    return document;
+}
+
+void BM_Checklist_ours(benchmark::State& state)
+{
+    const ChecklistDocument document = checklist();
+    resetPeak();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(paintChecklistPdf(document, ChecklistFonts{}));
+    }
+    state.counters["peak_kib"] = peakKiB();
+}
+
+// The header and every cell's text drawn by QPdfWriter at fixed places, without layout or lines.
+void BM_Checklist_raw(benchmark::State& state)
+{
+    const ChecklistDocument document = checklist();
+    resetPeak();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(72);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            QPainter painter(&writer);
+            painter.drawText(QPointF(32, 50), QStringLiteral("Klassenliste: ") + document.className);
+            for (qsizetype p = 0; p < document.names.size(); ++p) {
+                const double y = 100 + 20 * double(p);
+                painter.drawText(QPointF(36, y), QString::number(p + 1));
+                painter.drawText(QPointF(60, y), document.names[p]);
+                for (qsizetype c = 0; c < document.columns.size(); ++c) {
+                    painter.drawText(QPointF(250 + 40 * double(c), y), QString());
+                }
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["peak_kib"] = peakKiB();
+}
+
+BENCHMARK(BM_Workbook_raw)->Name("Workbook30x60/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Workbook_ours)->Name("Workbook30x60/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checklist_raw)->Name("Checklist35x8/raw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checklist_ours)->Name("Checklist35x8/ours")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sorvantik
+
+// Fonts need a GUI application; offscreen needs no display.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return sorvantik::bench::runSideBySide(argc, argv);
+}
