@@ -13,6 +13,7 @@
 #include "app/features/students/data/student_repository_impl.h"
 #include "bench/support/raw_field_opener.h"
 #include "bench/support/side_by_side.h"
+#include "bench/support/watched_change.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"
 #include "packages/schema/assessments_table.h"
@@ -20,8 +21,6 @@
 #include "packages/schema/school_classes_table.h"
 #include "packages/schema/students_table.h"
 #include "tests/support/wait_for.h"
-
-#include <QCoreApplication>
 
 #include <QTemporaryDir>
 
@@ -310,22 +309,11 @@ void BM_GradeMatrixOneChangedOurs(benchmark::State& state)
         ++delivered;
         grades = list.size();
     });
-    while (delivered == 0) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    int round = 0;
-    bench::ProcessCpu cpu;
-    cpu.start();
-    for (auto _ : state) {
-        const int before = delivered;
+    bench::timeWatchedWrites(state, delivered, [&](int round) {
         const QString cipher = QString::fromUtf8(changed.ciphers.at(round % kChangeRounds));
         sorvantik::test::waitFor(
-            setup.database->update(QString::fromLatin1(kChangeSql), sqlArgs(cipher, ++round, changed.id)));
-        while (delivered == before) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    }
-    cpu.report(state);
+            setup.database->update(QString::fromLatin1(kChangeSql), sqlArgs(cipher, round, changed.id)));
+    });
     watching.cancel();
     if (grades != kMatrixStudents * state.range(0)) {
         state.SkipWithError("incomplete list");

@@ -1,6 +1,7 @@
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/daily_student_statuses_table.h"
 #include "packages/schema/grades_table.h"
+#include "app/core/database/connection/db_worker.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
 #include "app/features/grades/tests/grades_database_fixture.h"
@@ -88,6 +89,43 @@ protected:
         test::waitFor(db->batch(rows));
     }
 
+    // Twelve rounds over s1's 400 grades: once a watch delivered, `touch` makes it read again and the key
+    // goes `stepNs` later each round, mid-run or between. No list and no error arrives after the
+    // revocation, a read fails, and nothing opened stays in the cache.
+    void expectNothingAfterASignOut(const std::function<QCoro::Task<qint64>()>& touch, qint64 stepNs)
+    {
+        for (int round = 0; round < 12; ++round) {
+            auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
+            GradeRepositoryImpl grades(db, encryption, decryptor);
+            bool revoked = false;
+            int lists = 0;
+            int late = 0;
+            const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
+                                              .listen(
+                                                  [&](const QList<GradeEntity>& list) {
+                                                      late += revoked ? 1 : 0;
+                                                      lists += list.size() == 400 ? 1 : 0;
+                                                  },
+                                                  [&](std::exception_ptr) { late += revoked ? 1 : 0; });
+            ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+            auto touching = touch();
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.nsecsElapsed() < round * stepNs) {
+                QCoreApplication::processEvents();
+            }
+            decryptor->revoke();
+            revoked = true;
+            test::waitFor(std::move(touching));
+            test::waitFor(touch());
+            test::waitFor(db->select(QStringLiteral("SELECT 1")));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(late, 0) << "round " << round;
+            EXPECT_EQ(decryptor->cachedCount(), 0);
+            EXPECT_THROW(test::waitFor(grades.getGradesForClass(QStringLiteral("c1"))), StateError);
+        }
+    }
+
     std::unique_ptr<GradeRepositoryImpl> repository;
 };
 
@@ -121,39 +159,12 @@ TEST_F(GradeRepositoryTest, ListsArriveDecodedInOrderWithoutTheRowsThatDoNotOpen
 TEST_F(GradeRepositoryTest, ASignOutWhileTheWorkerDecodesHandsOutNothingAfterwards)
 {
     storeDailies(QStringLiteral("s1"), 400);
-    for (int round = 0; round < 12; ++round) {
-        auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
-        GradeRepositoryImpl grades(db, encryption, decryptor);
-        bool revoked = false;
-        int lists = 0;
-        int late = 0;
-        const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
-                                          .listen(
-                                              [&](const QList<GradeEntity>& list) {
-                                                  late += revoked ? 1 : 0;
-                                                  lists += list.size() == 400 ? 1 : 0;
-                                              },
-                                              [&](std::exception_ptr) { late += revoked ? 1 : 0; });
-        ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
-        // Writes make the watch read again; the key goes a little later each round, mid-run or between.
-        auto touching = db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
-                                   QStringLiteral("s1"));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.nsecsElapsed() < round * 250'000) {
-            QCoreApplication::processEvents();
-        }
-        decryptor->revoke();
-        revoked = true;
-        test::waitFor(std::move(touching));
-        test::waitFor(db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
-                                 QStringLiteral("s1")));
-        test::waitFor(db->select(QStringLiteral("SELECT 1")));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(late, 0) << "round " << round;
-        EXPECT_EQ(decryptor->cachedCount(), 0);
-        EXPECT_THROW(test::waitFor(grades.getGradesForClass(QStringLiteral("c1"))), StateError);
-    }
+    expectNothingAfterASignOut(
+        [&] {
+            return db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
+                              QStringLiteral("s1"));
+        },
+        250'000);
 }
 
 // A watch re-reads only the grades a commit changed and merges them on the worker: after every kind of
@@ -252,50 +263,22 @@ TEST_F(GradeRepositoryTest, ANarrowedRunInFlightGivesNothingToALeftListenerOrAft
                           changed);
     };
     {
+        // Every result as an event: the write's caller goes on once its commit started the watch's run.
+        DbWorker::setHandBackBudget(std::chrono::microseconds(0));
         int lists = 0;
         Subscription watching =
             repository->watchGradesForStudents({QStringLiteral("s1")}).listen([&](const QList<GradeEntity>&) {
                 ++lists;
             });
         ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
-        auto writing = changeOne();
+        test::waitFor(changeOne());
         watching.cancel();
-        test::waitFor(std::move(writing));
         test::waitFor(db->select(QStringLiteral("SELECT 1")));
         QCoreApplication::processEvents();
+        DbWorker::setHandBackBudget(DbWorker::kHandBackBudget);
         EXPECT_EQ(lists, 1);
     }
-    for (int round = 0; round < 12; ++round) {
-        auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
-        GradeRepositoryImpl grades(db, encryption, decryptor);
-        bool revoked = false;
-        int lists = 0;
-        int late = 0;
-        const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
-                                          .listen(
-                                              [&](const QList<GradeEntity>&) {
-                                                  late += revoked ? 1 : 0;
-                                                  ++lists;
-                                              },
-                                              [&](std::exception_ptr) { late += revoked ? 1 : 0; });
-        ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
-        test::waitFor(changeOne());
-        ASSERT_TRUE(test::waitUntil([&] { return lists == 2; }));
-        auto writing = changeOne();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.nsecsElapsed() < round * 20'000) {
-            QCoreApplication::processEvents();
-        }
-        decryptor->revoke();
-        revoked = true;
-        test::waitFor(std::move(writing));
-        test::waitFor(changeOne());
-        test::waitFor(db->select(QStringLiteral("SELECT 1")));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(late, 0) << "round " << round;
-        EXPECT_EQ(decryptor->cachedCount(), 0);
-    }
+    expectNothingAfterASignOut(changeOne, 20'000);
 }
 
 TEST_F(GradeRepositoryTest, AGradeIsStoredEncryptedUnderItsDeterministicIdAndReadBack)
