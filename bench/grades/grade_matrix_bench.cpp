@@ -1,8 +1,9 @@
 // The grade matrix of one class read cold: its 35 students (both names decrypted) and their grades in
 // 200 or 60 assessments (every value decrypted) through the student and grade repositories with empty
 // decode caches, next to raw sqlite3 and OpenSSL doing the same reads and decryptions by hand on the
-// same file in one thread. Ours: the benchmark's cpu time is the main thread's (the time it is busy
-// with the open), process_cpu_us that of every thread.
+// same file in one thread. Then one grade changed under the class's watched grades (raw: the write, the
+// class's grades read again and the changed one decrypted). Ours: the benchmark's cpu time is the main
+// thread's (the time it is busy with the open), process_cpu_us that of every thread.
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
@@ -12,6 +13,7 @@
 #include "app/features/students/data/student_repository_impl.h"
 #include "bench/support/raw_field_opener.h"
 #include "bench/support/side_by_side.h"
+#include "bench/support/watched_change.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"
 #include "packages/schema/assessments_table.h"
@@ -34,6 +36,11 @@ const FieldId kFirstName(QStringLiteral("students.encrypted_first_name"));
 const FieldId kLastName(QStringLiteral("students.encrypted_last_name"));
 const FieldId kGradeValue(QStringLiteral("grades.encrypted_value"));
 const QString kStudentsOfClass = QStringLiteral("SELECT * FROM students WHERE class_id = ? ORDER BY id");
+
+QString matrixStudent(int s)
+{
+    return QStringLiteral("s%1").arg(s, 2, 10, QLatin1Char('0'));
+}
 
 QString gradesOfClass()
 {
@@ -90,7 +97,7 @@ struct MatrixSetup
             rows.append(insertStatement<db::AssessmentsTable>(db::AssessmentsTable::toColumns(row)));
         }
         for (int s = 0; s < kMatrixStudents; ++s) {
-            const QString studentId = QStringLiteral("s%1").arg(s, 2, 10, QLatin1Char('0'));
+            const QString studentId = matrixStudent(s);
             const db::Student student{studentId,
                                       classId,
                                       e.encryptField(QStringLiteral("Annemarie"), {studentId, kFirstName}),
@@ -219,6 +226,104 @@ BENCHMARK(BM_GradeMatrixColdRaw)
     ->Arg(60)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+constexpr int kChangeRounds = 4096;
+const char* const kChangeSql = "UPDATE grades SET encrypted_value = ?, updated_at = ? WHERE id = ?";
+
+// The grade the one-change rounds rewrite, and a new cipher text of its value for each round.
+struct ChangedGrade
+{
+    QString id;
+    QList<QByteArray> ciphers;
+
+    explicit ChangedGrade(const DataEncryptionService& encryption)
+        : id(encryption.deterministicId(RecordIdInput::gradeAssessment(matrixStudent(17), QStringLiteral("a5"))))
+    {
+        for (int r = 0; r < kChangeRounds; ++r) {
+            ciphers.append(encryption.encryptFieldDouble(1.0 + r % 6, {id, kGradeValue})->toUtf8());
+        }
+    }
+};
+
+void BM_GradeMatrixOneChangedRaw(benchmark::State& state)
+{
+    MatrixSetup setup(int(state.range(0)));
+    const ChangedGrade changed(*setup.encryption);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, gradesOfClass().toUtf8().constData(), -1, &select, nullptr);
+    sqlite3_stmt* change = nullptr;
+    sqlite3_prepare_v2(db, kChangeSql, -1, &change, nullptr);
+    const QByteArray changedId = changed.id.toUtf8();
+    bench::RawFieldOpener opener(testKey());
+    int round = 0;
+    bench::ProcessCpu cpu;
+    cpu.start();
+    for (auto _ : state) {
+        const QByteArray& cipher = changed.ciphers.at(round % kChangeRounds);
+        sqlite3_bind_text(change, 1, cipher.constData(), int(cipher.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(change, 2, ++round);
+        sqlite3_bind_text(change, 3, changedId.constData(), int(changedId.size()), SQLITE_STATIC);
+        sqlite3_step(change);
+        sqlite3_reset(change);
+        sqlite3_bind_text(select, 1, "c1", -1, SQLITE_STATIC);
+        QString value;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(select); ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_text(select, c));
+            }
+            if (changedId == reinterpret_cast<const char*>(sqlite3_column_text(select, 0))) {
+                value = opener.open(select, 5, changed.id, kGradeValue);
+            }
+        }
+        sqlite3_reset(select);
+        if (value.isEmpty()) {
+            state.SkipWithError("changed grade not found");
+        }
+    }
+    cpu.report(state);
+    sqlite3_finalize(change);
+    sqlite3_finalize(select);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(BM_GradeMatrixOneChangedRaw)
+    ->Name("GradeMatrixOneChanged35x/raw")
+    ->Arg(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The app's write of one grade, then the class's watched grades deliver their new list.
+void BM_GradeMatrixOneChangedOurs(benchmark::State& state)
+{
+    MatrixSetup setup(int(state.range(0)));
+    const ChangedGrade changed(*setup.encryption);
+    GradeRepositoryImpl repository(setup.database, setup.encryption);
+    QStringList students;
+    for (int s = 0; s < kMatrixStudents; ++s) {
+        students.append(matrixStudent(s));
+    }
+    int delivered = 0;
+    qsizetype grades = 0;
+    Subscription watching = repository.watchGradesForStudents(students).listen([&](const QList<GradeEntity>& list) {
+        ++delivered;
+        grades = list.size();
+    });
+    bench::timeWatchedWrites(state, delivered, [&](int round) {
+        const QString cipher = QString::fromUtf8(changed.ciphers.at(round % kChangeRounds));
+        sorvantik::test::waitFor(
+            setup.database->update(QString::fromLatin1(kChangeSql), sqlArgs(cipher, round, changed.id)));
+    });
+    watching.cancel();
+    if (grades != kMatrixStudents * state.range(0)) {
+        state.SkipWithError("incomplete list");
+    }
+}
+BENCHMARK(BM_GradeMatrixOneChangedOurs)
+    ->Name("GradeMatrixOneChanged35x/ours")
+    ->Arg(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sorvantik

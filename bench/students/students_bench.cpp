@@ -12,6 +12,7 @@
 #include "app/features/students/data/student_mapper.h"
 #include "bench/support/raw_field_opener.h"
 #include "bench/support/side_by_side.h"
+#include "bench/support/watched_change.h"
 #include "packages/crypto/tests/test_key.h"
 #include "tests/support/wait_for.h"
 
@@ -247,23 +248,12 @@ void BM_OneChangedOurs(benchmark::State& state)
             ++delivered;
             rows = statuses.size();
         });
-    while (delivered == 0) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    int round = 0;
-    bench::ProcessCpu cpu;
-    cpu.start();
-    for (auto _ : state) {
-        const int before = delivered;
+    bench::timeWatchedWrites(state, delivered, [&](int round) {
         const QString cipher = QString::fromUtf8(ciphers.at(round % changeRounds));
         sorvantik::test::waitFor(setup.database->update(
             QStringLiteral("UPDATE daily_student_statuses SET encrypted_absence_type = ?, updated_at = ? WHERE id = ?"),
-            sqlArgs(cipher, ++round, setup.changedStatus)));
-        while (delivered == before) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-    }
-    cpu.report(state);
+            sqlArgs(cipher, round, setup.changedStatus)));
+    });
     watching.cancel();
     if (rows != pupils * days) {
         state.SkipWithError("incomplete list");

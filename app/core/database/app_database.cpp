@@ -283,13 +283,13 @@ void AppDatabase::registerWatch(const std::shared_ptr<QueryWatch>& watch)
     m_watches.push_back(watch);
 }
 
-void AppDatabase::onTablesCommitted(const QSet<QString>& tables)
+void AppDatabase::onTablesCommitted(const QSet<QString>& tables, const RowChanges& rows)
 {
     std::erase_if(m_watches, [](const std::weak_ptr<QueryWatch>& weak) { return weak.expired(); });
     const auto watches = m_watches;
     QList<std::shared_ptr<QueryWatch>> due;
     for (const auto& weak : watches) {
-        if (auto watch = weak.lock(); watch && watch->wantsRun(tables)) {
+        if (auto watch = weak.lock(); watch && watch->wantsRun(tables, rows)) {
             due.append(std::move(watch));
         }
     }

@@ -155,7 +155,7 @@ private:
     quint64 newScope() const;
 
     QCoro::Task<void> runOpeningSteps(quint64 openingScope);
-    void onTablesCommitted(const QSet<QString>& tables);
+    void onTablesCommitted(const QSet<QString>& tables, const RowChanges& rows);
 
     std::unique_ptr<DatabaseHealth> m_ownHealth;
     DatabaseHealth* m_health;

@@ -26,7 +26,7 @@ void QueryWatch::end()
     m_sink->close();
 }
 
-bool QueryWatch::wantsRun(const QSet<QString>& tables)
+bool QueryWatch::wantsRun(const QSet<QString>& tables, const RowChanges& rows)
 {
     // Until a run succeeded the tables are unknown: any change may be the one the query needs.
     if (!m_open || m_stopped || (m_readsKnown && !m_reads.intersects(tables))) {
@@ -37,7 +37,26 @@ bool QueryWatch::wantsRun(const QSet<QString>& tables)
         return false;
     }
     m_running = true;
+    m_narrowedTo = narrowingFor(tables, rows);
     return true;
+}
+
+std::optional<QList<qint64>> QueryWatch::narrowingFor(const QSet<QString>& tables, const RowChanges& rows) const
+{
+    const QString table = m_sink->narrowedTable();
+    if (table.isEmpty() || !m_readsKnown) {
+        return std::nullopt;
+    }
+    for (const QString& written : tables) {
+        if (written != table && m_reads.contains(written)) {
+            return std::nullopt;
+        }
+    }
+    const auto found = rows.constFind(table);
+    if (found == rows.cend() || found->whole || found->rowids.isEmpty()) {
+        return std::nullopt;
+    }
+    return found->rowids;
 }
 
 void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<QueryWatch>> watches)
@@ -50,8 +69,9 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
         readers.reserve(due.size());
         for (const auto& watch : due) {
             watch->m_dirty = false;
-            selects.append(watch->m_select);
-            readers.append(watch->m_sink->newReader());
+            WatchSink::Run run = watch->m_sink->newRun(watch->m_select, std::exchange(watch->m_narrowedTo, {}));
+            selects.append(std::move(run.select));
+            readers.append(std::move(run.reader));
         }
         QList<ReadOutcome> outcomes;
         std::exception_ptr failure;
@@ -77,8 +97,10 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
             if (!failure) {
                 release(alive, outcomes[i].result, std::move(readers[i]));
             }
-            if (watch->m_dirty && !watch->m_stopped) {
-                // Changed again while this run was on its way: once more, on its own.
+            const bool wholeWanted = watch->m_sink->takeWholeRunWanted();
+            if ((watch->m_dirty || wholeWanted) && !watch->m_stopped) {
+                // Changed again while this run was on its way, or its rows did not merge: once more,
+                // whole and on its own.
                 [](std::shared_ptr<QueryWatch> self) -> QCoro::Task<void> { co_await self->runUntilClean(); }(watch);
             } else {
                 watch->m_running = false;
@@ -147,11 +169,12 @@ QCoro::Task<void> QueryWatch::runUntilClean()
             break;
         }
         // One read job, as for the watches that run together.
-        std::shared_ptr<RowReader> reader = m_sink->newReader();
+        WatchSink::Run run = m_sink->newRun(m_select, std::nullopt);
+        std::shared_ptr<RowReader> reader = std::move(run.reader);
         std::exception_ptr error;
         StatementResult result;
         try {
-            auto reading = m_database->runReads({m_select}, {reader});
+            auto reading = m_database->runReads({run.select}, {reader});
             QList<ReadOutcome> outcomes = co_await reading;
             result = std::move(outcomes.first().result);
             error = outcomes.first().error;

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 namespace sorvantik {
 
@@ -17,7 +18,10 @@ class AppDatabase;
 
 // One listener's watched query: runs once the database is open, and again whenever a commit wrote
 // one of the tables it reads (SQLite names them while preparing the query, views resolved).
-// Re-runs do not pile up: changes during a run lead to exactly one more run.
+// Re-runs do not pile up: changes during a run lead to exactly one more run. When a commit updated or
+// deleted only a few rows of the one table its sink follows by rowid, and nothing else the query reads,
+// the re-run reads just those rows (the sink merges them into its last result); otherwise, and when
+// the sink cannot merge them, it reads the whole select.
 class QueryWatch : public std::enable_shared_from_this<QueryWatch>
 {
 public:
@@ -29,9 +33,9 @@ public:
     void stop() { m_stopped = true; }
     // The database closes: the stream ends.
     void end();
-    // A commit wrote `tables`: true when this watch is to run again now; a watch that is running notes
-    // the change and runs once more by itself.
-    bool wantsRun(const QSet<QString>& tables);
+    // A commit wrote `tables` (`rows` of them): true when this watch is to run again now; a watch that
+    // is running notes the change and runs once more by itself, whole.
+    bool wantsRun(const QSet<QString>& tables, const RowChanges& rows = {});
     // Runs the queries of watches that wanted a run in one job on the worker and hands each its result.
     static void rerunTogether(AppDatabase& database, QList<std::shared_ptr<QueryWatch>> watches);
 
@@ -40,6 +44,8 @@ private:
     // What the worker built for one run, let go of there once delivered: freeing it on this thread
     // would cost nearly as much as building it did on the worker.
     static void release(AppDatabase* database, StatementResult& result, std::shared_ptr<RowReader> reader);
+    // The rows of the sink's narrowed table the next run may read alone, if any.
+    std::optional<QList<qint64>> narrowingFor(const QSet<QString>& tables, const RowChanges& rows) const;
     QCoro::Task<void> openThenRun();
     QCoro::Task<void> runUntilClean();
 
@@ -52,6 +58,8 @@ private:
     bool m_running = false;
     bool m_dirty = false;
     bool m_stopped = false;
+    // Set by wantsRun for the run it asked for.
+    std::optional<QList<qint64>> m_narrowedTo;
 };
 
 }  // namespace sorvantik

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace sorvantik {
 
@@ -17,64 +19,160 @@ namespace sorvantik {
 // `take` runs on the main thread with the filled reader: the value, none (nothing is delivered), or
 // a throw (an error event of a watch, the error of a read). The reader is then let go of on the worker.
 
+// A watch that follows the rows of one table by rowid: after a commit that only updated or deleted a
+// few of them (and wrote nothing else the query reads) it reads just those rows, with `sql`, and its
+// reader merges them into the rows of the last run on the worker. `sql` is the whole select with
+// "AND <table>.rowid IN (SELECT value FROM json_each(?))" added; that last parameter gets the rowids.
+// The whole select names each row's rowid in the column kRowKeyColumn. Only for a table without
+// INTEGER PRIMARY KEY (an update never moves a row to another rowid), and only where `take` hands out
+// the reader's list as merged (an equal list stays equal).
+struct NarrowedSelect
+{
+    QString table;
+    QString sql;
+};
+
 namespace detail {
+
+template<typename Reader, typename = void>
+struct KeptOf
+{
+    using type = std::nullptr_t;
+};
+template<typename Reader>
+struct KeptOf<Reader, std::void_t<decltype(std::declval<Reader&>().kept())>>
+{
+    using type = decltype(std::declval<Reader&>().kept());
+};
 
 template<typename T, typename Reader>
 class ReaderWatchSink final : public WatchSink
 {
 public:
     ReaderWatchSink(StreamSink<T> sink, std::function<std::shared_ptr<Reader>()> newReader,
-                    std::function<std::optional<T>(Reader&)> take, bool suppressEqual)
+                    std::function<std::optional<T>(Reader&)> take, bool suppressEqual,
+                    std::optional<NarrowedSelect> narrowed = std::nullopt)
         : m_sink(std::move(sink))
         , m_newReader(std::move(newReader))
         , m_take(std::move(take))
         , m_suppressEqual(suppressEqual)
+        , m_narrowed(std::move(narrowed))
     {
     }
     std::shared_ptr<RowReader> newReader() override { return m_newReader(); }
+    QString narrowedTable() const override { return m_narrowed ? m_narrowed->table : QString(); }
+    Run newRun(const SqlStatement& whole, const std::optional<QList<qint64>>& changedRows) override
+    {
+        std::shared_ptr<Reader> reader = m_newReader();
+        if constexpr (narrowable) {
+            if (m_narrowed && changedRows && m_kept) {
+                reader->narrowTo(m_kept, *changedRows);
+                QList<SqlValue> args = whole.args;
+                args.append(rowidArray(*changedRows));
+                return Run{SqlStatement(StatementKind::select, m_narrowed->sql, std::move(args)), std::move(reader)};
+            }
+            if (m_narrowed) {
+                reader->keepRows();
+            }
+        }
+        return Run{whole, std::move(reader)};
+    }
+    bool takeWholeRunWanted() override { return std::exchange(m_wholeWanted, false); }
     void add(StatementResult&, RowReader* reader) override
     {
+        auto& filled = *static_cast<Reader*>(reader);
+        // Known to differ from the last value: a narrowed run that changed rows of it.
+        bool changed = false;
+        if constexpr (narrowable) {
+            m_kept.reset();
+            if (filled.merge() == Reader::Merge::failed) {
+                m_wholeWanted = true;
+                return;
+            }
+            if (filled.merge() == Reader::Merge::unchanged && m_suppressEqual) {
+                m_kept = filled.kept();
+                return;
+            }
+            changed = filled.merge() == Reader::Merge::changed;
+        }
         std::optional<T> value;
         try {
-            value = m_take(*static_cast<Reader*>(reader));
+            value = m_take(filled);
         } catch (...) {
             m_sink.addError(std::current_exception());
             return;
         }
-        if (!value || (m_suppressEqual && m_last == value)) {
+        if (!value || (m_suppressEqual && !changed && m_last == value)) {
+            if constexpr (narrowable) {
+                m_kept = value ? filled.kept() : nullptr;
+            }
             return;
+        }
+        if constexpr (narrowable) {
+            m_kept = filled.kept();
         }
         if (m_suppressEqual) {
             m_last = value;
         }
         m_sink.add(*value);
     }
-    void addError(std::exception_ptr error) override { m_sink.addError(std::move(error)); }
+    void addError(std::exception_ptr error) override
+    {
+        if constexpr (narrowable) {
+            m_kept.reset();
+        }
+        m_sink.addError(std::move(error));
+    }
     void close() override { m_sink.close(); }
 
 private:
+    static constexpr bool narrowable = requires(Reader & reader)
+    {
+        reader.keepRows();
+        reader.kept();
+        reader.merge();
+    };
+
+    static QString rowidArray(const QList<qint64>& rowids)
+    {
+        QString text = QStringLiteral("[");
+        for (qsizetype i = 0; i < rowids.size(); ++i) {
+            if (i > 0) {
+                text += QLatin1Char(',');
+            }
+            text += QString::number(rowids.at(i));
+        }
+        return text + QLatin1Char(']');
+    }
+
     StreamSink<T> m_sink;
     std::function<std::shared_ptr<Reader>()> m_newReader;
     std::function<std::optional<T>(Reader&)> m_take;
     bool m_suppressEqual;
+    std::optional<NarrowedSelect> m_narrowed;
     std::optional<T> m_last;
+    // The rows the last run left, which the next narrowed run merges into (none: it reads whole).
+    typename KeptOf<Reader>::type m_kept{};
+    bool m_wholeWanted = false;
 };
 
 }  // namespace detail
 
 // Watched as watchRowsGuarded; with suppressEqual a value equal to the one delivered last is not
-// delivered again.
+// delivered again. With `narrowed` (and a reader that keeps its rows) a re-run after a few changed rows
+// of its table reads those rows alone.
 template<typename T, typename Reader>
 Stream<T> watchThroughReader(AppDatabase& database, QString sql, QList<SqlValue> args,
                              std::function<std::shared_ptr<Reader>()> newReader,
-                             std::function<std::optional<T>(Reader&)> take, bool suppressEqual)
+                             std::function<std::optional<T>(Reader&)> take, bool suppressEqual,
+                             std::optional<NarrowedSelect> narrowed = std::nullopt)
 {
     QPointer<AppDatabase> guarded(&database);
     const SqlStatement select(StatementKind::select, std::move(sql), std::move(args));
-    return Stream<T>::create([guarded, select, newReader, take, suppressEqual](StreamSink<T> sink) {
+    return Stream<T>::create([guarded, select, newReader, take, suppressEqual, narrowed](StreamSink<T> sink) {
         return detail::startWatch(
             guarded.data(), select,
-            std::make_unique<detail::ReaderWatchSink<T, Reader>>(sink, newReader, take, suppressEqual));
+            std::make_unique<detail::ReaderWatchSink<T, Reader>>(sink, newReader, take, suppressEqual, narrowed));
     });
 }
 

@@ -121,7 +121,7 @@ public:
             return;
         }
         if (const auto connection = weak.lock()) {
-            Q_EMIT connection->tablesCommitted(job.committedTables);
+            Q_EMIT connection->tablesCommitted(job.committedTables, job.committedRows);
         }
     }
 

@@ -170,8 +170,8 @@ public:
     DbWorker::Posted post(std::shared_ptr<DbJob> job, bool mayWait = false);
 
 Q_SIGNALS:
-    // Tables written by a committed transaction or by a statement outside one.
-    void tablesCommitted(const QSet<QString>& tables);
+    // Tables written by a committed transaction or by a statement outside one, and the rows written in them.
+    void tablesCommitted(const QSet<QString>& tables, const RowChanges& rows = {});
 
 private:
     class Deliveries;

@@ -268,7 +268,7 @@ void DbWorker::loop()
         } catch (...) {
             job->error = std::current_exception();
         }
-        job->committedTables = m_session.takeCommittedTables();
+        job->committedTables = m_session.takeCommittedTables(&job->committedRows);
         std::unique_lock lock(m_mutex);
         m_openScope = m_session.inTransaction() ? job->scope() : 0;
         if (finish(*job, lock)) {

@@ -38,6 +38,8 @@ public:
     std::exception_ptr error;
     // Tables whose changes became durable with this job (it ended the transaction or ran outside one).
     QSet<QString> committedTables;
+    // The rows written in those tables.
+    RowChanges committedRows;
     // The coroutine that waits for the job; resumed on the thread that owns the connection.
     std::coroutine_handle<> waiter;
     // Debug builds: where the job was sent from, told when it waits too long behind a running write.

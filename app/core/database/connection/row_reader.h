@@ -22,7 +22,12 @@ public:
     virtual void begin(const std::shared_ptr<const SqlColumns>& columns, qsizetype expectedRows) = 0;
     // One row; a throw ends the statement with that error.
     virtual void row(sqlite3_stmt* statement) = 0;
+    // After the last row of a run that did not fail, also of one without rows.
+    virtual void finish() {}
 };
+
+// The column in which a select names each row's rowid for a reader that keeps rows by it.
+inline constexpr const char* kRowKeyColumn = "watch_rowid";
 
 // The value of one column of the current row, as SqlRow holds it.
 SqlValue columnValue(sqlite3_stmt* statement, int index);

@@ -25,15 +25,17 @@ namespace {
 // Prepared statements kept per connection; beyond this the cache starts afresh.
 constexpr int kStatementCacheLimit = 256;
 constexpr int kBusyTimeoutMs = 5000;
+// Rows named per table and commit; a watch re-reads so many rows alone faster than its whole result.
+constexpr qsizetype kNamedRowsPerTable = 64;
 
 bool isInternalTable(const char* table)
 {
     return table == nullptr || std::strncmp(table, "sqlite_", 7) == 0;
 }
 
-void onUpdate(void* context, int, const char*, const char* table, sqlite3_int64)
+void onUpdate(void* context, int operation, const char*, const char* table, sqlite3_int64 rowid)
 {
-    static_cast<SqliteSession*>(context)->noteWrite(table);
+    static_cast<SqliteSession*>(context)->noteWrite(operation, table, rowid);
 }
 
 void onRollback(void* context)
@@ -186,6 +188,8 @@ void SqliteSession::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_writtenTables.clear();
+    m_writtenRows.clear();
+    m_lastRows = nullptr;
 }
 
 void SqliteSession::clearCache()
@@ -341,6 +345,9 @@ void SqliteSession::runPrepared(Prepared& prepared, const SqlStatement& statemen
         }
     }
     prepared.lastRows = rows;
+    if (reader) {
+        reader->finish();
+    }
     if (!sqlite3_stmt_readonly(handle)) {
         result->changes = sqlite3_changes64(m_db);
         result->lastInsertRowid = sqlite3_last_insert_rowid(m_db);
@@ -412,25 +419,43 @@ bool SqliteSession::inTransaction() const
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
-QSet<QString> SqliteSession::takeCommittedTables()
+QSet<QString> SqliteSession::takeCommittedTables(RowChanges* rows)
 {
     if (inTransaction() || m_writtenTables.isEmpty()) {
         return {};
     }
+    m_lastRows = nullptr;
+    if (rows) {
+        *rows = std::exchange(m_writtenRows, {});
+    } else {
+        m_writtenRows.clear();
+    }
     return std::exchange(m_writtenTables, {});
 }
 
-void SqliteSession::noteWrite(const char* table)
+void SqliteSession::noteWrite(int operation, const char* table, qint64 rowid)
 {
     if (isInternalTable(table)) {
         return;
     }
     // Bulk writes hit the same table row after row; skip the set insert for those.
-    if (!m_writtenTables.isEmpty() && m_lastWritten == table) {
+    if (m_writtenTables.isEmpty() || !m_lastRows || m_lastWritten != table) {
+        m_lastWritten = table;
+        const QString name = QString::fromUtf8(table);
+        m_writtenTables.insert(name);
+        m_lastRows = &m_writtenRows[name];
+    }
+    TableRowChanges& rows = *m_lastRows;
+    if (rows.whole) {
         return;
     }
-    m_lastWritten = table;
-    m_writtenTables.insert(QString::fromUtf8(table));
+    // An inserted row has no place in an earlier result yet: only a whole read puts it where it belongs.
+    if (operation == SQLITE_INSERT || rows.rowids.size() >= kNamedRowsPerTable) {
+        rows.whole = true;
+        rows.rowids.clear();
+        return;
+    }
+    rows.rowids.append(rowid);
 }
 
 void SqliteSession::noteRead(const char* table)
@@ -443,6 +468,8 @@ void SqliteSession::noteRead(const char* table)
 void SqliteSession::noteRollback()
 {
     m_writtenTables.clear();
+    m_writtenRows.clear();
+    m_lastRows = nullptr;
 }
 
 }  // namespace sorvantik

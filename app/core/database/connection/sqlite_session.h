@@ -18,6 +18,16 @@ namespace sorvantik {
 
 class RowReader;
 
+// The rows one commit wrote in one table, named by rowid while they are few and were only updated or
+// deleted: a watch of that table may then read just those rows again.
+struct TableRowChanges
+{
+    QList<qint64> rowids;
+    // A row was inserted, or more rows were written than are named: the table counts as changed whole.
+    bool whole = false;
+};
+using RowChanges = QHash<QString, TableRowChanges>;
+
 struct StatementResult
 {
     SqlRows rows;
@@ -51,11 +61,12 @@ public:
     qint64 executeRows(const SqlStatement& statement, const QList<QList<SqlValue>>& rows);
 
     bool inTransaction() const;
-    // The tables written since the last call, when no transaction is open any more (otherwise empty).
-    QSet<QString> takeCommittedTables();
+    // The tables written since the last call, when no transaction is open any more (otherwise empty);
+    // with them, the rows written in each.
+    QSet<QString> takeCommittedTables(RowChanges* rows = nullptr);
 
     // Hook entry points (called by SQLite on this thread).
-    void noteWrite(const char* table);
+    void noteWrite(int operation, const char* table, qint64 rowid);
     void noteRead(const char* table);
     void noteRollback();
     void noteDrop() { m_dropping = true; }
@@ -84,7 +95,10 @@ private:
     sqlite3* m_db = nullptr;
     QHash<QString, Prepared> m_cache;
     QSet<QString> m_writtenTables;
+    RowChanges m_writtenRows;
     std::string m_lastWritten;
+    // The entry of m_lastWritten in m_writtenRows (refreshed whenever the table changes).
+    TableRowChanges* m_lastRows = nullptr;
     QSet<QString>* m_collectReads = nullptr;
     bool m_dropping = false;
 };

@@ -2,11 +2,17 @@
 
 #include "app/core/database/connection/row_reader.h"
 #include "app/core/utils/decode_batch.h"
+#include "packages/core/app_error.h"
 #include "packages/crypto/field_decryptor.h"
 
+#include <QHash>
 #include <QList>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,14 +24,45 @@ namespace sorvantik {
 //   Stored read(sqlite3_stmt*)                 (a throw ends the statement: the schema broke)
 //   Entity decode(const FieldDecryptor::Lease&, const Stored&)   (a throw makes the row undecodable)
 //   static QString idOf(const Stored&)
+//   static bool samePlace(const Entity&, const Entity&)   (narrowed watches: the columns that order
+//                                                          the whole select are equal)
 // Rows that do not decode are kept apart with their error, in order; what to do with them (skip and
 // report, or fail the read) stays the repository's rule. Once the session's key is revoked the run
 // stops decrypting, and `revoked()` tells the taker on the main thread to hand out nothing.
+//
+// A narrowed watch (reader_watch.h) keeps each whole run's entities with their rowids; a run over
+// only the changed rows then merges them into that list here, on the worker: a changed row replaces
+// its entity in place, a row the select no longer finds leaves the list. A row new to the result, one
+// whose place in the order changed, one that does not decode, or a revoked key fail the merge, and the
+// watch reads the whole select instead.
 template<typename Codec>
 class DecryptingRowReader final : public RowReader
 {
 public:
     using Entity = typename Codec::Entity;
+
+    // The entities of a whole or merged run, in query order, with each one's rowid. Read only by the
+    // worker once made; shared with the main thread as const.
+    struct Kept
+    {
+        QList<Entity> entities;
+        QList<qint64> rowids;
+        // Where each rowid stands, made by the first narrowed run that needs it.
+        mutable std::optional<QHash<qint64, qsizetype>> at;
+
+        const QHash<qint64, qsizetype>& positions() const
+        {
+            if (!at) {
+                at.emplace();
+                at->reserve(rowids.size());
+                for (qsizetype i = 0; i < rowids.size(); ++i) {
+                    at->insert(rowids.at(i), i);
+                }
+            }
+            return *at;
+        }
+    };
+    enum class Merge { none, unchanged, changed, failed };
 
     explicit DecryptingRowReader(std::shared_ptr<const FieldDecryptor> decryptor, Codec codec = {})
         : m_decryptor(std::move(decryptor))
@@ -33,8 +70,24 @@ public:
     {
     }
 
+    // A whole run whose entities the next narrowed run merges into.
+    void keepRows() { m_keep = true; }
+    // A run over the rows `rowids` (the narrowed select), merged into `base`.
+    void narrowTo(std::shared_ptr<const Kept> base, QList<qint64> rowids)
+    {
+        m_keep = true;
+        m_base = std::move(base);
+        m_changed = std::move(rowids);
+    }
+
     void begin(const std::shared_ptr<const SqlColumns>& columns, qsizetype expectedRows) override
     {
+        if (m_keep) {
+            m_keyColumn = columns->indexOf(QString::fromLatin1(kRowKeyColumn));
+            if (m_keyColumn < 0) {
+                throw StateError(QStringLiteral("Spalte fehlt im Ergebnis: ") + QString::fromLatin1(kRowKeyColumn));
+            }
+        }
         if (m_decryptor->isRevoked()) {
             return;
         }
@@ -46,6 +99,9 @@ public:
         }
         m_codec.begin(columns);
         m_entities.reserve(expectedRows);
+        if (m_keep) {
+            m_rowids.reserve(expectedRows);
+        }
     }
 
     void row(sqlite3_stmt* statement) override
@@ -63,20 +119,95 @@ public:
                 return;
             }
             m_undecodable.append(RowUndecodable{Codec::idOf(stored), std::current_exception()});
+            return;
         }
+        if (m_keep) {
+            m_rowids.append(sqlite3_column_int64(statement, m_keyColumn));
+        }
+    }
+
+    void finish() override
+    {
+        if (!m_keep) {
+            return;
+        }
+        if (m_decryptor->isRevoked() || !m_undecodable.isEmpty()) {
+            // Kept only whole and readable: the next run reads whole and meets the same rows.
+            m_merge = m_base ? Merge::failed : Merge::none;
+            return;
+        }
+        if (!m_base) {
+            m_kept = std::make_shared<const Kept>(Kept{m_entities, std::move(m_rowids), std::nullopt});
+            return;
+        }
+        merge();
     }
 
     // Main thread, once the run is back: true when the key went before or during the run.
     bool revoked() const { return m_decryptor->isRevoked(); }
     QList<Entity> takeEntities() { return std::move(m_entities); }
     const QList<RowUndecodable>& undecodable() const { return m_undecodable; }
+    // A narrowed run's outcome (none for a whole run).
+    Merge merge() const { return m_merge; }
+    // What the next narrowed run merges into; none when this run cannot serve as its base.
+    std::shared_ptr<const Kept> kept() const { return m_kept; }
 
 private:
+    void merge()
+    {
+        const QHash<qint64, qsizetype>& at = m_base->positions();
+        QList<Entity> entities = m_base->entities;
+        QList<qint64> rowids = m_base->rowids;
+        QList<qsizetype> found;
+        bool changed = false;
+        for (qsizetype i = 0; i < m_entities.size(); ++i) {
+            const auto place = at.constFind(m_rowids.at(i));
+            if (place == at.cend() || !Codec::samePlace(entities.at(*place), m_entities.at(i))) {
+                m_merge = Merge::failed;
+                return;
+            }
+            found.append(*place);
+            if (!(entities.at(*place) == m_entities.at(i))) {
+                entities[*place] = std::move(m_entities[i]);
+                changed = true;
+            }
+        }
+        // Changed rows the narrowed select no longer finds left the result.
+        QList<qsizetype> gone;
+        for (const qint64 rowid : std::as_const(m_changed)) {
+            const auto place = at.constFind(rowid);
+            if (place != at.cend() && !found.contains(*place) && !gone.contains(*place)) {
+                gone.append(*place);
+            }
+        }
+        std::sort(gone.begin(), gone.end(), std::greater<>());
+        for (const qsizetype place : std::as_const(gone)) {
+            entities.removeAt(place);
+            rowids.removeAt(place);
+        }
+        changed = changed || !gone.isEmpty();
+        // Positions stay valid unless rows left.
+        std::optional<QHash<qint64, qsizetype>> positions;
+        if (gone.isEmpty()) {
+            positions = at;
+        }
+        m_entities = entities;
+        m_kept = std::make_shared<const Kept>(Kept{std::move(entities), std::move(rowids), std::move(positions)});
+        m_merge = changed ? Merge::changed : Merge::unchanged;
+    }
+
     std::shared_ptr<const FieldDecryptor> m_decryptor;
     Codec m_codec;
     std::optional<FieldDecryptor::Lease> m_lease;
     QList<Entity> m_entities;
     QList<RowUndecodable> m_undecodable;
+    bool m_keep = false;
+    int m_keyColumn = -1;
+    QList<qint64> m_rowids;
+    std::shared_ptr<const Kept> m_base;
+    QList<qint64> m_changed;
+    std::shared_ptr<const Kept> m_kept;
+    Merge m_merge = Merge::none;
 };
 
 }  // namespace sorvantik

@@ -109,8 +109,14 @@ Stream<QList<GradeEntity>> GradeRepositoryImpl::watchGradesForStudents(QStringLi
     QList<SqlValue> args;
     const QString where = idInList(QStringLiteral("g.student_id"), studentIds, args);
     const std::shared_ptr<FieldDecryptor> decryptor = m_decryptor;
+    // A few changed grades are read again alone.
+    const NarrowedSelect narrowed{
+        QStringLiteral("grades"),
+        gradePairSelect(
+            {}, QStringLiteral("(") + where + QStringLiteral(") AND g.rowid IN (SELECT value FROM json_each(?))"),
+            true)};
     return watchThroughReader<QList<GradeEntity>, GradeRowReader>(
-        *m_database, gradePairSelect({}, where), args,
+        *m_database, gradePairSelect({}, where, true), args,
         [decryptor] { return std::make_shared<GradeRowReader>(decryptor); },
         [](GradeRowReader& reader) -> std::optional<QList<GradeEntity>> {
             // After the key went, nothing more: the session's screens are on their way out.
@@ -119,7 +125,7 @@ Stream<QList<GradeEntity>> GradeRepositoryImpl::watchGradesForStudents(QStringLi
             }
             return takeGrades(reader);
         },
-        true);
+        true, narrowed);
 }
 
 Stream<WeekCoverage> GradeRepositoryImpl::watchCoverage(DaySpan span)

@@ -35,12 +35,14 @@ typename Table::Indices aliasedIndices(const SqlColumns& columns, const QString&
 
 }  // namespace
 
-QString gradePairSelect(const QString& joins, const QString& where)
+QString gradePairSelect(const QString& joins, const QString& where, bool keyed)
 {
     static const QString columns = (aliased(QStringLiteral("g"), db::GradesTable::columnNames())
                                     + aliased(QStringLiteral("a"), db::AssessmentsTable::columnNames()))
                                        .join(QStringLiteral(", "));
-    return QStringLiteral("SELECT ") + columns
+    static const QString key =
+        QStringLiteral("g.rowid AS ") + QString::fromLatin1(kRowKeyColumn) + QStringLiteral(", ");
+    return QStringLiteral("SELECT ") + (keyed ? key : QString()) + columns
            + QStringLiteral(" FROM grades g LEFT OUTER JOIN assessments a ON a.id = g.assessment_id ") + joins
            + QStringLiteral(" WHERE ") + where;
 }

@@ -13,8 +13,9 @@
 namespace sorvantik {
 
 // The select of whole grade rows with the row of their assessment (LEFT OUTER JOIN), the
-// columns named "g.<column>" and "a.<column>"; `joins` and `where` follow the FROM clause.
-QString gradePairSelect(const QString& joins, const QString& where);
+// columns named "g.<column>" and "a.<column>"; `joins` and `where` follow the FROM clause. `keyed`
+// adds each grade's rowid (kRowKeyColumn).
+QString gradePairSelect(const QString& joins, const QString& where, bool keyed = false);
 
 // The pairs of such a select as the worker steps through them, each decoded there to a GradeEntity.
 class GradeRowCodec
@@ -30,6 +31,11 @@ public:
         return GradeMapper::decode(fields, pair.grade, pair.assessment);
     }
     static QString idOf(const GradeRowPair& pair) { return pair.grade.id; }
+    // What orders a select of grades: the pupil, then the assessment or the day.
+    static bool samePlace(const GradeEntity& a, const GradeEntity& b)
+    {
+        return a.id == b.id && a.studentId == b.studentId && a.assessmentId == b.assessmentId && a.date == b.date;
+    }
 
 private:
     struct TextHash

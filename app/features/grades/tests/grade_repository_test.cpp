@@ -1,6 +1,7 @@
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/daily_student_statuses_table.h"
 #include "packages/schema/grades_table.h"
+#include "app/core/database/connection/db_worker.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
 #include "app/features/grades/tests/grades_database_fixture.h"
@@ -88,6 +89,43 @@ protected:
         test::waitFor(db->batch(rows));
     }
 
+    // Twelve rounds over s1's 400 grades: once a watch delivered, `touch` makes it read again and the key
+    // goes `stepNs` later each round, mid-run or between. No list and no error arrives after the
+    // revocation, a read fails, and nothing opened stays in the cache.
+    void expectNothingAfterASignOut(const std::function<QCoro::Task<qint64>()>& touch, qint64 stepNs)
+    {
+        for (int round = 0; round < 12; ++round) {
+            auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
+            GradeRepositoryImpl grades(db, encryption, decryptor);
+            bool revoked = false;
+            int lists = 0;
+            int late = 0;
+            const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
+                                              .listen(
+                                                  [&](const QList<GradeEntity>& list) {
+                                                      late += revoked ? 1 : 0;
+                                                      lists += list.size() == 400 ? 1 : 0;
+                                                  },
+                                                  [&](std::exception_ptr) { late += revoked ? 1 : 0; });
+            ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+            auto touching = touch();
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.nsecsElapsed() < round * stepNs) {
+                QCoreApplication::processEvents();
+            }
+            decryptor->revoke();
+            revoked = true;
+            test::waitFor(std::move(touching));
+            test::waitFor(touch());
+            test::waitFor(db->select(QStringLiteral("SELECT 1")));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(late, 0) << "round " << round;
+            EXPECT_EQ(decryptor->cachedCount(), 0);
+            EXPECT_THROW(test::waitFor(grades.getGradesForClass(QStringLiteral("c1"))), StateError);
+        }
+    }
+
     std::unique_ptr<GradeRepositoryImpl> repository;
 };
 
@@ -121,39 +159,126 @@ TEST_F(GradeRepositoryTest, ListsArriveDecodedInOrderWithoutTheRowsThatDoNotOpen
 TEST_F(GradeRepositoryTest, ASignOutWhileTheWorkerDecodesHandsOutNothingAfterwards)
 {
     storeDailies(QStringLiteral("s1"), 400);
-    for (int round = 0; round < 12; ++round) {
-        auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
-        GradeRepositoryImpl grades(db, encryption, decryptor);
-        bool revoked = false;
-        int lists = 0;
-        int late = 0;
-        const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
-                                          .listen(
-                                              [&](const QList<GradeEntity>& list) {
-                                                  late += revoked ? 1 : 0;
-                                                  lists += list.size() == 400 ? 1 : 0;
-                                              },
-                                              [&](std::exception_ptr) { late += revoked ? 1 : 0; });
-        ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
-        // Writes make the watch read again; the key goes a little later each round, mid-run or between.
-        auto touching = db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
-                                   QStringLiteral("s1"));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.nsecsElapsed() < round * 250'000) {
-            QCoreApplication::processEvents();
+    expectNothingAfterASignOut(
+        [&] {
+            return db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
+                              QStringLiteral("s1"));
+        },
+        250'000);
+}
+
+// A watch re-reads only the grades a commit changed and merges them on the worker: after every kind of
+// change its list is the one a whole read gives, in the same order; an equal list is not delivered, a
+// grade that no longer opens is left out (and reported) as a whole read leaves it out.
+TEST_F(GradeRepositoryTest, WatchedGradesFollowChangedRowsAsAWholeReadWould)
+{
+    storeDailies(QStringLiteral("s1"), 20);
+    storeDailies(QStringLiteral("s2"), 5);
+    const QStringList pupils{QStringLiteral("s1"), QStringLiteral("s2")};
+    const auto texts = [](const QList<GradeEntity>& grades) {
+        QStringList out;
+        for (const GradeEntity& grade : grades) {
+            out.append(grade.id.left(6) + u'=' + (grade.value ? grade.value->toString() : QStringLiteral("-")) + u'/'
+                       + grade.note.value_or(QString()));
         }
-        decryptor->revoke();
-        revoked = true;
-        test::waitFor(std::move(touching));
-        test::waitFor(db->update(QStringLiteral("UPDATE grades SET updated_at = updated_at + 1 WHERE student_id = ?"),
-                                 QStringLiteral("s1")));
+        return out;
+    };
+    QList<QStringList> seen;
+    const Subscription watching = repository->watchGradesForStudents(pupils).listen(
+        [&](const QList<GradeEntity>& grades) { seen.append(texts(grades)); });
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+
+    const auto idOf = [&](const char* pupil, int day) {
+        return encryption->deterministicId(RecordIdInput::dailyParticipation(
+            QString::fromLatin1(pupil), CalendarDay::of(2024, 9, 2).addDays(day).toIso()));
+    };
+    const auto setValue = [&](const QString& id, const QString& cipher) {
+        test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"), cipher, id));
+    };
+    const auto valueCipher = [&](const QString& id, double value) {
+        return *encryption->encryptFieldDouble(value, context(id, "grades.encrypted_value"));
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> write;
+        bool delivered;
+    };
+    const QList<Step> steps{
+        {"one value", [&] { setValue(idOf("s1", 3), valueCipher(idOf("s1", 3), 5)); }, true},
+        {"the same value encrypted anew", [&] { setValue(idOf("s1", 3), valueCipher(idOf("s1", 3), 5)); }, false},
+        {"a value that no longer opens", [&] { setValue(idOf("s2", 1), QStringLiteral("x:y:z")); }, true},
+        {"that value healed", [&] { setValue(idOf("s2", 1), valueCipher(idOf("s2", 1), 1)); }, true},
+        {"a note and a value of two pupils in one transaction",
+         [&] {
+             auto both = [&](DbScope& scope) -> QCoro::Task<void> {
+                 const QString note =
+                     encryption->encryptField(QStringLiteral("neu"), context(idOf("s1", 7), "grades.encrypted_note"));
+                 co_await scope.update(QStringLiteral("UPDATE grades SET encrypted_note = ? WHERE id = ?"), note,
+                                       idOf("s1", 7));
+                 const QString value = valueCipher(idOf("s2", 4), 2);
+                 co_await scope.update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"), value,
+                                       idOf("s2", 4));
+             };
+             test::waitFor(db->transaction(both));
+         },
+         true},
+        {"a deleted grade",
+         [&] { test::waitFor(db->remove(QStringLiteral("DELETE FROM grades WHERE id = ?"), idOf("s1", 0))); }, true},
+        {"a grade of a pupil not watched",
+         [&] {
+             addStudent(QStringLiteral("s3"), QStringLiteral("c1"));
+             storeDaily(QStringLiteral("s3"), QStringLiteral("2024-09-02"), QStringLiteral("2"));
+             setValue(encryption->deterministicId(
+                          RecordIdInput::dailyParticipation(QStringLiteral("s3"), QStringLiteral("2024-09-02"))),
+                      QStringLiteral("x:y:z"));
+         },
+         false},
+        {"a new grade", [&] { storeDaily(QStringLiteral("s1"), QStringLiteral("2024-12-24"), QStringLiteral("3")); },
+         true},
+    };
+    for (const Step& step : steps) {
+        const qsizetype before = seen.size();
+        step.write();
+        const QStringList whole = texts(test::waitFor(repository->getGradesForStudents(pupils)));
+        test::waitUntil([&] { return seen.last() == whole && seen.size() > before; }, 1000);
+        EXPECT_EQ(seen.size(), before + (step.delivered ? 1 : 0)) << step.name;
+        EXPECT_EQ(seen.last(), whole) << step.name;
+    }
+}
+
+// Work in flight on the worker, a single changed grade read again alone: a listener that left gets
+// nothing more, and once the key is revoked no list and no error arrives, whenever the revocation
+// falls, and nothing opened stays in the cache.
+TEST_F(GradeRepositoryTest, ANarrowedRunInFlightGivesNothingToALeftListenerOrAfterASignOut)
+{
+    storeDailies(QStringLiteral("s1"), 400);
+    const QString changed = encryption->deterministicId(
+        RecordIdInput::dailyParticipation(QStringLiteral("s1"), QStringLiteral("2024-09-05")));
+    int next = 0;
+    const auto changeOne = [&] {
+        ++next;
+        return db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"),
+                          *encryption->encryptFieldDouble(1 + next % 5, context(changed, "grades.encrypted_value")),
+                          changed);
+    };
+    {
+        // Every result as an event: the write's caller goes on once its commit started the watch's run.
+        DbWorker::setHandBackBudget(std::chrono::microseconds(0));
+        int lists = 0;
+        Subscription watching =
+            repository->watchGradesForStudents({QStringLiteral("s1")}).listen([&](const QList<GradeEntity>&) {
+                ++lists;
+            });
+        ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+        test::waitFor(changeOne());
+        watching.cancel();
         test::waitFor(db->select(QStringLiteral("SELECT 1")));
         QCoreApplication::processEvents();
-        EXPECT_EQ(late, 0) << "round " << round;
-        EXPECT_EQ(decryptor->cachedCount(), 0);
-        EXPECT_THROW(test::waitFor(grades.getGradesForClass(QStringLiteral("c1"))), StateError);
+        DbWorker::setHandBackBudget(DbWorker::kHandBackBudget);
+        EXPECT_EQ(lists, 1);
     }
+    expectNothingAfterASignOut(changeOne, 20'000);
 }
 
 TEST_F(GradeRepositoryTest, AGradeIsStoredEncryptedUnderItsDeterministicIdAndReadBack)

@@ -27,6 +27,11 @@ public:
     // that are no number.
     static DailyStudentStatusEntity decode(const FieldDecryptor::Lease& fields, const db::DailyStudentStatus& row);
     static QString idOf(const db::DailyStudentStatus& row) { return row.id; }
+    // The class-wide select orders by pupil and day.
+    static bool samePlace(const DailyStudentStatusEntity& a, const DailyStudentStatusEntity& b)
+    {
+        return a.id == b.id && a.studentId == b.studentId && a.date == b.date;
+    }
 
 private:
     db::DailyStudentStatusesTable::Indices m_indices;

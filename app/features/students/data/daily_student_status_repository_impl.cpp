@@ -9,9 +9,19 @@ namespace sorvantik {
 
 namespace {
 
-const QString ofClassSql =
-    QStringLiteral("SELECT daily_student_statuses.* FROM daily_student_statuses INNER JOIN students ON students.id = "
-                   "daily_student_statuses.student_id WHERE students.class_id = ?");
+const QString ofClassFrom = QStringLiteral(" FROM daily_student_statuses INNER JOIN students ON students.id = "
+                                           "daily_student_statuses.student_id WHERE students.class_id = ?");
+const QString ofClassSql = QStringLiteral("SELECT daily_student_statuses.*") + ofClassFrom;
+// Watched class-wide: each row with its rowid, so a few changed statuses are read again alone.
+const QString keyedOfClassSql = QStringLiteral("SELECT daily_student_statuses.rowid AS ")
+                                + QString::fromLatin1(kRowKeyColumn) + QStringLiteral(", daily_student_statuses.*")
+                                + ofClassFrom;
+const QString changedRowsOnly = QStringLiteral(" AND daily_student_statuses.rowid IN (SELECT value FROM json_each(?))");
+
+NarrowedSelect narrowed(const QString& keyedSql)
+{
+    return NarrowedSelect{QStringLiteral("daily_student_statuses"), keyedSql + changedRowsOnly};
+}
 
 // The statuses of one run in query order (with newestFirst by day, newest first); the first row
 // that did not decode fails the whole list.
@@ -43,7 +53,8 @@ DailyStudentStatusRepositoryImpl::DailyStudentStatusRepositoryImpl(std::shared_p
 }
 
 Stream<QList<DailyStudentStatusEntity>>
-DailyStudentStatusRepositoryImpl::watch(QString sql, QList<SqlValue> args, bool newestFirst, bool suppressEqual) const
+DailyStudentStatusRepositoryImpl::watch(QString sql, QList<SqlValue> args, bool newestFirst, bool suppressEqual,
+                                        std::optional<NarrowedSelect> narrowedSelect) const
 {
     const std::shared_ptr<FieldDecryptor> decryptor = m_decryptor;
     return watchThroughReader<QList<DailyStudentStatusEntity>, DailyStudentStatusReader>(
@@ -56,7 +67,7 @@ DailyStudentStatusRepositoryImpl::watch(QString sql, QList<SqlValue> args, bool 
             }
             return takeStatuses(reader, newestFirst);
         },
-        suppressEqual);
+        suppressEqual, std::move(narrowedSelect));
 }
 
 Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchStatusesForStudent(QString studentId)
@@ -66,7 +77,7 @@ Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchS
 
 Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchStatusesForClass(QString classId)
 {
-    return watch(ofClassSql, {classId}, false, true);
+    return watch(keyedOfClassSql, {classId}, false, true, narrowed(keyedOfClassSql));
 }
 
 QCoro::Task<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::getStatusesForClass(QString classId)
@@ -80,8 +91,8 @@ Stream<QList<DailyStudentStatusEntity>> DailyStudentStatusRepositoryImpl::watchS
                                                                                                        CalendarDay date)
 {
     // The day is compared in its stored text form.
-    return watch(ofClassSql + QStringLiteral(" AND daily_student_statuses.date = ?"), sqlArgs(classId, date.toIso()),
-                 false, true);
+    const QString sql = keyedOfClassSql + QStringLiteral(" AND daily_student_statuses.date = ?");
+    return watch(sql, sqlArgs(classId, date.toIso()), false, true, narrowed(sql));
 }
 
 }  // namespace sorvantik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/database/reader_watch.h"
 #include "app/features/students/data/daily_student_status_mapper.h"
 #include "packages/class_register/students/i_daily_student_status_repository.h"
 
@@ -31,8 +32,10 @@ public:
     const FieldDecryptor& decryptor() const { return *m_decryptor; }
 
 private:
+    // With `narrowed`, a re-run after a few changed statuses reads those alone.
     Stream<QList<DailyStudentStatusEntity>> watch(QString sql, QList<SqlValue> args, bool newestFirst,
-                                                  bool suppressEqual) const;
+                                                  bool suppressEqual,
+                                                  std::optional<NarrowedSelect> narrowed = std::nullopt) const;
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<FieldDecryptor> m_decryptor;

@@ -198,6 +198,85 @@ TEST_F(MarkerAndStatusRepositoryTest, ClassWatchesDropEqualListsAndFollowMovedPu
     EXPECT_EQ(sorvantik::test::waitFor(statuses->getStatusesForClass(classB)).size(), 0);
 }
 
+// The class watch re-reads only the statuses a commit changed and merges them on the worker: after every
+// kind of change it delivers what a whole read gives, in the same order, an equal list not again; a
+// status that does not decode fails the list as a whole read does, until it is rewritten.
+TEST_F(MarkerAndStatusRepositoryTest, TheClassWatchFollowsChangedStatusesAsAWholeReadWould)
+{
+    const QString pia = addStudent(classA, QStringLiteral("Pia"), QStringLiteral("Eins"));
+    const QString ole = addStudent(classA, QStringLiteral("Ole"), QStringLiteral("Zwei"));
+    const QString leo = addStudent(classB, QStringLiteral("Leo"), QStringLiteral("Dort"));
+    addStatus(QStringLiteral("p1"), pia, "2025-03-03", QStringLiteral("U"), std::nullopt);
+    addStatus(QStringLiteral("o1"), ole, "2025-03-03", QStringLiteral("E"), std::nullopt);
+    addStatus(QStringLiteral("p2"), pia, "2025-03-04", QStringLiteral("V"), QStringLiteral("5"));
+    addStatus(QStringLiteral("o2"), ole, "2025-03-05", QStringLiteral("U"), std::nullopt);
+    addStatus(QStringLiteral("l1"), leo, "2025-03-03", QStringLiteral("U"), std::nullopt);
+    const auto texts = [](const QList<DailyStudentStatusEntity>& statuses) {
+        QStringList out;
+        for (const DailyStudentStatusEntity& status : statuses) {
+            out.append(status.id + u'=' + (status.absenceType ? status.absenceType->id() : QStringLiteral("-")) + u'/'
+                       + QString::number(status.lateMinutes.value_or(0)));
+        }
+        return out;
+    };
+    QList<QStringList> seen;
+    const Subscription watching = statuses->watchStatusesForClass(classA).listen(
+        [&](const QList<DailyStudentStatusEntity>& list) { seen.append(texts(list)); },
+        [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const AppError& e) {
+                seen.append(QStringList{QStringLiteral("!") + e.message()});
+            }
+        });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }));
+
+    const auto setCode = [&](const char* id, const QString& code) {
+        const QString cipher =
+            encryption->encryptField(code, DailyStudentStatusMapper::absenceTypeContext(QString::fromLatin1(id)));
+        sorvantik::test::waitFor(
+            db->update(QStringLiteral("UPDATE daily_student_statuses SET encrypted_absence_type = ? WHERE id = ?"),
+                       sqlArgs(cipher, QString::fromLatin1(id))));
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> write;
+        // What arrives: the whole read's list, an error, or nothing.
+        enum { list, error, nothing } arrives;
+    };
+    const QList<Step> steps{
+        {"one code", [&] { setCode("o1", QStringLiteral("U")); }, Step::list},
+        {"the same code encrypted anew", [&] { setCode("o1", QStringLiteral("U")); }, Step::nothing},
+        {"a status of another class", [&] { setCode("l1", QStringLiteral("E")); }, Step::nothing},
+        {"an unknown code", [&] { setCode("p2", QStringLiteral("X")); }, Step::error},
+        {"the code rewritten", [&] { setCode("p2", QStringLiteral("E")); }, Step::list},
+        {"a deleted status",
+         [&] {
+             sorvantik::test::waitFor(db->remove(QStringLiteral("DELETE FROM daily_student_statuses WHERE id = 'p1'")));
+         },
+         Step::list},
+        {"a new status", [&] { addStatus(QStringLiteral("o3"), ole, "2025-03-01", QStringLiteral("E"), std::nullopt); },
+         Step::list},
+        {"a changed code after the new status", [&] { setCode("o3", QStringLiteral("V")); }, Step::list},
+    };
+    for (const Step& step : steps) {
+        const qsizetype before = seen.size();
+        step.write();
+        QStringList whole;
+        try {
+            whole = texts(sorvantik::test::waitFor(statuses->getStatusesForClass(classA)));
+        } catch (const AppError& e) {
+            whole = QStringList{QStringLiteral("!") + e.message()};
+        }
+        waitUntil([&] { return seen.size() > before && seen.last() == whole; },
+                  step.arrives == Step::nothing ? 300 : 3000);
+        EXPECT_EQ(seen.size(), before + (step.arrives == Step::nothing ? 0 : 1)) << step.name;
+        EXPECT_EQ(seen.last(), whole) << step.name;
+        EXPECT_EQ(seen.last().value(0).startsWith(u'!'), step.arrives == Step::error) << step.name;
+    }
+}
+
 TEST_F(MarkerAndStatusRepositoryTest, UnchangedRowsComeFromTheCache)
 {
     const QString pupil = addStudent(classA, QStringLiteral("Cai"), QStringLiteral("Che"));
