@@ -134,8 +134,11 @@ QByteArray paintChecklistPdf(const ChecklistDocument& document, const ChecklistF
             painter.setPen(kDateColor);
             dateText.draw(painter, QPointF(geometry.page.width() - geometry.margin - dateWidth,
                                            geometry.margin + (geometry.titleHeight - dateText.height()) / 2));
+            // The clip keeps wrapped text inside the table; it reaches a point past the edges so the
+            // outer cell borders, centred on them, are drawn whole.
             painter.setClipRect(QRectF(geometry.margin, geometry.tableTop(), geometry.contentWidth(),
-                                       geometry.tableBottom() - geometry.tableTop()));
+                                       geometry.tableBottom() - geometry.tableTop())
+                                    .adjusted(-1, -1, 1, 1));
             for (const ChecklistRowPlacement& placement : layout.pages[p]) {
                 const QStringList& cells = placement.row < 0 ? header : rows[placement.row];
                 const QFont& font = placement.row < 0 ? headerFont : bodyFont;

@@ -234,10 +234,14 @@ TEST_F(ChecklistPdfTest, SixtyPupilsFlowOverPagesEachWithTheHeaderAndTheTableTit
         EXPECT_NEAR(image.width(), 595, 1);
         int inked = 0;
         int marginInk = 0;
+        int rightBorderInk = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 if (qGray(image.pixel(x, y)) < 250) {
                     ++inked;
+                    // Dark, as the other borders: half a line cut away by a clip only shades it.
+                    rightBorderInk +=
+                        x >= image.width() - 34 && x < image.width() - 31 && qGray(image.pixel(x, y)) < 128;
                     const bool inMargin = x < 31 || y < 31 || x >= image.width() - 31 || y >= image.height() - 31;
                     marginInk += inMargin ? 1 : 0;
                 }
@@ -245,6 +249,8 @@ TEST_F(ChecklistPdfTest, SixtyPupilsFlowOverPagesEachWithTheHeaderAndTheTableTit
         }
         EXPECT_GT(inked, 1000) << name.toStdString();
         EXPECT_EQ(marginInk, 0) << name.toStdString();
+        // The table's right border runs down the rows (a clip on the edge once cut it away).
+        EXPECT_GT(rightBorderInk, 100) << name.toStdString();
     }
 }
 
