@@ -116,11 +116,6 @@ void FieldDecryptor::keep(const QString& cipherText, const FieldCryptoContext& c
         m_previous = std::move(m_current);
         m_current = {};
     }
-    if (m_current.isEmpty()) {
-        // A class's fields arrive by the thousand: growing the table step by step would move them
-        // again and again. Reserving costs only the table's index; the fields come as they are kept.
-        m_current.reserve(m_capacity / 2);
-    }
     m_current.insert(cipherText, Opened{context.recordId, context.field.text(), plain});
 }
 
