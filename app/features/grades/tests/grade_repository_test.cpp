@@ -1,6 +1,7 @@
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/daily_student_statuses_table.h"
 #include "packages/schema/grades_table.h"
+#include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/db_worker.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
@@ -319,7 +320,8 @@ TEST_F(GradeRepositoryTest, ANarrowedRunInFlightGivesNothingToALeftListenerOrAft
                           changed);
     };
     {
-        // Every result as an event: the write's caller goes on once its commit started the watch's run.
+        // Every result as an event: a one-row run handed back at once would be delivered inside the
+        // commit's announcement, before the listener could leave.
         DbWorker::setHandBackBudget(std::chrono::microseconds(0));
         int lists = 0;
         Subscription watching =
@@ -327,8 +329,12 @@ TEST_F(GradeRepositoryTest, ANarrowedRunInFlightGivesNothingToALeftListenerOrAft
                 ++lists;
             });
         ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+        // The listener leaves as the commit is told, right after the database sent the watch's run off:
+        // a one-row run is back too soon to leave after the write.
+        const QMetaObject::Connection leaving =
+            QObject::connect(&db->connection(), &DbConnection::tablesCommitted, [&] { watching.cancel(); });
         test::waitFor(changeOne());
-        watching.cancel();
+        QObject::disconnect(leaving);
         test::waitFor(db->select(QStringLiteral("SELECT 1")));
         QCoreApplication::processEvents();
         DbWorker::setHandBackBudget(DbWorker::kHandBackBudget);
