@@ -1,8 +1,10 @@
 // The daily statuses of a class of 35 pupils over 190 school days through
-// DailyStudentStatusRepositoryImpl, next to a raw SELECT of the same rows: the first read
-// (every row decrypted), a re-read after an unrelated write (every row from the cache), and the
-// class's watched statuses after one status changed (raw: the write, the SELECT and the changed
-// row decrypted). Ours: the benchmark's cpu time is the main thread's, process_cpu_us every thread's.
+// DailyStudentStatusRepositoryImpl, next to a raw SELECT of the same rows that builds a row of the same
+// shape for each (ids, day, absence code, late minutes, time): the first read (every field decrypted on
+// both sides), a re-read after an unrelated write (ours takes every field from its cache, raw decrypts
+// none), and the class's watched statuses after one status changed (raw: the write, the SELECT and the
+// changed row decrypted). Ours: the benchmark's cpu time is the main thread's, process_cpu_us every
+// thread's (for the re-reads it includes the paused unrelated write, on both sides).
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
@@ -17,6 +19,7 @@
 #include "tests/support/wait_for.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -115,7 +118,26 @@ struct Setup
     }
 };
 
-void rawRead(benchmark::State& state, bool afterWrite)
+// One status row as the raw side builds it: the shape of DailyStudentStatusEntity in plain types.
+struct RawStatus
+{
+    QString id;
+    QString studentId;
+    QDate date;
+    QString absence;
+    std::optional<double> lateMinutes;
+    qint64 updatedAt = 0;
+};
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+// With `decrypt` both fields are opened (the first read); without, the raw side builds the rows from
+// the stored texts alone, as ours takes the plain fields from its cache.
+void rawRead(benchmark::State& state, bool afterWrite, bool decrypt)
 {
     Setup setup;
     sqlite3* raw = nullptr;
@@ -123,31 +145,54 @@ void rawRead(benchmark::State& state, bool afterWrite)
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(raw, rawSql, -1, &statement, nullptr);
     const QByteArray classId = setup.classId.toUtf8();
+    const FieldId absenceField(QStringLiteral("daily_student_statuses.encrypted_absence_type"));
+    const FieldId lateField(QStringLiteral("daily_student_statuses.encrypted_late_minutes"));
     int round = 0;
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         if (afterWrite) {
             state.PauseTiming();
             setup.unrelatedWrite(++round);
             state.ResumeTiming();
         }
+        // A fresh context each read, as ours opens a fresh repository.
+        bench::RawFieldOpener opener(testKey());
+        QList<RawStatus> rows;
         sqlite3_bind_text(statement, 1, classId.constData(), int(classId.size()), SQLITE_STATIC);
-        int rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (int c = 0; c < 6; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+            RawStatus row;
+            row.id = columnText(statement, 0);
+            row.studentId = columnText(statement, 1);
+            row.date = QDate::fromString(columnText(statement, 2), Qt::ISODate);
+            row.updatedAt = sqlite3_column_int64(statement, 5);
+            if (decrypt) {
+                row.absence = opener.open(statement, 3, row.id, absenceField);
+                if (sqlite3_column_type(statement, 4) != SQLITE_NULL) {
+                    const QString late = opener.open(statement, 4, row.id, lateField);
+                    if (!late.isEmpty()) {
+                        row.lateMinutes = late.toDouble();
+                    }
+                }
+            } else {
+                row.absence = columnText(statement, 3);
             }
-            ++rows;
+            rows.append(std::move(row));
         }
         sqlite3_reset(statement);
+        if (rows.size() != pupils * days) {
+            state.SkipWithError("incomplete list");
+        }
         benchmark::DoNotOptimize(rows);
     }
+    cpu.report(state);
     sqlite3_finalize(statement);
     sqlite3_close_v2(raw);
 }
 
 void BM_FirstRaw(benchmark::State& state)
 {
-    rawRead(state, false);
+    rawRead(state, false, true);
 }
 BENCHMARK(BM_FirstRaw)->Name("Statuses35x190/first/raw")->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -155,16 +200,19 @@ BENCHMARK(BM_FirstRaw)->Name("Statuses35x190/first/raw")->UseRealTime()->Unit(be
 void BM_FirstOurs(benchmark::State& state)
 {
     Setup setup;
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         DailyStudentStatusRepositoryImpl repository(setup.database, setup.encryption);
         benchmark::DoNotOptimize(sorvantik::test::waitFor(repository.getStatusesForClass(setup.classId)));
     }
+    cpu.report(state);
 }
 BENCHMARK(BM_FirstOurs)->Name("Statuses35x190/first/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReReadRaw(benchmark::State& state)
 {
-    rawRead(state, true);
+    rawRead(state, true, false);
 }
 BENCHMARK(BM_ReReadRaw)->Name("Statuses35x190/reread/raw")->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -174,12 +222,15 @@ void BM_ReReadOurs(benchmark::State& state)
     DailyStudentStatusRepositoryImpl repository(setup.database, setup.encryption);
     sorvantik::test::waitFor(repository.getStatusesForClass(setup.classId));
     int round = 0;
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         state.PauseTiming();
         setup.unrelatedWrite(++round);
         state.ResumeTiming();
         benchmark::DoNotOptimize(sorvantik::test::waitFor(repository.getStatusesForClass(setup.classId)));
     }
+    cpu.report(state);
 }
 BENCHMARK(BM_ReReadOurs)->Name("Statuses35x190/reread/ours")->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -203,6 +203,18 @@ Decimal Decimal::fromDouble(double value)
     if (!std::isfinite(value)) {
         throw ArgumentError(QStringLiteral("Keine endliche Zahl: %1").arg(value));
     }
+    // Grades and weights have few decimals: m / 10^k that gives back the double is its shortest text
+    // (far below 2^53 two such texts lie much further apart than the double's precision), without
+    // the text and the parse.
+    if (std::fabs(value) < 1e9) {
+        long long scale = 1;
+        for (int k = 0; k <= 3; ++k, scale *= 10) {
+            const long long m = std::llround(value * double(scale));
+            if (double(m) / double(scale) == value) {
+                return k == 0 ? Decimal(m) : make(Rational(m, scale));
+            }
+        }
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return parse(QString::fromLatin1(buffer, result.ptr - buffer));

@@ -2,8 +2,6 @@
 
 #include "packages/core/app_error.h"
 
-#include <QRegularExpression>
-
 #include <array>
 #include <charconv>
 #include <locale.h>
@@ -60,6 +58,48 @@ std::string format(const Shortest& s)
     return mantissa + 'e' + sign + std::to_string(std::abs(exponent));
 }
 
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// [+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? with ASCII digits only, read by hand: every decrypted number
+// passes here.
+bool isPlainNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && isDigit(text[i])) {
+            ++i;
+        }
+        return i - start;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        ++i;
+    }
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0) {
+        return false;
+    }
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return i == n;
+}
+
 }  // namespace
 
 QString fieldNumberText(double value)
@@ -89,8 +129,7 @@ double parseFieldNumber(const QString& text)
     if (trimmed == QLatin1String("-Infinity")) {
         return -std::numeric_limits<double>::infinity();
     }
-    static const QRegularExpression kNumber(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!kNumber.match(trimmed).hasMatch()) {
+    if (!isPlainNumber(trimmed)) {
         throw FormatException(QStringLiteral("Keine Zahl"));
     }
     const std::string plain = (trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1) : trimmed).toStdString();

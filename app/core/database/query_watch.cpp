@@ -98,6 +98,9 @@ void QueryWatch::rerunTogether(AppDatabase& database, QList<std::shared_ptr<Quer
                 release(alive, outcomes[i].result, std::move(readers[i]));
             }
             const bool wholeWanted = watch->m_sink->takeWholeRunWanted();
+            if (watch->m_dirty) {
+                watch->m_sink->forgetRows();
+            }
             if ((watch->m_dirty || wholeWanted) && !watch->m_stopped) {
                 // Changed again while this run was on its way, or its rows did not merge: once more,
                 // whole and on its own.

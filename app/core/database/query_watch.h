@@ -18,10 +18,10 @@ class AppDatabase;
 
 // One listener's watched query: runs once the database is open, and again whenever a commit wrote
 // one of the tables it reads (SQLite names them while preparing the query, views resolved).
-// Re-runs do not pile up: changes during a run lead to exactly one more run. When a commit updated or
-// deleted only a few rows of the one table its sink follows by rowid, and nothing else the query reads,
-// the re-run reads just those rows (the sink merges them into its last result); otherwise, and when
-// the sink cannot merge them, it reads the whole select.
+// Re-runs do not pile up: changes during a run lead to exactly one more run. When a commit wrote only
+// a few rows of the one table its sink follows by rowid, and nothing else the query reads, the re-run
+// reads just those rows (the sink merges them into its last result); otherwise, and when the sink
+// cannot merge them, it reads the whole select.
 class QueryWatch : public std::enable_shared_from_this<QueryWatch>
 {
 public:

@@ -19,9 +19,10 @@ namespace sorvantik {
 // `take` runs on the main thread with the filled reader: the value, none (nothing is delivered), or
 // a throw (an error event of a watch, the error of a read). The reader is then let go of on the worker.
 
-// A watch that follows the rows of one table by rowid: after a commit that only updated or deleted a
-// few of them (and wrote nothing else the query reads) it reads just those rows, with `sql`, and its
-// reader merges them into the rows of the last run on the worker. `sql` is the whole select with
+// A watch that follows the rows of one table by rowid: after a commit that wrote only a few of them
+// (and nothing else the query reads) it reads just those rows, with `sql`, and its reader merges them
+// into the rows of the last run on the worker. Rows it cannot merge (one new to the result, say) make
+// it read the whole select, reusing the rows kept that the commit did not write. `sql` is the whole select with
 // "AND <table>.rowid IN (SELECT value FROM json_each(?))" added; that last parameter gets the rowids.
 // The whole select names each row's rowid in the column kRowKeyColumn. Only for a table without
 // INTEGER PRIMARY KEY (an update never moves a row to another rowid), and only where `take` hands out
@@ -30,6 +31,17 @@ struct NarrowedSelect
 {
     QString table;
     QString sql;
+};
+
+// A reader a narrowed watch can merge into its last result (DecryptingRowReader).
+template<typename Reader>
+concept NarrowableReader = requires(Reader& reader, const Reader& filled)
+{
+    reader.keepRows();
+    reader.narrowTo(filled.kept(), QList<qint64>());
+    reader.reuseFrom(filled.kept(), QList<qint64>());
+    filled.kept();
+    filled.merge();
 };
 
 namespace detail {
@@ -66,26 +78,44 @@ public:
         std::shared_ptr<Reader> reader = m_newReader();
         if constexpr (narrowable) {
             if (m_narrowed && changedRows && m_kept) {
+                m_reuse.reset();
+                m_narrowedRows = changedRows;
                 reader->narrowTo(m_kept, *changedRows);
                 QList<SqlValue> args = whole.args;
                 args.append(rowidArray(*changedRows));
                 return Run{SqlStatement(StatementKind::select, m_narrowed->sql, std::move(args)), std::move(reader)};
             }
-            if (m_narrowed) {
+            m_narrowedRows.reset();
+            if (m_narrowed && m_reuse) {
+                // The whole select after rows that did not merge: the rows kept and not written since are
+                // taken as they are.
+                auto [base, rows] = std::move(*std::exchange(m_reuse, std::nullopt));
+                reader->reuseFrom(std::move(base), std::move(rows));
+            } else if (m_narrowed) {
                 reader->keepRows();
             }
         }
         return Run{whole, std::move(reader)};
     }
     bool takeWholeRunWanted() override { return std::exchange(m_wholeWanted, false); }
+    void forgetRows() override
+    {
+        if constexpr (narrowable) {
+            m_reuse.reset();
+        }
+    }
     void add(StatementResult&, RowReader* reader) override
     {
         auto& filled = *static_cast<Reader*>(reader);
         // Known to differ from the last value: a narrowed run that changed rows of it.
         bool changed = false;
         if constexpr (narrowable) {
-            m_kept.reset();
+            auto base = std::exchange(m_kept, nullptr);
             if (filled.merge() == Reader::Merge::failed) {
+                // Only the rows of this one commit were written since `base`: the whole run may reuse the rest.
+                if (base && m_narrowedRows) {
+                    m_reuse.emplace(std::move(base), std::move(*m_narrowedRows));
+                }
                 m_wholeWanted = true;
                 return;
             }
@@ -126,12 +156,7 @@ public:
     void close() override { m_sink.close(); }
 
 private:
-    static constexpr bool narrowable = requires(Reader & reader)
-    {
-        reader.keepRows();
-        reader.kept();
-        reader.merge();
-    };
+    static constexpr bool narrowable = NarrowableReader<Reader>;
 
     static QString rowidArray(const QList<qint64>& rowids)
     {
@@ -153,19 +178,23 @@ private:
     std::optional<T> m_last;
     // The rows the last run left, which the next narrowed run merges into (none: it reads whole).
     typename KeptOf<Reader>::type m_kept{};
+    // The rows the narrowed run on its way was given.
+    std::optional<QList<qint64>> m_narrowedRows;
+    // After a narrowed run that did not merge: its base and rows, for the whole run that follows.
+    std::optional<std::pair<typename KeptOf<Reader>::type, QList<qint64>>> m_reuse;
     bool m_wholeWanted = false;
 };
 
 }  // namespace detail
 
 // Watched as watchRowsGuarded; with suppressEqual a value equal to the one delivered last is not
-// delivered again. With `narrowed` (and a reader that keeps its rows) a re-run after a few changed rows
-// of its table reads those rows alone.
+// delivered again. With `narrowed` (a reader that keeps its rows) a re-run after a few changed rows of
+// its table reads those rows alone.
 template<typename T, typename Reader>
 Stream<T> watchThroughReader(AppDatabase& database, QString sql, QList<SqlValue> args,
                              std::function<std::shared_ptr<Reader>()> newReader,
                              std::function<std::optional<T>(Reader&)> take, bool suppressEqual,
-                             std::optional<NarrowedSelect> narrowed = std::nullopt)
+                             std::optional<NarrowedSelect> narrowed) requires NarrowableReader<Reader>
 {
     QPointer<AppDatabase> guarded(&database);
     const SqlStatement select(StatementKind::select, std::move(sql), std::move(args));

@@ -38,6 +38,9 @@ public:
     }
     // After add(): the narrowed run could not be merged into the last result; the whole select runs next.
     virtual bool takeWholeRunWanted() { return false; }
+    // Rows were written that no run was told of (a commit during the run): the next whole run may reuse
+    // none of the rows kept.
+    virtual void forgetRows() {}
     // One run's result; `reader` is the one newReader() gave for that run (or null).
     virtual void add(StatementResult& result, RowReader* reader) = 0;
     virtual void addError(std::exception_ptr error) = 0;

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <charconv>
+
 namespace sorvantik {
 namespace {
 
@@ -107,6 +109,27 @@ TEST(DecimalTest, ConvertsFromAndToDoubleByShortestText)
     EXPECT_EQ(d("123456789012345678901234567890.5").toDouble(), 123456789012345678901234567890.5);
     EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()), ArgumentError);
     EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::infinity()), ArgumentError);
+}
+
+// Doubles with up to three decimals take a shorter way than their text; both ways give the same value,
+// also next to those with more decimals, at the magnitude where the short way ends, and for -0.0.
+TEST(DecimalTest, FromDoubleAgreesWithTheShortestTextOnEitherSideOfItsShortWay)
+{
+    const auto byText = [](double value) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        return Decimal::parse(QString::fromLatin1(buffer, end - buffer));
+    };
+    QList<double> values{-0.0,    0.5,         -0.5,  2.3,     1.7,        0.001,       0.0005, 0.1 + 0.2,
+                         1.0 / 3, 999999999.5, 1e9,   1e9 + 1, 123456.789, -98765.4321, 4.35,   2.675,
+                         1e-300,  5e-324,      1e300, 0.3,     6.0,        -1.25e-4};
+    for (int n = -3000; n <= 3000; n += 7) {
+        values.append(n / 1000.0);
+        values.append(n / 100.0 + 0.005);
+    }
+    for (const double value : values) {
+        EXPECT_EQ(Decimal::fromDouble(value), byText(value)) << value;
+    }
 }
 
 TEST(DecimalTest, EqualValuesHashAlike)

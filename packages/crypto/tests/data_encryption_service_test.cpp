@@ -270,6 +270,39 @@ TEST_F(DataEncryptionServiceTest, NumberForms)
     EXPECT_THROW(service.decryptFieldDouble(QStringLiteral("kaputt"), kName), DecryptFailure);
 }
 
+// What a decrypted number text may look like: sign, digits with an optional point, an exponent; ASCII
+// digits only, nothing around it but blanks.
+TEST_F(DataEncryptionServiceTest, ANumberFieldReadsOnlyPlainNumberTexts)
+{
+    const QList<std::pair<QString, std::optional<double>>> cases{
+        {QStringLiteral("1."), 1.0},
+        {QStringLiteral(".5"), 0.5},
+        {QStringLiteral("+2e3"), 2000.0},
+        {QStringLiteral("-1.25E-2"), -0.0125},
+        {QStringLiteral("007"), 7.0},
+        {QStringLiteral("\t3.5\n"), 3.5},
+        {QStringLiteral("."), std::nullopt},
+        {QStringLiteral("+"), std::nullopt},
+        {QStringLiteral("1e"), std::nullopt},
+        {QStringLiteral("1e+"), std::nullopt},
+        {QStringLiteral("e5"), std::nullopt},
+        {QStringLiteral("1.2.3"), std::nullopt},
+        {QStringLiteral("0x10"), std::nullopt},
+        {QStringLiteral("1,5"), std::nullopt},
+        {QStringLiteral("2 3"), std::nullopt},
+        {QString::fromUtf8("\u0661\u0662"), std::nullopt},
+        {QString::fromUtf8("\uff11"), std::nullopt},
+    };
+    for (const auto& [text, number] : cases) {
+        const QString cipherText = service.encryptField(text, kName);
+        if (number) {
+            EXPECT_EQ(service.decryptFieldDouble(cipherText, kName), number) << text.toStdString();
+        } else {
+            EXPECT_THROW(service.decryptFieldDouble(cipherText, kName), FormatException) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(DataEncryptionServiceTest, EnvelopesCarryNoKeyIdAndAreBoundToTheirPurpose)
 {
     const QByteArray dek(32, 'd');

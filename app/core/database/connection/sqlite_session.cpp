@@ -433,7 +433,7 @@ QSet<QString> SqliteSession::takeCommittedTables(RowChanges* rows)
     return std::exchange(m_writtenTables, {});
 }
 
-void SqliteSession::noteWrite(int operation, const char* table, qint64 rowid)
+void SqliteSession::noteWrite(int, const char* table, qint64 rowid)
 {
     if (isInternalTable(table)) {
         return;
@@ -449,8 +449,7 @@ void SqliteSession::noteWrite(int operation, const char* table, qint64 rowid)
     if (rows.whole) {
         return;
     }
-    // An inserted row has no place in an earlier result yet: only a whole read puts it where it belongs.
-    if (operation == SQLITE_INSERT || rows.rowids.size() >= kNamedRowsPerTable) {
+    if (rows.rowids.size() >= kNamedRowsPerTable) {
         rows.whole = true;
         rows.rowids.clear();
         return;

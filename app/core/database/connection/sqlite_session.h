@@ -18,12 +18,12 @@ namespace sorvantik {
 
 class RowReader;
 
-// The rows one commit wrote in one table, named by rowid while they are few and were only updated or
-// deleted: a watch of that table may then read just those rows again.
+// The rows one commit wrote in one table (updated, deleted or inserted), named by rowid while they are
+// few: a watch of that table may then read just those rows again.
 struct TableRowChanges
 {
     QList<qint64> rowids;
-    // A row was inserted, or more rows were written than are named: the table counts as changed whole.
+    // More rows were written than are named: the table counts as changed whole.
     bool whole = false;
 };
 using RowChanges = QHash<QString, TableRowChanges>;

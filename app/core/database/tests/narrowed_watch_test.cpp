@@ -106,7 +106,7 @@ protected:
 }  // namespace
 
 // Which commits let the watch read only the rows they changed, and which make it read the whole select.
-TEST_F(NarrowedWatchTest, OnlyUpdatesAndDeletesOfAFewRowsOfTheFollowedTableNarrowTheReRun)
+TEST_F(NarrowedWatchTest, OnlyAFewWrittenRowsOfTheFollowedTableNarrowTheReRun)
 {
     struct Case
     {
@@ -122,7 +122,7 @@ TEST_F(NarrowedWatchTest, OnlyUpdatesAndDeletesOfAFewRowsOfTheFollowedTableNarro
          QStringLiteral("rows 100 -> ")},
         {"an update that finds no row", QStringLiteral("UPDATE notes SET text = 'x' WHERE id = 99"), QString()},
         {"an inserted row", QStringLiteral("INSERT INTO notes (id, text) VALUES (4, 'd')"),
-         QStringLiteral("whole -> 2:B 3:c 4:d")},
+         QStringLiteral("rows 4 -> 4:d")},
         {"another table the query reads", QStringLiteral("INSERT INTO other (id) VALUES (3)"),
          QStringLiteral("whole -> 2:B 3:c 4:d")},
         {"two rows", QStringLiteral("UPDATE notes SET text = text || '!' WHERE id IN (2, 3)"),

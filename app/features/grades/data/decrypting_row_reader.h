@@ -34,7 +34,8 @@ namespace sorvantik {
 // only the changed rows then merges them into that list here, on the worker: a changed row replaces
 // its entity in place, a row the select no longer finds leaves the list. A row new to the result, one
 // whose place in the order changed, one that does not decode, or a revoked key fail the merge, and the
-// watch reads the whole select instead.
+// watch reads the whole select instead. That whole run may reuse the kept rows (reuseFrom): SQLite
+// gives the order, and only the changed rows and those new to the result are built and decrypted.
 template<typename Codec>
 class DecryptingRowReader final : public RowReader
 {
@@ -79,6 +80,13 @@ public:
         m_base = std::move(base);
         m_changed = std::move(rowids);
     }
+    // A run of the whole select that takes each row `base` holds and `rowids` (every row written since
+    // `base` was read) does not name from `base`, as it is, instead of building and decrypting it again.
+    void reuseFrom(std::shared_ptr<const Kept> base, QList<qint64> rowids)
+    {
+        narrowTo(std::move(base), std::move(rowids));
+        m_reuse = true;
+    }
 
     void begin(const std::shared_ptr<const SqlColumns>& columns, qsizetype expectedRows) override
     {
@@ -109,6 +117,17 @@ public:
         if (!m_lease) {
             return;
         }
+        if (m_reuse) {
+            const qint64 rowid = sqlite3_column_int64(statement, m_keyColumn);
+            const QHash<qint64, qsizetype>& at = m_base->positions();
+            if (const auto place = at.constFind(rowid); place != at.cend() && !m_changed.contains(rowid)) {
+                // An unchanged row in another place (rows before it left or came) still changes the list.
+                m_reusedMoved = m_reusedMoved || *place != m_entities.size();
+                m_entities.append(m_base->entities.at(*place));
+                m_rowids.append(rowid);
+                return;
+            }
+        }
         const auto stored = m_codec.read(statement);
         try {
             m_entities.append(m_codec.decode(*m_lease, stored));
@@ -122,7 +141,16 @@ public:
             return;
         }
         if (m_keep) {
-            m_rowids.append(sqlite3_column_int64(statement, m_keyColumn));
+            const qint64 rowid = sqlite3_column_int64(statement, m_keyColumn);
+            if (m_reuse && !m_reusedMoved) {
+                // Built anew: a change unless it equals the kept row in the same place.
+                const qsizetype index = m_entities.size() - 1;
+                const QHash<qint64, qsizetype>& at = m_base->positions();
+                const auto place = at.constFind(rowid);
+                m_reusedMoved =
+                    place == at.cend() || *place != index || !(m_base->entities.at(*place) == m_entities.last());
+            }
+            m_rowids.append(rowid);
         }
     }
 
@@ -133,27 +161,36 @@ public:
         }
         if (m_decryptor->isRevoked() || !m_undecodable.isEmpty()) {
             // Kept only whole and readable: the next run reads whole and meets the same rows.
-            m_merge = m_base ? Merge::failed : Merge::none;
+            m_merge = m_base && !m_reuse ? Merge::failed : Merge::none;
             return;
         }
         if (!m_base) {
             m_kept = std::make_shared<const Kept>(Kept{m_entities, std::move(m_rowids), std::nullopt});
             return;
         }
-        merge();
+        if (m_reuse) {
+            const bool changed = m_reusedMoved || m_entities.size() != m_base->entities.size();
+            m_kept = std::make_shared<const Kept>(Kept{m_entities, std::move(m_rowids), std::nullopt});
+            m_merge = changed ? Merge::changed : Merge::unchanged;
+            return;
+        }
+        mergeIntoBase();
     }
 
     // Main thread, once the run is back: true when the key went before or during the run.
     bool revoked() const { return m_decryptor->isRevoked(); }
     QList<Entity> takeEntities() { return std::move(m_entities); }
     const QList<RowUndecodable>& undecodable() const { return m_undecodable; }
-    // A narrowed run's outcome (none for a whole run).
+    // A narrowed or reusing run's outcome (none for a whole run, and for a reusing one whose rows did not
+    // all decode).
     Merge merge() const { return m_merge; }
     // What the next narrowed run merges into; none when this run cannot serve as its base.
     std::shared_ptr<const Kept> kept() const { return m_kept; }
 
 private:
-    void merge()
+    // Named apart from merge(): a private overload of it would make the reader look unmergeable to the
+    // watch (reader_watch.h asks for merge() from outside).
+    void mergeIntoBase()
     {
         const QHash<qint64, qsizetype>& at = m_base->positions();
         QList<Entity> entities = m_base->entities;
@@ -208,6 +245,9 @@ private:
     QList<qint64> m_changed;
     std::shared_ptr<const Kept> m_kept;
     Merge m_merge = Merge::none;
+    bool m_reuse = false;
+    // A reusing run met a row that was built anew, or a kept row in another place.
+    bool m_reusedMoved = false;
 };
 
 }  // namespace sorvantik

@@ -1,6 +1,7 @@
 #include "packages/schema/assessments_table.h"
 #include "packages/schema/daily_student_statuses_table.h"
 #include "packages/schema/grades_table.h"
+#include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/db_worker.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace sorvantik {
 namespace {
@@ -247,6 +250,60 @@ TEST_F(GradeRepositoryTest, WatchedGradesFollowChangedRowsAsAWholeReadWould)
     }
 }
 
+// After a commit the watch reads again only the rows it wrote; the others come from its last list. A
+// grade spoilt behind the connection's back (no commit of ours names it) therefore stays as it was
+// until a whole read meets it, after an update and after an insert alike.
+TEST_F(GradeRepositoryTest, AWatchReadsAgainOnlyTheRowsACommitWrote)
+{
+    storeDailies(QStringLiteral("s1"), 20);
+    QList<QList<GradeEntity>> seen;
+    const Subscription watching =
+        repository->watchGradesForStudents({QStringLiteral("s1")}).listen([&](const QList<GradeEntity>& grades) {
+            seen.append(grades);
+        });
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+    const auto idOf = [&](const QString& day) {
+        return encryption->deterministicId(RecordIdInput::dailyParticipation(QStringLiteral("s1"), day));
+    };
+    const QString spoilt = idOf(QStringLiteral("2024-09-07"));
+    test::RawDb(mainPath())
+        .exec(QStringLiteral("UPDATE grades SET encrypted_value = 'x:y:z' WHERE id = '%1'").arg(spoilt));
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> write;
+        qsizetype grades;
+    };
+    const QString changed = idOf(QStringLiteral("2024-09-04"));
+    const QList<Step> steps{
+        {"an update of another grade",
+         [&] {
+             test::waitFor(db->update(QStringLiteral("UPDATE grades SET encrypted_value = ? WHERE id = ?"),
+                                      *encryption->encryptFieldDouble(5, context(changed, "grades.encrypted_value")),
+                                      changed));
+         },
+         20},
+        {"a new grade", [&] { storeDaily(QStringLiteral("s1"), QStringLiteral("2024-12-24"), QStringLiteral("3")); },
+         21},
+    };
+    for (const Step& step : steps) {
+        const qsizetype before = seen.size();
+        step.write();
+        ASSERT_TRUE(test::waitUntil([&] { return seen.size() > before; })) << step.name;
+        const QList<GradeEntity>& grades = seen.last();
+        EXPECT_EQ(grades.size(), step.grades) << step.name;
+        const auto kept =
+            std::find_if(grades.cbegin(), grades.cend(), [&](const GradeEntity& grade) { return grade.id == spoilt; });
+        ASSERT_NE(kept, grades.cend()) << step.name;
+        // Its value as stored before it was spoilt.
+        EXPECT_EQ(kept->value, Decimal(1)) << step.name;
+    }
+    EXPECT_EQ(seen.last().at(2).value, Decimal(5));
+    // A whole read meets the spoilt grade and leaves it out.
+    EXPECT_EQ(test::waitFor(repository->getGradesForStudents({QStringLiteral("s1")})).size(), 20);
+}
+
 // Work in flight on the worker, a single changed grade read again alone: a listener that left gets
 // nothing more, and once the key is revoked no list and no error arrives, whenever the revocation
 // falls, and nothing opened stays in the cache.
@@ -263,7 +320,8 @@ TEST_F(GradeRepositoryTest, ANarrowedRunInFlightGivesNothingToALeftListenerOrAft
                           changed);
     };
     {
-        // Every result as an event: the write's caller goes on once its commit started the watch's run.
+        // Every result as an event: a one-row run handed back at once would be delivered inside the
+        // commit's announcement, before the listener could leave.
         DbWorker::setHandBackBudget(std::chrono::microseconds(0));
         int lists = 0;
         Subscription watching =
@@ -271,8 +329,12 @@ TEST_F(GradeRepositoryTest, ANarrowedRunInFlightGivesNothingToALeftListenerOrAft
                 ++lists;
             });
         ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
+        // The listener leaves as the commit is told, right after the database sent the watch's run off:
+        // a one-row run is back too soon to leave after the write.
+        const QMetaObject::Connection leaving =
+            QObject::connect(&db->connection(), &DbConnection::tablesCommitted, [&] { watching.cancel(); });
         test::waitFor(changeOne());
-        watching.cancel();
+        QObject::disconnect(leaving);
         test::waitFor(db->select(QStringLiteral("SELECT 1")));
         QCoreApplication::processEvents();
         DbWorker::setHandBackBudget(DbWorker::kHandBackBudget);
