@@ -182,16 +182,6 @@ QQuickItem* findItem(QQuickItem* from, const QString& objectName)
     return nullptr;
 }
 
-QObject* modelOf(QQuickItem* screen, const char* type)
-{
-    for (QObject* child : screen->findChildren<QObject*>()) {
-        if (std::strcmp(child->metaObject()->className(), type) == 0) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 // The app as the host program makes it, its keys in memory. Modes: "login" ends at the login
 // screen's first frame, "signin" signs in and ends on the overview, "idle" then stays.
 int runApp(TimingApplication& app, const QByteArray& mode)
@@ -218,7 +208,7 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                 QCoreApplication::exit(0);
                 return;
             }
-            QObject* login = modelOf(screen, "LoginScreenModel");
+            auto* login = screen->property("model").value<QObject*>();
             QQuickItem* submit = findItem(screen, QStringLiteral("loginSubmit"));
             if (login == nullptr || submit == nullptr) {
                 say("error no login form");
