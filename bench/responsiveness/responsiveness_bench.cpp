@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -209,8 +208,7 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                 return;
             }
             auto* login = screen->property("model").value<QObject*>();
-            QQuickItem* submit = findItem(screen, QStringLiteral("loginSubmit"));
-            if (login == nullptr || submit == nullptr) {
+            if (login == nullptr || findItem(screen, QStringLiteral("loginSubmit")) == nullptr) {
                 say("error no login form");
                 QCoreApplication::exit(1);
                 return;
@@ -218,19 +216,15 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             login->setProperty("email", kEmail);
             login->setProperty("password", kPassword);
             stage = Stage::signingIn;
-            // After this frame's handler: the click is the first measured event's cause.
-            QTimer::singleShot(0, app.probe, [&, submit] {
+            // After this frame's handler: the press is the first measured event's cause.
+            QTimer::singleShot(0, app.probe, [&, login] {
                 app.longestMs = 0;
                 app.over16 = 0;
                 app.measuring = true;
                 clicked = std::chrono::steady_clock::now();
-                // Posted, so the click's own handling is measured as the window's events.
-                const QPointF centre = submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2));
-                const QPointF global = view.mapToGlobal(centre);
-                QCoreApplication::postEvent(&view, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
-                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-                QCoreApplication::postEvent(&view, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
-                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                // What "Einloggen" calls, queued so its own handling is measured. A posted mouse click
+                // would be swallowed while the page's entry transition still runs.
+                QMetaObject::invokeMethod(login, "submit", Qt::QueuedConnection);
             });
             return;
         }
