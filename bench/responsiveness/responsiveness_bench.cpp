@@ -337,7 +337,9 @@ ChildRun runChildProcess(const QStringList& arguments)
     run.lines = out.split('\n');
     run.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     if (!run.ok) {
-        std::fprintf(stderr, "child %s: %s\n", arguments.join(u' ').toUtf8().constData(), out.constData());
+        std::fprintf(stderr, "child %s (%s, code %d): %s\n", arguments.join(u' ').toUtf8().constData(),
+                     child.exitStatus() == QProcess::CrashExit ? "crashed" : "ended", child.exitCode(),
+                     out.constData());
     }
     return run;
 }
