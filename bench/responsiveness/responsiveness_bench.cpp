@@ -248,9 +248,11 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                 return;
             }
             QObject* model = overview->findChild<QObject*>(QStringLiteral("classOverviewModel"));
-            // "empty" only on the first sign-in, before the account's data is written.
+            // "Empty" only on the first sign-in, before the account's data is written. The state is an
+            // enum, whose text is its key.
             const QString state = model != nullptr ? model->property("state").toString() : QString();
-            if (state == QLatin1String("data") || state == QLatin1String("empty")) {
+            if (state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0
+                || state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0) {
                 stage = Stage::overviewLoaded;
                 view.update();
             }
