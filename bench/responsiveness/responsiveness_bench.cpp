@@ -37,11 +37,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 namespace sorvantik {
 namespace {
@@ -267,8 +271,20 @@ int runApp(TimingApplication& app, const QByteArray& mode)
     return QApplication::exec();
 }
 
+// A child that crashes names where, on stderr, which the parent forwards.
+void printCrashStack(int signal)
+{
+    void* frames[64];
+    const int depth = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 int runChild(int argc, char** argv)
 {
+    std::signal(SIGSEGV, printCrashStack);
+    std::signal(SIGABRT, printCrashStack);
     TimingApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
