@@ -89,6 +89,11 @@ public:
             --m_depth;
             return handled;
         }
+        // Named before it is handled: handling may delete the receiver (a deferred delete).
+        const int type = int(event->type());
+        const QByteArray named =
+            showStalls ? QByteArray(receiver->metaObject()->className()) + " \"" + receiver->objectName().toUtf8() + '"'
+                       : QByteArray();
         ++m_depth;
         const auto started = std::chrono::steady_clock::now();
         const bool handled = QApplication::notify(receiver, event);
@@ -100,8 +105,7 @@ public:
             if (showStalls) {
                 // The start on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` stamps too.
                 const double at = std::chrono::duration<double>(started.time_since_epoch()).count();
-                std::fprintf(stderr, "stall %.1f ms at %.6f: event %d to %s \"%s\"\n", ms, at, int(event->type()),
-                             receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+                std::fprintf(stderr, "stall %.1f ms at %.6f: event %d to %s\n", ms, at, type, named.constData());
             }
         }
         return handled;
