@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -38,11 +37,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 namespace sorvantik {
 namespace {
@@ -86,6 +89,11 @@ public:
             --m_depth;
             return handled;
         }
+        // Named before it is handled: handling may delete the receiver (a deferred delete).
+        const int type = int(event->type());
+        const QByteArray named =
+            showStalls ? QByteArray(receiver->metaObject()->className()) + " \"" + receiver->objectName().toUtf8() + '"'
+                       : QByteArray();
         ++m_depth;
         const auto started = std::chrono::steady_clock::now();
         const bool handled = QApplication::notify(receiver, event);
@@ -97,8 +105,7 @@ public:
             if (showStalls) {
                 // The start on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` stamps too.
                 const double at = std::chrono::duration<double>(started.time_since_epoch()).count();
-                std::fprintf(stderr, "stall %.1f ms at %.6f: event %d to %s \"%s\"\n", ms, at, int(event->type()),
-                             receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+                std::fprintf(stderr, "stall %.1f ms at %.6f: event %d to %s\n", ms, at, type, named.constData());
             }
         }
         return handled;
@@ -182,16 +189,6 @@ QQuickItem* findItem(QQuickItem* from, const QString& objectName)
     return nullptr;
 }
 
-QObject* modelOf(QQuickItem* screen, const char* type)
-{
-    for (QObject* child : screen->findChildren<QObject*>()) {
-        if (std::strcmp(child->metaObject()->className(), type) == 0) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 // The app as the host program makes it, its keys in memory. Modes: "login" ends at the login
 // screen's first frame, "signin" signs in and ends on the overview, "idle" then stays.
 int runApp(TimingApplication& app, const QByteArray& mode)
@@ -218,9 +215,8 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                 QCoreApplication::exit(0);
                 return;
             }
-            QObject* login = modelOf(screen, "LoginScreenModel");
-            QQuickItem* submit = findItem(screen, QStringLiteral("loginSubmit"));
-            if (login == nullptr || submit == nullptr) {
+            auto* login = screen->property("model").value<QObject*>();
+            if (login == nullptr || findItem(screen, QStringLiteral("loginSubmit")) == nullptr) {
                 say("error no login form");
                 QCoreApplication::exit(1);
                 return;
@@ -228,19 +224,15 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             login->setProperty("email", kEmail);
             login->setProperty("password", kPassword);
             stage = Stage::signingIn;
-            // After this frame's handler: the click is the first measured event's cause.
-            QTimer::singleShot(0, app.probe, [&, submit] {
+            // After this frame's handler: the press is the first measured event's cause.
+            QTimer::singleShot(0, app.probe, [&, login] {
                 app.longestMs = 0;
                 app.over16 = 0;
                 app.measuring = true;
                 clicked = std::chrono::steady_clock::now();
-                // Posted, so the click's own handling is measured as the window's events.
-                const QPointF centre = submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2));
-                const QPointF global = view.mapToGlobal(centre);
-                QCoreApplication::postEvent(&view, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
-                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-                QCoreApplication::postEvent(&view, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
-                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                // What "Einloggen" calls, queued so its own handling is measured. A posted mouse click
+                // would be swallowed while the page's entry transition still runs.
+                QMetaObject::invokeMethod(login, "submit", Qt::QueuedConnection);
             });
             return;
         }
@@ -264,9 +256,11 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                 return;
             }
             QObject* model = overview->findChild<QObject*>(QStringLiteral("classOverviewModel"));
-            // "empty" only on the first sign-in, before the account's data is written.
+            // "Empty" only on the first sign-in, before the account's data is written. The state is an
+            // enum, whose text is its key.
             const QString state = model != nullptr ? model->property("state").toString() : QString();
-            if (state == QLatin1String("data") || state == QLatin1String("empty")) {
+            if (state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0
+                || state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0) {
                 stage = Stage::overviewLoaded;
                 view.update();
             }
@@ -281,8 +275,20 @@ int runApp(TimingApplication& app, const QByteArray& mode)
     return QApplication::exec();
 }
 
+// A child that crashes names where, on stderr, which the parent forwards.
+void printCrashStack(int signal)
+{
+    void* frames[64];
+    const int depth = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 int runChild(int argc, char** argv)
 {
+    std::signal(SIGSEGV, printCrashStack);
+    std::signal(SIGABRT, printCrashStack);
     TimingApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
@@ -353,7 +359,9 @@ ChildRun runChildProcess(const QStringList& arguments)
     run.lines = out.split('\n');
     run.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     if (!run.ok) {
-        std::fprintf(stderr, "child %s: %s\n", arguments.join(u' ').toUtf8().constData(), out.constData());
+        std::fprintf(stderr, "child %s (%s, code %d): %s\n", arguments.join(u' ').toUtf8().constData(),
+                     child.exitStatus() == QProcess::CrashExit ? "crashed" : "ended", child.exitCode(),
+                     out.constData());
     }
     return run;
 }

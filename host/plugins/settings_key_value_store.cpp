@@ -1,5 +1,8 @@
 #include "host/plugins/settings_key_value_store.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
 namespace sorvantik {
 
 namespace {
@@ -38,16 +41,59 @@ QVariant decode(const QVariant& stored)
     return text;
 }
 
+// Writes one change to the file through an object of this thread's own (QSettings objects of
+// one file in different threads share its contents safely). A change counts only once it reached
+// the file; one that did not is taken back, since QSettings would otherwise write it with the next
+// sync of any object of that file.
+bool writeThrough(const QString& file, QSettings::Format format, const QString& key,
+                  const std::optional<QString>& value)
+{
+    QSettings settings(file, format);
+    const std::optional<QVariant> previous =
+        settings.contains(key) ? std::optional<QVariant>(settings.value(key)) : std::nullopt;
+    if (value) {
+        settings.setValue(key, *value);
+    } else {
+        settings.remove(key);
+    }
+    settings.sync();
+    if (settings.status() == QSettings::NoError) {
+        return true;
+    }
+    if (previous) {
+        settings.setValue(key, *previous);
+    } else {
+        settings.remove(key);
+    }
+    return false;
+}
+
+std::unique_ptr<QThreadPool> writerThread()
+{
+    auto writer = std::make_unique<QThreadPool>();
+    // One thread: the changes reach the file in the order they were made.
+    writer->setMaxThreadCount(1);
+    writer->setExpiryTimeout(-1);
+    return writer;
+}
+
 }  // namespace
 
 SettingsKeyValueStore::SettingsKeyValueStore()
     : m_settings(std::make_unique<QSettings>())
+    , m_writer(writerThread())
 {
 }
 
 SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    , m_writer(writerThread())
 {
+}
+
+SettingsKeyValueStore::~SettingsKeyValueStore()
+{
+    m_writer->waitForDone();
 }
 
 QVariantMap SettingsKeyValueStore::readAll() const
@@ -60,52 +106,23 @@ QVariantMap SettingsKeyValueStore::readAll() const
     return all;
 }
 
-bool SettingsKeyValueStore::commit(const QString& key, const std::optional<QVariant>& previous)
+QCoro::Task<bool> SettingsKeyValueStore::write(QString key, std::optional<QString> value)
 {
-    // A write counts only once it reached the file.
-    m_settings->sync();
-    if (m_settings->status() == QSettings::NoError) {
-        return true;
-    }
-    // QSettings keeps a change that did not reach the file and writes it with the next sync:
-    // take it back, so a refused change never lands later after all.
-    if (previous) {
-        m_settings->setValue(key, *previous);
-    } else {
-        m_settings->remove(key);
-    }
-    return false;
-}
-
-QSettings& SettingsKeyValueStore::settings()
-{
-    // QSettings keeps its first error for good: after a refused change, a fresh object judges
-    // the next one by itself.
-    if (m_settings->status() != QSettings::NoError) {
-        m_settings = std::make_unique<QSettings>(m_settings->fileName(), m_settings->format());
-    }
-    return *m_settings;
-}
-
-std::optional<QVariant> SettingsKeyValueStore::storedValue(const QString& key) const
-{
-    return m_settings->contains(key) ? std::optional<QVariant>(m_settings->value(key)) : std::nullopt;
+    const QString file = m_settings->fileName();
+    const QSettings::Format format = m_settings->format();
+    // Awaited without touching this object again: the store may be gone by the time the write ends.
+    auto writing = QtConcurrent::run(m_writer.get(), &writeThrough, file, format, key, value);
+    co_return co_await writing;
 }
 
 QCoro::Task<bool> SettingsKeyValueStore::set(QString key, QVariant value)
 {
-    QSettings& current = settings();
-    const std::optional<QVariant> previous = storedValue(key);
-    current.setValue(key, encode(value));
-    co_return commit(key, previous);
+    return write(std::move(key), encode(value));
 }
 
 QCoro::Task<bool> SettingsKeyValueStore::remove(QString key)
 {
-    QSettings& current = settings();
-    const std::optional<QVariant> previous = storedValue(key);
-    current.remove(key);
-    co_return commit(key, previous);
+    return write(std::move(key), std::nullopt);
 }
 
 }  // namespace sorvantik

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 #include <sys/resource.h>
 
 using namespace sorvantik;
@@ -83,4 +84,32 @@ TEST(SettingsKeyValueStoreTest, ARefusedChangeIsTakenBackAndLaterChangesCountOnT
     EXPECT_TRUE(text.contains("theme_color=s:FF000000")) << text.constData();
     EXPECT_TRUE(text.contains("lock_enabled")) << text.constData();
     EXPECT_FALSE(text.contains("onboarding_completed")) << text.constData();
+}
+
+// Changes are written on the store's writer thread: made one after the other without waiting,
+// they still reach the file in their order, and those still being written when the store goes
+// (the end of the program) are written before it is gone.
+TEST(SettingsKeyValueStoreTest, ChangesMadeWithoutWaitingReachTheFileInTheirOrderBeforeTheStoreGoes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("prefs.ini");
+    std::vector<QCoro::Task<bool>> writes;
+    {
+        SettingsKeyValueStore store(file);
+        writes.push_back(store.set("lock_grace_seconds", qint64(30)));
+        writes.push_back(store.set("gone", QStringLiteral("x")));
+        writes.push_back(store.set("lock_grace_seconds", qint64(60)));
+        writes.push_back(store.remove("gone"));
+        writes.push_back(store.set("gone", QStringLiteral("back")));
+        writes.push_back(store.remove("never_there"));
+        writes.push_back(store.set("lock_enabled", true));
+    }
+    for (QCoro::Task<bool>& write : writes) {
+        EXPECT_TRUE(test::waitFor(std::move(write)));
+    }
+    const QVariantMap all = SettingsKeyValueStore(file).readAll();
+    EXPECT_EQ(all.value("lock_grace_seconds").toLongLong(), 60);
+    EXPECT_EQ(all.value("gone").toString(), "back");
+    EXPECT_EQ(all.value("lock_enabled").toBool(), true);
+    EXPECT_FALSE(all.contains("never_there"));
 }
