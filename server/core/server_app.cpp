@@ -7,6 +7,7 @@
 #include "server/store/expiry_sweep.h"
 #include "server/sync/sync_settings.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -169,9 +170,12 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
         fault, std::move(reply),
         [&]() -> QCoro::Task<HttpResponse> {
             HttpResponse response;
+            quint64 commit = 0;
             auto handling = m_handlers.run(
                 key,
                 [&] {
+                    // The worker does not wait for the disk: the answer does, below.
+                    ServerStore::DeferredFlush deferred;
                     try {
                         if (before) {
                             m_sync.runBefore(*before, pre);
@@ -182,11 +186,17 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
                         QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
                         response = HttpResponse::error(500, QStringLiteral("internal_error"));
                     }
+                    commit = deferred.lastCommit();
                 },
                 quick);
             if (!co_await handling) {
                 // The pool ended before the handler ran: the server is going down.
                 co_return HttpResponse::error(503, QStringLiteral("shutting_down"));
+            }
+            // Nothing is acknowledged before it is on disk.
+            if (!co_await m_state.store.whenDurable(commit)) {
+                QTextStream(stderr) << "sorvantik-server: Schreiben auf den Datenträger fehlgeschlagen" << Qt::endl;
+                co_return HttpResponse::error(500, QStringLiteral("internal_error"));
             }
             // Logout, a password change and the like end sessions: their channels close.
             m_hub.recheckSessions();

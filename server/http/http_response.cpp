@@ -4,8 +4,12 @@ namespace sorvantik::server {
 
 HttpResponse HttpResponse::json(int status, const nlohmann::ordered_json& body)
 {
-    HttpResponse response{status, {{"Content-Type", "application/json"}}, QByteArray::fromStdString(body.dump())};
-    return response;
+    return jsonText(status, QByteArray::fromStdString(body.dump()));
+}
+
+HttpResponse HttpResponse::jsonText(int status, QByteArray body)
+{
+    return HttpResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
 }
 
 HttpResponse HttpResponse::error(int status, const QString& detail)

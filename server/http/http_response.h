@@ -17,6 +17,8 @@ struct HttpResponse
     QByteArray body;
 
     static HttpResponse json(int status, const nlohmann::ordered_json& body);
+    // A body that is JSON text already.
+    static HttpResponse jsonText(int status, QByteArray body);
     // {"detail": "<code>"}: every error answer has this shape.
     static HttpResponse error(int status, const QString& detail);
     static HttpResponse empty(int status = 204);

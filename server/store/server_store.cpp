@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,10 +110,21 @@ ServerStore::ServerStore(const QString& databasePath)
     if (first.db.driverName() == QLatin1String("QSQLITE")) {
         shareFlushes();
     }
+    if (m_logFile >= 0) {
+        m_flusher = std::thread([this] { flushLoop(); });
+    }
 }
 
 ServerStore::~ServerStore()
 {
+    if (m_flusher.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(m_flushLock);
+            m_stopping = true;
+        }
+        m_flushWanted.notify_all();
+        m_flusher.join();
+    }
     m_threadEnds.reset();
     if (m_logFile >= 0) {
         ::close(m_logFile);
@@ -219,32 +232,107 @@ void ServerStore::checkpoint(Connection& own, quint64 commitNumber)
     query.finish();
 }
 
+namespace {
+
+thread_local ServerStore::DeferredFlush* t_deferred = nullptr;
+
+}  // namespace
+
+ServerStore::DeferredFlush::DeferredFlush()
+    : m_outer(t_deferred)
+{
+    t_deferred = this;
+}
+
+ServerStore::DeferredFlush::~DeferredFlush()
+{
+    t_deferred = m_outer;
+    // An enclosing scope answers for the commits of this one too.
+    if (m_outer) {
+        m_outer->m_lastCommit = std::max(m_outer->m_lastCommit, m_lastCommit);
+    }
+}
+
+quint64 ServerStore::deferredCommit()
+{
+    return t_deferred ? t_deferred->m_lastCommit : 0;
+}
+
+quint64 ServerStore::counted()
+{
+    const quint64 commitNumber = ++m_commits;
+    if (m_logFile >= 0) {
+        // Under the flush lock, so the flushing thread cannot miss it between its look and its wait.
+        const std::lock_guard<std::mutex> lock(m_flushLock);
+        m_flushWanted.notify_one();
+    }
+    return commitNumber;
+}
+
+void ServerStore::settle(Connection& own, quint64 commitNumber)
+{
+    if (t_deferred) {
+        t_deferred->m_lastCommit = std::max(t_deferred->m_lastCommit, commitNumber);
+    } else {
+        waitDurable(commitNumber);
+    }
+    checkpoint(own, commitNumber);
+}
+
+QFuture<bool> ServerStore::whenDurable(quint64 commitNumber)
+{
+    QPromise<bool> promise;
+    QFuture<bool> future = promise.future();
+    promise.start();
+    std::unique_lock<std::mutex> lock(m_flushLock);
+    if (m_logFile < 0 || commitNumber <= m_durable || commitNumber <= m_failedUpTo) {
+        promise.addResult(m_logFile < 0 || commitNumber <= m_durable);
+        promise.finish();
+        return future;
+    }
+    m_durableWaits.emplace(commitNumber, std::move(promise));
+    lock.unlock();
+    m_flushWanted.notify_one();
+    return future;
+}
+
 void ServerStore::waitDurable(quint64 commitNumber)
 {
-    if (m_logFile < 0) {
-        return;
+    if (!whenDurable(commitNumber).result()) {
+        throw StateError(QStringLiteral("Server-Datenbank: Schreiben auf den Datenträger fehlgeschlagen"));
     }
+}
+
+void ServerStore::flushLoop()
+{
     std::unique_lock<std::mutex> lock(m_flushLock);
-    while (m_durable < commitNumber) {
-        if (m_flushing) {
-            m_flushed.wait(lock);
+    for (;;) {
+        // Every commit counted so far has written its log frames: one flush covers them all.
+        const quint64 covered = m_commits.load();
+        if (covered <= std::max(m_durable, m_failedUpTo)) {
+            if (m_stopping) {
+                break;
+            }
+            m_flushWanted.wait(lock);
             continue;
         }
-        m_flushing = true;
-        // Every commit counted so far has written its log frames: this flush covers them all.
-        const quint64 covered = m_commits.load();
         lock.unlock();
         const bool flushed = ::fdatasync(m_logFile) == 0;
         lock.lock();
-        m_flushing = false;
-        if (flushed) {
-            m_durable = std::max(m_durable, covered);
+        (flushed ? m_durable : m_failedUpTo) = covered;
+        const auto end = m_durableWaits.upper_bound(covered);
+        for (auto wait = m_durableWaits.begin(); wait != end; ++wait) {
+            wait->second.addResult(flushed);
+            wait->second.finish();
         }
-        m_flushed.notify_all();
-        if (!flushed) {
-            throw StateError(QStringLiteral("Server-Datenbank: Schreiben auf den Datenträger fehlgeschlagen"));
-        }
+        m_durableWaits.erase(m_durableWaits.begin(), end);
     }
+    // Commits that never came to a flush (none once the writers are gone) are not on disk.
+    for (auto& [number, promise] : m_durableWaits) {
+        promise.addResult(false);
+        promise.finish();
+    }
+    m_durableWaits.clear();
 }
 
 void ServerStore::createSchema()
@@ -279,13 +367,28 @@ QSqlQuery& ServerStore::run(Connection& connection, const QString& sql, const QV
     return query;
 }
 
-std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
+void ServerStore::forEach(const QString& sql, const QVariantList& binds,
+                          const std::function<void(const QSqlQuery&)>& take) const
 {
     QSqlQuery& query = run(connection(), sql, binds);
+    try {
+        while (query.next()) {
+            take(query);
+        }
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    // The statement stays prepared for the next call but holds no read open.
+    query.finish();
+}
+
+std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const
+{
     std::vector<Row> rows;
     // The column names once per statement: a record per row costs a field object per column.
     QStringList names;
-    while (query.next()) {
+    forEach(sql, binds, [&](const QSqlQuery& query) {
         if (names.isEmpty()) {
             const QSqlRecord record = query.record();
             for (int i = 0; i < record.count(); ++i) {
@@ -297,9 +400,7 @@ std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVar
             row.insert(names[i], query.value(i));
         }
         rows.push_back(std::move(row));
-    }
-    // The statement stays prepared for the next call but holds no read open.
-    query.finish();
+    });
     return rows;
 }
 
@@ -326,10 +427,9 @@ int ServerStore::execute(const QString& sql, const QVariantList& binds)
         QSqlQuery& query = run(own, sql, binds);
         changed = query.numRowsAffected();
         query.finish();
-        commitNumber = ++m_commits;
+        commitNumber = counted();
     }
-    waitDurable(commitNumber);
-    checkpoint(own, commitNumber);
+    settle(own, commitNumber);
     return changed;
 }
 
@@ -392,10 +492,9 @@ void ServerStore::commit()
         m_writer.unlock();
         fail(error);
     }
-    const quint64 commitNumber = ++m_commits;
+    const quint64 commitNumber = counted();
     m_writer.unlock();
-    waitDurable(commitNumber);
-    checkpoint(own, commitNumber);
+    settle(own, commitNumber);
 }
 
 void ServerStore::rollback()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QMutex>
 #include <QObject>
+#include <QPromise>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -12,10 +14,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -31,13 +36,35 @@ namespace sorvantik::server {
 // closes when the thread ends.
 //
 // A write returns once it is on disk. With SQLite the commit itself does not wait for the disk
-// (synchronous=NORMAL); the writer then waits for one flush of the write-ahead log that covers its
-// commit, and one flush covers every commit made before it began: the disk's wait is shared by
-// all writers instead of taken once per commit inside the write lock.
+// (synchronous=NORMAL); a thread of the store's own flushes the write-ahead log, each flush
+// covering every commit made before it began, so the disk's wait is shared by all writers instead
+// of taken once per commit inside the write lock. A thread that opened a DeferredFlush does not
+// wait at all: it hands the wait on (whenDurable), so a request's worker is free while its answer
+// waits for the disk.
 class ServerStore
 {
 public:
     using Row = QVariantMap;  // column name → value
+
+    // While one lives, the commits of its thread return before they are on disk; the last one's
+    // number is what whenDurable() must be asked about before anything is acknowledged.
+    class DeferredFlush
+    {
+    public:
+        DeferredFlush();
+        ~DeferredFlush();
+        DeferredFlush(const DeferredFlush&) = delete;
+        DeferredFlush& operator=(const DeferredFlush&) = delete;
+
+        quint64 lastCommit() const { return m_lastCommit; }
+
+    private:
+        friend class ServerStore;
+        DeferredFlush* m_outer;
+        quint64 m_lastCommit = 0;
+    };
+    // The last commit of the calling thread's open DeferredFlush; 0 without one.
+    static quint64 deferredCommit();
 
     explicit ServerStore(const QString& databasePath);
     ~ServerStore();
@@ -45,6 +72,9 @@ public:
     ServerStore& operator=(const ServerStore&) = delete;
 
     std::vector<Row> select(const QString& sql, const QVariantList& binds = {}) const;
+    // Hands each result row to `take`, which reads its values by column index: no map per row.
+    void forEach(const QString& sql, const QVariantList& binds,
+                 const std::function<void(const QSqlQuery&)>& take) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& binds = {}) const;
     // Answers the number of rows changed.
     int execute(const QString& sql, const QVariantList& binds = {});
@@ -67,6 +97,10 @@ public:
     // Empties every table (the admin reset).
     void clear();
 
+    // Finishes with true once the commit with this number is on disk, false if the flush failed.
+    // Number 0 (no commit) is ready at once.
+    QFuture<bool> whenDurable(quint64 commitNumber);
+
     // A null of the text type (PostgreSQL wants typed nulls).
     static QVariant text(const std::optional<QString>& value);
 
@@ -87,8 +121,15 @@ private:
     static void shareFlushesOn(QSqlDatabase& db);
     // Copies the log into the database now and then, outside the write lock.
     void checkpoint(Connection& own, quint64 commitNumber);
+    // Counts a commit made under the write lock (still held) and gives its number.
+    quint64 counted();
+    // After the write lock is released: returns once the commit is on disk, or hands the wait to
+    // the thread's DeferredFlush.
+    void settle(Connection& own, quint64 commitNumber);
     // Returns once the commit with this number is on disk.
     void waitDurable(quint64 commitNumber);
+    // The flushing thread: one flush of the log for every batch of commits.
+    void flushLoop();
 
     QString m_path;
     QString m_namePrefix;
@@ -99,9 +140,15 @@ private:
     int m_logFile = -1;
     std::atomic<quint64> m_commits = 0;
     std::mutex m_flushLock;
+    // Wakes the flushing thread: a commit to flush, or the end.
+    std::condition_variable m_flushWanted;
     std::condition_variable m_flushed;
     quint64 m_durable = 0;
-    bool m_flushing = false;
+    // The newest commit of a flush that failed: waits up to it fail too.
+    quint64 m_failedUpTo = 0;
+    bool m_stopping = false;
+    std::multimap<quint64, QPromise<bool>> m_durableWaits;
+    std::thread m_flusher;
     // About SQLite's own 1,000 pages of log at the server's usual commit of 10 to 20 pages.
     static constexpr quint64 kCommitsPerCheckpoint = 64;
     std::atomic<quint64> m_checkpointed = 0;

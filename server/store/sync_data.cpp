@@ -2,6 +2,8 @@
 
 #include "packages/crypto/secure_random.h"
 
+#include <QSqlQuery>
+
 namespace sorvantik::server {
 
 namespace {
@@ -13,15 +15,9 @@ QString jsonText(const Json& value)
     return QString::fromStdString(value.dump());
 }
 
-// Raw rows of the harness may hold any text: what does not parse comes back as that text.
-Json parsedOr(const QVariant& text)
+Json valueOf(const QVariant& text)
 {
-    if (text.isNull()) {
-        return Json();
-    }
-    const std::string raw = text.toString().toStdString();
-    Json parsed = Json::parse(raw, nullptr, false);
-    return parsed.is_discarded() ? Json(raw) : parsed;
+    return text.isNull() ? Json() : SyncData::parsedOr(text.toString().toUtf8());
 }
 
 const QString kRecordColumns =
@@ -62,38 +58,53 @@ void SyncData::savePosition(const QString& accountId, const SyncPosition& positi
                     {accountId, position.epoch, position.seq, position.horizon, position.inboxSeq});
 }
 
-StoredRecord SyncData::recordOf(const ServerStore::Row& row)
+Json SyncData::parsedOr(const QByteArray& text)
 {
-    StoredRecord record;
-    record.table = row.value(QStringLiteral("table_name")).toString();
-    record.id = row.value(QStringLiteral("record_id")).toString();
-    record.row = parsedOr(row.value(QStringLiteral("row_json")));
-    record.clocks = parsedOr(row.value(QStringLiteral("clocks_json")));
-    record.deleted = row.value(QStringLiteral("deleted")).toInt() != 0;
-    record.deletedHlc = row.value(QStringLiteral("deleted_hlc")).toString();
-    record.seq = row.value(QStringLiteral("seq")).toLongLong();
-    return record;
+    if (text.isNull()) {
+        return Json();
+    }
+    Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    return parsed.is_discarded() ? Json(text.toStdString()) : parsed;
+}
+
+StoredRecord StoredText::parsed() const
+{
+    return StoredRecord{table, id, SyncData::parsedOr(row), SyncData::parsedOr(clocks), deleted, deletedHlc, seq};
+}
+
+StoredText SyncData::textOf(const QSqlQuery& query)
+{
+    const QVariant row = query.value(2);
+    return StoredText{query.value(0).toString(),
+                      query.value(1).toString(),
+                      row.isNull() ? QByteArray() : row.toString().toUtf8(),
+                      query.value(3).toString().toUtf8(),
+                      query.value(4).toInt() != 0,
+                      query.value(5).toString(),
+                      query.value(6).toLongLong()};
 }
 
 std::optional<StoredRecord> SyncData::record(const QString& accountId, const QString& table, const QString& id) const
 {
-    const auto row = m_store.selectOne(QStringLiteral("SELECT ") + kRecordColumns
-                                           + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ?"
-                                                            " AND record_id = ?"),
-                                       {accountId, table, id});
-    return row ? std::optional<StoredRecord>(recordOf(*row)) : std::nullopt;
+    const auto text = recordText(accountId, table, id);
+    return text ? std::optional<StoredRecord>(text->parsed()) : std::nullopt;
+}
+
+std::optional<StoredText> SyncData::recordText(const QString& accountId, const QString& table, const QString& id) const
+{
+    std::optional<StoredText> record;
+    m_store.forEach(
+        QStringLiteral("SELECT ") + kRecordColumns
+            + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id = ?"),
+        {accountId, table, id}, [&](const QSqlQuery& query) { record = textOf(query); });
+    return record;
 }
 
 void SyncData::put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
                    bool fresh)
 {
-    const QVariant rowText =
-        record.row.is_null() ? ServerStore::text(std::nullopt)
-                             : QVariant(record.row.is_string() ? QString::fromStdString(record.row.get<std::string>())
-                                                               : jsonText(record.row));
-    const QString clocksText = record.clocks.is_string()
-                                   ? QString::fromStdString(record.clocks.get<std::string>())
-                                   : jsonText(record.clocks.is_null() ? Json::object() : record.clocks);
+    const QVariant rowText = record.row.is_null() ? ServerStore::text(std::nullopt) : QVariant(jsonText(record.row));
+    const QString clocksText = jsonText(record.clocks.is_null() ? Json::object() : record.clocks);
     m_store.execute(
         QStringLiteral("INSERT INTO sync_records (account_id, table_name, record_id, row_json, clocks_json, deleted,"
                        " deleted_hlc, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, table_name,"
@@ -129,15 +140,12 @@ std::vector<RecordLink> SyncData::liveChildren(const QString& accountId, const Q
     return children;
 }
 
-std::vector<StoredRecord> SyncData::after(const QString& accountId, qint64 seq, int limit) const
+std::vector<StoredText> SyncData::after(const QString& accountId, qint64 seq, int limit) const
 {
-    std::vector<StoredRecord> records;
-    for (const auto& row : m_store.select(QStringLiteral("SELECT ") + kRecordColumns
-                                              + QStringLiteral(" FROM sync_records WHERE account_id = ? AND seq > ?"
-                                                               " ORDER BY seq LIMIT ?"),
-                                          {accountId, seq, limit})) {
-        records.push_back(recordOf(row));
-    }
+    std::vector<StoredText> records;
+    m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
+                        + QStringLiteral(" FROM sync_records WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?"),
+                    {accountId, seq, limit}, [&](const QSqlQuery& query) { records.push_back(textOf(query)); });
     return records;
 }
 
@@ -156,9 +164,8 @@ std::vector<StoredRecord> SyncData::all(const QString& accountId, const std::opt
         binds.append(int(*deleted));
     }
     std::vector<StoredRecord> records;
-    for (const auto& row : m_store.select(sql + QStringLiteral(" ORDER BY seq"), binds)) {
-        records.push_back(recordOf(row));
-    }
+    m_store.forEach(sql + QStringLiteral(" ORDER BY seq"), binds,
+                    [&](const QSqlQuery& query) { records.push_back(textOf(query).parsed()); });
     return records;
 }
 
@@ -199,7 +206,7 @@ std::vector<Json> SyncData::conflicts(const QString& accountId, const std::optio
     }
     std::vector<Json> entries;
     for (const auto& row : m_store.select(sql + QStringLiteral(" ORDER BY seq"), binds)) {
-        entries.push_back(parsedOr(row.value(QStringLiteral("entry_json"))));
+        entries.push_back(valueOf(row.value(QStringLiteral("entry_json"))));
     }
     return entries;
 }
@@ -256,10 +263,11 @@ bool SyncData::restore(const QString& accountId, qint64 snapshotId,
     }
     m_store.execute(QStringLiteral("DELETE FROM sync_records WHERE account_id = ?"), {accountId});
     m_store.execute(QStringLiteral("DELETE FROM sync_links WHERE account_id = ?"), {accountId});
-    for (const auto& row : m_store.select(QStringLiteral("SELECT ") + kRecordColumns
-                                              + QStringLiteral(" FROM sync_snapshot_records WHERE snapshot_id = ?"),
-                                          {snapshotId})) {
-        const StoredRecord record = recordOf(row);
+    std::vector<StoredRecord> records;
+    m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
+                        + QStringLiteral(" FROM sync_snapshot_records WHERE snapshot_id = ?"),
+                    {snapshotId}, [&](const QSqlQuery& query) { records.push_back(textOf(query).parsed()); });
+    for (const StoredRecord& record : records) {
         // The account's links were all deleted above.
         put(accountId, record, parentsOf(record), true);
     }

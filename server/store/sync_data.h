@@ -33,6 +33,20 @@ struct StoredRecord
     qint64 seq = 0;
 };
 
+// A record as its stored JSON texts, for an answer that carries them as they stand.
+struct StoredText
+{
+    QString table;
+    QString id;
+    QByteArray row;  // the members as JSON text; empty for none
+    QByteArray clocks;
+    bool deleted = false;
+    QString deletedHlc;
+    qint64 seq = 0;
+
+    StoredRecord parsed() const;
+};
+
 // A reference from one record to another, kept beside the records for the cascade.
 struct RecordLink
 {
@@ -52,14 +66,17 @@ public:
     void savePosition(const QString& accountId, const SyncPosition& position);
 
     std::optional<StoredRecord> record(const QString& accountId, const QString& table, const QString& id) const;
+    std::optional<StoredText> recordText(const QString& accountId, const QString& table, const QString& id) const;
     // Inserts or replaces the record; its links are the given parents. A fresh record (not stored
-    // before) has no links to replace.
+    // before) has no links to replace. Row and clocks are stored as the compact JSON text of their
+    // values (a text value too: as a JSON string), so every stored text is JSON of this server's
+    // writing.
     void put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
              bool fresh = false);
     // Live records that name the parent.
     std::vector<RecordLink> liveChildren(const QString& accountId, const QString& table, const QString& id) const;
     // Records (live and tombstones) after the seq, in seq order, at most `limit`.
-    std::vector<StoredRecord> after(const QString& accountId, qint64 seq, int limit) const;
+    std::vector<StoredText> after(const QString& accountId, qint64 seq, int limit) const;
     // Every record of the account, optionally of one table and one state, in seq order.
     std::vector<StoredRecord> all(const QString& accountId, const std::optional<QString>& table,
                                   const std::optional<bool>& deleted) const;
@@ -87,8 +104,12 @@ public:
 
     static QString newEpoch();
 
+    // The value of a stored JSON text; a text that is not JSON (written by an older server) as a
+    // JSON string.
+    static nlohmann::ordered_json parsedOr(const QByteArray& text);
+
 private:
-    static StoredRecord recordOf(const ServerStore::Row& row);
+    static StoredText textOf(const QSqlQuery& query);
 
     ServerStore& m_store;
 };

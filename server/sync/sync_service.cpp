@@ -43,44 +43,100 @@ Json rowObject(const StoredRecord& record)
     return row;
 }
 
-// The answer's sections: every table and its deletions, empty when nothing is sent.
+// A live record as it goes into an answer: its members without user_id, then its field clocks.
+// The stored texts are compact JSON of this server's writing: most rows go in as they stand.
+void appendRow(std::string& out, const StoredText& record)
+{
+    const QByteArray& row = record.row;
+    const bool object = row.startsWith('{') && row.endsWith('}');
+    if ((!row.isNull() && !object) || row.contains("\"user_id\":") || row.contains("\"field_clocks\":")
+        || record.clocks.isEmpty()) {
+        out += rowObject(record.parsed()).dump();
+        return;
+    }
+    if (row.size() > 2) {
+        out.append(row.constData(), std::size_t(row.size() - 1));
+        out += ',';
+    } else {
+        out += '{';
+    }
+    out += "\"field_clocks\":";
+    out.append(record.clocks.constData(), std::size_t(record.clocks.size()));
+    out += '}';
+}
+
+// The answer's sections: every table and its deletions, empty when nothing is sent. Kept as
+// JSON text: a page of 500 rows is most of the answer.
 class Page
 {
 public:
     Page()
+        : m_live(std::size_t(wireTables().size()))
+        , m_deleted(std::size_t(wireTables().size()))
     {
-        for (const WireTable& table : wireTables()) {
-            m_rows[table.contract.name.toStdString()] = Json::array();
-        }
-        for (const WireTable& table : wireTables()) {
-            m_rows["deleted_" + table.contract.name.toStdString()] = Json::array();
-        }
     }
 
-    void add(const StoredRecord& record)
+    void add(const StoredText& record)
     {
-        const QString key = record.table + QChar(0) + record.id;
-        if (!wireTable(record.table) || m_sent.contains(key)) {
+        const auto index = tableIndex(record.table);
+        if (!index || m_sent.contains(record.table + QChar(0) + record.id)) {
             return;
         }
-        m_sent.insert(key);
+        m_sent.insert(record.table + QChar(0) + record.id);
+        std::string& section = record.deleted ? m_deleted[*index] : m_live[*index];
+        if (!section.empty()) {
+            section += ',';
+        }
         if (record.deleted) {
-            m_rows["deleted_" + record.table.toStdString()].push_back(
-                {{"id", record.id.toStdString()}, {"hlc", record.deletedHlc.toStdString()}});
+            section += Json{{"id", record.id.toStdString()}, {"hlc", record.deletedHlc.toStdString()}}.dump();
         } else {
-            m_rows[record.table.toStdString()].push_back(rowObject(record));
+            appendRow(section, record);
         }
     }
 
-    void into(Json& answer) const
+    // The answer's text: its members so far, then the sections, then `last` (a member) if any.
+    QByteArray into(const Json& answer, const std::optional<std::pair<const char*, Json>>& last = std::nullopt) const
     {
-        for (const auto& [key, rows] : m_rows.items()) {
-            answer[key] = rows;
+        std::string text = answer.dump();
+        text.pop_back();
+        const auto section = [&](const QString& name, const std::string& rows) {
+            text += ",\"";
+            text += name.toStdString();
+            text += "\":[";
+            text += rows;
+            text += ']';
+        };
+        const QList<WireTable>& tables = wireTables();
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            section(tables[i].contract.name, m_live[std::size_t(i)]);
         }
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            section(QStringLiteral("deleted_") + tables[i].contract.name, m_deleted[std::size_t(i)]);
+        }
+        if (last) {
+            text += ",\"";
+            text += last->first;
+            text += "\":";
+            text += last->second.dump();
+        }
+        text += '}';
+        return QByteArray::fromStdString(text);
     }
 
 private:
-    Json m_rows = Json::object();
+    static std::optional<std::size_t> tableIndex(const QString& name)
+    {
+        const QList<WireTable>& tables = wireTables();
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            if (tables[i].contract.name == name) {
+                return std::size_t(i);
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::string> m_live;
+    std::vector<std::string> m_deleted;
     QSet<QString> m_sent;
 };
 
@@ -94,9 +150,13 @@ SyncService::SyncService(ServerState& state, SignalHub& hub)
 
 void SyncService::signal(const QString& accountId, const std::optional<QString>& exceptClientId)
 {
-    QMetaObject::invokeMethod(
-        &m_hub, [hub = &m_hub, accountId, exceptClientId] { hub->signal(accountId, exceptClientId); },
-        Qt::AutoConnection);
+    // Other devices hear of a change only once it is on disk: what they pull then stays.
+    m_state.store.whenDurable(ServerStore::deferredCommit())
+        .then(&m_hub, [hub = &m_hub, accountId, exceptClientId](bool durable) {
+            if (durable) {
+                hub->signal(accountId, exceptClientId);
+            }
+        });
 }
 
 HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
@@ -199,7 +259,7 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
             start = cursor->seq;
         }
     }
-    std::vector<StoredRecord> records = m_state.sync.after(account, start, config.pageSize + 1);
+    std::vector<StoredText> records = m_state.sync.after(account, start, config.pageSize + 1);
     const bool more = int(records.size()) > config.pageSize;
     if (more) {
         records.resize(std::size_t(config.pageSize));
@@ -217,25 +277,22 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     answer["conflicts"] = std::move(conflicts);
 
     Page page;
-    for (const StoredRecord& record : records) {
+    for (const StoredText& record : records) {
         page.add(record);
     }
-    if (envelope.refetch.is_object()) {
-        Json refetched = Json::object();
-        for (const auto& [table, ids] : envelope.refetch.items()) {
-            for (const Json& id : ids) {
-                if (const auto record = m_state.sync.record(account, QString::fromStdString(table), textOf(id))) {
-                    page.add(*record);
-                }
-            }
-            refetched[table] = ids;
-        }
-        page.into(answer);
-        answer["refetched"] = refetched;
-    } else {
-        page.into(answer);
+    if (!envelope.refetch.is_object()) {
+        return HttpResponse::jsonText(200, page.into(answer));
     }
-    return HttpResponse::json(200, answer);
+    Json refetched = Json::object();
+    for (const auto& [table, ids] : envelope.refetch.items()) {
+        for (const Json& id : ids) {
+            if (const auto record = m_state.sync.recordText(account, QString::fromStdString(table), textOf(id))) {
+                page.add(*record);
+            }
+        }
+        refetched[table] = ids;
+    }
+    return HttpResponse::jsonText(200, page.into(answer, std::make_pair("refetched", std::move(refetched))));
 }
 
 qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
@@ -290,8 +347,12 @@ qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
     StoredRecord record;
     record.table = textOf(spec["table"]);
     record.id = textOf(spec["record_id"]);
-    record.row = spec.value("row_json", Json());
-    record.clocks = spec.value("clocks_json", Json::object());
+    // A text stands for the JSON it holds; one that holds none is kept as that text.
+    const auto valueOf = [](const Json& given) {
+        return given.is_string() ? SyncData::parsedOr(QByteArray::fromStdString(given.get<std::string>())) : given;
+    };
+    record.row = valueOf(spec.value("row_json", Json()));
+    record.clocks = valueOf(spec.value("clocks_json", Json::object()));
     record.deleted = spec.value("deleted", Json(false)) == Json(true);
     record.deletedHlc = textOf(spec.value("hlc", Json()));
     qint64 seq = 0;

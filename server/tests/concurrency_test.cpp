@@ -204,6 +204,41 @@ TEST(ServerStoreThreads, ReadsGoOnDuringAWriteAndWritesWaitTheirTurn)
     EXPECT_EQ(count(), 2);
 }
 
+// A request's worker hands its commits' flush on: the scope names the last commit (nested scopes
+// answer to the outer one), reads name none, and the wait for that number ends once it is flushed.
+TEST(ServerStoreThreads, DeferredCommitsAreNamedForTheWaitOfTheirAnswer)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server.sqlite")));
+    const QString insert = QStringLiteral("INSERT INTO attempt_failures (account_id, bucket, at_ms) VALUES (?, ?, ?)");
+    quint64 last = 0;
+    {
+        ServerStore::DeferredFlush outer;
+        quint64 single = 0;
+        {
+            ServerStore::DeferredFlush inner;
+            store.execute(insert, {QStringLiteral("a"), QStringLiteral("login"), 1});
+            single = inner.lastCommit();
+            EXPECT_EQ(ServerStore::deferredCommit(), single);
+        }
+        EXPECT_GT(single, 0u);
+        EXPECT_EQ(outer.lastCommit(), single);
+        store.selectOne(QStringLiteral("SELECT COUNT(*) FROM attempt_failures"));
+        EXPECT_EQ(outer.lastCommit(), single) << "a read commits nothing";
+        store.transaction([&] {
+            store.execute(insert, {QStringLiteral("b"), QStringLiteral("login"), 2});
+            store.execute(insert, {QStringLiteral("c"), QStringLiteral("login"), 3});
+        });
+        EXPECT_GT(outer.lastCommit(), single);
+        last = outer.lastCommit();
+    }
+    EXPECT_EQ(ServerStore::deferredCommit(), 0u);
+    QFuture<bool> durable = store.whenDurable(last);
+    durable.waitForFinished();
+    EXPECT_TRUE(durable.result());
+    EXPECT_TRUE(store.whenDurable(0).isFinished());
+}
+
 class ConcurrentSync : public SyncFixture
 {
 };

@@ -62,6 +62,42 @@ TEST_F(SyncExchangeTest, WatermarksThatCannotContinueGet409ButNeverAReplayOrAFul
     EXPECT_EQ(post(envelope(kDevice, current + ":2")).status, 200) << "at the horizon is fine";
 }
 
+// Pages carry the stored rows as text; whatever the harness stored goes out as its value would:
+// without user_id, with the record's own clocks, and a text that is no JSON as no members.
+TEST_F(SyncExchangeTest, APageCarriesEachStoredRowAsItsValueWithItsClocks)
+{
+    const Json clocks = {{"encrypted_name", hlc(10)}};
+    const struct
+    {
+        const char* id;
+        Json row;  // as the harness stores it: a value, or a text
+        Json sent;
+    } cases[] = {
+        {"plain", {{"id", "plain"}, {"encrypted_name", "x"}}, {{"id", "plain"}, {"encrypted_name", "x"}}},
+        {"empty", Json::object(), Json::object()},
+        {"user", {{"id", "user"}, {"user_id", "u1"}, {"color_index", 2}}, {{"id", "user"}, {"color_index", 2}}},
+        {"stale clocks", {{"id", "stale clocks"}, {"field_clocks", "alt"}}, {{"id", "stale clocks"}}},
+        {"nested user",
+         {{"id", "nested user"}, {"note", {{"user_id", "u"}}}},
+         {{"id", "nested user"}, {"note", {{"user_id", "u"}}}}},
+        {"json text", "{\"id\":\"json text\",\"seat\":\"\\\"\"}", {{"id", "json text"}, {"seat", "\""}}},
+        {"broken text", "{kaputt", Json::object()},
+        {"no object", Json::array({1, 2}), Json::object()},
+    };
+    for (const auto& c : cases) {
+        server().adminOk(
+            "POST", syncPath(QStringLiteral("raw")),
+            {{"table", "school_classes"}, {"record_id", c.id}, {"row_json", c.row}, {"clocks_json", clocks}});
+    }
+    const Json rows = exchange(envelope(kDevice, Json()))["school_classes"];
+    ASSERT_EQ(rows.size(), std::size(cases)) << rows.dump();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Json expected = cases[i].sent;
+        expected["field_clocks"] = clocks;
+        EXPECT_EQ(rows[i], expected) << cases[i].id;
+    }
+}
+
 TEST_F(SyncExchangeTest, PagesOfTwoChainUpToTheEpochsSyncSeqAndEchoThePushersChange)
 {
     server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 2}});
