@@ -4,6 +4,7 @@
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,13 @@ TEST(ChoiceChipRowModelTest, SelectionByValueAndOnlyEnabledChipsReport)
     EXPECT_FALSE(model.choosable(3));
     EXPECT_EQ(model.valueAt(1), QVariant(2));
     EXPECT_TRUE(model.chips()[1].toMap().value("enabled").toBool());
+
+    // A caller's binding that hands over an equal list again keeps the chips.
+    QSignalSpy itemsChanged(&model, &ChoiceChipRowModel::itemsChanged);
+    model.setItems(model.items());
+    EXPECT_EQ(itemsChanged.size(), 0);
+    model.setItems(model.items().mid(1));
+    EXPECT_EQ(itemsChanged.size(), 1);
 }
 
 TEST(ChoiceChipsViewTest, TheSelectedChipReportsAgainADisabledOneNothingAndTheDropdownPicks)
