@@ -110,11 +110,15 @@ TEST(ChoiceChipRowModelTest, SelectionByValueAndOnlyEnabledChipsReport)
     EXPECT_EQ(model.valueAt(1), QVariant(2));
     EXPECT_TRUE(model.chips()[1].toMap().value("enabled").toBool());
 
-    // A caller's binding that hands over an equal list again keeps the chips.
+    // A caller's binding that hands over an equal list of maps again (as QML does) keeps the chips.
+    const QVariantList fromQml{
+        QVariantMap{{QStringLiteral("value"), 2}, {QStringLiteral("label"), QStringLiteral("Zwei")}},
+        QVariantMap{{QStringLiteral("value"), 3}, {QStringLiteral("label"), QStringLiteral("Drei")}}};
+    model.setItems(fromQml);
     QSignalSpy itemsChanged(&model, &ChoiceChipRowModel::itemsChanged);
-    model.setItems(model.items());
+    model.setItems(fromQml);
     EXPECT_EQ(itemsChanged.size(), 0);
-    model.setItems(model.items().mid(1));
+    model.setItems(fromQml.mid(1));
     EXPECT_EQ(itemsChanged.size(), 1);
 }
 
