@@ -86,7 +86,7 @@ void RecoveryRotationModel::setPassword(const QString& password)
 {
     if (password != m_password) {
         m_password = password;
-        Q_EMIT changed();
+        Q_EMIT passwordChanged();
     }
 }
 
@@ -94,7 +94,7 @@ void RecoveryRotationModel::setTyped(const QString& typed)
 {
     if (typed != m_typed) {
         m_typed = typed;
-        Q_EMIT changed();
+        Q_EMIT typedChanged();
     }
 }
 
@@ -207,6 +207,8 @@ QCoro::Task<void> RecoveryRotationModel::activate()
     // The rotation has the password now; its field and the typed words keep no copy.
     const QString password = std::exchange(m_password, QString());
     m_typed.clear();
+    Q_EMIT passwordChanged();
+    Q_EMIT typedChanged();
     Q_EMIT changed();
     std::optional<RecoveryRotationResult> outcome;
     try {

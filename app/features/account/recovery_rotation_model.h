@@ -27,8 +27,8 @@ class RecoveryRotationModel : public ViewModel
     Q_PROPERTY(QString typedLabel READ typedLabel CONSTANT)
     Q_PROPERTY(QString primaryLabel READ primaryLabel NOTIFY changed)
     Q_PROPERTY(QString showAgainLabel READ showAgainLabel CONSTANT)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
-    Q_PROPERTY(QString typed READ typed WRITE setTyped NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(QString typed READ typed WRITE setTyped NOTIFY typedChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // {"number": "1. ", "word"} per new word, in order.
@@ -63,7 +63,10 @@ public:
     Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
+    // The phase, its texts, the words and the error: a typed letter changes none of them.
     void changed();
+    void passwordChanged();
+    void typedChanged();
 
 private:
     QCoro::Task<void> checkPassword();

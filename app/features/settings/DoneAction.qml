@@ -10,7 +10,7 @@ DialogActionsRow {
         Button {
             objectName: "dialogDone"
             highlighted: true
-            text: row.model.texts.done
+            text: row.model.doneLabel
             onClicked: row.dialog.close(null)
         }
     ]

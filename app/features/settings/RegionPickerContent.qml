@@ -28,26 +28,28 @@ Column {
         model: content.model.regions
         ItemDelegate {
             id: regionRow
-            required property var modelData
+            required property string code
+            required property string name
+            required property bool ticked
             required property int index
-            objectName: "regionRow_" + modelData.code
+            objectName: "regionRow_" + code
             width: content.width
             height: 48
             // Rows of a list take no tab stop by themselves.
             activeFocusOnTab: true
-            Accessible.name: modelData.name
+            Accessible.name: name
             contentItem: Item {
                 Label {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: regionRow.modelData.name
+                    text: regionRow.name
                     textFormat: Text.PlainText
                     font: Theme.text.bodyLarge
                     color: Theme.color.onSurface
                 }
                 AppIcon {
-                    objectName: "regionCheck_" + regionRow.modelData.code
-                    visible: regionRow.modelData.checked
+                    objectName: "regionCheck_" + regionRow.code
+                    visible: regionRow.ticked
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: content.model.checkGlyph

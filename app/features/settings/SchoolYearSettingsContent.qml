@@ -20,7 +20,7 @@ Column {
         spacing: 12
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            text: content.model.texts.year
+            text: content.model.yearLabel
             textFormat: Text.PlainText
             font.family: Theme.text.bodyLarge.family
             font.pixelSize: Theme.text.bodyLarge.pixelSize
@@ -41,7 +41,7 @@ Column {
         Label {
             id: boundsTitle
             anchors.verticalCenter: parent.verticalCenter
-            text: content.model.texts.bounds
+            text: content.model.boundsCaption
             textFormat: Text.PlainText
             font.family: Theme.text.bodyLarge.family
             font.pixelSize: Theme.text.bodyLarge.pixelSize
@@ -59,14 +59,14 @@ Column {
                 spacing: 6
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: content.model.texts.untisGlyph
+                    text: content.model.untisGlyph
                     font.family: "Material Icons"
                     font.pixelSize: 18
                     color: Theme.color.primary
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: content.model.texts.untis
+                    text: content.model.untisLabel
                     textFormat: Text.PlainText
                     font: Theme.text.labelLarge
                     color: Theme.color.primary
@@ -98,13 +98,14 @@ Column {
         model: content.model.rows
         Item {
             id: dateRow
-            required property var modelData
+            required property string label
+            required property string value
             required property int index
             width: content.width
             height: pick.implicitHeight
             Label {
                 anchors.verticalCenter: parent.verticalCenter
-                text: dateRow.modelData.label
+                text: dateRow.label
                 textFormat: Text.PlainText
                 font: Theme.text.bodyLarge
                 color: Theme.color.onSurface
@@ -114,7 +115,7 @@ Column {
                 objectName: "dateRow" + dateRow.index
                 anchors.right: parent.right
                 enabled: DialogScope.canAct
-                text: dateRow.modelData.value
+                text: dateRow.value
                 onClicked: content.model.pickDate(dateRow.index, pick)
             }
         }
@@ -135,7 +136,7 @@ Column {
             objectName: "saveBounds"
             anchors.right: parent.right
             enabled: DialogScope.canAct
-            text: content.model.texts.save
+            text: content.model.saveLabel
             onClicked: content.model.save(save)
         }
     }

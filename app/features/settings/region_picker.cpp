@@ -8,8 +8,6 @@
 #include "packages/observability/fire_in_session.h"
 #include "packages/settings/region_tables.h"
 
-#include <QVariantMap>
-
 namespace sorvantik {
 
 namespace {
@@ -51,9 +49,10 @@ RegionPickerModel::RegionPickerModel(Container& session, QObject* parent)
         regionSelectionProvider,
         [this](const RegionSelection*, const RegionSelection& selection) {
             m_stored = selection;
-            Q_EMIT changed();
+            refresh();
         },
         {}, false);
+    refresh();
 }
 
 QStringList RegionPickerModel::countryNames() const
@@ -70,17 +69,10 @@ QString RegionPickerModel::shownCountry() const
     return RegionTables::countries().value(m_countryIndex).code;
 }
 
-QVariantList RegionPickerModel::regions() const
+void RegionPickerModel::refresh()
 {
     const QString country = shownCountry();
-    const bool storedCountryShown = country == m_stored.country;
-    QVariantList rows;
-    for (const RegionName& region : RegionTables::regionsOf(country)) {
-        rows.append(QVariantMap{{QStringLiteral("code"), region.code},
-                                {QStringLiteral("name"), region.name},
-                                {QStringLiteral("checked"), storedCountryShown && region.code == m_stored.region}});
-    }
-    return rows;
+    m_regions.setRegions(RegionTables::regionsOf(country), country == m_stored.country ? m_stored.region : QString());
 }
 
 QString RegionPickerModel::checkGlyph() const
@@ -94,7 +86,8 @@ void RegionPickerModel::chooseCountry(int index)
         return;
     }
     m_countryIndex = index;
-    Q_EMIT changed();
+    refresh();
+    Q_EMIT countryChanged();
 }
 
 void RegionPickerModel::chooseRegion(int index, QQuickItem* view, DialogFrameModel* dialog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/dialog_frame_model.h"
+#include "app/features/settings/region_rows_model.h"
 #include "packages/injection/container.h"
 #include "packages/settings/region_change_impact.h"
 #include "packages/settings/region_selection.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 namespace sorvantik {
@@ -28,10 +28,10 @@ class RegionPickerModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("showRegionPicker öffnet den Dialog.")
     Q_PROPERTY(QStringList countryNames READ countryNames CONSTANT)
-    Q_PROPERTY(int countryIndex READ countryIndex NOTIFY changed)
-    // {"code", "name", "checked"} per region of the country shown, in table order; only the stored
-    // region of the stored country is checked.
-    Q_PROPERTY(QVariantList regions READ regions NOTIFY changed)
+    Q_PROPERTY(int countryIndex READ countryIndex NOTIFY countryChanged)
+    // The regions of the country shown (roles code, name, ticked); only the stored region of the
+    // stored country is checked.
+    Q_PROPERTY(sorvantik::RegionRowsModel* regions READ regions CONSTANT)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
 
@@ -40,7 +40,7 @@ public:
 
     QStringList countryNames() const;
     int countryIndex() const { return m_countryIndex; }
-    QVariantList regions() const;
+    RegionRowsModel* regions() { return &m_regions; }
     QString checkGlyph() const;
     QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
     QString shownCountry() const;
@@ -53,13 +53,17 @@ public:
                                    QPointer<DialogFrameModel> dialog);
 
 Q_SIGNALS:
-    void changed();
+    void countryChanged();
 
 private:
+    // After the stored region or the country shown changed.
+    void refresh();
+
     Container* m_session;
     RegionSelection m_stored;
     int m_countryIndex = 0;
     Subscription m_watch;
+    RegionRowsModel m_regions;
 };
 
 // Opens the picker titled "Land & Region" with the single action "Abbrechen".

@@ -17,7 +17,6 @@
 #include "packages/observability/fire_in_session.h"
 
 #include <QQuickItem>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -97,7 +96,8 @@ void SchoolYearSettingsModel::loadBoundsFor(const QString& label)
         m_days[kLastDay].reset();
         m_days[kHalfEnd].reset();
     }
-    Q_EMIT changed();
+    refreshRows();
+    Q_EMIT yearChanged();
 }
 
 Terminology SchoolYearSettingsModel::words() const
@@ -123,17 +123,16 @@ QString SchoolYearSettingsModel::droppedNotice() const
            + QStringLiteral(" passten nicht zum Schuljahr und wurden zurückgesetzt. Bitte neu festlegen.");
 }
 
-QVariantList SchoolYearSettingsModel::rows() const
+void SchoolYearSettingsModel::refreshRows()
 {
+    const QString keys[] = {QStringLiteral("first"), QStringLiteral("last"), QStringLiteral("halfEnd")};
     const QString labels[] = {QStringLiteral("Schuljahr-Beginn"), QStringLiteral("Schuljahr-Ende"),
                               QStringLiteral("Ende 1. ") + words().period};
-    QVariantList rows;
+    QList<LabelValueRow> rows;
     for (int i = 0; i < 3; ++i) {
-        rows.append(QVariantMap{
-            {QStringLiteral("label"), labels[i]},
-            {QStringLiteral("value"), m_days[i] ? DateHelper::formatDate(*m_days[i]) : QStringLiteral("–")}});
+        rows.append({keys[i], labels[i], m_days[i] ? DateHelper::formatDate(*m_days[i]) : QStringLiteral("–")});
     }
-    return rows;
+    m_rows.setRows(rows);
 }
 
 QString SchoolYearSettingsModel::hint() const
@@ -142,17 +141,9 @@ QString SchoolYearSettingsModel::hint() const
            + QStringLiteral(", alles danach zum 2. ") + words().period + u'.';
 }
 
-QVariantMap SchoolYearSettingsModel::texts() const
+QString SchoolYearSettingsModel::untisGlyph() const
 {
-    return {
-        {QStringLiteral("year"), QStringLiteral("Schuljahr:")},
-        {QStringLiteral("bounds"), QStringLiteral("Schuljahr-Grenzen")},
-        {QStringLiteral("save"), QStringLiteral("Grenzen speichern")},
-        {QStringLiteral("saveGlyph"), iconText(materialIcon("save"))},
-        {QStringLiteral("done"), QStringLiteral("Fertig")},
-        {QStringLiteral("untis"), QStringLiteral("Aus WebUntis")},
-        {QStringLiteral("untisGlyph"), iconText(materialIcon("cloud_download"))},
-    };
+    return iconText(materialIcon("cloud_download"));
 }
 
 void SchoolYearSettingsModel::importFromUntis()
@@ -170,20 +161,20 @@ QCoro::Task<void> SchoolYearSettingsModel::runImportFromUntis()
     const int year = parsed ? parsed->startYear : static_cast<int>(m_container->read(todayProvider).year());
     const std::shared_ptr<IWebUntisSync> port = m_container->read(webUntisSyncPortProvider);
     m_importing = true;
-    Q_EMIT changed();
+    Q_EMIT importingChanged();
     const std::optional<UntisSchoolYearDates> dates = co_await port->fetchSchoolYearDates(year);
     if (!self) {
         co_return;
     }
     m_importing = false;
+    Q_EMIT importingChanged();
     if (!dates) {
-        Q_EMIT changed();
         SnackbarHelper::showError(QStringLiteral("WebUntis nicht erreichbar oder nicht konfiguriert."));
         co_return;
     }
     m_days[kFirstDay] = dates->span.start();
     m_days[kLastDay] = dates->span.end();
-    Q_EMIT changed();
+    refreshRows();
     SnackbarHelper::showSuccess(QStringLiteral("Termine aus WebUntis übernommen – bitte speichern."));
 }
 
@@ -201,7 +192,7 @@ void SchoolYearSettingsModel::setDay(int row, CalendarDay day)
         return;
     }
     m_days[row] = day;
-    Q_EMIT changed();
+    refreshRows();
 }
 
 void SchoolYearSettingsModel::pickDate(int row, QQuickItem* button)

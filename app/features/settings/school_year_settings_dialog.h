@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/settings/label_value_rows_model.h"
 #include "packages/core/calendar_day.h"
 #include "packages/core/school_year_config.h"
 #include "packages/core/terminology.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
-#include <QVariantMap>
 #include <qqmlregistration.h>
 
 #include <optional>
@@ -32,18 +32,23 @@ class SchoolYearSettingsModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("showSchoolYearSettingsDialog öffnet den Dialog.")
-    Q_PROPERTY(QString label READ label NOTIFY changed)
-    Q_PROPERTY(QStringList years READ years NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY yearChanged)
+    Q_PROPERTY(QStringList years READ years NOTIFY yearChanged)
     // Empty unless the stored bounds of the label were dropped.
-    Q_PROPERTY(QString droppedNotice READ droppedNotice NOTIFY changed)
-    // {"label", "value"} for the first day, the last day and the first half-year's end.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(QString hint READ hint NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QString droppedNotice READ droppedNotice NOTIFY yearChanged)
+    // The first day, the last day and the first half-year's end (roles label, value).
+    Q_PROPERTY(sorvantik::LabelValueRowsModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QString hint READ hint NOTIFY yearChanged)
+    Q_PROPERTY(QString yearLabel READ yearLabel CONSTANT)
+    Q_PROPERTY(QString boundsCaption READ boundsCaption CONSTANT)
+    Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
+    Q_PROPERTY(QString doneLabel READ doneLabel CONSTANT)
+    Q_PROPERTY(QString untisLabel READ untisLabel CONSTANT)
+    Q_PROPERTY(QString untisGlyph READ untisGlyph CONSTANT)
     // Whether WebUntis is fetched on this device: only then "Aus WebUntis" is offered.
     Q_PROPERTY(bool untisAvailable READ untisAvailable CONSTANT)
     // While WebUntis is asked for the year's days.
-    Q_PROPERTY(bool importing READ importing NOTIFY changed)
+    Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
 
 public:
     SchoolYearSettingsModel(QObject* context, Container& container, QObject* parent = nullptr);
@@ -51,9 +56,14 @@ public:
     QString label() const { return m_label; }
     QStringList years() const;
     QString droppedNotice() const;
-    QVariantList rows() const;
+    LabelValueRowsModel* rows() { return &m_rows; }
     QString hint() const;
-    QVariantMap texts() const;
+    QString yearLabel() const { return QStringLiteral("Schuljahr:"); }
+    QString boundsCaption() const { return QStringLiteral("Schuljahr-Grenzen"); }
+    QString saveLabel() const { return QStringLiteral("Grenzen speichern"); }
+    QString doneLabel() const { return QStringLiteral("Fertig"); }
+    QString untisLabel() const { return QStringLiteral("Aus WebUntis"); }
+    QString untisGlyph() const;
     bool untisAvailable() const { return m_untisAvailable; }
     bool importing() const { return m_importing; }
     Terminology words() const;
@@ -71,10 +81,14 @@ public:
     QCoro::Task<void> runSave();
 
 Q_SIGNALS:
-    void changed();
+    // Another year edited: its label, the choices and its notice.
+    void yearChanged();
+    void importingChanged();
 
 private:
     void loadBoundsFor(const QString& label);
+    // After a day changed: the rows show it.
+    void refreshRows();
     QCoro::Task<void> runPick(int row, QQuickItem* button);
     static QCoro::Task<void> pickFor(QPointer<SchoolYearSettingsModel> self, int row, QPointer<QQuickItem> button);
 
@@ -85,6 +99,7 @@ private:
     bool m_importing = false;
     bool m_untisAvailable = false;
     Subscription m_watch;
+    LabelValueRowsModel m_rows;
 };
 
 // Opens the dialog "Schuljahr & " + the plural half-year word with the single action "Fertig".

@@ -19,7 +19,7 @@ Column {
     ChoiceChipRow {
         objectName: "export-format"
         width: choice.width
-        caption: choice.model.texts.format
+        caption: choice.model.formatCaption
         items: choice.model.formatChips
         selected: choice.model.format
         onSelect: (value) => choice.model.format = value
@@ -42,7 +42,7 @@ Column {
         objectName: "export-zeitraum"
         visible: choice.model.excel
         width: choice.width
-        caption: choice.model.texts.period
+        caption: choice.model.periodCaption
         items: choice.model.periodChips
         selected: choice.model.period
         onSelect: (value) => choice.model.period = value
@@ -58,7 +58,7 @@ Column {
         ChoiceChipRow {
             objectName: "export-vorlage"
             width: parent.width
-            caption: choice.model.texts.template
+            caption: choice.model.templateCaption
             items: {
                 const entries = []
                 const templates = choice.model.templates
@@ -72,7 +72,7 @@ Column {
             width: parent.width
             topPadding: 16
             bottomPadding: 4
-            text: choice.model.texts.columns
+            text: choice.model.columnsCaption
             textFormat: Text.PlainText
             font: Theme.text.bodySmall
             color: Theme.color.onSurfaceVariant
@@ -111,7 +111,7 @@ Column {
                         objectName: "exportColumnField"
                         Layout.fillWidth: true
                         text: line.text
-                        placeholderText: choice.model.texts.columnHint
+                        placeholderText: choice.model.columnHint
                         onTextEdited: choice.model.columns.setText(line.index, text)
                     }
                     ToolButton {
@@ -119,14 +119,14 @@ Column {
                         implicitWidth: 36
                         implicitHeight: 36
                         padding: 0
-                        Accessible.name: choice.model.texts.removeColumn
+                        Accessible.name: choice.model.removeColumnLabel
                         ToolTip.visible: hovered
-                        ToolTip.text: choice.model.texts.removeColumn
+                        ToolTip.text: choice.model.removeColumnLabel
                         ToolTip.delay: 400
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
                         contentItem: AppIcon {
-                            glyph: choice.model.texts.removeIcon
+                            glyph: choice.model.removeColumnGlyph
                             size: 20
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -141,19 +141,19 @@ Column {
             objectName: "exportColumnAdd"
             flat: true
             topInset: 8
-            text: choice.model.texts.addColumn
+            text: choice.model.addColumnLabel
             icon.source: ""
             contentItem: Row {
                 spacing: 8
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: choice.model.texts.addIcon
+                    glyph: choice.model.addColumnGlyph
                     size: 18
                     color: Theme.color.primary
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: choice.model.texts.addColumn
+                    text: choice.model.addColumnLabel
                     textFormat: Text.PlainText
                     font: Theme.text.labelLarge
                     color: Theme.color.primary

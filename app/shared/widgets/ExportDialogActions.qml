@@ -12,7 +12,7 @@ DialogActionsRow {
         Button {
             objectName: "exportCancel"
             flat: true
-            text: row.model ? row.model.texts.cancel : ""
+            text: row.model ? row.model.cancelLabel : ""
             onClicked: row.dialog.close(null)
         },
         Button {

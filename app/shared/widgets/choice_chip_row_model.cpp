@@ -6,6 +6,10 @@ namespace sorvantik {
 
 void ChoiceChipRowModel::setItems(const QVariantList& items)
 {
+    // An equal list keeps the chips (and a chip's keyboard focus).
+    if (items == m_items) {
+        return;
+    }
     m_items = items;
     m_parsed.clear();
     for (const QVariant& entry : items) {

@@ -13,6 +13,10 @@ ColorChoiceRowModel::ColorChoiceRowModel(QObject* parent)
 
 void ColorChoiceRowModel::setChoices(const QVariantList& choices)
 {
+    // An equal list keeps the swatches (and a swatch's keyboard focus).
+    if (choices == m_choices) {
+        return;
+    }
     m_choices = choices;
     m_parsed.clear();
     for (const QVariant& entry : choices) {

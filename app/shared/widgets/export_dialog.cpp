@@ -99,20 +99,14 @@ QString ExportDialogModel::createIcon() const
     return excel() ? iconText(materialIcon("table_chart")) : iconText(materialIcon("print"));
 }
 
-QVariantMap ExportDialogModel::texts() const
+QString ExportDialogModel::removeColumnGlyph() const
 {
-    return {
-        {QStringLiteral("format"), QStringLiteral("Format")},
-        {QStringLiteral("period"), QStringLiteral("Zeitraum")},
-        {QStringLiteral("template"), QStringLiteral("Vorlage")},
-        {QStringLiteral("columns"), QStringLiteral("Spalten")},
-        {QStringLiteral("columnHint"), QStringLiteral("Z.B. \"Unterschrift\" oder leer lassen")},
-        {QStringLiteral("removeColumn"), QStringLiteral("Spalte entfernen")},
-        {QStringLiteral("removeIcon"), iconText(materialIcon("remove_circle_outline"))},
-        {QStringLiteral("addColumn"), QStringLiteral("Spalte hinzufügen")},
-        {QStringLiteral("addIcon"), iconText(materialIcon("add"))},
-        {QStringLiteral("cancel"), QStringLiteral("Abbrechen")},
-    };
+    return iconText(materialIcon("remove_circle_outline"));
+}
+
+QString ExportDialogModel::addColumnGlyph() const
+{
+    return iconText(materialIcon("add"));
 }
 
 void ExportDialogModel::applyTemplate(int index)

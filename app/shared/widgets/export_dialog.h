@@ -36,7 +36,16 @@ class ExportDialogModel : public QObject
     Q_PROPERTY(QVariantList templates READ templates CONSTANT)
     Q_PROPERTY(QString createLabel READ createLabel NOTIFY changed)
     Q_PROPERTY(QString createIcon READ createIcon NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString formatCaption READ formatCaption CONSTANT)
+    Q_PROPERTY(QString periodCaption READ periodCaption CONSTANT)
+    Q_PROPERTY(QString templateCaption READ templateCaption CONSTANT)
+    Q_PROPERTY(QString columnsCaption READ columnsCaption CONSTANT)
+    Q_PROPERTY(QString columnHint READ columnHint CONSTANT)
+    Q_PROPERTY(QString removeColumnLabel READ removeColumnLabel CONSTANT)
+    Q_PROPERTY(QString removeColumnGlyph READ removeColumnGlyph CONSTANT)
+    Q_PROPERTY(QString addColumnLabel READ addColumnLabel CONSTANT)
+    Q_PROPERTY(QString addColumnGlyph READ addColumnGlyph CONSTANT)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
 
 public:
     ExportDialogModel(ExportPeriod initialPeriod, Terminology terminology, QObject* parent = nullptr);
@@ -53,8 +62,16 @@ public:
     QVariantList templates() const;
     QString createLabel() const;
     QString createIcon() const;
-    // The fixed captions, labels and hints of the dialog.
-    QVariantMap texts() const;
+    QString formatCaption() const { return QStringLiteral("Format"); }
+    QString periodCaption() const { return QStringLiteral("Zeitraum"); }
+    QString templateCaption() const { return QStringLiteral("Vorlage"); }
+    QString columnsCaption() const { return QStringLiteral("Spalten"); }
+    QString columnHint() const { return QStringLiteral("Z.B. \"Unterschrift\" oder leer lassen"); }
+    QString removeColumnLabel() const { return QStringLiteral("Spalte entfernen"); }
+    QString removeColumnGlyph() const;
+    QString addColumnLabel() const { return QStringLiteral("Spalte hinzufügen"); }
+    QString addColumnGlyph() const;
+    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
 
     // Replaces every column by the template's headings: "Hausaufgaben", "Anwesenheit", "Leer".
     Q_INVOKABLE void applyTemplate(int index);

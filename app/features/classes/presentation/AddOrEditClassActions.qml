@@ -10,7 +10,7 @@ DialogActionsRow {
         Button {
             objectName: "classCancel"
             flat: true
-            text: row.model.texts.cancel
+            text: row.model.cancelLabel
             onClicked: row.dialog.close(null)
         },
         Button {
@@ -18,7 +18,7 @@ DialogActionsRow {
             objectName: "classSave"
             highlighted: true
             enabled: DialogScope.canAct
-            text: row.model.texts.save
+            text: row.model.saveLabel
             onClicked: row.model.save(save, row.dialog)
         }
     ]

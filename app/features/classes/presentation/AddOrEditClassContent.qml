@@ -24,7 +24,7 @@ Column {
         id: nameField
         objectName: "classNameField"
         width: form.width
-        placeholderText: form.model.texts.name
+        placeholderText: form.model.nameHint
         text: form.model.name
         focus: form.model.isNew
         onTextEdited: form.model.name = text
@@ -33,7 +33,7 @@ Column {
     Label {
         objectName: "classNameError"
         visible: form.model.nameError
-        text: form.model.texts.nameError
+        text: form.model.nameErrorText
         textFormat: Text.PlainText
         font: Theme.text.bodySmall
         color: Theme.color.error
@@ -42,7 +42,7 @@ Column {
         id: subjectField
         objectName: "classSubjectField"
         width: form.width
-        placeholderText: form.model.texts.subject
+        placeholderText: form.model.subjectHint
         text: form.model.subject
         onTextEdited: form.model.subject = text
     }
@@ -51,7 +51,7 @@ Column {
         width: form.width
         spacing: 4
         Label {
-            text: form.model.texts.year
+            text: form.model.yearLabel
             textFormat: Text.PlainText
             font: Theme.text.labelMedium
             color: Theme.color.onSurfaceVariant
@@ -74,7 +74,7 @@ Column {
     }
     SettingsGroup {
         width: form.width
-        title: form.model.texts.colors
+        title: form.model.colorsCaption
         ClassColorPicker {
             objectName: "classColorPicker"
             width: form.width
@@ -88,7 +88,7 @@ Column {
     SettingsGroup {
         id: systems
         width: form.width
-        title: form.model.texts.systems
+        title: form.model.systemsCaption
         Grid {
             width: form.width
             // Side by side only when both chosen names fit whole.

@@ -17,7 +17,7 @@ DialogActionsRow {
         Button {
             objectName: "promoteCancel"
             flat: true
-            text: row.model.texts.cancel
+            text: row.model.cancelLabel
             onClicked: row.dialog.close(null)
         },
         Button {
@@ -30,7 +30,7 @@ DialogActionsRow {
                 spacing: 8
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: row.model.texts.submitGlyph
+                    glyph: row.model.submitGlyph
                     size: 18
                     color: submit.enabled ? Theme.color.onPrimary : Theme.color.onSurfaceVariant
                 }

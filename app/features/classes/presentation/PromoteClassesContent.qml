@@ -30,7 +30,7 @@ Column {
         width: content.width
         spacing: 4
         Label {
-            text: content.model.texts.targetLabel
+            text: content.model.targetLabel
             textFormat: Text.PlainText
             font: Theme.text.labelMedium
             color: Theme.color.onSurfaceVariant
@@ -46,7 +46,7 @@ Column {
 
     SettingsGroup {
         width: content.width
-        title: content.model.texts.classes
+        title: content.model.classesCaption
         Column {
             width: content.width
             spacing: 8
@@ -98,7 +98,7 @@ Column {
                             objectName: "promoteRowName"
                             width: parent.width
                             enabled: entry.selected
-                            placeholderText: content.model.texts.newName
+                            placeholderText: content.model.newNameHint
                             text: entry.newName
                             onTextEdited: content.model.setRowName(entry.index, text)
                             // Enter in the last field submits through the dialog.
@@ -129,22 +129,22 @@ Column {
 
     SettingsGroup {
         width: content.width
-        title: content.model.texts.takeAlong
+        title: content.model.takeAlongCaption
         SwitchDelegate {
             objectName: "promoteSeating"
             width: content.width
-            text: content.model.texts.seating
+            text: content.model.seatingLabel
             checked: content.model.seating
             onToggled: content.model.seating = checked
             contentItem: Column {
                 Label {
-                    text: content.model.texts.seating
+                    text: content.model.seatingLabel
                     textFormat: Text.PlainText
                     font: Theme.text.bodyLarge
                     color: Theme.color.onSurface
                 }
                 Label {
-                    text: content.model.texts.seatingHint
+                    text: content.model.seatingHint
                     textFormat: Text.PlainText
                     font: Theme.text.bodySmall
                     color: Theme.color.onSurfaceVariant
@@ -154,18 +154,18 @@ Column {
         SwitchDelegate {
             objectName: "promoteChecklists"
             width: content.width
-            text: content.model.texts.checklists
+            text: content.model.checklistsLabel
             checked: content.model.checklists
             onToggled: content.model.checklists = checked
             contentItem: Column {
                 Label {
-                    text: content.model.texts.checklists
+                    text: content.model.checklistsLabel
                     textFormat: Text.PlainText
                     font: Theme.text.bodyLarge
                     color: Theme.color.onSurface
                 }
                 Label {
-                    text: content.model.texts.checklistsHint
+                    text: content.model.checklistsHint
                     textFormat: Text.PlainText
                     font: Theme.text.bodySmall
                     color: Theme.color.onSurfaceVariant
@@ -176,7 +176,7 @@ Column {
 
     Label {
         width: content.width
-        text: content.model.texts.note
+        text: content.model.takeAlongNote
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Theme.text.bodySmall

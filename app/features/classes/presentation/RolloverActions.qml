@@ -14,7 +14,7 @@ DialogActionsRow {
         objectName: "rolloverLater"
         visible: row.model.canPromote
         flat: true
-        text: row.model.texts.later
+        text: row.model.laterLabel
         onClicked: row.dialog.close("later")
     }
     Button {
@@ -22,12 +22,12 @@ DialogActionsRow {
         objectName: "rolloverPromote"
         visible: row.model.canPromote
         highlighted: true
-        text: row.model.texts.promote
+        text: row.model.promoteLabel
         contentItem: Row {
             spacing: 8
             AppIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: row.model.texts.promoteGlyph
+                glyph: row.model.promoteGlyph
                 size: 18
                 color: Theme.color.onPrimary
             }
@@ -46,7 +46,7 @@ DialogActionsRow {
         objectName: "rolloverUnderstood"
         visible: !row.model.canPromote
         highlighted: true
-        text: row.model.texts.understood
+        text: row.model.understoodLabel
         onClicked: row.dialog.close("understood")
     }
 }

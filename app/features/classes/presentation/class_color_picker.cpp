@@ -48,7 +48,7 @@ void ClassColorPickerModel::setTakenHues(const QVariantList& hues)
         return;
     }
     m_taken = hues;
-    Q_EMIT changed();
+    Q_EMIT takenHuesChanged();
 }
 
 void ClassColorPickerModel::setName(const QString& name)
@@ -57,7 +57,7 @@ void ClassColorPickerModel::setName(const QString& name)
         return;
     }
     m_name = name;
-    Q_EMIT changed();
+    Q_EMIT nameChanged();
 }
 
 QVariantList ClassColorPickerModel::choices() const

@@ -25,11 +25,11 @@ class ClassColorPickerModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList takenHues READ takenHues WRITE setTakenHues NOTIFY changed)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QVariantList takenHues READ takenHues WRITE setTakenHues NOTIFY takenHuesChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     // {"value", "label", "taken", "icon"}; the value of the first is undefined (no colour).
-    Q_PROPERTY(QVariantList choices READ choices NOTIFY changed)
-    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY changed)
+    Q_PROPERTY(QVariantList choices READ choices NOTIFY takenHuesChanged)
+    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY nameChanged)
     Q_PROPERTY(QString customLabel READ customLabel CONSTANT)
 
 public:
@@ -48,7 +48,9 @@ public:
     Q_INVOKABLE void chooseCustom(const QJSValue& hueToColor, const QVariant& selected, const QColor& primary);
 
 Q_SIGNALS:
-    void changed();
+    // The taken hues and the swatches that mark them: a typed name leaves the swatches alone.
+    void takenHuesChanged();
+    void nameChanged();
     void customChosen(int hue);
 
 private:

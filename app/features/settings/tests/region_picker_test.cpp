@@ -2,6 +2,9 @@
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
 #include "app/features/settings/region_picker.h"
 
+#include <QPointer>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 void qml_register_types_Sorvantik_Settings();
@@ -49,8 +52,8 @@ protected:
     QStringList checkedRows() const
     {
         QStringList codes;
-        for (const QVariant& row : model->regions()) {
-            const QString code = row.toMap().value(QStringLiteral("code")).toString();
+        for (int row = 0; row < model->regions()->rowCount(); ++row) {
+            const QString code = model->regions()->codeAt(row);
             if (visible(QStringLiteral("regionCheck_") + code) != nullptr) {
                 codes.append(code);
             }
@@ -104,12 +107,12 @@ TEST_F(RegionPickerTest, TheDropDownShowsTheStoredCountryAndOnlyItsRegionIsCheck
               (QStringList{"Deutschland", "Österreich", "Schweiz"}));
     // No rows yet: Germany and Lower Saxony.
     EXPECT_EQ(visible(QStringLiteral("countryChoice"))->property("currentIndex"), 0);
-    EXPECT_EQ(model->regions().size(), 16);
+    EXPECT_EQ(model->regions()->rowCount(), 16);
     EXPECT_EQ(checkedRows(), QStringList{QStringLiteral("NI")});
 
     showCountry(2);
-    EXPECT_EQ(model->regions().size(), 26);
-    EXPECT_EQ(model->regions().first().toMap().value(QStringLiteral("name")), QStringLiteral("Aargau"));
+    EXPECT_EQ(model->regions()->rowCount(), 26);
+    EXPECT_EQ(model->regions()->data(model->regions()->index(0), RegionRowsModel::NameRole), QStringLiteral("Aargau"));
     EXPECT_TRUE(checkedRows().isEmpty()) << "another country shows no check mark";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM app_settings")), 0) << "the drop-down stores nothing";
 
@@ -118,6 +121,24 @@ TEST_F(RegionPickerTest, TheDropDownShowsTheStoredCountryAndOnlyItsRegionIsCheck
     test::click(visible(QStringLiteral("pickerCancel")));
     ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM app_settings")), 0);
+}
+
+// A region stored elsewhere (another device, the settings) while the picker is open moves the check
+// mark between two rows; the rows stay, and with them the keyboard focus.
+TEST_F(RegionPickerTest, ARegionStoredMeanwhileMovesTheCheckMarkAndKeepsTheRows)
+{
+    openPicker();
+    ASSERT_TRUE(appears(QStringLiteral("regionRow_BY")));
+    const QPointer<QQuickItem> row = visible(QStringLiteral("regionRow_BY"));
+    QSignalSpy reset(model->regions(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model->regions(), &QAbstractItemModel::dataChanged);
+    store("DE", "BY");
+    ASSERT_TRUE(test::waitUntil([&] { return checkedRows() == QStringList{QStringLiteral("BY")}; }));
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(changed.size(), 2) << "the row that had the mark and the row that has it";
+    EXPECT_FALSE(row.isNull());
+    test::click(visible(QStringLiteral("pickerCancel")));
+    ASSERT_TRUE(absent(QStringLiteral("regionPicker")));
 }
 
 TEST_F(RegionPickerTest, ATapStoresCountryAndRegionAndAsksOnlyWhenTheBoundaryMovesOverClasses)

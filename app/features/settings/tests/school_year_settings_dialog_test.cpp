@@ -100,8 +100,8 @@ protected:
     QStringList values() const
     {
         QStringList shown;
-        for (const QVariant& row : model->rows()) {
-            shown.append(row.toMap().value(QStringLiteral("value")).toString());
+        for (int row = 0; row < model->rows()->rowCount(); ++row) {
+            shown.append(model->rows()->valueAt(row));
         }
         return shown;
     }
@@ -174,7 +174,7 @@ TEST_F(SchoolYearSettingsDialogTest, FromWebUntisFillsTheFirstAndLastDayAndStore
 {
     QQuickItem* button = item(QStringLiteral("fromUntis"));
     ASSERT_TRUE(button->isVisible());
-    EXPECT_EQ(model->texts().value(QStringLiteral("untis")).toString(), QStringLiteral("Aus WebUntis"));
+    EXPECT_EQ(model->untisLabel(), QStringLiteral("Aus WebUntis"));
 
     // Not reachable or not configured: the form stays.
     test::click(button);

@@ -77,7 +77,10 @@ ColumnLayout {
 
                 delegate: Column {
                     id: previewRow
-                    required property var modelData
+                    required property string name
+                    required property bool duplicate
+                    required property bool struck
+                    required property string glyph
                     required property int index
                     width: previewColumn.width
 
@@ -93,23 +96,23 @@ ColumnLayout {
 
                         AppIcon {
                             Layout.leftMargin: 12
-                            glyph: previewRow.modelData.glyph
+                            glyph: previewRow.glyph
                             size: 18
-                            color: previewRow.modelData.duplicate ? Theme.status.onWarningContainer : Theme.color.primary
+                            color: previewRow.duplicate ? Theme.status.onWarningContainer : Theme.color.primary
                         }
                         Label {
                             objectName: "addStudentsPreviewName"
                             Layout.fillWidth: true
                             Layout.topMargin: 8
                             Layout.bottomMargin: 8
-                            text: previewRow.modelData.name
+                            text: previewRow.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            font.strikeout: previewRow.modelData.struck
-                            color: previewRow.modelData.struck ? Theme.color.onSurfaceVariant : Theme.color.onSurface
+                            font.strikeout: previewRow.struck
+                            color: previewRow.struck ? Theme.color.onSurfaceVariant : Theme.color.onSurface
                         }
                         Label {
-                            visible: previewRow.modelData.duplicate
+                            visible: previewRow.duplicate
                             Layout.rightMargin: 12
                             text: content.model.duplicateNote
                             font: Theme.text.bodySmall

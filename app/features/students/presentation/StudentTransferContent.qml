@@ -65,15 +65,19 @@ ColumnLayout {
         clip: true
         model: content.model.rows
         boundsBehavior: Flickable.StopAtBounds
+        // Filled from the roles: a tick changes its row, the row stays.
         delegate: CheckDelegate {
-            required property var modelData
+            id: pupilRow
+            required property string studentId
+            required property string name
+            required property bool selected
             objectName: "transferStudent"
             width: ListView.view.width
-            checked: modelData.selected
-            onToggled: content.model.setSelected(modelData.id, checked)
+            checked: selected
+            onToggled: content.model.setSelected(studentId, checked)
             contentItem: Label {
                 rightPadding: 40
-                text: parent.modelData.name
+                text: pupilRow.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter

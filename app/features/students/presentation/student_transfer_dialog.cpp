@@ -7,8 +7,6 @@
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace sorvantik {
@@ -86,15 +84,18 @@ bool StudentTransferDialog::allSelected() const
     });
 }
 
-QVariantList StudentTransferDialog::rows() const
+void StudentTransferDialog::refreshRows(bool studentsToo)
 {
-    QVariantList rows;
+    QList<StudentPickRow> rows;
+    rows.reserve(m_students.size());
     for (const StudentUIModel& student : m_students) {
-        rows.append(QVariantMap{{QStringLiteral("id"), student.student().id},
-                                {QStringLiteral("name"), student.displayName()},
-                                {QStringLiteral("selected"), m_selected.contains(student.student().id)}});
+        rows.append({student.student().id, student.displayName(), m_selected.contains(student.student().id)});
     }
-    return rows;
+    m_rows.setRows(rows);
+    if (studentsToo) {
+        Q_EMIT studentsChanged();
+    }
+    Q_EMIT selectionChanged();
 }
 
 void StudentTransferDialog::setMove(bool move)
@@ -103,7 +104,7 @@ void StudentTransferDialog::setMove(bool move)
         return;
     }
     m_move = move;
-    Q_EMIT studentsChanged();
+    Q_EMIT moveChanged();
 }
 
 QString StudentTransferDialog::moveNote() const
@@ -121,7 +122,7 @@ void StudentTransferDialog::chooseSource(int index)
     m_students.clear();
     ++m_generation;
     Q_EMIT sourcesChanged();
-    Q_EMIT studentsChanged();
+    refreshRows(true);
     detach(loadStudents(m_sourceId, m_generation), LogArea::ui, QStringLiteral("Lernende laden"));
 }
 
@@ -139,7 +140,7 @@ QCoro::Task<void> StudentTransferDialog::loadStudents(QString classId, quint64 g
         students.append(StudentUIModel(student));
     }
     self->m_students = std::move(students);
-    Q_EMIT self->studentsChanged();
+    self->refreshRows(true);
 }
 
 void StudentTransferDialog::toggleAll()
@@ -153,7 +154,7 @@ void StudentTransferDialog::toggleAll()
             }
         }
     }
-    Q_EMIT studentsChanged();
+    refreshRows(false);
 }
 
 void StudentTransferDialog::setSelected(const QString& studentId, bool selected)
@@ -166,7 +167,7 @@ void StudentTransferDialog::setSelected(const QString& studentId, bool selected)
     } else {
         m_selected.removeAll(studentId);
     }
-    Q_EMIT studentsChanged();
+    refreshRows(false);
 }
 
 void StudentTransferDialog::confirm(QObject* button, DialogFrameModel* dialog)

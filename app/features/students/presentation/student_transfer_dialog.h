@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/dialog_frame_model.h"
+#include "app/features/students/presentation/student_pick_rows_model.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/i_student_queries.h"
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 #include <memory>
@@ -35,16 +35,16 @@ class StudentTransferDialog : public QObject
     Q_PROPERTY(int sourceIndex READ sourceIndex NOTIFY sourcesChanged)
     Q_PROPERTY(bool hasSource READ hasSource NOTIFY studentsChanged)
     Q_PROPERTY(QString studentsHeader READ studentsHeader NOTIFY studentsChanged)
-    Q_PROPERTY(QString selectAllLabel READ selectAllLabel NOTIFY studentsChanged)
-    // Maps: id, name, selected.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY studentsChanged)
+    Q_PROPERTY(QString selectAllLabel READ selectAllLabel NOTIFY selectionChanged)
+    // The source's pupils with their ticks (roles studentId, name, selected).
+    Q_PROPERTY(sorvantik::StudentPickRowsModel* rows READ rowsModel CONSTANT)
     Q_PROPERTY(QString modeLabel READ modeLabel CONSTANT)
     Q_PROPERTY(QStringList modeOptions READ modeOptions CONSTANT)
-    Q_PROPERTY(bool move READ move WRITE setMove NOTIFY studentsChanged)
+    Q_PROPERTY(bool move READ move WRITE setMove NOTIFY moveChanged)
     Q_PROPERTY(QString moveNote READ moveNote CONSTANT)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
-    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY studentsChanged)
-    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY studentsChanged)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY moveChanged)
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY selectionChanged)
 
 public:
     StudentTransferDialog(SchoolClassEntity target, std::shared_ptr<IClassQueries> classes,
@@ -61,7 +61,7 @@ public:
     QString studentsHeader() const;
     bool allSelected() const;
     QString selectAllLabel() const { return allSelected() ? QStringLiteral("Keine") : QStringLiteral("Alle"); }
-    QVariantList rows() const;
+    StudentPickRowsModel* rowsModel() { return &m_rows; }
     QString modeLabel() const { return QStringLiteral("Aktion für ausgewählte Lernende"); }
     QStringList modeOptions() const { return {QStringLiteral("Kopieren"), QStringLiteral("Verschieben")}; }
     bool move() const { return m_move; }
@@ -88,11 +88,17 @@ public:
 
 Q_SIGNALS:
     void sourcesChanged();
+    // Another source, or its pupils loaded.
     void studentsChanged();
+    // A tick set or cleared (also when the pupils change).
+    void selectionChanged();
+    void moveChanged();
 
 private:
     void setClasses(const QList<SchoolClassEntity>& classes);
     QCoro::Task<void> loadStudents(QString classId, quint64 generation);
+    // After the pupils or the ticks changed: the rows, and the signals of both.
+    void refreshRows(bool studentsToo);
 
     SchoolClassEntity m_target;
     std::shared_ptr<IClassQueries> m_classes;
@@ -107,6 +113,7 @@ private:
     QStringList m_selected;
     bool m_move = false;
     Subscription m_subscription;
+    StudentPickRowsModel m_rows;
 };
 
 }  // namespace sorvantik

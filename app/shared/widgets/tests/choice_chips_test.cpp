@@ -4,6 +4,7 @@
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,17 @@ TEST(ChoiceChipRowModelTest, SelectionByValueAndOnlyEnabledChipsReport)
     EXPECT_FALSE(model.choosable(3));
     EXPECT_EQ(model.valueAt(1), QVariant(2));
     EXPECT_TRUE(model.chips()[1].toMap().value("enabled").toBool());
+
+    // A caller's binding that hands over an equal list of maps again (as QML does) keeps the chips.
+    const QVariantList fromQml{
+        QVariantMap{{QStringLiteral("value"), 2}, {QStringLiteral("label"), QStringLiteral("Zwei")}},
+        QVariantMap{{QStringLiteral("value"), 3}, {QStringLiteral("label"), QStringLiteral("Drei")}}};
+    model.setItems(fromQml);
+    QSignalSpy itemsChanged(&model, &ChoiceChipRowModel::itemsChanged);
+    model.setItems(fromQml);
+    EXPECT_EQ(itemsChanged.size(), 0);
+    model.setItems(fromQml.mid(1));
+    EXPECT_EQ(itemsChanged.size(), 1);
 }
 
 TEST(ChoiceChipsViewTest, TheSelectedChipReportsAgainADisabledOneNothingAndTheDropdownPicks)

@@ -6,6 +6,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,6 +76,11 @@ TEST(ColorChoiceRowModelTest, SwatchesNameTakenColoursAndTheCustomSwatchTakesWha
     EXPECT_FALSE(model.customSelected());
     EXPECT_EQ(model.valueAt(1), QVariant(1));
     EXPECT_FALSE(model.valueAt(2).isValid());
+    // A caller's binding that hands over an equal list again keeps the swatches and the selection.
+    QSignalSpy choicesChanged(&model, &ColorChoiceRowModel::choicesChanged);
+    model.setChoices(model.choices());
+    EXPECT_EQ(choicesChanged.size(), 0);
+    EXPECT_EQ(model.selection(), QVariantList({false, true}));
 
     model.setSelected(1.0);  // a number from QML compares by value
     EXPECT_FALSE(model.customSelected());

@@ -47,7 +47,7 @@ void AddOrEditClassModel::setName(const QString& name)
     if (m_nameError && !m_name.trimmed().isEmpty()) {
         m_nameError = false;
     }
-    Q_EMIT changed();
+    Q_EMIT nameChanged();
 }
 
 void AddOrEditClassModel::setSubject(const QString& subject)
@@ -56,7 +56,7 @@ void AddOrEditClassModel::setSubject(const QString& subject)
         return;
     }
     m_subject = subject;
-    Q_EMIT changed();
+    Q_EMIT subjectChanged();
 }
 
 void AddOrEditClassModel::setSchoolYear(const QString& year)
@@ -65,7 +65,7 @@ void AddOrEditClassModel::setSchoolYear(const QString& year)
         return;
     }
     m_schoolYear = year;
-    Q_EMIT changed();
+    Q_EMIT schoolYearChanged();
 }
 
 QString AddOrEditClassModel::yearHint() const
@@ -84,7 +84,7 @@ void AddOrEditClassModel::setColor(const QVariant& hue)
         return;
     }
     m_color = next;
-    Q_EMIT changed();
+    Q_EMIT colorChanged();
 }
 
 QVariantList AddOrEditClassModel::takenHues() const
@@ -108,7 +108,7 @@ void AddOrEditClassModel::setExamSystem(const QString& id)
         return;
     }
     m_examSystem = id;
-    Q_EMIT changed();
+    Q_EMIT examSystemChanged();
 }
 
 void AddOrEditClassModel::setParticipationSystem(const QString& id)
@@ -117,26 +117,12 @@ void AddOrEditClassModel::setParticipationSystem(const QString& id)
         return;
     }
     m_participationSystem = id;
-    Q_EMIT changed();
+    Q_EMIT participationSystemChanged();
 }
 
 QString AddOrEditClassModel::title() const
 {
     return isNew() ? QStringLiteral("Neue Klasse anlegen") : QStringLiteral("Klasse bearbeiten");
-}
-
-QVariantMap AddOrEditClassModel::texts() const
-{
-    return {
-        {QStringLiteral("name"), QStringLiteral("Klassenname (z. B. 10a)")},
-        {QStringLiteral("nameError"), QStringLiteral("Der Name darf nicht leer sein")},
-        {QStringLiteral("subject"), QStringLiteral("Fach (optional, z. B. Mathe)")},
-        {QStringLiteral("year"), QStringLiteral("Schuljahr")},
-        {QStringLiteral("colors"), QStringLiteral("Klassenfarbe")},
-        {QStringLiteral("systems"), QStringLiteral("Notensysteme")},
-        {QStringLiteral("cancel"), QStringLiteral("Abbrechen")},
-        {QStringLiteral("save"), QStringLiteral("Speichern")},
-    };
 }
 
 void AddOrEditClassModel::save(QObject* button, DialogFrameModel* dialog)
@@ -153,7 +139,7 @@ QCoro::Task<void> AddOrEditClassModel::runSave(QPointer<DialogFrameModel> dialog
     const QString subject = m_subject.trimmed();
     if (name.isEmpty()) {
         m_nameError = true;
-        Q_EMIT changed();
+        Q_EMIT nameChanged();
         co_return;
     }
     const std::shared_ptr<ClassCommands> commands = m_container->read(classCommandsProvider);

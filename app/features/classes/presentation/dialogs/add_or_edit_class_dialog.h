@@ -42,21 +42,29 @@ class AddOrEditClassModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("AddOrEditClassDialog öffnet den Dialog.")
     Q_PROPERTY(bool isNew READ isNew CONSTANT)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
-    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY changed)
-    Q_PROPERTY(bool nameError READ nameError NOTIFY changed)
-    Q_PROPERTY(QString schoolYear READ schoolYear WRITE setSchoolYear NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY subjectChanged)
+    Q_PROPERTY(bool nameError READ nameError NOTIFY nameChanged)
+    Q_PROPERTY(QString schoolYear READ schoolYear WRITE setSchoolYear NOTIFY schoolYearChanged)
     Q_PROPERTY(QStringList yearChoices READ yearChoices CONSTANT)
     // "Vergangenes Schuljahr" for a past year, else empty.
-    Q_PROPERTY(QString yearHint READ yearHint NOTIFY changed)
+    Q_PROPERTY(QString yearHint READ yearHint NOTIFY schoolYearChanged)
     // A hue 0 to 359, or undefined for none.
-    Q_PROPERTY(QVariant color READ color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(QVariantList takenHues READ takenHues NOTIFY changed)
-    Q_PROPERTY(QString examSystem READ examSystem WRITE setExamSystem NOTIFY changed)
-    Q_PROPERTY(QString participationSystem READ participationSystem WRITE setParticipationSystem NOTIFY changed)
+    Q_PROPERTY(QVariant color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(QVariantList takenHues READ takenHues NOTIFY schoolYearChanged)
+    Q_PROPERTY(QString examSystem READ examSystem WRITE setExamSystem NOTIFY examSystemChanged)
+    Q_PROPERTY(QString participationSystem READ participationSystem WRITE setParticipationSystem NOTIFY
+                   participationSystemChanged)
     Q_PROPERTY(QString country READ country CONSTANT)
     Q_PROPERTY(QString examLabel READ examLabel CONSTANT)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString nameHint READ nameHint CONSTANT)
+    Q_PROPERTY(QString nameErrorText READ nameErrorText CONSTANT)
+    Q_PROPERTY(QString subjectHint READ subjectHint CONSTANT)
+    Q_PROPERTY(QString yearLabel READ yearLabel CONSTANT)
+    Q_PROPERTY(QString colorsCaption READ colorsCaption CONSTANT)
+    Q_PROPERTY(QString systemsCaption READ systemsCaption CONSTANT)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+    Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
 
 public:
     AddOrEditClassModel(QObject* context, Container& container, ClassFormStart start, QObject* parent = nullptr);
@@ -81,7 +89,14 @@ public:
     QString country() const { return m_start.defaults.country; }
     QString examLabel() const { return QStringLiteral("System für ") + m_start.examsWord; }
     QString title() const;
-    QVariantMap texts() const;
+    QString nameHint() const { return QStringLiteral("Klassenname (z. B. 10a)"); }
+    QString nameErrorText() const { return QStringLiteral("Der Name darf nicht leer sein"); }
+    QString subjectHint() const { return QStringLiteral("Fach (optional, z. B. Mathe)"); }
+    QString yearLabel() const { return QStringLiteral("Schuljahr"); }
+    QString colorsCaption() const { return QStringLiteral("Klassenfarbe"); }
+    QString systemsCaption() const { return QStringLiteral("Notensysteme"); }
+    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString saveLabel() const { return QStringLiteral("Speichern"); }
 
     // "Speichern": guarded by the dialog around `button`; `dialog` closes once the write took effect.
     Q_INVOKABLE void save(QObject* button, DialogFrameModel* dialog);
@@ -89,7 +104,14 @@ public:
     QCoro::Task<void> runSave(QPointer<DialogFrameModel> dialog);
 
 Q_SIGNALS:
-    void changed();
+    // The name and whether it is refused.
+    void nameChanged();
+    void subjectChanged();
+    // The year, its hint and the hues its other classes have taken.
+    void schoolYearChanged();
+    void colorChanged();
+    void examSystemChanged();
+    void participationSystemChanged();
 
 private:
     QPointer<QObject> m_context;

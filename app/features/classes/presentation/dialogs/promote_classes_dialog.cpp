@@ -134,23 +134,9 @@ QString PromoteClassesModel::submitLabel() const
     return classCountText(selected, QStringLiteral(" übernehmen"));
 }
 
-QVariantMap PromoteClassesModel::texts() const
+QString PromoteClassesModel::submitGlyph() const
 {
-    return {
-        {QStringLiteral("targetLabel"), QStringLiteral("Zieljahr")},
-        {QStringLiteral("classes"), QStringLiteral("Klassen")},
-        {QStringLiteral("newName"), QStringLiteral("Neuer Name")},
-        {QStringLiteral("takeAlong"), QStringLiteral("Mitnehmen")},
-        {QStringLiteral("seating"), QStringLiteral("Sitzplan")},
-        {QStringLiteral("seatingHint"), QStringLiteral("Sitzpositionen und Raum")},
-        {QStringLiteral("checklists"), QStringLiteral("Checklisten")},
-        {QStringLiteral("checklistsHint"), QStringLiteral("Nur die Spalten, keine Häkchen")},
-        {QStringLiteral("note"),
-         QStringLiteral("Immer mit: Namensliste, Einstellungen, Raumgröße. Nicht mit: Noten, Leistungsnachweise, "
-                        "Tagesdaten, Stundenplan-Serien und die Untis-Kopplung; die kommt mit dem nächsten Abgleich.")},
-        {QStringLiteral("cancel"), QStringLiteral("Abbrechen")},
-        {QStringLiteral("submitGlyph"), iconText(materialIcon("upgrade"))},
-    };
+    return iconText(materialIcon("upgrade"));
 }
 
 void PromoteClassesModel::submit(QObject* button)

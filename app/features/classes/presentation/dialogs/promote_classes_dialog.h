@@ -35,7 +35,17 @@ class PromoteClassesModel : public QObject
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
     Q_PROPERTY(bool planReady READ planReady NOTIFY changed)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString targetLabel READ targetLabel CONSTANT)
+    Q_PROPERTY(QString classesCaption READ classesCaption CONSTANT)
+    Q_PROPERTY(QString newNameHint READ newNameHint CONSTANT)
+    Q_PROPERTY(QString takeAlongCaption READ takeAlongCaption CONSTANT)
+    Q_PROPERTY(QString seatingLabel READ seatingLabel CONSTANT)
+    Q_PROPERTY(QString seatingHint READ seatingHint CONSTANT)
+    Q_PROPERTY(QString checklistsLabel READ checklistsLabel CONSTANT)
+    Q_PROPERTY(QString checklistsHint READ checklistsHint CONSTANT)
+    Q_PROPERTY(QString takeAlongNote READ takeAlongNote CONSTANT)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+    Q_PROPERTY(QString submitGlyph READ submitGlyph CONSTANT)
 
 public:
     PromoteClassesModel(QList<SchoolClassEntity> allClasses, const QList<SchoolClassEntity>& sources,
@@ -55,7 +65,22 @@ public:
     QString errorText() const { return m_errorText; }
     QString submitLabel() const;
     bool planReady() const { return std::holds_alternative<PlanReady>(m_plan); }
-    QVariantMap texts() const;
+    QString targetLabel() const { return QStringLiteral("Zieljahr"); }
+    QString classesCaption() const { return QStringLiteral("Klassen"); }
+    QString newNameHint() const { return QStringLiteral("Neuer Name"); }
+    QString takeAlongCaption() const { return QStringLiteral("Mitnehmen"); }
+    QString seatingLabel() const { return QStringLiteral("Sitzplan"); }
+    QString seatingHint() const { return QStringLiteral("Sitzpositionen und Raum"); }
+    QString checklistsLabel() const { return QStringLiteral("Checklisten"); }
+    QString checklistsHint() const { return QStringLiteral("Nur die Spalten, keine Häkchen"); }
+    QString takeAlongNote() const
+    {
+        return QStringLiteral(
+            "Immer mit: Namensliste, Einstellungen, Raumgröße. Nicht mit: Noten, Leistungsnachweise, "
+            "Tagesdaten, Stundenplan-Serien und die Untis-Kopplung; die kommt mit dem nächsten Abgleich.");
+    }
+    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString submitGlyph() const;
     const PromotionPlanResult& plan() const { return m_plan; }
 
     Q_INVOKABLE void setRowSelected(int row, bool selected);

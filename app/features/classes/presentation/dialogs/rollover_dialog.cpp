@@ -30,14 +30,9 @@ QStringList RolloverDialogModel::paragraphs() const
     return paragraphs;
 }
 
-QVariantMap RolloverDialogModel::texts() const
+QString RolloverDialogModel::promoteGlyph() const
 {
-    return {
-        {QStringLiteral("later"), QStringLiteral("Später")},
-        {QStringLiteral("promote"), QStringLiteral("Übernehmen")},
-        {QStringLiteral("promoteGlyph"), iconText(materialIcon("upgrade"))},
-        {QStringLiteral("understood"), QStringLiteral("Verstanden")},
-    };
+    return iconText(materialIcon("upgrade"));
 }
 
 RolloverChoice rolloverAnswer(const std::optional<QVariant>& closedWith, bool canPromote)

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <optional>
 #include <qqmlregistration.h>
@@ -23,7 +22,10 @@ class RolloverDialogModel : public QObject
     QML_UNCREATABLE("showRolloverDialog öffnet den Dialog.")
     Q_PROPERTY(QStringList paragraphs READ paragraphs CONSTANT)
     Q_PROPERTY(bool canPromote READ canPromote CONSTANT)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QString laterLabel READ laterLabel CONSTANT)
+    Q_PROPERTY(QString promoteLabel READ promoteLabel CONSTANT)
+    Q_PROPERTY(QString promoteGlyph READ promoteGlyph CONSTANT)
+    Q_PROPERTY(QString understoodLabel READ understoodLabel CONSTANT)
 
 public:
     RolloverDialogModel(QString newLabel, int classCount, QString previousLabel, QObject* parent = nullptr);
@@ -31,7 +33,10 @@ public:
     QString title() const { return QStringLiteral("Neues Schuljahr ") + m_newLabel; }
     QStringList paragraphs() const;
     bool canPromote() const { return m_classCount > 0; }
-    QVariantMap texts() const;
+    QString laterLabel() const { return QStringLiteral("Später"); }
+    QString promoteLabel() const { return QStringLiteral("Übernehmen"); }
+    QString promoteGlyph() const;
+    QString understoodLabel() const { return QStringLiteral("Verstanden"); }
 
 private:
     QString m_newLabel;

@@ -1,6 +1,7 @@
 #include "app/core/school_year/active_year.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/result/write_outcome_feedback.h"
+#include "app/features/classes/presentation/class_color_picker.h"
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
 #include "app/features/classes/presentation/dialogs/change_class_year_dialog.h"
@@ -15,9 +16,13 @@
 #include "packages/class_register/tests/class_fakes.h"
 #include "packages/class_register/tests/grade_fakes.h"
 
+#include <QPointer>
 #include <QQmlProperty>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace sorvantik {
 namespace {
@@ -85,6 +90,37 @@ TEST_F(ClassDialogsTest, AddingAClassRefusesABlankNameAndSavesTheTrimmedOne)
     EXPECT_EQ(added->subject, std::nullopt);
     EXPECT_EQ(added->color, 0);
     EXPECT_EQ(added->schoolYear, QStringLiteral("24/25"));
+}
+
+// Typed letters change the name and the preview's title only: the colour swatches stay (while the
+// name, the taken hues and the swatches shared one signal, every key rebuilt them all).
+TEST_F(ClassDialogsTest, TypingTheNameRetitlesThePreviewAndKeepsEverySwatch)
+{
+    addClass(QStringLiteral("7a"));
+    open(kPage);
+    std::optional<QCoro::Task<void>> running = AddOrEditClassDialog::show(page(), *session);
+    ASSERT_TRUE(shows(QStringLiteral("classNameField")));
+    qml->render();
+    QList<QPointer<QQuickItem>> swatches;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* at) {
+        if (at->objectName() == QLatin1String("colorSwatch")) {
+            swatches.append(at);
+        }
+        for (QQuickItem* child : at->childItems()) {
+            collect(child);
+        }
+    };
+    collect(item(QStringLiteral("classColorRow")));
+    ASSERT_EQ(swatches.size(), classHues().size() + 1) << "no colour and the twelve hues";
+
+    type("classNameField", QStringLiteral("8b"));
+    qml->render();
+    QQuickItem* previewTitle = test::findItem(item(QStringLiteral("colorPreview")), QStringLiteral("cardTitle"));
+    ASSERT_NE(previewTitle, nullptr);
+    EXPECT_EQ(previewTitle->property("text"), QStringLiteral("8b"));
+    EXPECT_EQ(std::count_if(swatches.begin(), swatches.end(), [](const auto& swatch) { return swatch.isNull(); }), 0);
+    test::click(item(QStringLiteral("classCancel")));
+    ASSERT_TRUE(gone(QStringLiteral("classNameField")));
 }
 
 // A new class starts in its name field and Enter in the last field saves it; editing a class

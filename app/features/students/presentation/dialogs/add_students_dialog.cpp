@@ -1,15 +1,11 @@
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
 
 #include "app/core/presentation/toast/toast_controller.h"
-#include "app/core/theme/material_icon.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 #include "app/features/students/providers.h"
 #include "packages/injection/container.h"
-
-#include <QVariantMap>
-
 namespace sorvantik {
 
 namespace {
@@ -69,6 +65,7 @@ void AddStudentsDialog::setIncludeDuplicates(bool include)
         return;
     }
     m_includeDuplicates = include;
+    m_preview.setPlan(m_plan.students(), m_includeDuplicates);
     Q_EMIT changed();
 }
 
@@ -82,6 +79,7 @@ void AddStudentsDialog::rebuild()
 {
     m_parsed = StudentImportService::parse(m_text, m_swap);
     m_plan = planStudentAdditions(m_existing, m_parsed.names);
+    m_preview.setPlan(m_plan.students(), m_includeDuplicates);
     Q_EMIT changed();
 }
 
@@ -103,21 +101,6 @@ QString AddStudentsDialog::previewHeading() const
             QStringLiteral(", ") + QString::number(m_plan.duplicateCount()) + QStringLiteral(" bereits vorhanden");
     }
     return heading;
-}
-
-QVariantList AddStudentsDialog::previewRows() const
-{
-    QVariantList rows;
-    for (const PlannedStudent& student : m_plan.students()) {
-        rows.append(QVariantMap{
-            {QStringLiteral("name"), (student.firstName + u' ' + student.lastName).trimmed()},
-            {QStringLiteral("duplicate"), student.isDuplicate},
-            {QStringLiteral("struck"), student.isDuplicate && !m_includeDuplicates},
-            {QStringLiteral("glyph"),
-             student.isDuplicate ? iconText(materialIcon("info")) : iconText(materialIcon("check_circle"))},
-        });
-    }
-    return rows;
 }
 
 QString AddStudentsDialog::incompleteHeading() const

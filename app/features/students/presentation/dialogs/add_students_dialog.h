@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/dialog_frame_model.h"
+#include "app/features/students/presentation/dialogs/student_preview_rows_model.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/name_pair.h"
 #include "packages/class_register/students/student_addition_planner.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 #include <memory>
@@ -37,8 +37,8 @@ class AddStudentsDialog : public QObject
     Q_PROPERTY(bool showsSwap READ showsSwap NOTIFY changed)
     Q_PROPERTY(bool showsPreview READ showsPreview NOTIFY changed)
     Q_PROPERTY(QString previewHeading READ previewHeading NOTIFY changed)
-    // Maps: name, duplicate, struck.
-    Q_PROPERTY(QVariantList previewRows READ previewRows NOTIFY changed)
+    // The planned pupils (roles name, duplicate, struck, glyph).
+    Q_PROPERTY(sorvantik::StudentPreviewRowsModel* previewRows READ previewRows CONSTANT)
     Q_PROPERTY(QString duplicateNote READ duplicateNote CONSTANT)
     Q_PROPERTY(bool showsIncomplete READ showsIncomplete NOTIFY changed)
     Q_PROPERTY(QString incompleteHeading READ incompleteHeading NOTIFY changed)
@@ -69,7 +69,7 @@ public:
     bool showsSwap() const { return !m_text.trimmed().isEmpty(); }
     bool showsPreview() const { return !m_plan.isEmpty(); }
     QString previewHeading() const;
-    QVariantList previewRows() const;
+    StudentPreviewRowsModel* previewRows() { return &m_preview; }
     QString duplicateNote() const { return QStringLiteral("bereits vorhanden"); }
     bool showsIncomplete() const { return showsPreview() && !m_parsed.incompleteLines.isEmpty(); }
     QString incompleteHeading() const;
@@ -104,6 +104,7 @@ private:
     bool m_includeDuplicates = false;
     StudentImportResult m_parsed;
     StudentAdditionPlan m_plan;
+    StudentPreviewRowsModel m_preview;
 };
 
 }  // namespace sorvantik

@@ -8,9 +8,12 @@
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace sorvantik {
 namespace {
@@ -159,15 +162,21 @@ TEST_F(StudentDialogModelsTest, AddDialogPreviewsTheNamesAndKeepsTheDuplicateSwi
     EXPECT_EQ(dialog.incompleteHeading(), QStringLiteral("1 unvollständig – Vor- UND Nachname sind Pflicht"));
     EXPECT_EQ(dialog.incompleteLines(), QStringList{QStringLiteral("„Anna“ – nur ein Namensteil")});
     ASSERT_TRUE(dialog.showsDuplicateSwitch());
-    const QVariantList rows = dialog.previewRows();
-    ASSERT_EQ(rows.size(), 3);
-    EXPECT_TRUE(rows[0].toMap().value("struck").toBool());
-    EXPECT_FALSE(rows[1].toMap().value("struck").toBool());
-    EXPECT_TRUE(rows[2].toMap().value("duplicate").toBool());
+    StudentPreviewRowsModel* rows = dialog.previewRows();
+    const auto role = [&](int row, int role) { return rows->data(rows->index(row), role); };
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_TRUE(role(0, StudentPreviewRowsModel::StruckRole).toBool());
+    EXPECT_FALSE(role(1, StudentPreviewRowsModel::StruckRole).toBool());
+    EXPECT_TRUE(role(2, StudentPreviewRowsModel::DuplicateRole).toBool());
 
+    // The switch strikes the duplicates' rows only, and the rows stay.
+    QSignalSpy changedRows(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
     dialog.setIncludeDuplicates(true);
     EXPECT_EQ(dialog.confirmLabel(), "3 hinzufügen");
-    EXPECT_FALSE(dialog.previewRows()[0].toMap().value("struck").toBool());
+    EXPECT_FALSE(role(0, StudentPreviewRowsModel::StruckRole).toBool());
+    EXPECT_EQ(changedRows.size(), 2);
+    EXPECT_EQ(reset.size(), 0);
     dialog.setText(QStringLiteral("Max Muster"));
     EXPECT_FALSE(dialog.showsDuplicateSwitch());
     EXPECT_TRUE(dialog.includeDuplicates()) << "the switch keeps its value when the duplicates go";
@@ -328,6 +337,46 @@ TEST_F(StudentTransferTest, MovePassesTheSelectionInTickOrderAndCopyInListOrder)
     auto second = frame();
     sorvantik::test::waitFor(dialog->submit(second.get()));
     EXPECT_EQ(repository->copied, (QStringList{"a1", "a3"}));
+}
+
+// A tick, "Alle" and "Keine" change the rows whose tick moved, so the other rows stay as they are
+// drawn; another source is a new list.
+TEST_F(StudentTransferTest, TicksChangeTheirRowsOnlyAndAnotherSourceIsANewList)
+{
+    auto dialog = open();
+    StudentPickRowsModel* rows = dialog->rowsModel();
+    dialog->chooseSource(0);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return rows->rowCount() == 3; }));
+    auto row = [&](int at) {
+        return std::make_tuple(rows->data(rows->index(at), StudentPickRowsModel::StudentIdRole).toString(),
+                               rows->data(rows->index(at), StudentPickRowsModel::NameRole).toString(),
+                               rows->data(rows->index(at), StudentPickRowsModel::SelectedRole).toBool());
+    };
+    EXPECT_EQ(row(0), std::make_tuple(QStringLiteral("a1"), QStringLiteral("Adler, Anna"), false));
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy selection(dialog.get(), &StudentTransferDialog::selectionChanged);
+    QSignalSpy students(dialog.get(), &StudentTransferDialog::studentsChanged);
+
+    dialog->setSelected("a2", true);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{StudentPickRowsModel::SelectedRole});
+    EXPECT_TRUE(std::get<2>(row(1)));
+    dialog->toggleAll();
+    EXPECT_EQ(changed.size(), 3) << "the two rows not ticked yet";
+    dialog->toggleAll();
+    EXPECT_EQ(changed.size(), 6) << "every row, cleared";
+    dialog->setMove(true);
+    EXPECT_EQ(changed.size(), 6) << "copy or move leaves the rows";
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(selection.size(), 3);
+    EXPECT_EQ(students.size(), 0);
+
+    dialog->chooseSource(1);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return rows->rowCount() == 1; }));
+    EXPECT_GE(reset.size(), 1);
+    EXPECT_EQ(row(0), std::make_tuple(QStringLiteral("b1"), QStringLiteral("Dach, Dora"), false));
 }
 
 TEST_F(StudentTransferTest, TheDialogStaysOpenWithItsSelectionWhenTheWriteIsBusyOrFails)
