@@ -74,6 +74,7 @@ ListView {
     readonly property QtObject screen: QtObject {
         readonly property string deleteGlyph: "x"
         readonly property string checkGlyph: "v"
+        signal swipeReturned(string studentId)
         function swipeDelete(id) {}
         function confirmDelete(id) {}
         function toggleTick(id, checklist) {}
