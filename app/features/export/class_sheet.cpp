@@ -55,16 +55,6 @@ bool isDayEntry(const StudentDayReadModel& day)
     return day.absenceType.has_value() || day.hasHomeworkRaw() || day.hasMaterialRaw();
 }
 
-QList<StudentEventUIModel> markerModels(const QList<StudentEventEntity>& events)
-{
-    QList<StudentEventUIModel> models;
-    models.reserve(events.size());
-    for (const StudentEventEntity& event : events) {
-        models.append(StudentEventUIModel{event});
-    }
-    return models;
-}
-
 }  // namespace
 
 QString workbookPeriodLabel(int period, const Terminology& terminology)
@@ -145,7 +135,8 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
     for (const GradeEntity& grade : config.grades) {
         gradesByStudent[grade.studentId].append(grade);
     }
-    const auto daysByStudent = StudentDayReadModel::composeByStudent(markerModels(config.events), config.statuses);
+    const auto daysByStudent =
+        StudentDayReadModel::composeByStudent(StudentEventUIModel::listOf(config.events), config.statuses);
 
     // Every day with a day grade or a day entry of some pupil, ascending.
     std::set<CalendarDay> dayColumns;

@@ -17,16 +17,6 @@ QList<StudentUIModel> studentModels(const QList<StudentEntity>& students)
     return models;
 }
 
-QList<StudentEventUIModel> eventModels(const QList<StudentEventEntity>& events)
-{
-    QList<StudentEventUIModel> models;
-    models.reserve(events.size());
-    for (const StudentEventEntity& event : events) {
-        models.append(StudentEventUIModel{event});
-    }
-    return models;
-}
-
 }  // namespace
 
 const Provider<std::shared_ptr<IStudentQueries>> studentQueriesProvider =
@@ -52,14 +42,16 @@ const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassPro
 const Family<StreamProvider<QList<StudentEventUIModel>>, QString> eventsForClassProvider(
     QStringLiteral("eventsForClassProvider"),
     [](Ref& ref, const QString& classId) {
-        return ref.watch(studentEventQueriesProvider)->watchEventsForClass(classId).map(&eventModels);
+        return ref.watch(studentEventQueriesProvider)->watchEventsForClass(classId).map(&StudentEventUIModel::listOf);
     },
     Lifetime::autoDispose);
 
 const Family<StreamProvider<QList<StudentEventUIModel>>, QString> eventsForStudentProvider(
     QStringLiteral("eventsForStudentProvider"),
     [](Ref& ref, const QString& studentId) {
-        return ref.watch(studentEventQueriesProvider)->watchEventsForStudent(studentId).map(&eventModels);
+        return ref.watch(studentEventQueriesProvider)
+            ->watchEventsForStudent(studentId)
+            .map(&StudentEventUIModel::listOf);
     },
     Lifetime::autoDispose);
 

@@ -2,6 +2,8 @@
 
 #include "packages/class_register/students/student_event_entity.h"
 
+#include <QList>
+
 namespace sorvantik {
 
 // A marker as the screens list it.
@@ -10,6 +12,16 @@ struct StudentEventUIModel
     StudentEventEntity event;
 
     friend bool operator==(const StudentEventUIModel&, const StudentEventUIModel&) = default;
+
+    static QList<StudentEventUIModel> listOf(const QList<StudentEventEntity>& events)
+    {
+        QList<StudentEventUIModel> models;
+        models.reserve(events.size());
+        for (const StudentEventEntity& event : events) {
+            models.append(StudentEventUIModel{event});
+        }
+        return models;
+    }
 };
 
 inline size_t qHash(const StudentEventUIModel& model, size_t seed = 0)
