@@ -105,8 +105,10 @@ Item {
     }
 
     HoverHandler { id: hover }
+    // An exclusive grab on press: in a modal dialog the tap must not also reach what lies below.
     TapHandler {
         id: tap
+        gesturePolicy: TapHandler.WithinBounds
         onTapped: swatch.press()
     }
 }

@@ -105,6 +105,36 @@ TEST_F(ClassOverviewScreenTest, TheCurrentYearWithoutClassesOffersLastYearsClass
     EXPECT_EQ(item(QStringLiteral("placeholderText"))->property("text"), QStringLiteral("Erste Klasse anlegen"));
 }
 
+// A tap on a colour swatch of the add dialog stays in the dialog: the placeholder card below it
+// opens no second dialog.
+TEST_F(ClassOverviewScreenTest, ASwatchTapOverThePlaceholderOpensNoSecondDialog)
+{
+    openScreen();
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Empty; }));
+    ASSERT_TRUE(shows(QStringLiteral("addClassPlaceholder")));
+    QQuickItem* placeholder = item(QStringLiteral("addClassPlaceholder"));
+    test::click(placeholder);
+    ASSERT_TRUE(shows(QStringLiteral("classColorPicker")));
+    ASSERT_EQ(all(QStringLiteral("classForm")).size(), 1);
+
+    const QRectF cardRect = placeholder->mapRectToScene(QRectF(0, 0, placeholder->width(), placeholder->height()));
+    QQuickItem* over = nullptr;
+    for (QQuickItem* swatch : all(QStringLiteral("colorSwatch"))) {
+        if (!swatch->property("selected").toBool()
+            && cardRect.contains(swatch->mapToScene(QPointF(swatch->width() / 2, swatch->height() / 2)))) {
+            over = swatch;
+            break;
+        }
+    }
+    ASSERT_NE(over, nullptr) << "no swatch lies over the placeholder card";
+    test::click(over);
+    ASSERT_TRUE(test::waitUntil([&] { return over->property("selected").toBool(); }));
+    qml->render();
+    QTest::qWait(300);
+    EXPECT_EQ(all(QStringLiteral("classForm")).size(), 1);
+    test::key(qml->view(), Qt::Key_Escape);
+}
+
 // Once the cards are in and their fade has ended the screen draws nothing more: a second of the
 // event loop without a single frame (the first load's placeholders stay behind, hidden).
 TEST_F(ClassOverviewScreenTest, TheLoadedOverviewDrawsNoFrameWhileNothingChanges)
