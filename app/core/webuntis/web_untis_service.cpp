@@ -98,7 +98,8 @@ Json requestOf(const QString& id, const QString& method, Json params)
         {"id", id.toStdString()}, {"method", method.toStdString()}, {"params", std::move(params)}, {"jsonrpc", "2.0"}};
 }
 
-const Json& requireList(const Json& result, const char* method)
+// Takes the answer by value: a week's timetable is large, and it is moved through, never copied.
+Json requireList(Json result, const char* method)
 {
     if (!result.is_array()) {
         throw FormatException(
@@ -364,8 +365,8 @@ QCoro::Task<Json> WebUntisService::fetchTeacherTimetable(QString server, QString
                  {"roomFields", fields}};
     auto calling = rpc(server, school, QStringLiteral("Fehler beim Abruf"), QStringLiteral("3"),
                        QStringLiteral("getTimetable"), Json{{"options", std::move(options)}});
-    const Json result = co_await std::move(calling);
-    co_return requireList(result, "getTimetable");
+    Json result = co_await std::move(calling);
+    co_return requireList(std::move(result), "getTimetable");
 }
 
 QCoro::Task<Json> WebUntisService::fetchClasses(QString server, QString school, std::optional<qint64> schoolyearId)
@@ -380,8 +381,8 @@ QCoro::Task<Json> WebUntisService::fetchClasses(QString server, QString school, 
     }
     auto calling = rpc(server, school, QStringLiteral("Fehler beim Klassen-Abruf"), QStringLiteral("4"),
                        QStringLiteral("getKlassen"), std::move(params));
-    const Json result = co_await std::move(calling);
-    co_return requireList(result, "getKlassen");
+    Json result = co_await std::move(calling);
+    co_return requireList(std::move(result), "getKlassen");
 }
 
 QCoro::Task<Json> WebUntisService::fetchSubjects(QString server, QString school)
@@ -419,8 +420,8 @@ QCoro::Task<Json> WebUntisService::fetchTimegridUnits(QString server, QString sc
     }
     auto calling = rpc(server, school, QStringLiteral("Fehler beim Timegrid-Abruf"), QStringLiteral("req-timegrid"),
                        QStringLiteral("getTimegridUnits"), Json::object());
-    const Json result = co_await std::move(calling);
-    co_return requireList(result, "getTimegridUnits");
+    Json result = co_await std::move(calling);
+    co_return requireList(std::move(result), "getTimegridUnits");
 }
 
 QCoro::Task<WebUntisSchoolYear> WebUntisService::getExactSchoolYearDates(QString server, QString school, int startYear)
