@@ -47,12 +47,24 @@ private:
     QStringList m_entries;
 };
 
+// Hand-ins whose caller has not heard back yet.
+std::atomic<int> g_unanswered = 0;
+
 // Hands the work in and leaves it: the journal tells what ran.
 void handIn(HandlerPool& pool, std::optional<QString> key, std::function<void()> work, bool quick = false)
 {
+    ++g_unanswered;
     [](HandlerPool& into, std::optional<QString> orderKey, std::function<void()> job, bool read) -> QCoro::Task<void> {
         co_await into.run(std::move(orderKey), std::move(job), read);
+        --g_unanswered;
     }(pool, std::move(key), std::move(work), quick);
+}
+
+// The callers hear back on the listener's event loop: a test that ends before then would leave
+// them waiting for ever.
+bool everyCallerAnswered()
+{
+    return waitUntil([] { return g_unanswered == 0; });
 }
 
 // Opens the gate as the test ends, so a failed test never leaves the pool waiting for ever.
@@ -97,6 +109,7 @@ TEST(HandlerPool, OneAccountsWorkRunsInArrivalOrderOtherWorkAlongside)
     ASSERT_TRUE(waitUntil([&] { return journal.has(QStringLiteral("a2")); }));
     EXPECT_LT(journal.indexOf(QStringLiteral("a1 ends")), journal.indexOf(QStringLiteral("a2")));
     EXPECT_TRUE(offListener);
+    EXPECT_TRUE(everyCallerAnswered());
 }
 
 TEST(HandlerPool, WritesNeverTakeTheLastWorkerSoAReadStillRuns)
@@ -129,6 +142,7 @@ TEST(HandlerPool, WritesNeverTakeTheLastWorkerSoAReadStillRuns)
     gate.release(5);
     ASSERT_TRUE(waitUntil([&] { return done == 5; }));
     EXPECT_EQ(most, 2);
+    EXPECT_TRUE(everyCallerAnswered());
 }
 
 TEST(HandlerPool, ExclusiveWorkWaitsForRunningWorkAndHoldsBackLaterWork)
@@ -163,6 +177,7 @@ TEST(HandlerPool, ExclusiveWorkWaitsForRunningWorkAndHoldsBackLaterWork)
     EXPECT_LT(journal.indexOf(QStringLiteral("a ends")), journal.indexOf(QStringLiteral("exclusive")));
     EXPECT_LT(journal.indexOf(QStringLiteral("exclusive")), journal.indexOf(QStringLiteral("b")));
     EXPECT_TRUE(onListener);
+    EXPECT_TRUE(everyCallerAnswered());
 }
 
 TEST(ServerStoreThreads, ReadsGoOnDuringAWriteAndWritesWaitTheirTurn)

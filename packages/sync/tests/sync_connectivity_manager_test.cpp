@@ -4,6 +4,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,15 @@ protected:
         manager = std::make_shared<SyncConnectivityManager>(std::move(parts));
         statuses = manager->status().listen([this](SyncConnectionStatus s) { seen.append(s); });
         signals = manager->syncEvents().listen([this](std::monostate) { ++syncSignals; });
+    }
+    // A connect's caller resumes on the event loop: the answers the manager's end gave are
+    // delivered here, so no waiting caller outlives its test.
+    void TearDown() override
+    {
+        statuses.cancel();
+        signals.cancel();
+        manager.reset();
+        QCoreApplication::sendPostedEvents();
     }
 
     // Slow answers come after a turn of the event loop, as the keychain's and the server's do.

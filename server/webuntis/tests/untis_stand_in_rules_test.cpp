@@ -274,8 +274,9 @@ TEST_F(UntisStandInRulesTest, MasterData)
     // The second school names every unit "0".
     const QString second = QStringLiteral("school=Zweite%20Schule");
     const QByteArray krause = login(QStringLiteral("krause"), QStringLiteral("vokabel-heft"), second);
-    for (const Json& unit :
-         rpc(QStringLiteral("getTimegridUnits"), Json::object(), krause, second)["result"][0]["timeUnits"]) {
+    // Kept in a local: a range over a member of a temporary answer would outlive the answer.
+    const Json grid = rpc(QStringLiteral("getTimegridUnits"), Json::object(), krause, second);
+    for (const Json& unit : grid["result"][0]["timeUnits"]) {
         EXPECT_EQ(unit["name"], "0");
     }
 }
