@@ -40,12 +40,10 @@ QList<HolidayEntity> holidaySpans()
     QList<HolidayEntity> holidays;
     CalendarDay start = CalendarDay::of(2024, 8, 1);
     for (int index = 0; index < 14; ++index) {
-        HolidayEntity holiday;
-        holiday.id = QString::number(index);
-        holiday.name = QStringLiteral("Ferien");
-        holiday.span = DaySpan(start, start.addDays(index % 3 == 0 ? 13 : 2));
-        holiday.schoolYear = QStringLiteral("24/25");
-        holidays.append(holiday);
+        const int length = index % 3 == 0 ? 13 : 2;
+        holidays.append(HolidayEntity{QString::number(index), QStringLiteral("Ferien"),
+                                      DaySpan(start, start.addDays(length)), QStringLiteral("24/25"),
+                                      HolidaySource::manual, std::nullopt, Instant()});
         start = start.addDays(26);
     }
     return holidays;

@@ -14,10 +14,13 @@
 #include "app/features/grades/presentation/confirmed_dialog_write.h"
 #include "app/features/grades/presentation/grade_input_state.h"
 #include "app/features/grades/providers.h"
+#include "packages/core/app_error.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QQuickItem>
+
+#include <algorithm>
 
 namespace sorvantik {
 
@@ -61,14 +64,14 @@ void AssessmentFormDialog::show(QObject* context, Container& container, Inputs i
     description.content = QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Grades/AssessmentFormContent.qml"));
     description.actions = QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Grades/AssessmentFormActions.qml"));
     description.model = form;
-    description.options.desktopMaxWidth = 500;
     description.options.disposeOnClose = {form};
     detach(DialogHelper::showResponsiveDialog(context, description), LogArea::ui, QStringLiteral("Leistung zeigen"));
 }
 
 QString AssessmentFormDialog::deleteMessage(const QString& name, int gradeCount)
 {
-    const QString grades = gradeCount == 1 ? QStringLiteral("einer Note") : QString::number(gradeCount) + " Noten";
+    const QString grades =
+        gradeCount == 1 ? QStringLiteral("einer Note") : QString::number(gradeCount) + QStringLiteral(" Noten");
     return QStringLiteral("„") + name + QStringLiteral("“ wird mit ") + grades
            + QStringLiteral(" auf allen Geräten gelöscht.");
 }

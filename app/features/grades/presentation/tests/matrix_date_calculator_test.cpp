@@ -33,12 +33,13 @@ ScheduleEntity lesson(int weekday, const char* from, const char* to, int interva
 
 HolidayEntity holiday(const char* from, const char* to)
 {
-    HolidayEntity entry;
-    entry.id = QString::fromLatin1(from);
-    entry.name = QStringLiteral("Ferien");
-    entry.span = DaySpan(day(from), day(to));
-    entry.schoolYear = QStringLiteral("24/25");
-    return entry;
+    return HolidayEntity{QString::fromLatin1(from),
+                         QStringLiteral("Ferien"),
+                         DaySpan(day(from), day(to)),
+                         QStringLiteral("24/25"),
+                         HolidaySource::manual,
+                         std::nullopt,
+                         Instant()};
 }
 
 TEST(MatrixDateCalculatorTest, OwnImportedAndRecordedDaysInsideTheYearWithoutHolidaysUnlessRecorded)

@@ -105,15 +105,17 @@ TEST_F(MatrixDatesProviderTest, EachOfTheSixSourcesIsWatchedAndItsChangeRecomput
     grade.studentId = QStringLiteral("s1");
     grade.assessmentId = QStringLiteral("a1");
     grade.date = day("2024-09-04");
-    DailyStudentStatusEntity late;
-    late.studentId = QStringLiteral("s1");
-    late.date = day("2024-09-05");
-    late.absenceType = AbsenceRegistry::late();
+    const DailyStudentStatusEntity late{QStringLiteral("st1"),   QStringLiteral("s1"), day("2024-09-05"),
+                                        AbsenceRegistry::late(), std::nullopt,         Instant()};
     StudentEventUIModel homework{StudentEventEntity{QStringLiteral("e1"), QStringLiteral("s2"), day("2024-09-06"),
                                                     StudentEventRegistry::homeworkMissing(), Instant()}};
-    HolidayEntity autumn;
-    autumn.id = QStringLiteral("h1");
-    autumn.span = DaySpan(day("2024-09-02"), day("2024-09-03"));
+    const HolidayEntity autumn{QStringLiteral("h1"),
+                               QStringLiteral("Herbst"),
+                               DaySpan(day("2024-09-02"), day("2024-09-03")),
+                               QStringLiteral("24/25"),
+                               HolidaySource::manual,
+                               std::nullopt,
+                               Instant()};
 
     struct Step
     {
@@ -234,6 +236,7 @@ protected:
                                     keep);
     }
 
+    StreamController<SchoolClassUIModel> classRecord{StreamController<SchoolClassUIModel>::ReplayLast};
     std::vector<Subscription> keep;
 };
 
@@ -242,10 +245,9 @@ TEST_F(StudentGradesResultTest, AnotherPupilsGradeDoesNotRecomputeTheResult)
     const auto scale = std::make_shared<CountingScale>();
     SchoolClassEntity counted = schoolClass;
     counted.examGradingSystem = scale;
-    StreamController<SchoolClassUIModel> classRecord{StreamController<SchoolClassUIModel>::ReplayLast};
     classRecord.add(SchoolClassUIModel::fromEntity(counted));
     session.reset();
-    session = makeSession({classProvider(classA).overrideWith([&](Ref&) { return classRecord.stream(); })});
+    session = makeSession({classProvider(classA).overrideWith([this](Ref&) { return classRecord.stream(); })});
     const QString other = addStudent(classA, QStringLiteral("Ben"), QStringLiteral("Berg"));
     const AssessmentEntity test1 = addAssessment(QStringLiteral("Test 1"));
     grade(test1, pupil, 2);
