@@ -295,6 +295,10 @@ TEST_F(StudentGradesResultTest, UnderFilterOneDailyGradesCountByTheirDateAndAsse
         EXPECT_EQ(result->valueOrNull()->written, Decimal(c.written)) << c.filter;
         EXPECT_EQ(result->valueOrNull()->participation->value, Decimal(c.participation)) << c.filter;
     }
+    // Unwatched, the results and the pupil's slices go.
+    keep.clear();
+    EXPECT_FALSE(session->exists(studentGradesResultProvider(StudentResultKey{classA, 1, pupil})));
+    EXPECT_FALSE(session->exists(studentGradeSliceProvider(StudentOfClassKey{classA, pupil})));
 }
 
 TEST_F(StudentGradesResultTest, AnOverrideRowUnderAForeignKeyIsAnErrorNotAComputedTotal)
