@@ -70,7 +70,7 @@ TEST_F(AssessmentFormDialogTest, TheLabelsUseTheCountrysWordsWithANoBreakSpace)
     const std::unique_ptr<AssessmentFormDialog> dialog = form();
     EXPECT_EQ(dialog->nameLabel(), QStringLiteral("Name (z.\u00A0B. Klausur 1)"));
     EXPECT_EQ(dialog->semesterItems(), (QStringList{"1. Halbjahr", "2. Halbjahr"}));
-    EXPECT_EQ(dialog->typeItems(), (QStringList{"Schriftlich", "Mündlich (z. B. Referat)"}));
+    EXPECT_EQ(dialog->typeItems(), (QStringList{"Schriftlich", QStringLiteral(u"Mündlich (z.\u00a0B. Referat)")}));
 }
 
 TEST_F(AssessmentFormDialogTest, TypedWeightsSetTheWeightOrShowTheRangeAndKeepThePreviousOne)

@@ -3,7 +3,8 @@
 #include "app/core/timetable/providers.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/classes/providers.h"
-#include "app/features/grades/presentation/matrix_providers.h"
+#include "app/features/grades/presentation/matrix_dates_provider.h"
+#include "app/features/grades/presentation/student_grades_result_provider.h"
 #include "app/features/grades/presentation/tests/grade_dialogs_fixture.h"
 #include "app/features/students/providers.h"
 #include "packages/class_register/students/absence_registry.h"
@@ -257,6 +258,8 @@ TEST_F(StudentGradesResultTest, AnotherPupilsGradeDoesNotRecomputeTheResult)
         test::followProvider(*session, studentGradeSliceProvider(StudentOfClassKey{classA, other}), keep);
     ASSERT_TRUE(test::waitUntil([&] { return result->hasValue() && result->valueOrNull()->written.has_value(); }));
     EXPECT_EQ(result->valueOrNull()->written, Decimal(2));
+    // The first load may still settle.
+    QTest::qWait(100);
     const int before = scale->conversions;
     ASSERT_GT(before, 0);
 

@@ -1,17 +1,15 @@
-#include "app/features/grades/presentation/matrix_providers.h"
+#include "app/features/grades/presentation/matrix_dates_provider.h"
 
 #include "app/core/providers/holidays/holiday_providers.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/timetable/providers.h"
+#include "app/core/utils/async_join.h"
 #include "app/core/utils/pending_stream.h"
 #include "app/core/webuntis/webuntis_providers.h"
-#include "app/features/classes/providers.h"
 #include "app/features/grades/data/worker_decode.h"
 #include "app/features/grades/presentation/matrix_date_calculator.h"
 #include "app/features/grades/providers.h"
 #include "app/features/students/providers.h"
-#include "packages/class_register/grades/grade_calculation_service.h"
-#include "packages/class_register/grades/grade_overrides.h"
 #include "packages/class_register/students/student_day_read_model.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -69,18 +67,6 @@ QList<CalendarDay> recordedDays(const QList<GradeUIModel>& grades, const QList<S
     return days;
 }
 
-QList<GradeEntity> entitiesOf(const QList<GradeUIModel>& grades, int semesterFilter, const SchoolYearConfig& year)
-{
-    QList<GradeEntity> entities;
-    entities.reserve(grades.size());
-    for (const GradeUIModel& grade : grades) {
-        if (semesterFilter == 0 || grade.semesterIn(year) == semesterFilter) {
-            entities.append(grade.entity());
-        }
-    }
-    return entities;
-}
-
 }  // namespace
 
 const Family<StreamProvider<Days>, MatrixDatesKey> matrixDatesProvider(
@@ -103,50 +89,6 @@ const Family<StreamProvider<Days>, MatrixDatesKey> matrixDatesProvider(
                               recordedDays(grades.requireValue(), markers.requireValue(), statuses.requireValue()),
                               imported.requireValue(), span};
         return combinedDays(std::move(input));
-    },
-    Lifetime::autoDispose);
-
-const Family<Provider<AsyncSlice<GradeUIModel>>, StudentOfClassKey> studentGradeSliceProvider(
-    QStringLiteral("studentGradeSliceProvider"),
-    [](Ref& ref, const StudentOfClassKey& key) {
-        return sliceOf(ref.watch(groupedGradesProvider(key.classId)), key.studentId);
-    },
-    Lifetime::autoDispose);
-
-const Family<Provider<AsyncSlice<GradeOverrideEntity>>, StudentOfClassKey> studentOverrideSliceProvider(
-    QStringLiteral("studentOverrideSliceProvider"),
-    [](Ref& ref, const StudentOfClassKey& key) {
-        return sliceOf(ref.watch(groupedOverridesProvider(key.classId)), key.studentId);
-    },
-    Lifetime::autoDispose);
-
-const Family<Provider<AsyncValue<GradeResult>>, StudentResultKey> studentGradesResultProvider(
-    QStringLiteral("studentGradesResultProvider"),
-    [](Ref& ref, const StudentResultKey& key) {
-        using Result = AsyncValue<GradeResult>;
-        const StudentOfClassKey student{key.classId, key.studentId};
-        const AsyncSlice<GradeUIModel> grades = ref.watch(studentGradeSliceProvider(student));
-        const AsyncSlice<GradeOverrideEntity> overrides = ref.watch(studentOverrideSliceProvider(student));
-        const AsyncValue<QList<AssessmentUIModel>> assessments = ref.watch(assessmentsForClassProvider(key.classId));
-        const AsyncValue<SchoolClassUIModel> schoolClass = ref.watch(classProvider(key.classId));
-        const SchoolYearConfigSet configs = ref.watch(schoolYearConfigProvider);
-        if (const std::optional<AsyncValue<std::monostate>> held =
-                joinAsyncGate({gate(assessments), gate(schoolClass), grades.gate, overrides.gate})) {
-            return held->hasError() ? Result::error(held->error(), held->stackTrace()) : Result::loading();
-        }
-        try {
-            const SchoolClassEntity& entity = schoolClass.requireValue().entity;
-            const SchoolYearConfig year = configs.of(entity.schoolYear).config;
-            QList<AssessmentEntity> allAssessments;
-            for (const AssessmentUIModel& assessment : assessments.requireValue()) {
-                allAssessments.append(assessment.entity());
-            }
-            return Result::data(GradeCalculationService::calculateGrades(
-                entitiesOf(grades.items, key.semesterFilter, year), allAssessments, entity.grading(),
-                GradeOverrides::forStudent(overrides.items, key.semesterFilter, key.studentId), year));
-        } catch (...) {
-            return Result::error(std::current_exception());
-        }
     },
     Lifetime::autoDispose);
 
