@@ -1,3 +1,4 @@
+#include "app/features/grades/presentation/tests/day_lists.h"
 #include "app/features/grades/presentation/matrix_date_calculator.h"
 
 #include <gtest/gtest.h>
@@ -5,19 +6,8 @@
 namespace sorvantik {
 namespace {
 
-CalendarDay day(const char* text)
-{
-    return CalendarDay::parse(QString::fromLatin1(text));
-}
-
-QList<CalendarDay> days(std::initializer_list<const char*> texts)
-{
-    QList<CalendarDay> list;
-    for (const char* text : texts) {
-        list.append(day(text));
-    }
-    return list;
-}
+using test::day;
+using test::days;
 
 // A lesson on that weekday from `from` to `to`, every `interval` weeks.
 ScheduleEntity lesson(int weekday, const char* from, const char* to, int interval = 1)

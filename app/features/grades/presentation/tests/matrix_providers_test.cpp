@@ -3,6 +3,7 @@
 #include "app/core/timetable/providers.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/classes/providers.h"
+#include "app/features/grades/presentation/tests/day_lists.h"
 #include "app/features/grades/presentation/matrix_dates_provider.h"
 #include "app/features/grades/presentation/student_grades_result_provider.h"
 #include "app/features/grades/presentation/tests/grade_dialogs_fixture.h"
@@ -19,19 +20,8 @@
 namespace sorvantik {
 namespace {
 
-CalendarDay day(const char* text)
-{
-    return CalendarDay::parse(QString::fromLatin1(text));
-}
-
-QList<CalendarDay> days(std::initializer_list<const char*> texts)
-{
-    QList<CalendarDay> list;
-    for (const char* text : texts) {
-        list.append(day(text));
-    }
-    return list;
-}
+using test::day;
+using test::days;
 
 template<typename T>
 using Source = StreamController<QList<T>>;
