@@ -114,26 +114,35 @@ void BM_ProviderWithWorkerHop(benchmark::State& state)
         untisDistinctDatesProvider(importedKey).overrideWith([&](Ref&) { return imported.stream(); }),
     });
     int delivered = 0;
-    const Subscription watching =
-        container.listen(matrixDatesProvider(MatrixDatesKey{QStringLiteral("c1"), QStringLiteral("24/25")}),
-                         [&](const AsyncValue<QList<CalendarDay>>*, const AsyncValue<QList<CalendarDay>>& next) {
-                             if (next.hasValue() && !next.isLoading()) {
-                                 ++delivered;
-                             }
-                         });
+    const Subscription watching = container.listen(
+        matrixDatesProvider(MatrixDatesKey{QStringLiteral("c1"), QStringLiteral("24/25")}),
+        [&](const AsyncValue<QList<CalendarDay>>*, const AsyncValue<QList<CalendarDay>>& next) {
+            if (next.hasValue() && !next.isLoading()) {
+                ++delivered;
+            }
+        },
+        {}, true);
     if (!test::waitUntil([&] { return delivered > 0; }, 10000)) {
         state.SkipWithError("no first list");
         return;
     }
-    int round = 0;
+    // A day that is no column yet, recorded every other round: each list differs from the last.
+    MatrixDateInput probe = input;
+    const QList<CalendarDay> base = MatrixDateCalculator::calculate(std::move(probe));
+    CalendarDay absent = kYear.start();
+    while (base.contains(absent)) {
+        absent = absent.addDays(1);
+    }
+    GradeEntity extra;
+    extra.id = QStringLiteral("x");
+    extra.date = absent;
+    QList<GradeUIModel> withExtra = recorded;
+    withExtra.append(GradeUIModel(extra));
+    bool added = false;
     for (auto _ : state) {
         const int before = delivered;
-        // Another recorded day each round, so every list differs from the last.
-        QList<GradeUIModel> changed = recorded;
-        GradeEntity extra;
-        extra.id = QStringLiteral("x");
-        extra.date = kYear.start().addDays(++round % 365);
-        changed.append(GradeUIModel(extra));
+        added = !added;
+        const QList<GradeUIModel>& changed = added ? withExtra : recorded;
         grades.add(changed);
         if (!test::waitUntil([&] { return delivered > before; }, 10000)) {
             state.SkipWithError("no recomputed list");
