@@ -1,0 +1,371 @@
+// The full export of a school year: 8 classes x 30 pupils x 60 graded assessments, with a year of
+// day entries (a participation grade every third weekday, lateness every tenth, missing homework
+// every seventh), from `buildAll` to the archive's bytes, beside raw: the same workbooks written
+// by a plain libxlsxwriter loop and zipped by libzip in memory.
+// Each case runs in a process of its own (this program in a child role), so its peak resident
+// memory (VmHWM, counted from the build's start) is its own. Counters: "peak_kib", the longest
+// main-loop stall during the build ("longest_stall_ms", from a 1 ms probe timer), "archive_kib".
+#include "app/core/database/app_database.h"
+#include "app/core/database/tables/field_id_of.h"
+#include "app/core/database/tables/table_writes.h"
+#include "app/features/classes/data/class_mapper.h"
+#include "app/features/classes/data/class_repository_impl.h"
+#include "app/features/export/class_export_reader.h"
+#include "app/features/export/export_service.h"
+#include "app/features/export/full_export_service.h"
+#include "app/features/export/tests/class_sheet_fixture.h"
+#include "bench/support/side_by_side.h"
+#include "packages/crypto/data_encryption_service.h"
+#include "packages/crypto/tests/test_key.h"
+#include "packages/schema/assessments_table.h"
+#include "packages/schema/daily_student_statuses_table.h"
+#include "packages/schema/grades_table.h"
+#include "packages/schema/student_events_table.h"
+#include "packages/schema/students_table.h"
+#include "tests/support/wait_for.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace sorvantik {
+namespace {
+
+constexpr const char* kChildFlag = "--full-export-child";
+constexpr int kClasses = 8;
+constexpr int kPupils = 30;
+constexpr int kAssessments = 60;
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// The classes of the school year 24/25, each built like the workbook benchmark's class.
+QList<ExcelBuildConfig> schoolYear()
+{
+    QList<ExcelBuildConfig> classes;
+    for (int c = 0; c < kClasses; ++c) {
+        test::ClassSheetFixture f;
+        const QString classId = QStringLiteral("class-%1").arg(c);
+        f.config.schoolClass.id = classId;
+        f.config.schoolClass.name = QStringLiteral("%1%2").arg(5 + c / 2).arg(c % 2 == 0 ? u'a' : u'b');
+        f.config.students.clear();
+        QStringList ids;
+        for (int p = 0; p < kPupils; ++p) {
+            ids.append(QStringLiteral("%1-s%2").arg(classId).arg(p));
+            StudentEntity pupil = test::ClassSheetFixture::pupil(ids.last(), QStringLiteral("Vorname%1").arg(p),
+                                                                 QStringLiteral("Nachname%1").arg(p));
+            pupil.classId = classId;
+            f.config.students.append(pupil);
+        }
+        const CalendarDay first = CalendarDay::of(2024, 8, 1);
+        for (int a = 0; a < kAssessments; ++a) {
+            const QString id = QStringLiteral("%1-a%2").arg(classId).arg(a);
+            const CalendarDay date = first.addDays(a * 6);
+            f.addAssessment(id, QStringLiteral("Arbeit %1").arg(a), date, f.config.yearConfig.semesterOf(date))
+                .classId = classId;
+            for (const QString& pupil : ids) {
+                f.grade(pupil, id, a % 2 == 0 ? "2" : "3.5");
+            }
+        }
+        int weekday = 0;
+        for (CalendarDay day = first; day <= CalendarDay::of(2025, 7, 31); day = day.addDays(1)) {
+            if (day.weekday() > 5) {
+                continue;
+            }
+            ++weekday;
+            for (const QString& pupil : ids) {
+                if (weekday % 3 == 0) {
+                    f.dayGrade(pupil, day, "2");
+                }
+                if (weekday % 10 == 0) {
+                    f.status(pupil, day, AbsenceRegistry::late(), 7.5);
+                }
+                if (weekday % 7 == 0) {
+                    f.marker(pupil, day, StudentEventRegistry::homeworkMissing());
+                }
+            }
+        }
+        classes.append(f.config);
+    }
+    return classes;
+}
+
+template<typename Table, auto Member>
+FieldCryptoContext field(const QString& id)
+{
+    return FieldCryptoContext{id, fieldIdOf<Table, Member>()};
+}
+
+// Writes the classes as the app stores them: every field encrypted under the key.
+void store(AppDatabase& database, const std::shared_ptr<DataEncryptionService>& encryption,
+           const QList<ExcelBuildConfig>& classes)
+{
+    const ClassMapper mapper(encryption);
+    const DataEncryptionService& e = *encryption;
+    for (const ExcelBuildConfig& config : classes) {
+        auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
+            const SchoolClassEntity& c = config.schoolClass;
+            co_await insertRow<db::SchoolClassesTable>(
+                scope, ClassRepositoryImpl::newClassRow(mapper, c.id, c.name, std::nullopt, c.schoolYear,
+                                                        c.examGradingSystem->id(), c.participationSystem->id(),
+                                                        std::nullopt, Instant::now()));
+            for (const StudentEntity& s : config.students) {
+                co_await insertRow<db::StudentsTable>(
+                    scope,
+                    db::Student{
+                        s.id, s.classId,
+                        e.encryptField(s.firstName, field<db::StudentsTable, &db::Student::encryptedFirstName>(s.id)),
+                        e.encryptField(s.lastName, field<db::StudentsTable, &db::Student::encryptedLastName>(s.id)),
+                        std::nullopt, Instant::now()});
+            }
+            for (const AssessmentEntity& a : config.assessments) {
+                co_await insertRow<db::AssessmentsTable>(
+                    scope,
+                    db::Assessment{
+                        a.id, a.classId,
+                        e.encryptField(a.name, field<db::AssessmentsTable, &db::Assessment::encryptedName>(a.id)),
+                        e.encryptField(toWire(a.type), field<db::AssessmentsTable, &db::Assessment::type>(a.id)),
+                        a.semester,
+                        *e.encryptFieldDouble(a.weight.toDouble(),
+                                              field<db::AssessmentsTable, &db::Assessment::weight>(a.id)),
+                        a.date, Instant::now()});
+            }
+            for (const GradeEntity& g : config.grades) {
+                co_await insertRow<db::GradesTable>(
+                    scope, db::Grade{g.id, g.studentId, g.assessmentId,
+                                     g.assessmentId ? std::nullopt : std::optional<CalendarDay>(g.date),
+                                     g.isDaily() ? c.participationSystem->id() : c.examGradingSystem->id(),
+                                     e.encryptFieldDouble(g.value->toDouble(),
+                                                          field<db::GradesTable, &db::Grade::encryptedValue>(g.id)),
+                                     std::nullopt, Instant::now()});
+            }
+            for (const DailyStudentStatusEntity& d : config.statuses) {
+                const QString absence = d.absenceType->id();
+                co_await insertRow<db::DailyStudentStatusesTable>(
+                    scope,
+                    db::DailyStudentStatus{
+                        d.id, d.studentId, d.date,
+                        e.encryptField(
+                            absence,
+                            field<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>(d.id)),
+                        e.encryptFieldDouble(
+                            d.lateMinutes,
+                            field<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>(d.id)),
+                        Instant::now()});
+            }
+            for (const StudentEventEntity& m : config.events) {
+                co_await insertRow<db::StudentEventsTable>(
+                    scope, db::StudentEvent{m.id, m.studentId, m.date, m.eventType.id, Instant::now()});
+            }
+        };
+        test::waitFor(database.transaction(fill));
+    }
+}
+
+// Records the longest gap between the ticks of a 1 ms timer on the main thread.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestMs = std::max(m_longestMs, double(m_since.nsecsElapsed()) / 1e6);
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    double longestMs()
+    {
+        m_longestMs = std::max(m_longestMs, double(m_since.nsecsElapsed()) / 1e6);
+        return m_longestMs;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longestMs = 0;
+};
+
+struct Figures
+{
+    double elapsedMs = 0;
+    double peakKib = 0;
+    double stallMs = 0;
+    double archiveKib = 0;
+};
+
+Figures runOurs()
+{
+    QTemporaryDir folder;
+    std::shared_ptr<AppDatabase> database = AppDatabase::detached(folder.filePath(QStringLiteral("bench.sqlite")));
+    database->armWrites();
+    const auto encryption = std::make_shared<DataEncryptionService>(testKey());
+    store(*database, encryption, schoolYear());
+    auto service =
+        std::make_shared<FullExportService>(std::make_shared<ClassExportReader>(database, encryption, nullptr),
+                                            encryption, [] { return QDateTime::currentDateTime(); });
+    resetPeak();
+    Figures figures;
+    QElapsedTimer clock;
+    {
+        StallProbe probe;
+        clock.start();
+        const ExportBuild build = test::waitFor(service->buildAll(DecimalSeparator::comma));
+        figures.elapsedMs = double(clock.nsecsElapsed()) / 1e6;
+        figures.stallMs = probe.longestMs();
+        if (const auto* built = std::get_if<ExportBuilt>(&build)) {
+            figures.archiveKib = double(built->artifact.bytes.size()) / 1024;
+        }
+    }
+    figures.peakKib = peakKiB();
+    test::waitFor(database->close());
+    return figures;
+}
+
+// The same cells through libxlsxwriter (text as text, numbers as numbers), then libzip in memory.
+Figures runRaw()
+{
+    QList<ClassSheet> sheets;
+    for (const ExcelBuildConfig& config : schoolYear()) {
+        sheets.append(ExportService::buildClassExcel(config));
+    }
+    resetPeak();
+    Figures figures;
+    QElapsedTimer clock;
+    StallProbe probe;
+    clock.start();
+    QList<QByteArray> workbooks;
+    for (const ClassSheet& sheet : sheets) {
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("raw.xlsx")));
+        lxw_workbook* workbook = workbook_new(path.constData());
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
+        for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+            for (qsizetype c = 0; c < sheet.rows[r].size(); ++c) {
+                if (const auto* text = std::get_if<QString>(&sheet.rows[r][c])) {
+                    worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), text->toUtf8().constData(), nullptr);
+                } else {
+                    worksheet_write_number(worksheet, lxw_row_t(r), lxw_col_t(c),
+                                           std::get<Decimal>(sheet.rows[r][c]).toDouble(), nullptr);
+                }
+            }
+        }
+        workbook_close(workbook);
+        QFile file(QFile::decodeName(path));
+        file.open(QIODevice::ReadOnly);
+        workbooks.append(file.readAll());
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_keep(buffer);
+    for (qsizetype i = 0; i < workbooks.size(); ++i) {
+        zip_source_t* source =
+            zip_source_buffer(archive, workbooks[i].constData(), zip_uint64_t(workbooks[i].size()), 0);
+        const QByteArray name = QStringLiteral("24_25/Noten_%1.xlsx").arg(i).toUtf8();
+        zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    zip_stat_t stat;
+    zip_source_stat(buffer, &stat);
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    zip_source_open(buffer);
+    zip_source_read(buffer, bytes.data(), stat.size);
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    figures.elapsedMs = double(clock.nsecsElapsed()) / 1e6;
+    figures.stallMs = probe.longestMs();
+    figures.archiveKib = double(bytes.size()) / 1024;
+    figures.peakKib = peakKiB();
+    return figures;
+}
+
+// One case in a child process of this program; its figures come back on one line.
+void runChild(benchmark::State& state, const char* side)
+{
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kChildFlag), QString::fromLatin1(side)});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        Figures f;
+        const QByteArray line = child.readAllStandardOutput().trimmed();
+        if (std::sscanf(line.constData(), "%lf %lf %lf %lf", &f.elapsedMs, &f.peakKib, &f.stallMs, &f.archiveKib)
+            != 4) {
+            state.SkipWithError("the child printed no figures");
+            return;
+        }
+        state.SetIterationTime(f.elapsedMs / 1000);
+        state.counters["peak_kib"] = f.peakKib;
+        state.counters["longest_stall_ms"] = f.stallMs;
+        state.counters["archive_kib"] = f.archiveKib;
+    }
+}
+
+void BM_FullExport_raw(benchmark::State& state)
+{
+    runChild(state, "raw");
+}
+
+void BM_FullExport_ours(benchmark::State& state)
+{
+    runChild(state, "ours");
+}
+
+BENCHMARK(BM_FullExport_raw)
+    ->Name("FullExport8x30x60/raw")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullExport_ours)
+    ->Name("FullExport8x30x60/ours")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sorvantik
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Sorvantik"));
+    QCoreApplication::setApplicationName(QStringLiteral("sorvantik-bench"));
+    if (argc == 3 && std::string(argv[1]) == sorvantik::kChildFlag) {
+        const sorvantik::Figures f = std::string(argv[2]) == "ours" ? sorvantik::runOurs() : sorvantik::runRaw();
+        std::printf("%.3f %.0f %.3f %.1f\n", f.elapsedMs, f.peakKib, f.stallMs, f.archiveKib);
+        return 0;
+    }
+    return sorvantik::bench::runSideBySide(argc, argv);
+}
