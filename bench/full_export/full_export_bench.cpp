@@ -9,7 +9,6 @@
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/classes/data/class_mapper.h"
-#include "app/features/classes/data/class_repository_impl.h"
 #include "app/features/export/class_export_reader.h"
 #include "app/features/export/export_service.h"
 #include "app/features/export/full_export_service.h"
@@ -120,6 +119,12 @@ FieldCryptoContext field(const QString& id)
     return FieldCryptoContext{id, fieldIdOf<Table, Member>()};
 }
 
+template<typename Table>
+SqlStatement insertOf(const typename Table::Row& row)
+{
+    return insertStatement<Table>(Table::toColumns(row));
+}
+
 // Writes the classes as the app stores them: every field encrypted under the key.
 void store(AppDatabase& database, const std::shared_ptr<DataEncryptionService>& encryption,
            const QList<ExcelBuildConfig>& classes)
@@ -127,60 +132,55 @@ void store(AppDatabase& database, const std::shared_ptr<DataEncryptionService>& 
     const ClassMapper mapper(encryption);
     const DataEncryptionService& e = *encryption;
     for (const ExcelBuildConfig& config : classes) {
+        const SchoolClassEntity& c = config.schoolClass;
+        const Instant now = Instant::now();
+        QList<SqlStatement> rows;
+        rows.append(insertOf<db::SchoolClassesTable>(db::SchoolClass{
+            c.id, mapper.encrypt<&db::SchoolClass::encryptedName>(c.id, c.name), std::nullopt, c.schoolYear, 50, 50, 50,
+            mapper.encrypt<&db::SchoolClass::examGradingSystem>(c.id, c.examGradingSystem->id()),
+            mapper.encrypt<&db::SchoolClass::participationSystem>(c.id, c.participationSystem->id()), std::nullopt,
+            std::nullopt, now}));
+        for (const StudentEntity& s : config.students) {
+            rows.append(insertOf<db::StudentsTable>(db::Student{
+                s.id, s.classId,
+                e.encryptField(s.firstName, field<db::StudentsTable, &db::Student::encryptedFirstName>(s.id)),
+                e.encryptField(s.lastName, field<db::StudentsTable, &db::Student::encryptedLastName>(s.id)),
+                std::nullopt, now}));
+        }
+        for (const AssessmentEntity& a : config.assessments) {
+            rows.append(insertOf<db::AssessmentsTable>(db::Assessment{
+                a.id, a.classId,
+                e.encryptField(a.name, field<db::AssessmentsTable, &db::Assessment::encryptedName>(a.id)),
+                e.encryptField(toWire(a.type), field<db::AssessmentsTable, &db::Assessment::type>(a.id)), a.semester,
+                *e.encryptFieldDouble(a.weight.toDouble(), field<db::AssessmentsTable, &db::Assessment::weight>(a.id)),
+                a.date, now}));
+        }
+        for (const GradeEntity& g : config.grades) {
+            const std::optional<CalendarDay> day = g.isDaily() ? std::optional<CalendarDay>(g.date) : std::nullopt;
+            const QString scale = g.isDaily() ? c.participationSystem->id() : c.examGradingSystem->id();
+            rows.append(insertOf<db::GradesTable>(db::Grade{
+                g.id, g.studentId, g.assessmentId, day, scale,
+                e.encryptFieldDouble(g.value->toDouble(), field<db::GradesTable, &db::Grade::encryptedValue>(g.id)),
+                std::nullopt, now}));
+        }
+        for (const DailyStudentStatusEntity& d : config.statuses) {
+            rows.append(insertOf<db::DailyStudentStatusesTable>(db::DailyStudentStatus{
+                d.id, d.studentId, d.date,
+                e.encryptField(
+                    d.absenceType->id(),
+                    field<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>(d.id)),
+                e.encryptFieldDouble(
+                    d.lateMinutes,
+                    field<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>(d.id)),
+                now}));
+        }
+        for (const StudentEventEntity& m : config.events) {
+            rows.append(
+                insertOf<db::StudentEventsTable>(db::StudentEvent{m.id, m.studentId, m.date, m.eventType.id, now}));
+        }
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
-            const SchoolClassEntity& c = config.schoolClass;
-            co_await insertRow<db::SchoolClassesTable>(
-                scope, ClassRepositoryImpl::newClassRow(mapper, c.id, c.name, std::nullopt, c.schoolYear,
-                                                        c.examGradingSystem->id(), c.participationSystem->id(),
-                                                        std::nullopt, Instant::now()));
-            for (const StudentEntity& s : config.students) {
-                co_await insertRow<db::StudentsTable>(
-                    scope,
-                    db::Student{
-                        s.id, s.classId,
-                        e.encryptField(s.firstName, field<db::StudentsTable, &db::Student::encryptedFirstName>(s.id)),
-                        e.encryptField(s.lastName, field<db::StudentsTable, &db::Student::encryptedLastName>(s.id)),
-                        std::nullopt, Instant::now()});
-            }
-            for (const AssessmentEntity& a : config.assessments) {
-                co_await insertRow<db::AssessmentsTable>(
-                    scope,
-                    db::Assessment{
-                        a.id, a.classId,
-                        e.encryptField(a.name, field<db::AssessmentsTable, &db::Assessment::encryptedName>(a.id)),
-                        e.encryptField(toWire(a.type), field<db::AssessmentsTable, &db::Assessment::type>(a.id)),
-                        a.semester,
-                        *e.encryptFieldDouble(a.weight.toDouble(),
-                                              field<db::AssessmentsTable, &db::Assessment::weight>(a.id)),
-                        a.date, Instant::now()});
-            }
-            for (const GradeEntity& g : config.grades) {
-                co_await insertRow<db::GradesTable>(
-                    scope, db::Grade{g.id, g.studentId, g.assessmentId,
-                                     g.assessmentId ? std::nullopt : std::optional<CalendarDay>(g.date),
-                                     g.isDaily() ? c.participationSystem->id() : c.examGradingSystem->id(),
-                                     e.encryptFieldDouble(g.value->toDouble(),
-                                                          field<db::GradesTable, &db::Grade::encryptedValue>(g.id)),
-                                     std::nullopt, Instant::now()});
-            }
-            for (const DailyStudentStatusEntity& d : config.statuses) {
-                const QString absence = d.absenceType->id();
-                co_await insertRow<db::DailyStudentStatusesTable>(
-                    scope,
-                    db::DailyStudentStatus{
-                        d.id, d.studentId, d.date,
-                        e.encryptField(
-                            absence,
-                            field<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>(d.id)),
-                        e.encryptFieldDouble(
-                            d.lateMinutes,
-                            field<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedLateMinutes>(d.id)),
-                        Instant::now()});
-            }
-            for (const StudentEventEntity& m : config.events) {
-                co_await insertRow<db::StudentEventsTable>(
-                    scope, db::StudentEvent{m.id, m.studentId, m.date, m.eventType.id, Instant::now()});
-            }
+            auto writing = scope.batch(rows);
+            co_await writing;
         };
         test::waitFor(database.transaction(fill));
     }
