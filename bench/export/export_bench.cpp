@@ -37,51 +37,9 @@ double peakKiB()
     return 0;
 }
 
-// 30 pupils, 60 graded assessments, and a school year of day entries: a participation grade every
-// third weekday, lateness every tenth, a missing homework every seventh.
-ExcelBuildConfig bigClass()
-{
-    test::ClassSheetFixture f;
-    f.config.students.clear();
-    QStringList ids;
-    for (int p = 0; p < 30; ++p) {
-        ids.append(QStringLiteral("s%1").arg(p));
-        f.config.students.append(test::ClassSheetFixture::pupil(ids.last(), QStringLiteral("Vorname%1").arg(p),
-                                                                QStringLiteral("Nachname%1").arg(p)));
-    }
-    const CalendarDay first = CalendarDay::of(2024, 8, 1);
-    for (int a = 0; a < 60; ++a) {
-        const CalendarDay date = first.addDays(a * 6);
-        f.addAssessment(QStringLiteral("a%1").arg(a), QStringLiteral("Arbeit %1").arg(a), date,
-                        f.config.yearConfig.semesterOf(date));
-        for (const QString& id : ids) {
-            f.grade(id, QStringLiteral("a%1").arg(a), a % 2 == 0 ? "2" : "3.5");
-        }
-    }
-    int weekday = 0;
-    for (CalendarDay day = first; day <= CalendarDay::of(2025, 7, 31); day = day.addDays(1)) {
-        if (day.weekday() > 5) {
-            continue;
-        }
-        ++weekday;
-        for (const QString& id : ids) {
-            if (weekday % 3 == 0) {
-                f.dayGrade(id, day, "2");
-            }
-            if (weekday % 10 == 0) {
-                f.status(id, day, AbsenceRegistry::late(), 7.5);
-            }
-            if (weekday % 7 == 0) {
-                f.marker(id, day, StudentEventRegistry::homeworkMissing());
-            }
-        }
-    }
-    return f.config;
-}
-
 void BM_Workbook_ours(benchmark::State& state)
 {
-    const ExcelBuildConfig config = bigClass();
+    const ExcelBuildConfig config = test::busyClass();
     resetPeak();
     for (auto _ : state) {
         benchmark::DoNotOptimize(encodeXlsx(ExportService::buildClassExcel(config)));
@@ -92,7 +50,7 @@ void BM_Workbook_ours(benchmark::State& state)
 // The same number of cells written straight through libxlsxwriter, read back as bytes.
 void BM_Workbook_raw(benchmark::State& state)
 {
-    const ClassSheet sheet = ExportService::buildClassExcel(bigClass());
+    const ClassSheet sheet = ExportService::buildClassExcel(test::busyClass());
     resetPeak();
     for (auto _ : state) {
         QTemporaryDir folder;

@@ -43,8 +43,6 @@ namespace {
 
 constexpr const char* kChildFlag = "--full-export-child";
 constexpr int kClasses = 8;
-constexpr int kPupils = 30;
-constexpr int kAssessments = 60;
 
 void resetPeak()
 {
@@ -62,53 +60,13 @@ double peakKiB()
     return 0;
 }
 
-// The classes of the school year 24/25, each built like the workbook benchmark's class.
+// The classes of the school year 24/25, each as busy as the workbook benchmark's class.
 QList<ExcelBuildConfig> schoolYear()
 {
     QList<ExcelBuildConfig> classes;
     for (int c = 0; c < kClasses; ++c) {
-        test::ClassSheetFixture f;
-        const QString classId = QStringLiteral("class-%1").arg(c);
-        f.config.schoolClass.id = classId;
-        f.config.schoolClass.name = QStringLiteral("%1%2").arg(5 + c / 2).arg(c % 2 == 0 ? u'a' : u'b');
-        f.config.students.clear();
-        QStringList ids;
-        for (int p = 0; p < kPupils; ++p) {
-            ids.append(QStringLiteral("%1-s%2").arg(classId).arg(p));
-            StudentEntity pupil = test::ClassSheetFixture::pupil(ids.last(), QStringLiteral("Vorname%1").arg(p),
-                                                                 QStringLiteral("Nachname%1").arg(p));
-            pupil.classId = classId;
-            f.config.students.append(pupil);
-        }
-        const CalendarDay first = CalendarDay::of(2024, 8, 1);
-        for (int a = 0; a < kAssessments; ++a) {
-            const QString id = QStringLiteral("%1-a%2").arg(classId).arg(a);
-            const CalendarDay date = first.addDays(a * 6);
-            f.addAssessment(id, QStringLiteral("Arbeit %1").arg(a), date, f.config.yearConfig.semesterOf(date))
-                .classId = classId;
-            for (const QString& pupil : ids) {
-                f.grade(pupil, id, a % 2 == 0 ? "2" : "3.5");
-            }
-        }
-        int weekday = 0;
-        for (CalendarDay day = first; day <= CalendarDay::of(2025, 7, 31); day = day.addDays(1)) {
-            if (day.weekday() > 5) {
-                continue;
-            }
-            ++weekday;
-            for (const QString& pupil : ids) {
-                if (weekday % 3 == 0) {
-                    f.dayGrade(pupil, day, "2");
-                }
-                if (weekday % 10 == 0) {
-                    f.status(pupil, day, AbsenceRegistry::late(), 7.5);
-                }
-                if (weekday % 7 == 0) {
-                    f.marker(pupil, day, StudentEventRegistry::homeworkMissing());
-                }
-            }
-        }
-        classes.append(f.config);
+        classes.append(test::busyClass(QStringLiteral("class-%1").arg(c),
+                                       QStringLiteral("%1%2").arg(5 + c / 2).arg(c % 2 == 0 ? u'a' : u'b')));
     }
     return classes;
 }

@@ -25,6 +25,7 @@ ExcelBuildConfig wholeYearConfig(const ClassExportBundle& bundle, const SchoolYe
 
 const QString& fullExportReadme()
 {
+    // "z. B." holds a no-break space.
     static const QString text = QString::fromUtf8(R"README(SORVANTIK EXPORT
 ================
 
@@ -34,7 +35,9 @@ aufbewahren.
 Inhalt
 - <Schuljahr>/Noten_<Klasse>.xlsx
                   Excel-Übersicht je Klasse (Gesamtjahr), gegliedert in einen
-                  Ordner pro Schuljahr (z. B. 25_26/): Noten, Durchschnitte,
+                  Ordner pro Schuljahr (z.)README"
+                                                  "\u00a0"
+                                                  R"README(B. 25_26/): Noten, Durchschnitte,
                   Fehlzeiten, Hausaufgaben/Material. Lesekopie von daten.json.
 - daten.json      Alle Daten maschinenlesbar (DSGVO Art. 20), formatVersion 3:
                   Schuljahre, Klassen mit Lernenden (inkl. Sitzplan), Leistungs-

@@ -1,24 +1,16 @@
-#include "app/core/providers/composition_root.h"
-#include "app/core/providers/core_providers.h"
 #include "app/core/providers/holidays/holiday_repository_impl.h"
-#include "app/core/providers/platform_providers.h"
 #include "app/core/school_year/school_year_repository_impl.h"
 #include "app/core/settings/settings_repository_impl.h"
-#include "app/core/time/time_providers.h"
 #include "app/core/timetable/schedule_repository_impl.h"
 #include "app/core/timetable/timegrid_repository_impl.h"
 #include "app/features/export/export_providers.h"
+#include "app/features/export/tests/export_session_fixture.h"
 #include "app/features/export/tests/zip_entries.h"
 #include "app/features/grades/providers.h"
-#include "app/features/students/data/tests/student_storage_fixture.h"
 #include "packages/class_register/grades/assessment_commands.h"
 #include "packages/class_register/grades/grade_commands.h"
 #include "packages/class_register/grades/i_assessment_queries.h"
-#include "packages/injection/provider_kinds.h"
 #include "packages/observability/tests/recording_reporter.h"
-#include "tests/support/fake_file_delivery.h"
-#include "tests/support/in_memory_local_prefs_store.h"
-#include "tests/support/manual_clock.h"
 #include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -26,45 +18,10 @@
 namespace sorvantik {
 namespace {
 
-// Classes 5a and 6b (24/25) in a session over the real database and key; deliveries go to a
-// fake, and the clock stands at 30.09.2026 07:45:12 local time.
-class FullExportServiceTest : public test::StudentStorageTest
+class FullExportServiceTest : public test::ExportSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        StudentStorageTest::SetUp();
-        clock->setLocal(QDateTime(QDate(2026, 9, 30), QTime(7, 45, 12)));
-        std::vector<Override> overrides{
-            isSessionContainerProvider.overrideWithValue(true),
-            tableAccessProvider.overrideWithValue(db),
-            dataEncryptionServiceProvider.overrideWithValue(encryption),
-            localPrefsStoreProvider.overrideWithValue(std::make_shared<test::InMemoryLocalPrefsStore>()),
-            fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(delivery)),
-            clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
-        };
-        for (Override& binding : compositionOverrides()) {
-            overrides.push_back(std::move(binding));
-        }
-        session = std::make_unique<Container>(std::move(overrides));
-    }
-    void TearDown() override
-    {
-        session.reset();
-        StudentStorageTest::TearDown();
-    }
-
     std::shared_ptr<FullExportService> service() { return session->read(fullExportServiceProvider); }
-
-    static const ExportArtifact* artifactOf(const ExportBuild& build)
-    {
-        const auto* built = std::get_if<ExportBuilt>(&build);
-        return built != nullptr ? &built->artifact : nullptr;
-    }
-
-    std::shared_ptr<test::FakeFileDelivery> delivery = std::make_shared<test::FakeFileDelivery>();
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::unique_ptr<Container> session;
 };
 
 TEST_F(FullExportServiceTest, CollectingReadsEachClassAndTheAccountAsTheirOwnReadsDo)
@@ -189,11 +146,7 @@ TEST_F(FullExportServiceTest, AFailingClassGivesAFailedBuildThatIsLoggedAndNever
     EXPECT_EQ(build, ExportBuild(ExportBuildFailed{}));
     EXPECT_GE(capture.reporter->reports.size(), 1u);
 #ifndef NDEBUG
-    bool logged = false;
-    for (const QString& line : test::LogCapture::lines()) {
-        logged = logged || line.contains(QStringLiteral("[export] Vollexport fehlgeschlagen"));
-    }
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(logged(QStringLiteral("Vollexport fehlgeschlagen")));
 #endif
     delivery->answer = DeliveryResult::done;
     EXPECT_EQ(sorvantik::test::waitFor(session->read(exportServiceProvider)->deliver(build, ShareAnchor{})),
