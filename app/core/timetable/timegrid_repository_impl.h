@@ -30,7 +30,6 @@ public:
     static TimegridUnitList unitsOf(const QList<db::TimegridUnit>& rows);
 
 private:
-
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<DataEncryptionService> m_encryption;
 };
