@@ -2,6 +2,7 @@
 #include "app/features/export/export_service.h"
 #include "app/features/export/xlsx_encoder.h"
 #include "app/features/export/tests/class_sheet_fixture.h"
+#include "bench/support/peak_memory.h"
 #include "bench/support/side_by_side.h"
 
 #include <QBuffer>
@@ -15,27 +16,13 @@
 
 #include <xlsxwriter.h>
 
-#include <fstream>
 #include <string>
 
 namespace sorvantik {
 namespace {
 
-// The highest resident size since the last reset, in KiB (Linux: VmHWM, reset through clear_refs).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double peakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6));
-        }
-    }
-    return 0;
-}
+using bench::peakKiB;
+using bench::resetPeak;
 
 void BM_Workbook_ours(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 #include "app/features/export/export_service.h"
 #include "app/features/export/full_export_service.h"
 #include "app/features/export/tests/class_sheet_fixture.h"
+#include "bench/support/peak_memory.h"
 #include "bench/support/side_by_side.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"
@@ -44,21 +45,8 @@ namespace {
 constexpr const char* kChildFlag = "--full-export-child";
 constexpr int kClasses = 8;
 
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6));
-        }
-    }
-    return 0;
-}
+using bench::peakKiB;
+using bench::resetPeak;
 
 // The classes of the school year 24/25, each as busy as the workbook benchmark's class.
 QList<ExcelBuildConfig> schoolYear()

@@ -92,12 +92,13 @@ private:
     QHash<QString, QString> m_studentClass;
 };
 
-template<typename Entity, typename Place>
-void distribute(QList<Entity> entities, Place&& place)
+// Moves each entity into that list of its class's bundle; rows of a class not exported are dropped.
+template<typename Entity, typename BundleOf>
+void distribute(QList<Entity> entities, QList<Entity> ClassExportData::*list, BundleOf&& bundleOf)
 {
     for (Entity& entity : entities) {
-        if (QList<Entity>* list = place(entity)) {
-            list->append(std::move(entity));
+        if (ClassExportBundle* bundle = bundleOf(entity)) {
+            (bundle->lists.*list).append(std::move(entity));
         }
     }
 }
@@ -119,30 +120,14 @@ FullExportData assemble(AccountExportReading reading, const std::shared_ptr<Data
     for (const StudentEntity& student : lists.students) {
         index.addStudent(student.id, student.classId);
     }
-    distribute(std::move(lists.students), [&](const StudentEntity& e) {
-        ClassExportBundle* bundle = index.ofClass(e.classId);
-        return bundle ? &bundle->lists.students : nullptr;
-    });
-    distribute(std::move(lists.assessments), [&](const AssessmentEntity& e) {
-        ClassExportBundle* bundle = index.ofClass(e.classId);
-        return bundle ? &bundle->lists.assessments : nullptr;
-    });
-    distribute(std::move(lists.grades), [&](const GradeEntity& e) {
-        ClassExportBundle* bundle = index.ofStudent(e.studentId);
-        return bundle ? &bundle->lists.grades : nullptr;
-    });
-    distribute(std::move(lists.overrides), [&](const GradeOverrideEntity& e) {
-        ClassExportBundle* bundle = index.ofStudent(e.studentId);
-        return bundle ? &bundle->lists.overrides : nullptr;
-    });
-    distribute(std::move(lists.statuses), [&](const DailyStudentStatusEntity& e) {
-        ClassExportBundle* bundle = index.ofStudent(e.studentId);
-        return bundle ? &bundle->lists.statuses : nullptr;
-    });
-    distribute(std::move(lists.events), [&](const StudentEventEntity& e) {
-        ClassExportBundle* bundle = index.ofStudent(e.studentId);
-        return bundle ? &bundle->lists.events : nullptr;
-    });
+    const auto byClass = [&](const auto& entity) { return index.ofClass(entity.classId); };
+    const auto byPupil = [&](const auto& entity) { return index.ofStudent(entity.studentId); };
+    distribute(std::move(lists.students), &ClassExportData::students, byClass);
+    distribute(std::move(lists.assessments), &ClassExportData::assessments, byClass);
+    distribute(std::move(lists.grades), &ClassExportData::grades, byPupil);
+    distribute(std::move(lists.overrides), &ClassExportData::overrides, byPupil);
+    distribute(std::move(lists.statuses), &ClassExportData::statuses, byPupil);
+    distribute(std::move(lists.events), &ClassExportData::events, byPupil);
 
     // Checklists, ticks, room elements and schedules are strict, as their repositories' reads.
     QHash<QString, QString> checklistClass;
@@ -163,11 +148,12 @@ FullExportData assemble(AccountExportReading reading, const std::shared_ptr<Data
             bundle->roomElements.append(roomMapper.fromRow(row));
         }
     }
-    distribute(ScheduleRepositoryImpl::decodeAll(encryption, db::SchedulesTable::mapAll(rowsOf(rows, scheduleRows))),
-               [&](const ScheduleEntity& e) {
-                   ClassExportBundle* bundle = index.ofClass(e.classId);
-                   return bundle ? &bundle->schedules : nullptr;
-               });
+    for (ScheduleEntity& schedule :
+         ScheduleRepositoryImpl::decodeAll(encryption, db::SchedulesTable::mapAll(rowsOf(rows, scheduleRows)))) {
+        if (ClassExportBundle* bundle = index.ofClass(schedule.classId)) {
+            bundle->schedules.append(std::move(schedule));
+        }
+    }
 
     data.settings =
         SettingsRepositoryImpl::readable(encryption, db::AppSettingsTable::mapAll(rowsOf(rows, settingRows)));
