@@ -2,6 +2,7 @@
 #include "app/features/export/export_service.h"
 #include "app/features/export/xlsx_encoder.h"
 #include "app/features/export/tests/class_sheet_fixture.h"
+#include "bench/support/peak_memory.h"
 #include "bench/support/side_by_side.h"
 
 #include <QBuffer>
@@ -15,73 +16,17 @@
 
 #include <xlsxwriter.h>
 
-#include <fstream>
 #include <string>
 
 namespace sorvantik {
 namespace {
 
-// The highest resident size since the last reset, in KiB (Linux: VmHWM, reset through clear_refs).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double peakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6));
-        }
-    }
-    return 0;
-}
-
-// 30 pupils, 60 graded assessments, and a school year of day entries: a participation grade every
-// third weekday, lateness every tenth, a missing homework every seventh.
-ExcelBuildConfig bigClass()
-{
-    test::ClassSheetFixture f;
-    f.config.students.clear();
-    QStringList ids;
-    for (int p = 0; p < 30; ++p) {
-        ids.append(QStringLiteral("s%1").arg(p));
-        f.config.students.append(test::ClassSheetFixture::pupil(ids.last(), QStringLiteral("Vorname%1").arg(p),
-                                                                QStringLiteral("Nachname%1").arg(p)));
-    }
-    const CalendarDay first = CalendarDay::of(2024, 8, 1);
-    for (int a = 0; a < 60; ++a) {
-        const CalendarDay date = first.addDays(a * 6);
-        f.addAssessment(QStringLiteral("a%1").arg(a), QStringLiteral("Arbeit %1").arg(a), date,
-                        f.config.yearConfig.semesterOf(date));
-        for (const QString& id : ids) {
-            f.grade(id, QStringLiteral("a%1").arg(a), a % 2 == 0 ? "2" : "3.5");
-        }
-    }
-    int weekday = 0;
-    for (CalendarDay day = first; day <= CalendarDay::of(2025, 7, 31); day = day.addDays(1)) {
-        if (day.weekday() > 5) {
-            continue;
-        }
-        ++weekday;
-        for (const QString& id : ids) {
-            if (weekday % 3 == 0) {
-                f.dayGrade(id, day, "2");
-            }
-            if (weekday % 10 == 0) {
-                f.status(id, day, AbsenceRegistry::late(), 7.5);
-            }
-            if (weekday % 7 == 0) {
-                f.marker(id, day, StudentEventRegistry::homeworkMissing());
-            }
-        }
-    }
-    return f.config;
-}
+using bench::peakKiB;
+using bench::resetPeak;
 
 void BM_Workbook_ours(benchmark::State& state)
 {
-    const ExcelBuildConfig config = bigClass();
+    const ExcelBuildConfig config = test::busyClass();
     resetPeak();
     for (auto _ : state) {
         benchmark::DoNotOptimize(encodeXlsx(ExportService::buildClassExcel(config)));
@@ -92,7 +37,7 @@ void BM_Workbook_ours(benchmark::State& state)
 // The same number of cells written straight through libxlsxwriter, read back as bytes.
 void BM_Workbook_raw(benchmark::State& state)
 {
-    const ClassSheet sheet = ExportService::buildClassExcel(bigClass());
+    const ClassSheet sheet = ExportService::buildClassExcel(test::busyClass());
     resetPeak();
     for (auto _ : state) {
         QTemporaryDir folder;

@@ -31,7 +31,10 @@ SchoolYearConfig storedConfig(const DataEncryptionService& encryption, const db:
     return SchoolYearConfig::fromWire(encryption.decryptField(row.encryptedConfig, configContext(row.id)));
 }
 
-QMap<QString, SchoolYearConfig> readable(const DataEncryptionService& encryption, const QList<db::SchoolYear>& rows)
+}  // namespace
+
+QMap<QString, SchoolYearConfig> SchoolYearRepositoryImpl::readable(const DataEncryptionService& encryption,
+                                                                   const QList<db::SchoolYear>& rows)
 {
     const auto decoded = tolerantRowMap(
         tableLabel, rows,
@@ -46,8 +49,6 @@ QMap<QString, SchoolYearConfig> readable(const DataEncryptionService& encryption
     }
     return configs;
 }
-
-}  // namespace
 
 SchoolYearRepositoryImpl::SchoolYearRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                                    std::shared_ptr<DataEncryptionService> encryption)

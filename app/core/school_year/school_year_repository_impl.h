@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packages/schema/school_years_table.h"
 #include "packages/school_year/i_school_year_repository.h"
 
 #include <memory>
@@ -23,6 +24,10 @@ public:
     // are overwritten, the stored label kept.
     QCoro::Task<void> upsert(QString label, SchoolYearConfig config) override;
     QCoro::Task<void> deleteForLabel(QString label) override;
+
+    // The bounds of the rows that decrypt, by label, as getAll gives them.
+    static QMap<QString, SchoolYearConfig> readable(const DataEncryptionService& encryption,
+                                                    const QList<db::SchoolYear>& rows);
 
 private:
     std::shared_ptr<AppDatabase> m_database;

@@ -53,17 +53,6 @@ std::optional<QString> tryDecryptValue(const DataEncryptionService& encryption, 
     return std::nullopt;
 }
 
-QList<AppSettingEntity> readable(const DataEncryptionService& encryption, const QList<db::AppSetting>& rows)
-{
-    QList<AppSettingEntity> settings;
-    for (const db::AppSetting& row : rows) {
-        if (auto value = tryDecryptValue(encryption, row.key, row.value, skippedContext)) {
-            settings.append(AppSettingEntity{row.key, *value, row.updatedAt});
-        }
-    }
-    return settings;
-}
-
 // Writes the value unless the stored row decrypts to the same text; an unreadable row is overwritten.
 QCoro::Task<void> saveInScope(DbScope& scope, const DataEncryptionService& encryption, QString key, QString value)
 {
@@ -81,6 +70,18 @@ QCoro::Task<void> saveInScope(DbScope& scope, const DataEncryptionService& encry
 }
 
 }  // namespace
+
+QList<AppSettingEntity> SettingsRepositoryImpl::readable(const DataEncryptionService& encryption,
+                                                         const QList<db::AppSetting>& rows)
+{
+    QList<AppSettingEntity> settings;
+    for (const db::AppSetting& row : rows) {
+        if (auto value = tryDecryptValue(encryption, row.key, row.value, skippedContext)) {
+            settings.append(AppSettingEntity{row.key, *value, row.updatedAt});
+        }
+    }
+    return settings;
+}
 
 SettingsRepositoryImpl::SettingsRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                                std::shared_ptr<DataEncryptionService> encryption)

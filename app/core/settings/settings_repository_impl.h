@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/class_register/classes/i_settings_repository.h"
+#include "packages/schema/app_settings_table.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ public:
     // entry, no sync traffic); a stored value that does not decrypt is overwritten, which heals it.
     QCoro::Task<void> saveSetting(QString key, QString value) override;
     QCoro::Task<void> setRegion(QString country, QString region) override;
+
+    // The rows that decrypt, as getSettings gives them (also for a read of its own).
+    static QList<AppSettingEntity> readable(const DataEncryptionService& encryption, const QList<db::AppSetting>& rows);
 
 private:
     std::shared_ptr<AppDatabase> m_database;

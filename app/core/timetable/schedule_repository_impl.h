@@ -25,9 +25,9 @@ public:
     QCoro::Task<void> changeClassSchedules(QString classId, ScheduleDecision decide) override;
 
     static ScheduleEntity decode(const DataEncryptionService& encryption, const db::Schedule& row);
+    static QList<ScheduleEntity> decodeAll(const DataEncryptionService& encryption, const QList<db::Schedule>& rows);
 
 private:
-    static QList<ScheduleEntity> decodeAll(const DataEncryptionService& encryption, const QList<db::Schedule>& rows);
     Stream<QList<ScheduleEntity>> watchStrict(QString sql, QList<SqlValue> args);
 
     std::shared_ptr<AppDatabase> m_database;

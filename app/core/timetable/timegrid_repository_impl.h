@@ -26,10 +26,10 @@ public:
     // A stored HHMM as a time: values that are no time of day (0 included) read as 00:00.
     static ClockTime timeOf(qint64 hhmm);
     static qint64 hhmmOf(ClockTime time) { return time.hour() * 100 + time.minute(); }
-
-private:
+    // The stored rows as the grid, as getTimegrid gives them.
     static TimegridUnitList unitsOf(const QList<db::TimegridUnit>& rows);
 
+private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<DataEncryptionService> m_encryption;
 };

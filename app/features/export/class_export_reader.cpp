@@ -25,28 +25,33 @@ namespace {
 
 enum Part { pupils, grades, overrides, assessments, statuses, markers, parts };
 
-SqlStatement select(QString sql, const QString& classId)
+// One class's rows, or every class's in the order they were stored.
+QList<SqlStatement> classSelects(const std::optional<QString>& classId)
 {
-    return SqlStatement(StatementKind::select, std::move(sql), {classId});
-}
-
-QList<SqlStatement> classSelects(const QString& classId)
-{
-    QList<SqlStatement> selects(parts, select(QString(), classId));
-    selects[pupils] = select(QStringLiteral("SELECT * FROM students WHERE class_id = ?"), classId);
-    selects[grades] = select(gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"),
-                                             QStringLiteral("s.class_id = ?")),
-                             classId);
+    const QList<SqlValue> args = classId ? QList<SqlValue>{*classId} : QList<SqlValue>{};
+    const auto select = [&](const QString& sql, const QString& classColumn, const QString& order) {
+        const QString tail = classId ? QStringLiteral(" WHERE ") + classColumn + QStringLiteral(" = ?")
+                                     : QStringLiteral(" ORDER BY ") + order;
+        return SqlStatement(StatementKind::select, sql + tail, args);
+    };
+    QList<SqlStatement> selects(parts, SqlStatement(StatementKind::select, QString(), {}));
+    selects[pupils] =
+        select(QStringLiteral("SELECT * FROM students"), QStringLiteral("class_id"), QStringLiteral("rowid"));
+    const QString gradeFilter = classId ? QStringLiteral("s.class_id = ?") : QStringLiteral("1 ORDER BY g.rowid");
+    selects[grades] = SqlStatement(
+        StatementKind::select,
+        gradePairSelect(QStringLiteral("INNER JOIN students s ON s.id = g.student_id"), gradeFilter), args);
     selects[overrides] = select(QStringLiteral("SELECT o.* FROM grade_overrides o INNER JOIN students s "
-                                               "ON s.id = o.student_id WHERE s.class_id = ?"),
-                                classId);
-    selects[assessments] = select(QStringLiteral("SELECT * FROM assessments WHERE class_id = ?"), classId);
+                                               "ON s.id = o.student_id"),
+                                QStringLiteral("s.class_id"), QStringLiteral("o.rowid"));
+    selects[assessments] =
+        select(QStringLiteral("SELECT * FROM assessments"), QStringLiteral("class_id"), QStringLiteral("rowid"));
     selects[statuses] = select(QStringLiteral("SELECT d.* FROM daily_student_statuses d INNER JOIN students s "
-                                              "ON s.id = d.student_id WHERE s.class_id = ?"),
-                               classId);
+                                              "ON s.id = d.student_id"),
+                               QStringLiteral("s.class_id"), QStringLiteral("d.rowid"));
     selects[markers] = select(QStringLiteral("SELECT e.* FROM student_events e INNER JOIN students s "
-                                             "ON s.id = e.student_id WHERE s.class_id = ?"),
-                              classId);
+                                             "ON s.id = e.student_id"),
+                              QStringLiteral("s.class_id"), QStringLiteral("e.rowid"));
     return selects;
 }
 
@@ -63,26 +68,40 @@ ClassExportReader::ClassExportReader(std::shared_ptr<AppDatabase> database,
 
 QCoro::Task<ClassExportData> ClassExportReader::read(QString classId) const
 {
+    auto reading = readSelects(classSelects(classId));
+    AccountExportReading read = co_await reading;
+    co_return std::move(read.lists);
+}
+
+QCoro::Task<AccountExportReading> ClassExportReader::readAccount(QList<SqlStatement> further) const
+{
+    QList<SqlStatement> selects = classSelects(std::nullopt);
+    selects.append(std::move(further));
+    return readSelects(std::move(selects));
+}
+
+QCoro::Task<AccountExportReading> ClassExportReader::readSelects(QList<SqlStatement> selects) const
+{
     // The call holds what it needs: the reader may go away while the database answers.
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     auto gradeReader = std::make_shared<GradeRowReader>(m_decryptor);
     auto statusReader = std::make_shared<DailyStudentStatusReader>(m_decryptor);
-    QList<std::shared_ptr<RowReader>> readers(parts);
+    QList<std::shared_ptr<RowReader>> readers(selects.size());
     readers[grades] = gradeReader;
     readers[statuses] = statusReader;
-    auto reading = database->runReads(classSelects(classId), readers);
-    QList<ReadOutcome> outcomes = co_await reading;
+    auto running = database->runReads(std::move(selects), readers);
+    QList<ReadOutcome> outcomes = co_await running;
     readers.clear();
     // What the worker built is let go of there, whatever comes of the read.
     const auto release = [&] {
         database->connection().dispose(std::move(gradeReader));
         database->connection().dispose(std::move(statusReader));
     };
-    for (const ReadOutcome& outcome : outcomes) {
-        if (outcome.error) {
+    for (qsizetype part = 0; part < parts; ++part) {
+        if (const std::exception_ptr error = outcomes[part].error) {
             release();
-            std::rethrow_exception(outcome.error);
+            std::rethrow_exception(error);
         }
     }
     if (gradeReader->revoked() || statusReader->revoked()) {
@@ -90,7 +109,9 @@ QCoro::Task<ClassExportData> ClassExportReader::read(QString classId) const
         FieldDecryptor::throwRevoked();
     }
 
-    ClassExportData data;
+    AccountExportReading reading;
+    reading.further = outcomes.mid(parts);
+    ClassExportData& data = reading.lists;
     StudentMapper pupilMapper(encryption);
     data.students = tolerantRowMap(
         QStringLiteral("students"), db::StudentsTable::mapAll(outcomes[pupils].result.rows),
@@ -131,7 +152,7 @@ QCoro::Task<ClassExportData> ClassExportReader::read(QString classId) const
         assessmentMapper.fromRows(db::AssessmentsTable::mapAll(outcomes[assessments].result.rows));
     QList<RowDecode<AssessmentEntity>> decoded = co_await decodingAssessments;
     data.assessments = decodedEntities(QStringLiteral("assessments"), std::move(decoded));
-    co_return data;
+    co_return reading;
 }
 
 }  // namespace sorvantik

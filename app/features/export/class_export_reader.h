@@ -1,11 +1,8 @@
 #pragma once
 
-#include "packages/class_register/grades/assessment_entity.h"
-#include "packages/class_register/grades/grade_entity.h"
-#include "packages/class_register/grades/grade_override_entity.h"
-#include "packages/class_register/students/daily_student_status_entity.h"
-#include "packages/class_register/students/student_entity.h"
-#include "packages/class_register/students/student_event_entity.h"
+#include "app/features/export/class_export_data.h"
+
+#include "app/core/database/app_database.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,22 +12,17 @@
 
 namespace sorvantik {
 
-class AppDatabase;
 class DataEncryptionService;
 class FieldDecryptor;
 
-// What a class's workbook is made of, as stored at one moment.
-struct ClassExportData
+// Every class's lists at once, and what further selects of the same job gave, in their order.
+struct AccountExportReading
 {
-    QList<StudentEntity> students;
-    QList<GradeEntity> grades;
-    QList<GradeOverrideEntity> overrides;
-    QList<AssessmentEntity> assessments;
-    QList<DailyStudentStatusEntity> statuses;
-    QList<StudentEventEntity> events;
+    ClassExportData lists;
+    QList<ReadOutcome> further;
 };
 
-// Reads the six lists of a class in one job on the database worker, so that no write lands
+// Reads the six lists of a class (or of every class) in one job on the database worker, so that no write lands
 // between them (a pupil's grades never come from after the pupil list). Rows follow the
 // repositories' rules: unreadable pupils, grades and overrides are skipped and reported, an
 // unreadable status, marker or assessment fails the read.
@@ -42,8 +34,12 @@ public:
                       std::shared_ptr<FieldDecryptor> decryptor);
 
     QCoro::Task<ClassExportData> read(QString classId) const;
+    // The six lists of every class, with `further` selects run in the same job.
+    QCoro::Task<AccountExportReading> readAccount(QList<SqlStatement> further) const;
 
 private:
+    QCoro::Task<AccountExportReading> readSelects(QList<SqlStatement> selects) const;
+
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<DataEncryptionService> m_encryption;
     std::shared_ptr<FieldDecryptor> m_decryptor;

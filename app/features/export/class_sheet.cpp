@@ -226,4 +226,24 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
     return sheet;
 }
 
+ExcelBuildConfig periodBuildConfig(SchoolClassEntity schoolClass, ClassExportData lists, int period,
+                                   SchoolYearConfig yearConfig, DecimalSeparator separator, Terminology terminology)
+{
+    std::stable_sort(lists.assessments.begin(), lists.assessments.end(),
+                     [](const AssessmentEntity& a, const AssessmentEntity& b) { return a.date < b.date; });
+    ExcelBuildConfig config{std::move(schoolClass),
+                            std::move(lists.students),
+                            std::move(lists.grades),
+                            std::move(lists.overrides),
+                            std::move(lists.statuses),
+                            std::move(lists.events),
+                            std::move(lists.assessments),
+                            period,
+                            yearConfig,
+                            separator,
+                            std::move(terminology)};
+    keepPeriod(config);
+    return config;
+}
+
 }  // namespace sorvantik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features/export/class_export_data.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_entity.h"
 #include "packages/class_register/grades/grade_entity.h"
@@ -60,6 +61,11 @@ QString dayColumnTitle(CalendarDay day);
 QString dayCellText(const StudentDayReadModel& day, const std::optional<QString>& gradeLabel);
 // Late minutes rounded to a whole number from their exact value, halves away from zero.
 Decimal roundedMinutes(double minutes);
+
+// The builder's input from a class's stored lists: the assessments by date, the rest kept to the
+// period (keepPeriod).
+ExcelBuildConfig periodBuildConfig(SchoolClassEntity schoolClass, ClassExportData lists, int period,
+                                   SchoolYearConfig yearConfig, DecimalSeparator separator, Terminology terminology);
 
 // The grades, statuses and events of a period (1 or 2; 0 keeps all), the events of the two
 // marker types only.

@@ -25,4 +25,14 @@ const Provider<std::shared_ptr<ExportService>>
                                                [&container] { return container.read(currentTimeProvider); });
     });
 
+const Provider<std::shared_ptr<FullExportService>>
+    fullExportServiceProvider(QStringLiteral("fullExportServiceProvider"), [](Ref& ref) {
+        auto reader = std::make_shared<ClassExportReader>(ref.watch(tableAccessProvider),
+                                                          ref.watch(dataEncryptionServiceProvider),
+                                                          ref.watch(fieldDecryptorProvider));
+        Container& container = ref.container();
+        return std::make_shared<FullExportService>(std::move(reader), ref.watch(dataEncryptionServiceProvider),
+                                                   [&container] { return container.read(currentTimeProvider); });
+    });
+
 }  // namespace sorvantik

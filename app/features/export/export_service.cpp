@@ -50,7 +50,8 @@ ExportService::ExportService(Sources sources, std::shared_ptr<FileDelivery> deli
     , m_terminology(std::move(terminology))
     , m_clock(std::move(clock))
     , m_fonts(std::move(fonts))
-    , m_encoder(encoder ? std::move(encoder) : WorkbookEncoder(&encodeXlsx))
+    , m_encoder(encoder ? std::move(encoder)
+                        : WorkbookEncoder([](const ClassSheet& sheet) { return encodeXlsx(sheet); }))
 {
 }
 
@@ -61,21 +62,7 @@ QCoro::Task<ExcelBuildConfig> ExportService::readWorkbookData(SchoolClassEntity 
     const SchoolYearConfigSet years = co_await m_sources.schoolYears->readConfigSet();
     // Throws for a label that is not "NN/NN".
     const SchoolYearConfig year = years.of(schoolClass.schoolYear).config;
-    std::stable_sort(data.assessments.begin(), data.assessments.end(),
-                     [](const AssessmentEntity& a, const AssessmentEntity& b) { return a.date < b.date; });
-    ExcelBuildConfig config{std::move(schoolClass),
-                            std::move(data.students),
-                            std::move(data.grades),
-                            std::move(data.overrides),
-                            std::move(data.statuses),
-                            std::move(data.events),
-                            std::move(data.assessments),
-                            period,
-                            year,
-                            separator,
-                            m_terminology};
-    keepPeriod(config);
-    co_return config;
+    co_return periodBuildConfig(std::move(schoolClass), std::move(data), period, year, separator, m_terminology);
 }
 
 QCoro::Task<ExportBuild> ExportService::buildGradesSpreadsheet(SchoolClassEntity schoolClass, int period,

@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include <ctime>
 #include <memory>
 
 namespace sorvantik {
@@ -18,7 +19,7 @@ struct WorkbookCloser
 
 }  // namespace
 
-std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet)
+std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet, std::optional<Instant> created)
 {
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -31,6 +32,13 @@ std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet)
     std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.constData(), &options));
     if (!workbook) {
         return std::nullopt;
+    }
+    if (created) {
+        lxw_doc_properties properties{};
+        properties.created = std::time_t(created->epochSeconds());
+        if (workbook_set_properties(workbook.get(), &properties) != LXW_NO_ERROR) {
+            return std::nullopt;
+        }
     }
     const QByteArray name = sheet.name.toUtf8();
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), name.constData());

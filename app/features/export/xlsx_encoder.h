@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/export/class_sheet.h"
+#include "packages/core/instant.h"
 
 #include <QByteArray>
 
@@ -9,7 +10,9 @@
 namespace sorvantik {
 
 // The sheet as xlsx bytes; none when the writer made no file. The writer writes only files: it
-// works in a temporary folder of its own, removed on every path. Safe on any thread.
-std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet);
+// works in a temporary folder of its own, removed on every path. Safe on any thread. With a
+// creation time the workbook carries it (to the second) instead of now, and the same sheet gives
+// the same bytes.
+std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet, std::optional<Instant> created = std::nullopt);
 
 }  // namespace sorvantik

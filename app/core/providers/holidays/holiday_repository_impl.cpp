@@ -147,14 +147,19 @@ QCoro::Task<QList<HolidayEntity>> HolidayRepositoryImpl::getAllUserHolidays()
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     auto query = database->select(QStringLiteral("SELECT * FROM holidays ORDER BY start_date ASC"));
     const SqlRows rows = co_await std::move(query);
+    co_return userHolidaysOf(*encryption, rows);
+}
+
+QList<HolidayEntity> HolidayRepositoryImpl::userHolidaysOf(const DataEncryptionService& encryption, const SqlRows& rows)
+{
     QList<HolidayEntity> holidays;
     holidays.reserve(rows.size());
     for (const SqlRow& row : rows) {
         // Strict: an unknown source fails the whole read.
         const HolidaySource source = fromWire<HolidaySource>(row.text(QStringLiteral("source")));
-        holidays.append(fromOwnRow(*encryption, row, row.text(QStringLiteral("school_year")), source));
+        holidays.append(fromOwnRow(encryption, row, row.text(QStringLiteral("school_year")), source));
     }
-    co_return holidays;
+    return holidays;
 }
 
 QCoro::Task<void> HolidayRepositoryImpl::suppress(HolidayEntity holiday)

@@ -2,6 +2,7 @@
 
 #include "packages/holidays/i_holiday_reference_store.h"
 #include "packages/holidays/i_holiday_repository.h"
+#include "packages/schema/sql_value.h"
 
 #include <QString>
 
@@ -40,6 +41,10 @@ public:
     QCoro::Task<void> replaceCache(QString country, QString region, QString label,
                                    QList<HolidayFetchResult> holidays) override;
     QCoro::Task<void> removeOrphanedSuppressed(DaySpan window, QSet<QString> keys) override;
+
+    // The teacher's own rows of a select of whole holidays rows, as getAllUserHolidays gives them
+    // (strict: an unknown source or a name that does not open throws).
+    static QList<HolidayEntity> userHolidaysOf(const DataEncryptionService& encryption, const SqlRows& rows);
 
 private:
     Stream<QList<HolidayEntity>> watchMerged(QString label, bool withHidden);

@@ -28,18 +28,18 @@ FieldCryptoContext nameContext(const QString& checklistId)
     return FieldCryptoContext{checklistId, fieldIdOf<db::ChecklistsTable, &db::Checklist::encryptedName>()};
 }
 
-ChecklistEntity toEntity(const DataEncryptionService& encryption, const db::Checklist& row)
+}  // namespace
+
+ChecklistEntity ChecklistRepositoryImpl::checklistOf(const DataEncryptionService& encryption, const db::Checklist& row)
 {
     return ChecklistEntity{row.id, encryption.decryptField(row.encryptedName, nameContext(row.id)), row.hidden,
                            row.updatedAt};
 }
 
-ChecklistStateEntity toState(const db::ChecklistState& row)
+ChecklistStateEntity ChecklistRepositoryImpl::stateOf(const db::ChecklistState& row)
 {
     return ChecklistStateEntity{row.checklistId, row.studentId, row.checked};
 }
-
-}  // namespace
 
 ChecklistRepositoryImpl::ChecklistRepositoryImpl(std::shared_ptr<AppDatabase> database,
                                                  std::shared_ptr<DataEncryptionService> encryption)
@@ -52,7 +52,7 @@ Stream<QList<ChecklistEntity>> ChecklistRepositoryImpl::watchForClass(QString cl
 {
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
     return watchGuarded<ChecklistEntity>(*m_database, checklistsOfClass, {classId}, [encryption](const SqlRow& row) {
-        return toEntity(*encryption, db::ChecklistsTable::map(row));
+        return checklistOf(*encryption, db::ChecklistsTable::map(row));
     });
 }
 
@@ -64,7 +64,7 @@ Stream<QList<ChecklistStateEntity>> ChecklistRepositoryImpl::watchStatesForClass
             QList<ChecklistStateEntity> states;
             states.reserve(rows.size());
             for (const db::ChecklistState& row : rows) {
-                states.append(toState(row));
+                states.append(stateOf(row));
             }
             return states;
         });
@@ -79,7 +79,7 @@ QCoro::Task<QList<ChecklistEntity>> ChecklistRepositoryImpl::getForClass(QString
     const SqlRows rows = co_await query;
     QList<ChecklistEntity> checklists;
     for (const db::Checklist& row : db::ChecklistsTable::mapAll(rows)) {
-        checklists.append(toEntity(*encryption, row));
+        checklists.append(checklistOf(*encryption, row));
     }
     co_return checklists;
 }
@@ -91,7 +91,7 @@ QCoro::Task<QList<ChecklistStateEntity>> ChecklistRepositoryImpl::getStatesForCl
     const SqlRows rows = co_await query;
     QList<ChecklistStateEntity> states;
     for (const db::ChecklistState& row : db::ChecklistStatesTable::mapAll(rows)) {
-        states.append(toState(row));
+        states.append(stateOf(row));
     }
     co_return states;
 }

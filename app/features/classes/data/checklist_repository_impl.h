@@ -2,6 +2,8 @@
 
 #include "packages/class_register/checklists/i_checklist_repository.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "packages/schema/checklist_states_table.h"
+#include "packages/schema/checklists_table.h"
 
 #include <memory>
 
@@ -25,6 +27,10 @@ public:
     QCoro::Task<> remove(QString checklistId) override;
     QCoro::Task<> setHidden(QString checklistId, bool hidden) override;
     QCoro::Task<> toggle(QString checklistId, QString studentId, bool checked) override;
+
+    // A stored row as the reads give it; the name throws when it does not open.
+    static ChecklistEntity checklistOf(const DataEncryptionService& encryption, const db::Checklist& row);
+    static ChecklistStateEntity stateOf(const db::ChecklistState& row);
 
 private:
     std::shared_ptr<AppDatabase> m_database;

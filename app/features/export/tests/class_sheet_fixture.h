@@ -5,6 +5,8 @@
 #include "packages/core/grading_system_registry.h"
 #include "packages/core/student_event_registry.h"
 
+#include <QStringList>
+
 namespace sorvantik::test {
 
 // A class 5a of the school year 24/25 (first half-year to 31 January) with two pupils, Anna Zorn
@@ -105,5 +107,54 @@ struct ClassSheetFixture
     const QString bert = QStringLiteral("s-bert");
     ExcelBuildConfig config;
 };
+
+// A busy class of 24/25: 30 pupils, 60 graded assessments, and a school year of day entries (a
+// participation grade every third weekday, lateness every tenth, a missing homework every seventh).
+// Its ids start with the class id, so several of them fit in one account.
+inline ExcelBuildConfig busyClass(const QString& classId = QStringLiteral("c1"),
+                                  const QString& name = QStringLiteral("5a"))
+{
+    ClassSheetFixture f;
+    f.config.schoolClass.id = classId;
+    f.config.schoolClass.name = name;
+    f.config.students.clear();
+    QStringList ids;
+    for (int p = 0; p < 30; ++p) {
+        ids.append(QStringLiteral("%1-s%2").arg(classId).arg(p));
+        StudentEntity pupil = ClassSheetFixture::pupil(ids.last(), QStringLiteral("Vorname%1").arg(p),
+                                                       QStringLiteral("Nachname%1").arg(p));
+        pupil.classId = classId;
+        f.config.students.append(pupil);
+    }
+    const CalendarDay first = CalendarDay::of(2024, 8, 1);
+    for (int a = 0; a < 60; ++a) {
+        const QString id = QStringLiteral("%1-a%2").arg(classId).arg(a);
+        const CalendarDay date = first.addDays(a * 6);
+        f.addAssessment(id, QStringLiteral("Arbeit %1").arg(a), date, f.config.yearConfig.semesterOf(date)).classId =
+            classId;
+        for (const QString& pupil : ids) {
+            f.grade(pupil, id, a % 2 == 0 ? "2" : "3.5");
+        }
+    }
+    int weekday = 0;
+    for (CalendarDay day = first; day <= CalendarDay::of(2025, 7, 31); day = day.addDays(1)) {
+        if (day.weekday() > 5) {
+            continue;
+        }
+        ++weekday;
+        for (const QString& pupil : ids) {
+            if (weekday % 3 == 0) {
+                f.dayGrade(pupil, day, "2");
+            }
+            if (weekday % 10 == 0) {
+                f.status(pupil, day, AbsenceRegistry::late(), 7.5);
+            }
+            if (weekday % 7 == 0) {
+                f.marker(pupil, day, StudentEventRegistry::homeworkMissing());
+            }
+        }
+    }
+    return f.config;
+}
 
 }  // namespace sorvantik::test

@@ -1,13 +1,9 @@
-#include "app/core/providers/composition_root.h"
-#include "app/core/providers/core_providers.h"
-#include "app/core/providers/platform_providers.h"
 #include "app/core/school_year/providers.h"
-#include "app/core/time/time_providers.h"
 #include "app/features/export/class_export_reader.h"
 #include "app/features/export/export_providers.h"
+#include "app/features/export/tests/export_session_fixture.h"
 #include "app/features/export/tests/xlsx_reader.h"
 #include "app/features/grades/providers.h"
-#include "app/features/students/data/tests/student_storage_fixture.h"
 #include "app/features/students/providers.h"
 #include "packages/class_register/grades/assessment_commands.h"
 #include "packages/class_register/grades/daily_entry_commands.h"
@@ -15,11 +11,7 @@
 #include "packages/class_register/grades/i_assessment_queries.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/student_event_registry.h"
-#include "packages/injection/provider_kinds.h"
 #include "packages/observability/tests/recording_reporter.h"
-#include "tests/support/fake_file_delivery.h"
-#include "tests/support/in_memory_local_prefs_store.h"
-#include "tests/support/manual_clock.h"
 #include "tests/support/wait_for.h"
 
 #include <QFile>
@@ -32,33 +24,14 @@
 namespace sorvantik {
 namespace {
 
-// Class 5a (24/25, grades 1–6, participation in five symbols) in a session over the real
-// database and key; deliveries go to a fake, and the clock stands at 30.09.2026 07:45.
-class ExportServiceTest : public test::StudentStorageTest
+// Class 5a (24/25, grades 1–6, participation in five symbols) in the export session.
+class ExportServiceTest : public test::ExportSessionTest
 {
 protected:
     void SetUp() override
     {
-        StudentStorageTest::SetUp();
-        clock->setLocal(QDateTime(QDate(2026, 9, 30), QTime(7, 45, 12)));
-        std::vector<Override> overrides{
-            isSessionContainerProvider.overrideWithValue(true),
-            tableAccessProvider.overrideWithValue(db),
-            dataEncryptionServiceProvider.overrideWithValue(encryption),
-            localPrefsStoreProvider.overrideWithValue(std::make_shared<test::InMemoryLocalPrefsStore>()),
-            fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(delivery)),
-            clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
-        };
-        for (Override& binding : compositionOverrides()) {
-            overrides.push_back(std::move(binding));
-        }
-        session = std::make_unique<Container>(std::move(overrides));
+        ExportSessionTest::SetUp();
         schoolClass = sorvantik::test::waitFor(classes->getClass(classA));
-    }
-    void TearDown() override
-    {
-        session.reset();
-        StudentStorageTest::TearDown();
     }
 
     std::shared_ptr<ExportService> service() { return session->read(exportServiceProvider); }
@@ -73,24 +46,6 @@ protected:
             [] { return QDateTime(QDate(2026, 9, 30), QTime(7, 45)); }, std::move(fonts), std::move(encoder));
     }
 
-    static const ExportArtifact* artifactOf(const ExportBuild& build)
-    {
-        const auto* built = std::get_if<ExportBuilt>(&build);
-        return built != nullptr ? &built->artifact : nullptr;
-    }
-    static bool logged(const QString& message)
-    {
-        for (const QString& line : test::LogCapture::lines()) {
-            if (line.contains(QStringLiteral("[export] ") + message)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::shared_ptr<test::FakeFileDelivery> delivery = std::make_shared<test::FakeFileDelivery>();
-    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    std::unique_ptr<Container> session;
     SchoolClassEntity schoolClass;
 };
 
