@@ -95,7 +95,7 @@ LeaveOnEscape {
                 Layout.fillHeight: true
                 visitKey: grading.visitKey
                 maxWidth: body.maxWidth
-                visit: visitComponent
+                visit: grading.form ? visitComponent : null
             }
 
             Item {

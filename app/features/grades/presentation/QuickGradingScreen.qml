@@ -101,7 +101,8 @@ LeaveOnEscape {
                 maxWidth: body.maxWidth
                 blocked: grading.busy
                 swipeEnabled: !grading.single
-                visit: visitComponent
+                // Nothing to show before the first visit (and never for an empty list).
+                visit: grading.form ? visitComponent : null
                 onSwiped: velocity => grading.swiped(velocity)
             }
 

@@ -32,15 +32,18 @@ std::optional<GradeEntity> lastOf(const QList<GradeEntity>& grades, const QStrin
 QCoro::Task<std::optional<WriteOutcome<>>> writeGrade(std::shared_ptr<GradeCommands> commands, AssessmentGradeWrite write,
                                                       QString assessmentId, QString studentId)
 {
+    std::optional<WriteOutcome<>> outcome;
     switch (write.kind) {
     case AssessmentGradeWrite::Kind::save:
-        co_return co_await commands->saveAssessmentGrade(assessmentId, write.note, studentId, write.value);
+        outcome = co_await commands->saveAssessmentGrade(assessmentId, write.note, studentId, write.value);
+        break;
     case AssessmentGradeWrite::Kind::remove:
-        co_return co_await commands->deleteAssessmentGrade(assessmentId, studentId);
+        outcome = co_await commands->deleteAssessmentGrade(assessmentId, studentId);
+        break;
     case AssessmentGradeWrite::Kind::none:
         break;
     }
-    co_return std::nullopt;
+    co_return outcome;
 }
 
 }  // namespace

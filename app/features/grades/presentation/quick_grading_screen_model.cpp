@@ -28,6 +28,8 @@
 #include <QDate>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace sorvantik {
 
@@ -609,7 +611,8 @@ QCoro::Task<void> QuickGradingScreenModel::pickDate(QPointer<QQuickItem> context
     if (!self || !chosen || !self->mounted()) {
         co_return;
     }
-    co_await self->continueAfterSave(self, ToDate{*chosen});
+    const Continuation toDate = ToDate{*chosen};
+    co_await self->continueAfterSave(self, toDate);
 }
 
 QCoro::Task<void> QuickGradingScreenModel::saveAndContinue(Continuation continuation)

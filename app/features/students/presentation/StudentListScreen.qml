@@ -13,7 +13,7 @@ LeaveOnEscape {
 
     readonly property alias model: studentList
     // From a content width of 600 quick grading sits in the bar, below it in a floating button.
-    readonly property bool wide: StudentListScreenModel.wideLayout(width)
+    readonly property bool wide: studentList.wideLayout(width)
     readonly property bool canQuickGrade: studentList.state === StudentListScreenModel.List
 
     onLeave: studentList.leave()
