@@ -29,8 +29,8 @@ std::optional<GradeEntity> lastOf(const QList<GradeEntity>& grades, const QStrin
 }
 
 // The chosen write, run on the commands read when the save began.
-QCoro::Task<std::optional<WriteOutcome<>>> writeGrade(std::shared_ptr<GradeCommands> commands, AssessmentGradeWrite write,
-                                                      QString assessmentId, QString studentId)
+QCoro::Task<std::optional<WriteOutcome<>>>
+writeGrade(std::shared_ptr<GradeCommands> commands, AssessmentGradeWrite write, QString assessmentId, QString studentId)
 {
     std::optional<WriteOutcome<>> outcome;
     switch (write.kind) {

@@ -306,8 +306,8 @@ void QuickGradingScreenModel::startVisit()
     actions.lateTapped = [this](bool late) { lateTapped(late); };
     actions.markerToggled = [this](FormMarker marker) { markerToggled(marker); };
     UniversalGradingFormModel* previous = std::exchange(
-        m_form, new UniversalGradingFormModel({.togglesShown = true, .sideBySide = false, .autofocus = true},
-                                              formDay(), m_class.participationSystem, std::move(actions), this));
+        m_form, new UniversalGradingFormModel({.togglesShown = true, .sideBySide = false, .autofocus = true}, formDay(),
+                                              m_class.participationSystem, std::move(actions), this));
     m_form->setEnabled(false);
     ++m_visitKey;
     Q_EMIT visitChanged();
@@ -393,11 +393,11 @@ QuickGradingScreenModel::queueDecision(QPointer<QuickGradingScreenModel> self, D
         // The stored grade as known when the write runs: an earlier queued write may have made it.
         const std::optional<GradeEntity> existing =
             self ? self->existingGrade(decision.studentId, decision.date) : decision.existing;
-        std::function<QCoro::Task<DecisionOutcome>(DailyEntryActions&)> apply =
-            [decision, existing](DailyEntryActions& actions) {
-                return actions.applyParticipationDecision(decision.date, existing, decision.note, decision.label,
-                                                          decision.value, decision.studentId, decision.touched);
-            };
+        std::function<QCoro::Task<DecisionOutcome>(DailyEntryActions&)> apply = [decision,
+                                                                                 existing](DailyEntryActions& actions) {
+            return actions.applyParticipationDecision(decision.date, existing, decision.note, decision.label,
+                                                      decision.value, decision.studentId, decision.touched);
+        };
         return runDailyEntryAction<DecisionOutcome>(commands, guard, apply);
     };
     std::function<bool()> wanted = always;

@@ -222,8 +222,8 @@ private:
 
     // Queues the decision behind every earlier write of the screen; the stored grade is looked up
     // when it runs. `guarded` marks the screen busy while it runs.
-    QCoro::Task<std::optional<DecisionOutcome>> queueDecision(QPointer<QuickGradingScreenModel> self,
-                                                              Decision decision, bool guarded);
+    QCoro::Task<std::optional<DecisionOutcome>> queueDecision(QPointer<QuickGradingScreenModel> self, Decision decision,
+                                                              bool guarded);
     QCoro::Task<bool> saveVisit(QPointer<QuickGradingScreenModel> self);
     QCoro::Task<void> queuePick(QPointer<QuickGradingScreenModel> self, Decision decision);
     QCoro::Task<void> queueDayWrite(QPointer<QuickGradingScreenModel> self,

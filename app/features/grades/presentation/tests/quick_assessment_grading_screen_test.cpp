@@ -85,12 +85,12 @@ TEST_F(QuickAssessmentGradingTest, WeiterWritesTheVisitAsTheTeacherLeftIt)
          std::nullopt},
         {"cleared with a note: a grade without value", 3, std::nullopt, 2, "krank", true, std::nullopt,
          QStringLiteral("krank")},
-        {"only a note typed: it is kept", std::nullopt, std::nullopt, std::nullopt, "nachschreiben", true,
-         std::nullopt, QStringLiteral("nachschreiben")},
+        {"only a note typed: it is kept", std::nullopt, std::nullopt, std::nullopt, "nachschreiben", true, std::nullopt,
+         QStringLiteral("nachschreiben")},
         {"a note typed beside a stored grade", 4, std::nullopt, std::nullopt, "Heft", true, Decimal(4),
          QStringLiteral("Heft")},
-        {"the note of a note-only grade emptied: deleted", std::nullopt, QStringLiteral("alt"), std::nullopt, "",
-         false, std::nullopt, std::nullopt},
+        {"the note of a note-only grade emptied: deleted", std::nullopt, QStringLiteral("alt"), std::nullopt, "", false,
+         std::nullopt, std::nullopt},
         {"nothing changed", 5, QStringLiteral("alt"), std::nullopt, "alt", true, Decimal(5), QStringLiteral("alt")},
     };
     for (const Case& c : cases) {
@@ -155,8 +155,8 @@ TEST_F(QuickAssessmentGradingTest, WhileTheGradeCommandsAreBusyWeiterStaysWithou
     waitReady(model);
     // Another write holds the session's grade commands.
     grades->delays = {200};
-    auto holding = session->read(gradeCommandsProvider)->saveAssessmentGrade(assessment.id, std::nullopt, clara,
-                                                                              Decimal(6));
+    auto holding =
+        session->read(gradeCommandsProvider)->saveAssessmentGrade(assessment.id, std::nullopt, clara, Decimal(6));
     model.form()->tapOption(1);
     test::waitFor(model.saveAndContinue(false));
     EXPECT_EQ(model.position(), 0);

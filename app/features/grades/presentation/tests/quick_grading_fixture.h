@@ -17,7 +17,7 @@
 namespace sorvantik::test {
 
 // The class's lesson days as the test sets them: the most recent one (none: the lookup fails),
-// held back by `delayMs`; every day can be picked.
+// held back by `delayMs`; the days a picker offers (every day unless the test says otherwise).
 class QuickGradingLessonDays final : public ILessonDayQueries
 {
 public:
@@ -36,9 +36,10 @@ public:
     Stream<CalendarDay> watchMostRecentValidLessonDate(QString) override { return m_days.stream(); }
     QCoro::Task<std::function<bool(CalendarDay)>> getSelectableLessonDayPredicate(QString, CalendarDay) override
     {
-        co_return [](CalendarDay) { return true; };
+        co_return selectable;
     }
 
+    std::function<bool(CalendarDay)> selectable = [](CalendarDay) { return true; };
     std::optional<CalendarDay> mostRecent;
     int delayMs = 0;
     int lookups = 0;

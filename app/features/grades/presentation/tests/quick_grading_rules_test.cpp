@@ -27,8 +27,9 @@ TEST(QuickGradingProgressTest, TheDayBarFollowsTheRecordedPupilsAndTheListBarThe
         {"list: the last is full", false, 3, 4, 0, 0, {1, "4 von 4", ""}},
     };
     for (const Case& c : cases) {
-        const QuickGradingProgress progress = c.day ? QuickGradingProgress::ofDay(c.position, c.count, c.recorded, c.classSize)
-                                                    : QuickGradingProgress::ofList(c.position, c.count);
+        const QuickGradingProgress progress =
+            c.day ? QuickGradingProgress::ofDay(c.position, c.count, c.recorded, c.classSize)
+                  : QuickGradingProgress::ofList(c.position, c.count);
         EXPECT_DOUBLE_EQ(progress.value, c.expected.value) << c.name;
         EXPECT_EQ(progress.positionText, c.expected.positionText) << c.name;
         EXPECT_EQ(progress.recordedText, c.expected.recordedText) << c.name;

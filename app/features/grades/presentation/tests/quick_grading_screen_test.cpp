@@ -32,8 +32,7 @@ TEST_F(QuickGradingTest, OpeningClampsThePositionAndTakesTheStartDateOrTheMostRe
         {"a start date is taken as it is", 1, kMonday, kTuesday, false, 1, kMonday, 0, kMonday},
         {"a position beyond the list is the last pupil", 7, kMonday, std::nullopt, false, 2, kMonday, 0, kMonday},
         {"a negative position is the first", -3, kMonday, std::nullopt, false, 0, kMonday, 0, kMonday},
-        {"without a start date the most recent lesson day", 0, std::nullopt, kTuesday, false, 0, kTuesday, 1,
-         kTuesday},
+        {"without a start date the most recent lesson day", 0, std::nullopt, kTuesday, false, 0, kTuesday, 1, kTuesday},
         {"a failing lookup keeps today", 0, std::nullopt, std::nullopt, false, 0, CalendarDay::of(2024, 10, 9), 1,
          std::nullopt},
         {"unbound lesson days keep today", 0, std::nullopt, kTuesday, true, 0, CalendarDay::of(2024, 10, 9), 0,
@@ -49,10 +48,9 @@ TEST_F(QuickGradingTest, OpeningClampsThePositionAndTakesTheStartDateOrTheMostRe
         if (c.unbound) {
             std::vector<Override> unbound;
             unbound.push_back(todayProvider.overrideWithValue(today));
-            unbound.push_back(
-                lessonDayQueriesProvider.overrideWith([](Ref&) -> std::shared_ptr<ILessonDayQueries> {
-                    throw StateError(QStringLiteral("lessonDayQueriesProvider ist nicht gebunden"));
-                }));
+            unbound.push_back(lessonDayQueriesProvider.overrideWith([](Ref&) -> std::shared_ptr<ILessonDayQueries> {
+                throw StateError(QStringLiteral("lessonDayQueriesProvider ist nicht gebunden"));
+            }));
             session = makeSession(nullptr, std::move(unbound));
         }
         const QuickGradingArgs arguments = args(allPupils(), c.position, c.start);
@@ -141,8 +139,9 @@ TEST_F(QuickGradingTest, EachContinuationRunsOnlyAfterASaveThatTookEffect)
             const bool tookEffect = o.outcome == Outcome::ok || o.outcome == Outcome::nothing;
             EXPECT_EQ(model.position(), tookEffect ? c.position : c.start) << name;
             EXPECT_EQ(leaving.count(), tookEffect && c.leaves ? 1 : 0) << name;
-            EXPECT_EQ(storedOf(visited, kMonday).note(),
-                      o.outcome == Outcome::ok ? std::optional<QString>(QStringLiteral("Heft vergessen")) : std::nullopt)
+            EXPECT_EQ(storedOf(visited, kMonday).note(), o.outcome == Outcome::ok
+                                                             ? std::optional<QString>(QStringLiteral("Heft vergessen"))
+                                                             : std::nullopt)
                 << name;
             std::optional<QString> expectedToast;
             if (o.outcome == Outcome::failure) {
@@ -158,6 +157,28 @@ TEST_F(QuickGradingTest, EachContinuationRunsOnlyAfterASaveThatTookEffect)
             }
         }
     }
+}
+
+TEST_F(QuickGradingTest, TheCursorFollowsPupilAndDaySoAResumedScreenReopensThere)
+{
+    lessonDays->mostRecent = kMonday;
+    const QuickGradingArgs arguments = args(allPupils(), 0, std::nullopt);
+    Screen& model = open(arguments);
+    ASSERT_TRUE(test::waitUntil([&] { return arguments.cursor->initialDate == kMonday; }));
+    waitReady(model);
+    test::waitFor(model.saveAndContinue(Screen::Next{}));
+    test::waitFor(model.saveAndContinue(Screen::ToDate{kTuesday}));
+    EXPECT_EQ(arguments.cursor->studentIndex, 1);
+    EXPECT_EQ(arguments.cursor->initialDate, kTuesday);
+
+    // The router rebuilds the arguments around the same cursor.
+    models.clear();
+    const int lookups = lessonDays->lookups;
+    Screen& resumed = open(QuickGradingArgs{schoolClass, allPupils(), arguments.cursor});
+    EXPECT_EQ(resumed.position(), 1);
+    EXPECT_EQ(resumed.selectedDate(), kTuesday);
+    EXPECT_FALSE(resumed.dateLoading());
+    EXPECT_EQ(lessonDays->lookups, lookups);
 }
 
 TEST_F(QuickGradingTest, ASecondWeiterDuringASaveIsIgnored)

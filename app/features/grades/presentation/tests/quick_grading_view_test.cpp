@@ -109,8 +109,26 @@ protected:
             return true;
         });
     }
-    bool gone() { return test::waitUntil([&] { return item("quickGradingScreen") == nullptr && settled(); }); }
+    bool gone()
+    {
+        return test::waitUntil([&] { return item("quickGradingScreen") == nullptr && settled(); });
+    }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { test::key(view->view(), key, modifiers); }
+    // Clicks the item once it is shown and stands still (dialogs move in).
+    void clickSettled(const char* name)
+    {
+        QPointF last(-1, -1);
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* found = item(name);
+            if (found == nullptr || !found->isVisible() || found->width() <= 0) {
+                return false;
+            }
+            view->render();
+            const QPointF at = found->mapToScene(QPointF(0, 0));
+            return std::exchange(last, at) == at;
+        })) << name;
+        test::click(item(name));
+    }
     // A horizontal drag over the item's centre, `steps` moves of `stride` pixels `delayMs` apart.
     void drag(QQuickItem* over, int steps, int stride, int delayMs)
     {
@@ -164,7 +182,7 @@ TEST_F(QuickGradingViewTest, DigitsOnTheMainRowAndTheKeypadPickTheGradeOfThatLab
     EXPECT_EQ(storedOf(pupil, kMonday).value(), Decimal(5));
 }
 
-TEST_F(QuickGradingViewTest, EscapeSavesTheTypedNoteAndLeaves)
+TEST_F(QuickGradingViewTest, EscapeAndTheMouseBackButtonSaveTheVisitAndLeave)
 {
     mount(QSize(900, 800));
     openGrading(allPupils());
@@ -175,6 +193,38 @@ TEST_F(QuickGradingViewTest, EscapeSavesTheTypedNoteAndLeaves)
     EXPECT_EQ(storedOf(pupil, kMonday).note(), QStringLiteral("kam zu spaet"));
     EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
     EXPECT_EQ(toast(), std::nullopt);
+
+    openGrading(allPupils());
+    key(Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] { return grading()->position() == 1; }));
+    waitForGrading();
+    key(Qt::Key_4);
+    QQuickItem* identity = item("quickGradingLargeIdentity");
+    QTest::mouseClick(&view->view(), Qt::BackButton, Qt::NoModifier,
+                      identity->mapToScene(QPointF(identity->width() / 2, 10)).toPoint());
+    ASSERT_TRUE(gone());
+    EXPECT_EQ(storedOf(ben, kMonday).value(), Decimal(4));
+}
+
+TEST_F(QuickGradingViewTest, TheTitleOffersOnlyLessonDaysAndANewDaySavesTheTypedNoteFirst)
+{
+    const CalendarDay tuesday = CalendarDay::of(2024, 10, 8);
+    lessonDays->selectable = [tuesday](CalendarDay day) { return day == kMonday || day == tuesday; };
+    mount(QSize(900, 800));
+    openGrading(allPupils());
+    test::click(item("inlineStudentNoteField"));
+    QTest::keyClicks(&view->view(), QStringLiteral("Referat"));
+    test::click(item("quickGradingTitle"));
+    ASSERT_TRUE(test::waitUntil([&] { return shows("day-2024-10-8") && shows("confirmButton"); }));
+    EXPECT_FALSE(item("day-2024-10-9")->isEnabled());
+    EXPECT_TRUE(item("day-2024-10-8")->isEnabled());
+    clickSettled("day-2024-10-8");
+    clickSettled("confirmButton");
+    ASSERT_TRUE(test::waitUntil([&] { return grading()->selectedDate() == tuesday; }));
+    EXPECT_EQ(storedOf(pupil, kMonday).note(), QStringLiteral("Referat"));
+    waitForGrading();
+    EXPECT_EQ(grading()->note(), QString());
+    EXPECT_EQ(item("quickGradingTitleDate")->property("text").toString(), QStringLiteral("08.10.2024"));
 }
 
 TEST_F(QuickGradingViewTest, OnePupilShowsOnlySpeichernAndNoProgress)
@@ -253,7 +303,7 @@ TEST_F(QuickGradingViewTest, TheStudentListsButtonsAndTheRightSwipeOpenTheScreen
         ASSERT_TRUE(test::waitUntil([&] { return shows(c.button); })) << c.name;
         ASSERT_TRUE(settled());
         EXPECT_FALSE(shows(c.hidden)) << c.name;
-        test::click(item(c.button));
+        clickSettled(c.button);
         waitForGrading();
         EXPECT_EQ(grading()->positionText(), QStringLiteral("1 von 3")) << c.name;
         key(Qt::Key_Escape);
@@ -277,8 +327,9 @@ TEST_F(QuickGradingViewTest, TheStudentListsButtonsAndTheRightSwipeOpenTheScreen
     key(Qt::Key_Escape);
     ASSERT_TRUE(gone());
     ASSERT_NE(view->findInWindow(rowName), nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return view->findInWindow(rowName)->property("swipe").value<QObject*>()
-                                                 ->property("position").toDouble() == 0; }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return view->findInWindow(rowName)->property("swipe").value<QObject*>()->property("position").toDouble() == 0;
+    }));
 }
 
 }  // namespace
