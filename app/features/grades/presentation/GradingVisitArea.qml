@@ -15,6 +15,8 @@ Item {
     property bool blocked: false
     property bool swipeEnabled: false
     readonly property Item content: loader.item
+    // A new visit is still moving in.
+    readonly property bool sliding: slide.running
 
     // Pixels per second, negative towards the left.
     signal swiped(real velocity)

@@ -21,10 +21,6 @@ LeaveOnEscape {
         objectName: "quickAssessmentGradingScreenModel"
     }
 
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        onTapped: grading.leave()
-    }
 
     Page {
         anchors.fill: parent
@@ -136,6 +132,14 @@ LeaveOnEscape {
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignRight
         color: Theme.color.onSurfaceVariant
+    }
+
+    // The mouse's back button leaves as Escape does; other buttons pass through to the screen.
+    MouseArea {
+        objectName: "quickAssessmentGradingBackButton"
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: grading.leave()
     }
 
     Component {

@@ -22,10 +22,6 @@ LeaveOnEscape {
         objectName: "quickGradingScreenModel"
     }
 
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        onTapped: grading.leave()
-    }
 
     Page {
         anchors.fill: parent
@@ -214,6 +210,14 @@ LeaveOnEscape {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
+    }
+
+    // The mouse's back button leaves as Escape does; other buttons pass through to the screen.
+    MouseArea {
+        objectName: "quickGradingBackButton"
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: grading.leave()
     }
 
     Component {

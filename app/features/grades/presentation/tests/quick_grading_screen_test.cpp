@@ -341,7 +341,8 @@ TEST_F(QuickGradingTest, PicksTwoAndThreeThenUMadeAtOnceEndWithUAndNoValue)
     model.form()->tapOption(2);
     model.form()->tapAbsence(false);
     settleWrites();
-    EXPECT_EQ(entries->started, 3);
+    // The two picks, the clearing the form reports as U goes on, and U.
+    EXPECT_EQ(entries->started, 4);
     const DailyEntry day = storedOf(pupil, kMonday);
     EXPECT_EQ(day.absence(), AbsenceRegistry::unexcused());
     EXPECT_FALSE(day.value());

@@ -75,6 +75,11 @@ protected:
             return model != nullptr && model->form() != nullptr && model->form()->enabled();
         }));
         ASSERT_TRUE(settled());
+        // The visit has moved in.
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* area = item("gradingVisitArea");
+            return area != nullptr && !area->property("sliding").toBool();
+        }));
         // The grade key takes the focus as the visit is made.
         ASSERT_TRUE(test::waitUntil([&] { return focusedGradeButton() != nullptr; }));
     }
@@ -114,6 +119,13 @@ protected:
         return test::waitUntil([&] { return item("quickGradingScreen") == nullptr && settled(); });
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { test::key(view->view(), key, modifiers); }
+    // Types ASCII text into the focused item.
+    void type(const char* text)
+    {
+        for (const char* c = text; *c != 0; ++c) {
+            QTest::keyClick(&view->view(), *c);
+        }
+    }
     // Clicks the item once it is shown and stands still (dialogs move in).
     void clickSettled(const char* name)
     {
@@ -128,6 +140,17 @@ protected:
             return std::exchange(last, at) == at;
         })) << name;
         test::click(item(name));
+    }
+    // Whether a day of the open date picker can be chosen: its tap handler is on.
+    bool dayTakesTaps(const char* name)
+    {
+        for (QObject* child : item(name)->findChildren<QObject*>()) {
+            if (QByteArray(child->metaObject()->className()).contains("TapHandler")) {
+                return child->property("enabled").toBool();
+            }
+        }
+        ADD_FAILURE() << "no tap handler on " << name;
+        return false;
     }
     // A horizontal drag over the item's centre, `steps` moves of `stride` pixels `delayMs` apart.
     void drag(QQuickItem* over, int steps, int stride, int delayMs)
@@ -158,8 +181,9 @@ TEST_F(QuickGradingViewTest, TheArrowsChangeThePupilExceptInsideTheNoteField)
     ASSERT_TRUE(test::waitUntil([&] { return grading()->position() == 0; }));
     waitForGrading();
 
-    test::click(item("inlineStudentNoteField"));
-    QTest::keyClicks(&view->view(), QStringLiteral("ab"));
+    clickSettled("inlineStudentNoteField");
+    ASSERT_TRUE(test::waitUntil([&] { return item("inlineStudentNoteField")->hasActiveFocus(); }));
+    type("ab");
     key(Qt::Key_Left);
     key(Qt::Key_Right);
     key(Qt::Key_Left);
@@ -187,7 +211,7 @@ TEST_F(QuickGradingViewTest, EscapeAndTheMouseBackButtonSaveTheVisitAndLeave)
     mount(QSize(900, 800));
     openGrading(allPupils());
     test::click(item("inlineStudentNoteField"));
-    QTest::keyClicks(&view->view(), QStringLiteral("kam zu spaet"));
+    type("kam zu spaet");
     key(Qt::Key_Escape);
     ASSERT_TRUE(gone());
     EXPECT_EQ(storedOf(pupil, kMonday).note(), QStringLiteral("kam zu spaet"));
@@ -199,9 +223,7 @@ TEST_F(QuickGradingViewTest, EscapeAndTheMouseBackButtonSaveTheVisitAndLeave)
     ASSERT_TRUE(test::waitUntil([&] { return grading()->position() == 1; }));
     waitForGrading();
     key(Qt::Key_4);
-    QQuickItem* identity = item("quickGradingLargeIdentity");
-    QTest::mouseClick(&view->view(), Qt::BackButton, Qt::NoModifier,
-                      identity->mapToScene(QPointF(identity->width() / 2, 10)).toPoint());
+    QTest::mouseClick(&view->view(), Qt::BackButton, Qt::NoModifier, QPoint(450, 300));
     ASSERT_TRUE(gone());
     EXPECT_EQ(storedOf(ben, kMonday).value(), Decimal(4));
 }
@@ -213,11 +235,11 @@ TEST_F(QuickGradingViewTest, TheTitleOffersOnlyLessonDaysAndANewDaySavesTheTyped
     mount(QSize(900, 800));
     openGrading(allPupils());
     test::click(item("inlineStudentNoteField"));
-    QTest::keyClicks(&view->view(), QStringLiteral("Referat"));
+    type("Referat");
     test::click(item("quickGradingTitle"));
     ASSERT_TRUE(test::waitUntil([&] { return shows("day-2024-10-8") && shows("confirmButton"); }));
-    EXPECT_FALSE(item("day-2024-10-9")->isEnabled());
-    EXPECT_TRUE(item("day-2024-10-8")->isEnabled());
+    EXPECT_FALSE(dayTakesTaps("day-2024-10-9"));
+    EXPECT_TRUE(dayTakesTaps("day-2024-10-8"));
     clickSettled("day-2024-10-8");
     clickSettled("confirmButton");
     ASSERT_TRUE(test::waitUntil([&] { return grading()->selectedDate() == tuesday; }));
