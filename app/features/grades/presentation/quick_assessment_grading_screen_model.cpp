@@ -1,12 +1,11 @@
 #include "app/features/grades/presentation/quick_assessment_grading_screen_model.h"
 
 #include "app/core/access/access_providers.h"
-#include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/router/route_page.h"
-#include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/utils/mounted.h"
+#include "app/features/grades/presentation/grading_flow_exit.h"
 #include "app/features/grades/presentation/grading_flow_layout.h"
 #include "app/features/grades/providers.h"
 #include "packages/observability/fire_in_session.h"
@@ -278,15 +277,9 @@ QCoro::Task<void> QuickAssessmentGradingScreenModel::continueAfterSave(QPointer<
 
 void QuickAssessmentGradingScreenModel::finish(bool allDone)
 {
-    const qsizetype count = m_students.size();
+    const std::optional<qsizetype> count = allDone ? std::optional<qsizetype>(m_students.size()) : std::nullopt;
     Q_EMIT leaving();
-    if (RoutePage* page = RoutePage::of(this);
-        page != nullptr && page->router() != nullptr && page->router()->canPop()) {
-        page->router()->pop();
-    }
-    if (allDone) {
-        SnackbarHelper::showSuccess(QStringLiteral("Alle %1 Lernenden bearbeitet.").arg(count));
-    }
+    leaveGradingFlow(this, count);
 }
 
 }  // namespace sorvantik

@@ -7,12 +7,12 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/router/route_page.h"
-#include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/time/time_providers.h"
 #include "app/core/utils/date_pickers.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/grades/presentation/daily_entry_actions.h"
+#include "app/features/grades/presentation/grading_flow_exit.h"
 #include "app/features/grades/presentation/grading_flow_layout.h"
 #include "app/features/grades/presentation/late_minutes.h"
 #include "app/features/grades/presentation/late_minutes_dialog.h"
@@ -663,15 +663,9 @@ void QuickGradingScreenModel::goTo(int target)
 
 void QuickGradingScreenModel::finish(bool allDone)
 {
-    const qsizetype count = m_students.size();
+    const std::optional<qsizetype> count = allDone ? std::optional<qsizetype>(m_students.size()) : std::nullopt;
     Q_EMIT leaving();
-    if (RoutePage* page = RoutePage::of(this);
-        page != nullptr && page->router() != nullptr && page->router()->canPop()) {
-        page->router()->pop();
-    }
-    if (allDone) {
-        SnackbarHelper::showSuccess(QStringLiteral("Alle %1 Lernenden bearbeitet.").arg(count));
-    }
+    leaveGradingFlow(this, count);
 }
 
 }  // namespace sorvantik
