@@ -3,6 +3,7 @@
 #include "app/core/presentation/shell_pages.h"
 #include "app/features/account/account_pages.h"
 #include "app/features/classes/presentation/class_pages.h"
+#include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/settings/settings_pages.h"
 #include "app/features/students/presentation/student_pages.h"
 #include "app/features/web_login/web_login_pages.h"
@@ -17,6 +18,7 @@ void registerAppPages(Router& router)
     registerWebLoginPages(router);
     registerAccountPages(router);
     registerStudentPages(router);
+    registerGradePages(router);
 }
 
 std::vector<Override> featureSessionBindings()

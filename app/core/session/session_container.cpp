@@ -57,6 +57,8 @@ std::vector<Override> sessionContainerOverrides(Container& root, SessionKey key)
         handOverAtFirstUse(root, syncWatermarksProvider),
         handOverAtFirstUse(root, untisFetchSiteProvider),
         handOverAtFirstUse(root, webLoginChannelFactoryProvider),
+        // The window's lifecycle: screens of the session flush their input when the app is hidden.
+        handOverAtFirstUse(root, appLifecycleProvider),
         handOver(root, fileDeliveryProvider),
         handOver(root, screenProtectionProvider),
         handOver(root, accessStateProvider),

@@ -30,6 +30,12 @@ Item {
         }
     }
 
+    // A trailing view whose texts grow gets its width again.
+    Connections {
+        target: header.trailing
+        function onImplicitWidthChanged() { header.place() }
+    }
+
     onWidthChanged: place()
     onIdentityChanged: place()
     onTrailingChanged: place()

@@ -19,7 +19,9 @@ AbstractButton {
 
     enabled: !loading
     padding: 4
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    // From the texts' own widths: the class name's width follows the button's, so the row's
+    // width would chase itself and squeeze the name under the date.
+    implicitWidth: prefixText.implicitWidth + 6 + dateLabel.implicitWidth + 6 + 18 + leftPadding + rightPadding
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
     Accessible.name: titleModel.prefix + titleModel.dateText
     ToolTip.visible: hovered
@@ -36,6 +38,7 @@ AbstractButton {
     contentItem: Row {
         spacing: 6
         Text {
+            id: prefixText
             objectName: "quickGradingTitleText"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, Math.max(0, title.availableWidth - 24 - dateLabel.implicitWidth - 6))

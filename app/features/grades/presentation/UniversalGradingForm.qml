@@ -20,7 +20,9 @@ Item {
 
     implicitHeight: layout.implicitHeight
 
-    readonly property bool twoColumns: form.sideBySide && form.togglesShown
+    // The owner may follow its layout here (a screen is wide or not as the window changes).
+    property bool sideBySide: form.sideBySide
+    readonly property bool twoColumns: sideBySide && form.togglesShown
 
     Column {
         id: layout

@@ -47,4 +47,14 @@ private:
     BusyGuard* m_guard = nullptr;
 };
 
+// Runs one action on a commands object the coroutine holds: a queued write keeps its commands
+// whatever becomes of the view meanwhile. Without a guard the action passes straight through.
+template<typename R>
+QCoro::Task<R> runDailyEntryAction(std::shared_ptr<DailyEntryCommands> commands, BusyGuard* guard,
+                                   std::function<QCoro::Task<R>(DailyEntryActions&)> action)
+{
+    DailyEntryActions actions([commands] { return commands; }, guard);
+    co_return co_await action(actions);
+}
+
 }  // namespace sorvantik

@@ -47,39 +47,6 @@ std::optional<GradeEntity> dailyGradeOf(const QList<GradeEntity>& grades, const 
 
 using DecisionOutcome = std::optional<WriteOutcome<>>;
 
-// A queued decision: written on the commands read when it was queued, under the sheet's busy
-// guard while the sheet lives.
-QCoro::Task<DecisionOutcome> writeDecision(std::shared_ptr<DailyEntryCommands> commands, BusyGuard* guard,
-                                           CalendarDay date, std::optional<GradeEntity> existing, QString note,
-                                           std::optional<QString> label, std::optional<Decimal> value,
-                                           QString studentId, bool touched)
-{
-    DailyEntryActions actions([commands] { return commands; }, guard);
-    co_return co_await actions.applyParticipationDecision(date, existing, note, label, value, studentId, touched);
-}
-
-QCoro::Task<WriteOutcome<DayWriteReport>> writeAbsence(std::shared_ptr<DailyEntryCommands> commands, BusyGuard* guard,
-                                                       bool on, CalendarDay date, QString studentId, AbsenceType type,
-                                                       std::optional<double> minutes)
-{
-    DailyEntryActions actions([commands] { return commands; }, guard);
-    co_return co_await actions.setAbsence(on, date, studentId, type, minutes);
-}
-
-QCoro::Task<WriteOutcome<DayWriteReport>> writeMarker(std::shared_ptr<DailyEntryCommands> commands, BusyGuard* guard,
-                                                      CalendarDay date, StudentEventType marker, QString studentId)
-{
-    DailyEntryActions actions([commands] { return commands; }, guard);
-    co_return co_await actions.toggleEvent(date, marker, studentId);
-}
-
-QCoro::Task<WriteOutcome<>> writeClearDay(std::shared_ptr<DailyEntryCommands> commands, BusyGuard* guard,
-                                          QString studentId, CalendarDay date)
-{
-    DailyEntryActions actions([commands] { return commands; }, guard);
-    co_return co_await actions.clearDay(studentId, date);
-}
-
 bool always()
 {
     return true;
@@ -305,8 +272,12 @@ DailyEntrySheet::queueDecision(QPointer<DailyEntrySheet> self, Decision decision
         if (storedWhenRun && self) {
             existing = self->existingGrade();
         }
-        return writeDecision(commands, guard, date, existing, decision.note, decision.label, decision.value, studentId,
-                             decision.touched);
+        std::function<QCoro::Task<DecisionOutcome>(DailyEntryActions&)> apply =
+            [date, existing, decision, studentId](DailyEntryActions& actions) {
+                return actions.applyParticipationDecision(date, existing, decision.note, decision.label, decision.value,
+                                                          studentId, decision.touched);
+            };
+        return runDailyEntryAction<DecisionOutcome>(commands, guard, apply);
     };
     std::function<bool()> wanted = always;
     co_return co_await writes->enqueue<DecisionOutcome>(write, wanted);
@@ -358,7 +329,11 @@ QCoro::Task<void> DailyEntrySheet::queueAbsence(QPointer<DailyEntrySheet> self, 
     std::function<QCoro::Task<WriteOutcome<DayWriteReport>>()> write = [self, commands, on, date, studentId, type,
                                                                         minutes] {
         BusyGuard* guard = self ? &self->m_busy : nullptr;
-        return writeAbsence(commands, guard, on, date, studentId, type, minutes);
+        std::function<QCoro::Task<WriteOutcome<DayWriteReport>>(DailyEntryActions&)> apply =
+            [on, date, studentId, type, minutes](DailyEntryActions& actions) {
+                return actions.setAbsence(on, date, studentId, type, minutes);
+            };
+        return runDailyEntryAction<WriteOutcome<DayWriteReport>>(commands, guard, apply);
     };
     std::function<bool()> wanted = always;
     const std::optional<WriteOutcome<DayWriteReport>> outcome =
@@ -383,7 +358,11 @@ QCoro::Task<void> DailyEntrySheet::queueMarker(QPointer<DailyEntrySheet> self, S
     const QString studentId = m_inputs.student.student().id;
     std::function<QCoro::Task<WriteOutcome<DayWriteReport>>()> write = [self, commands, date, marker, studentId] {
         BusyGuard* guard = self ? &self->m_busy : nullptr;
-        return writeMarker(commands, guard, date, marker, studentId);
+        std::function<QCoro::Task<WriteOutcome<DayWriteReport>>(DailyEntryActions&)> apply =
+            [date, marker, studentId](DailyEntryActions& actions) {
+                return actions.toggleEvent(date, marker, studentId);
+            };
+        return runDailyEntryAction<WriteOutcome<DayWriteReport>>(commands, guard, apply);
     };
     std::function<bool()> wanted = always;
     const std::optional<WriteOutcome<DayWriteReport>> outcome =
@@ -484,7 +463,9 @@ QCoro::Task<void> DailyEntrySheet::confirmAndClearDay(QPointer<DailyEntrySheet> 
     const QString studentId = self->m_inputs.student.student().id;
     std::function<QCoro::Task<WriteOutcome<>>()> write = [self, commands, studentId, date] {
         BusyGuard* guard = self ? &self->m_busy : nullptr;
-        return writeClearDay(commands, guard, studentId, date);
+        std::function<QCoro::Task<WriteOutcome<>>(DailyEntryActions&)> apply =
+            [studentId, date](DailyEntryActions& actions) { return actions.clearDay(studentId, date); };
+        return runDailyEntryAction<WriteOutcome<>>(commands, guard, apply);
     };
     std::function<bool()> wanted = always;
     const std::optional<WriteOutcome<>> outcome = co_await writes->enqueue<WriteOutcome<>>(write, wanted);

@@ -12,6 +12,9 @@ LeaveOnEscape {
     objectName: "studentListScreen"
 
     readonly property alias model: studentList
+    // From a content width of 600 quick grading sits in the bar, below it in a floating button.
+    readonly property bool wide: studentList.wideLayout(width)
+    readonly property bool canQuickGrade: studentList.state === StudentListScreenModel.List
 
     onLeave: studentList.leave()
 
@@ -56,6 +59,15 @@ LeaveOnEscape {
                 anchors.verticalCenter: parent.verticalCenter
 
                 ToolButton {
+                    objectName: "studentListQuickGrade"
+                    visible: screen.wide && screen.canQuickGrade
+                    contentItem: AppIcon { glyph: studentList.quickGradeGlyph; size: 24 }
+                    Accessible.name: studentList.quickGradeLabel
+                    ToolTip.visible: hovered
+                    ToolTip.text: studentList.quickGradeLabel
+                    onClicked: studentList.openQuickGrading()
+                }
+                ToolButton {
                     objectName: "studentListChecklists"
                     contentItem: AppIcon { glyph: studentList.checklistsGlyph; size: 24 }
                     Accessible.name: studentList.checklistsLabel
@@ -86,6 +98,37 @@ LeaveOnEscape {
         StudentListBody {
             anchors.fill: parent
             model: studentList
+        }
+
+        Button {
+            objectName: "studentListQuickGradeFab"
+            visible: !screen.wide && screen.canQuickGrade
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            height: 56
+            highlighted: true
+            Accessible.name: studentList.quickGradeLabel
+            contentItem: Row {
+                spacing: 8
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: studentList.quickGradeGlyph
+                    size: 24
+                    color: Theme.color.onPrimary
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: studentList.quickGradeLabel
+                    color: Theme.color.onPrimary
+                    font: Theme.text.labelLarge
+                }
+            }
+            background: Rectangle {
+                radius: 16
+                color: parent.down ? Qt.darker(Theme.color.primary, 1.15) : Theme.color.primary
+            }
+            onClicked: studentList.openQuickGrading()
         }
     }
 }

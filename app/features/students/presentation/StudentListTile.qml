@@ -5,10 +5,10 @@ import Sorvantik.Keyboard
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// One pupil as a card: avatar, name and the checklist chips. Swiping it to the left asks to
-// delete the pupil; it springs back unless the deletion took effect. A right click or a long
-// press asks too, and the context-menu key while the tile has the keyboard focus. Nothing else is
-// offered on a tile until there is somewhere to go from it.
+// One pupil as a card: avatar, name and the checklist chips. Swiping it to the right opens quick
+// grading for this pupil and springs back; swiping it to the left asks to delete the pupil and
+// springs back unless the deletion took effect. A right click or a long press asks too, and the
+// context-menu key while the tile has the keyboard focus.
 SwipeDelegate {
     id: tile
 
@@ -38,12 +38,48 @@ SwipeDelegate {
             color: Theme.color.onError
         }
     }
-    swipe.onCompleted: tile.screen.swipeDelete(tile.studentId)
-    // The swipe makes its red item on the first move without an owner; the row takes it.
+    swipe.left: Rectangle {
+        objectName: "studentGradeSwipe"
+        width: tile.width
+        height: tile.height
+        visible: tile.swipe.position !== 0
+        radius: 12
+        color: Theme.color.primaryContainer
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: tile.screen.gradeOneGlyph
+                color: Theme.color.onPrimaryContainer
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.screen.gradeOneLabel
+                color: Theme.color.onPrimaryContainer
+                font: Theme.text.labelLarge
+            }
+        }
+    }
+    swipe.onCompleted: {
+        if (tile.swipe.position > 0) {
+            // Quick grading for this pupil; the row is never removed by it.
+            tile.swipe.close()
+            tile.screen.quickGradeStudent(tile.studentId)
+        } else {
+            tile.screen.swipeDelete(tile.studentId)
+        }
+    }
+    // The swipe makes its items on the first move without an owner; the row takes them.
     Connections {
         target: tile.swipe
         function onRightItemChanged() {
             QmlOwnership.adopt(tile.swipe.rightItem, tile);
+        }
+        function onLeftItemChanged() {
+            QmlOwnership.adopt(tile.swipe.leftItem, tile);
         }
     }
     onPressAndHold: tile.screen.confirmDelete(tile.studentId)

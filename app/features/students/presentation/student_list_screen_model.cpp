@@ -3,6 +3,7 @@
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/result/error_text.h"
 #include "app/core/result/write_outcome_feedback.h"
+#include "app/core/router/app_nav.h"
 #include "app/core/router/route_page.h"
 #include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
@@ -305,6 +306,43 @@ QCoro::Task<void> StudentListScreenModel::runExport(QPointer<QQuickItem> anchor)
     const std::optional<DeliveryResult> result = co_await exporting;
     if (result == DeliveryResult::failed) {
         SnackbarHelper::showError(QStringLiteral("Fehler beim Erstellen der PDF."));
+    }
+}
+
+QString StudentListScreenModel::quickGradeGlyph() const
+{
+    return iconText(materialIcon("edit_note"));
+}
+
+QString StudentListScreenModel::gradeOneGlyph() const
+{
+    return iconText(materialIcon("add_task"));
+}
+
+bool StudentListScreenModel::wideLayout(qreal width)
+{
+    return windowSizeClassOf(width) != WindowSizeClass::compact;
+}
+
+void StudentListScreenModel::openQuickGrading()
+{
+    if (!students().isEmpty()) {
+        quickGrade(students());
+    }
+}
+
+void StudentListScreenModel::quickGradeStudent(const QString& studentId)
+{
+    if (const std::optional<StudentUIModel> student = studentWithId(studentId)) {
+        quickGrade({*student});
+    }
+}
+
+void StudentListScreenModel::quickGrade(const QList<StudentUIModel>& students)
+{
+    if (RoutePage* page = RoutePage::of(this); page != nullptr && page->router() != nullptr) {
+        detach(AppNav::quickGrading(*page->router(), m_class, students), LogArea::ui,
+               QStringLiteral("Schnellbewerten öffnen"));
     }
 }
 

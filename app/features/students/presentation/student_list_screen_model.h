@@ -45,6 +45,10 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
     Q_PROPERTY(bool canLeave READ canLeave NOTIFY stateChanged)
+    Q_PROPERTY(QString quickGradeLabel READ quickGradeLabel CONSTANT)
+    Q_PROPERTY(QString quickGradeGlyph READ quickGradeGlyph CONSTANT)
+    Q_PROPERTY(QString gradeOneLabel READ gradeOneLabel CONSTANT)
+    Q_PROPERTY(QString gradeOneGlyph READ gradeOneGlyph CONSTANT)
 
 public:
     // What the body shows: the loading state, the failure with its retry, the empty state, the list.
@@ -86,6 +90,13 @@ public:
     QString backGlyph() const;
     QString checkGlyph() const;
     bool canLeave() const;
+    QString quickGradeLabel() const { return QStringLiteral("Schnellbewerten"); }
+    QString quickGradeGlyph() const;
+    QString gradeOneLabel() const { return QStringLiteral("Bewerten"); }
+    QString gradeOneGlyph() const;
+    // The wide layout (from a content width of 600) carries quick grading in the bar, the narrow
+    // one as a floating button.
+    Q_INVOKABLE static bool wideLayout(qreal width);
 
     const SchoolClassEntity& schoolClass() const { return m_class; }
     const QList<StudentUIModel>& students() const;
@@ -97,6 +108,9 @@ public:
     // the panel opens from the anchor (the button).
     Q_INVOKABLE void exportClass(QQuickItem* anchor);
     QCoro::Task<void> runExport(QPointer<QQuickItem> anchor);
+    // Quick grading of every pupil in list order, or of one pupil (the swipe to the right).
+    Q_INVOKABLE void openQuickGrading();
+    Q_INVOKABLE void quickGradeStudent(const QString& studentId);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void leave();
     Q_INVOKABLE void toggleTick(const QString& studentId, const QString& checklistId);
@@ -114,6 +128,7 @@ Q_SIGNALS:
 
 private:
     std::optional<StudentUIModel> studentWithId(const QString& studentId) const;
+    void quickGrade(const QList<StudentUIModel>& students);
     // After the pupils, checklists or ticks changed: the tiles, and the state when it moved.
     void refresh();
 

@@ -10,6 +10,7 @@
 #include "app/features/grades/presentation/daily_entry_sheet.h"
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "packages/core/app_error.h"
+#include "packages/core/readonly_mode_exception.h"
 #include "packages/core/grading_system_registry.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
@@ -24,8 +25,8 @@
 namespace sorvantik::test {
 
 // The daily entries of the real repository, each write held back by the next of `delays` (in
-// milliseconds) and failing while `failing` is set: writes that overtake each other or fail
-// show here.
+// milliseconds), failing while `failing` is set and refused as in read-only mode while `refusing`
+// is set: writes that overtake each other or fail show here.
 class SheetTestDailyEntries final : public IDailyEntryRepository
 {
 public:
@@ -42,6 +43,7 @@ public:
         }
         const std::shared_ptr<IDailyEntryRepository> inner = m_inner;
         const bool fail = failing;
+        const bool refuse = refusing;
         ++started;
         if (delay > 0) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
@@ -49,11 +51,15 @@ public:
         if (fail) {
             throw StateError(QStringLiteral("Schreiben abgelehnt"));
         }
+        if (refuse) {
+            throw ReadonlyModeException();
+        }
         co_await inner->mutate(studentId, date, change);
     }
 
     std::deque<int> delays;
     bool failing = false;
+    bool refusing = false;
     int started = 0;
 
 private:

@@ -262,6 +262,8 @@ TEST_F(StudentListScreenTest, AClassWithoutPupilsShowsTheEmptyStateAtBothWidths)
         EXPECT_TRUE(shows(QStringLiteral("studentListEmpty")));
         EXPECT_FALSE(shows(QStringLiteral("studentList")));
         EXPECT_TRUE(shows(QStringLiteral("studentListChecklists")));
+        EXPECT_FALSE(shows(QStringLiteral("studentListQuickGrade")));
+        EXPECT_FALSE(shows(QStringLiteral("studentListQuickGradeFab")));
         EXPECT_EQ(text(QStringLiteral("studentListTitle")), QStringLiteral("5a"));
         saveShot(QStringLiteral("empty_") + QString::number(width));
     }
@@ -295,6 +297,9 @@ TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBoth
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(test::findItem(second, QStringLiteral("studentInitial"))->property("text").toString(), "?");
         EXPECT_TRUE(shows(QStringLiteral("studentListAdd")));
+        // Quick grading sits in the bar when wide, in a floating button when narrow.
+        EXPECT_EQ(shows(QStringLiteral("studentListQuickGrade")), width >= 600);
+        EXPECT_EQ(shows(QStringLiteral("studentListQuickGradeFab")), width < 600);
         saveShot(QStringLiteral("list_") + QString::number(width));
     }
 }
@@ -552,7 +557,7 @@ TEST_F(StudentListScreenTest, TickingOneChipRebuildsNoTileOfA35PupilList)
 
 // Until there is a detail screen or quick grading to reach from a tile, it offers no way there:
 // no chevron and no swipe to the right.
-TEST_F(StudentListScreenTest, ATileOffersNoChevronAndNoSwipeToTheRight)
+TEST_F(StudentListScreenTest, ATileOffersNoChevronAndASwipeEachWay)
 {
     const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
     show(500);
@@ -568,8 +573,9 @@ TEST_F(StudentListScreenTest, ATileOffersNoChevronAndNoSwipeToTheRight)
     }
     QObject* swipe = tile->property("swipe").value<QObject*>();
     ASSERT_NE(swipe, nullptr);
-    EXPECT_EQ(swipe->property("left").value<QObject*>(), nullptr) << "a swipe to the right";
+    EXPECT_NE(swipe->property("left").value<QObject*>(), nullptr) << "the swipe to the right grades the pupil";
     EXPECT_NE(swipe->property("right").value<QObject*>(), nullptr) << "the swipe to delete stays";
+    EXPECT_EQ(model->gradeOneLabel(), QStringLiteral("Bewerten"));
 }
 
 // The manager stays open while its rows follow the list: after a hide and a show the same row
