@@ -7,6 +7,7 @@
 #include "app/core/theme/app_fonts.h"
 #include "packages/core/app_error.h"
 #include "packages/injection/container.h"
+#include "packages/observability/app_logger.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -66,8 +67,14 @@ void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
         if (root.isDisposed()) {
             return;
         }
-        for (const QUrl& page : signedInPages(*root.read(routerProvider))) {
-            new QQmlComponent(&engine, page, QQmlComponent::Asynchronous, view);
+        try {
+            for (const QUrl& page : signedInPages(*root.read(routerProvider))) {
+                new QQmlComponent(&engine, page, QQmlComponent::Asynchronous, view);
+            }
+        } catch (...) {
+            // Only a head start: the pages still load when they are first shown.
+            AppLogger::warn(QStringLiteral("Wurzelansicht: Die Seiten nach der Anmeldung ließen sich nicht vorladen"),
+                            LogArea::ui, std::current_exception());
         }
     });
 }

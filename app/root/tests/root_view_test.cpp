@@ -1,8 +1,11 @@
+#include "app/root/app_pages.h"
 #include "app/root/root_view.h"
 #include "app/root/sorvantik_app_model.h"
 
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/theme_providers.h"
+#include "app/core/router/router.h"
+#include "app/core/router/router_providers.h"
 #include "app/core/theme/paper_grain.h"
 #include "app/core/theme/theme.h"
 #include "tests/support/in_memory_key_value_store.h"
@@ -10,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -141,6 +145,37 @@ TEST_F(RootViewTest, PagesTakeTheDensityOfTheWindowSize)
     view.resize(1300, 900);
     ASSERT_TRUE(test::waitUntil([&] { return model()->density() == QStringLiteral("standard"); }));
     EXPECT_EQ(theme()->text()->value(QStringLiteral("bodyMedium")).value<QFont>().pixelSize(), 14);
+}
+
+// While the login screen waits, the pages a sign-in shows (the work-area frame, the main
+// navigation, its work areas) are loaded and compiled off the main thread: after the first frame
+// each is a component of the view that becomes ready, none fails.
+TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
+{
+    test::QmlView qml(QSize(1000, 800));
+    MethodChannelRegistry channels;
+    PlatformPlugins plugins;
+    auto kv = std::make_shared<test::InMemoryKeyValueStore>();
+    Container root(std::vector<Override>{
+        appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(kv)),
+        pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>(registerAppPages)),
+    });
+    QQuickView& view = qml.view();
+    mountRootView(Engine{&view, view.engine(), &channels, &plugins}, root);
+    const auto preloaded = [&] { return view.rootObject()->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly); };
+    EXPECT_TRUE(preloaded().isEmpty());
+    view.show();
+    // The timetable has no page in this build.
+    ASSERT_TRUE(test::waitUntil([&] { return preloaded().size() == 4; }));
+    QStringList files;
+    for (QQmlComponent* page : preloaded()) {
+        ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading(); }));
+        EXPECT_TRUE(page->isReady()) << page->errorString().toStdString();
+        files.append(page->url().fileName());
+    }
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"ClassOverviewScreen.qml", "MainNavigationScreen.qml", "SettingsScreen.qml",
+                                  "WorkAreaShell.qml"}));
 }
 
 }  // namespace
