@@ -1,13 +1,15 @@
-#include "app/root/app_pages.h"
 #include "app/root/root_view.h"
 #include "app/root/sorvantik_app_model.h"
 
 #include "app/core/providers/core_providers.h"
+#include "app/core/presentation/shell_pages.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/theme/paper_grain.h"
 #include "app/core/theme/theme.h"
+#include "app/features/classes/presentation/class_pages.h"
+#include "app/features/settings/settings_pages.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/qml_view.h"
 
@@ -152,14 +154,19 @@ TEST_F(RootViewTest, PagesTakeTheDensityOfTheWindowSize)
 // each is a component of the view that becomes ready, none fails.
 TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
 {
-    test::QmlView qml(QSize(1000, 800));
     MethodChannelRegistry channels;
     PlatformPlugins plugins;
     auto kv = std::make_shared<test::InMemoryKeyValueStore>();
+    // The signed-in pages only: signed out, the router stays on its loading page.
     Container root(std::vector<Override>{
         appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(kv)),
-        pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>(registerAppPages)),
+        pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>([](Router& router) {
+            registerShellPages(router);
+            registerClassPages(router);
+            registerSettingsPages(router);
+        })),
     });
+    test::QmlView qml(QSize(1000, 800));
     QQuickView& view = qml.view();
     mountRootView(Engine{&view, view.engine(), &channels, &plugins}, root);
     const auto preloaded = [&] { return view.rootObject()->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly); };
