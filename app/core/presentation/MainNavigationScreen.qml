@@ -90,7 +90,7 @@ Page {
         asynchronous: true
         visible: shown
         sourceComponent: AppShell {
-            readonly property bool pageShown: tabPages.settled
+            readonly property bool pageShown: tabPages.ready
             objectName: "appShell"
             compact: nav.compact
             destinations: nav.destinations

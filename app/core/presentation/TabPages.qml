@@ -10,8 +10,8 @@ StackView {
     id: tabs
 
     property url page
-    // No page is being made: the selected tab's page is in (or there is none to show).
-    readonly property bool settled: !tabs.making
+    // A page is shown (the one before, while a new tab's page is made), or there is none to show.
+    readonly property bool ready: tabs.currentItem !== null || !tabs.making
 
     property bool making: false
     // Counts the requests; a page finished for an earlier one is dropped.

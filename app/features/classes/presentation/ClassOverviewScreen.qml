@@ -14,8 +14,9 @@ Page {
 
     // Set once the card views are made: they stay from then on, through loads and empty years.
     property bool cardsMade: false
-    // Set once the first answer is shown; until then the first load's placeholders stay while its
-    // cards are made.
+    // Set once the first answer is shown (the cards made, the empty state faded in, a failure);
+    // until then the first load's placeholders stay while its cards are made. The overview passes
+    // through Empty for a moment while the year's classes follow the list of all classes.
     property bool answered: false
 
     // One card of a class, filled from the roles of the cards model; the grid and the list use it.
@@ -42,7 +43,7 @@ Page {
         objectName: "classOverviewModel"
         windowWidth: screen.width
         onStateChanged: {
-            if (overview.state === ClassOverviewModel.Empty || overview.state === ClassOverviewModel.Failed)
+            if (overview.state === ClassOverviewModel.Failed)
                 screen.answered = true
         }
     }
@@ -257,6 +258,10 @@ Page {
                 opacity: overview.state === ClassOverviewModel.Empty ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 400 } }
+                onOpacityChanged: {
+                    if (opacity === 1)
+                        screen.answered = true
+                }
 
                 YearStartCard {
                     objectName: "yearStartCard"
