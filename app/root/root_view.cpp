@@ -1,12 +1,18 @@
 #include "app/root/root_view.h"
 
+#include "app/core/presentation/work_areas.h"
 #include "app/core/providers/provider_scope.h"
+#include "app/core/router/route_table.h"
+#include "app/core/router/router_providers.h"
 #include "app/core/theme/app_fonts.h"
 #include "packages/core/app_error.h"
+#include "packages/injection/container.h"
+#include "packages/observability/app_logger.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -30,6 +36,51 @@ bool installGermanLocale(QQmlEngine& engine)
     return true;
 }
 
+namespace {
+
+// The pages a sign-in shows: the work-area frame, the main navigation and its work areas.
+QList<QUrl> signedInPages(const Router& router)
+{
+    QStringList screens{shellRoute().screen};
+    if (const RouteDef* dashboard = matchRoute(QStringLiteral("/dashboard"))) {
+        screens.append(dashboard->screen);
+    }
+    for (const WorkArea& area : workAreas()) {
+        screens.append(area.screen);
+    }
+    QList<QUrl> pages;
+    for (const QString& screen : screens) {
+        if (const std::optional<QUrl> page = router.registeredPage(screen)) {
+            pages.append(*page);
+        }
+    }
+    return pages;
+}
+
+// After the first frame, the types of the signed-in pages are loaded and compiled on the QML type
+// loader's thread while the login screen waits: the router makes a page at once when it navigates,
+// and loading its types then would hold up the main thread at sign-in. The components stay with
+// the view, and with them the engine's compiled types; nothing runs once they are loaded.
+void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
+{
+    root.read(frameSchedulerProvider)->afterFrame(view, [&engine, &root, view] {
+        if (root.isDisposed()) {
+            return;
+        }
+        try {
+            for (const QUrl& page : signedInPages(*root.read(routerProvider))) {
+                new QQmlComponent(&engine, page, QQmlComponent::Asynchronous, view);
+            }
+        } catch (...) {
+            // Only a head start: the pages still load when they are first shown.
+            AppLogger::warn(QStringLiteral("Wurzelansicht: Die Seiten nach der Anmeldung ließen sich nicht vorladen"),
+                            LogArea::ui, std::current_exception());
+        }
+    });
+}
+
+}  // namespace
+
 void mountRootView(const Engine& engine, Container& root)
 {
     installGermanLocale(*engine.qml);
@@ -43,6 +94,7 @@ void mountRootView(const Engine& engine, Container& root)
                          + (errors.isEmpty() ? QStringLiteral("kein Wurzel-Bereich") : errors.first().toString()));
     }
     scope->setContainer(&root);
+    preloadSignedInPages(*engine.qml, root, scope);
 }
 
 }  // namespace sorvantik

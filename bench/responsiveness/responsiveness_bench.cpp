@@ -257,10 +257,14 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             }
             QObject* model = overview->findChild<QObject*>(QStringLiteral("classOverviewModel"));
             // "Empty" only on the first sign-in, before the account's data is written. The state is an
-            // enum, whose text is its key.
+            // enum, whose text is its key. The cards are made over several frames after the data
+            // arrives: the overview counts as shown once its layer for the state is drawn.
             const QString state = model != nullptr ? model->property("state").toString() : QString();
-            if (state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0
-                || state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0) {
+            const bool data = state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
+            const bool empty = state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0;
+            QQuickItem* layer =
+                data || empty ? findItem(overview, QLatin1String(data ? "classCards" : "classEmpty")) : nullptr;
+            if (layer != nullptr && layer->isVisible()) {
                 stage = Stage::overviewLoaded;
                 view.update();
             }

@@ -20,7 +20,7 @@ Page {
 
     footer: Rectangle {
         objectName: "bottomNavigationBar"
-        visible: nav.ready && nav.compact
+        visible: shell.shown && nav.compact
         implicitHeight: visible ? 80 : 0
         color: Theme.color.menuBandColor
 
@@ -42,8 +42,9 @@ Page {
     }
 
     Column {
+        id: bootScreen
         objectName: "bootScreen"
-        visible: !nav.ready
+        visible: !shell.shown
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 16
@@ -55,7 +56,7 @@ Page {
         }
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: !nav.ready
+            running: bootScreen.visible
         }
         Label {
             objectName: "bootLine"
@@ -78,10 +79,18 @@ Page {
         }
     }
 
+    // The work areas are made in pieces between frames, so the window keeps drawing (and the boot
+    // screen's indicator turning) while they are built; they replace the boot screen once the
+    // selected tab's page is in.
     Loader {
+        id: shell
+        readonly property bool shown: status === Loader.Ready && item !== null && item.pageShown
         anchors.fill: parent
         active: nav.ready
+        asynchronous: true
+        visible: shown
         sourceComponent: AppShell {
+            readonly property bool pageShown: tabPages.ready
             objectName: "appShell"
             compact: nav.compact
             destinations: nav.destinations
@@ -89,6 +98,7 @@ Page {
             onSelected: index => nav.select(index)
 
             TabPages {
+                id: tabPages
                 objectName: "tabPages"
                 anchors.fill: parent
                 page: nav.selectedPage

@@ -3,22 +3,120 @@ import QtQuick.Controls
 import Sorvantik.Presentation
 
 // The page of the selected tab, keyed by the tab: a new tab's page is made afresh and fades in
-// while the page left fades out and is then destroyed.
+// while the page left fades out and is then destroyed. A page is made in pieces between frames
+// (incubation), hidden below the view, while the page before stays shown: making a screen never
+// freezes a frame. It goes in once it is complete.
 StackView {
     id: tabs
 
     property url page
+    // A page is shown (the one before, while a new tab's page is made), or there is none to show.
+    readonly property bool ready: tabs.currentItem !== null || !tabs.making
+
+    property bool making: false
+    // Counts the requests; a page finished for an earlier one is dropped.
+    property int ticket: 0
+    property var incubator: null
+    // Pages the view no longer holds, destroyed once its transition has ended. The view leaves
+    // pages it did not make itself to their maker.
+    property var leftPages: []
 
     function show() {
-        if (tabs.page.toString() === "")
-            tabs.clear()
-        else if (tabs.depth === 0)
-            tabs.push(tabs.page, {}, StackView.Immediate)
+        const ticket = ++tabs.ticket;
+        if (tabs.page.toString() === "") {
+            tabs.making = false;
+            tabs.incubator = null;
+            for (let i = 0; i < tabs.depth; ++i)
+                tabs.leftPages.push(tabs.get(i, StackView.DontLoad));
+            tabs.clear();
+            tabs.dropLeftPages();
+            return;
+        }
+        tabs.making = true;
+        const component = Qt.createComponent(tabs.page, Component.Asynchronous, tabs);
+        if (component.status === Component.Loading)
+            component.statusChanged.connect(() => tabs.incubate(component, ticket));
         else
-            tabs.replace(null, tabs.page, {}, StackView.ReplaceTransition)
+            tabs.incubate(component, ticket);
+    }
+
+    function incubate(component, ticket) {
+        if (component.status === Component.Loading)
+            return;
+        if (ticket !== tabs.ticket) {
+            component.destroy();
+            return;
+        }
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString());
+            component.destroy();
+            tabs.making = false;
+            return;
+        }
+        // Below the view from the start, at the view's size: the page's view-models find their
+        // scope and route page through their parents, and its layout is the final one, as it completes.
+        const incubator = component.incubateObject(tabs, {
+            "visible": false,
+            "width": tabs.width,
+            "height": tabs.height
+        }, Qt.Asynchronous);
+        tabs.incubator = incubator;
+        if (incubator.status === Component.Loading)
+            incubator.onStatusChanged = () => tabs.place(incubator, component, ticket);
+        else
+            tabs.place(incubator, component, ticket);
+    }
+
+    function place(incubator, component, ticket) {
+        if (incubator.status === Component.Loading)
+            return;
+        component.destroy();
+        const made = incubator.object;
+        if (ticket !== tabs.ticket) {
+            if (made)
+                made.destroy();
+            return;
+        }
+        tabs.incubator = null;
+        tabs.making = false;
+        if (!made) {
+            console.warn("TabPages: no page made for", tabs.page);
+            return;
+        }
+        const before = tabs.currentItem;
+        // The view sizes only pages without a size of their own.
+        made.width = Qt.binding(() => tabs.width);
+        made.height = Qt.binding(() => tabs.height);
+        made.visible = true;
+        if (tabs.depth === 0)
+            tabs.push(made, {}, StackView.Immediate);
+        else
+            tabs.replace(null, made, {}, StackView.ReplaceTransition);
+        if (before)
+            tabs.leftPages.push(before);
+        if (!tabs.busy)
+            tabs.dropLeftPages();
+    }
+
+    function dropLeftPages() {
+        const pages = tabs.leftPages;
+        tabs.leftPages = [];
+        for (const left of pages)
+            left.destroy();
+    }
+
+    onBusyChanged: {
+        if (!tabs.busy)
+            tabs.dropLeftPages();
     }
     onPageChanged: show()
     Component.onCompleted: show()
+    // A page still being made goes with the view; its end must not call back into it.
+    Component.onDestruction: {
+        tabs.ticket++;
+        if (tabs.incubator)
+            tabs.incubator.onStatusChanged = null;
+    }
 
     replaceEnter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: AppShellLayout.fadeDuration; easing.type: Easing.InCubic }

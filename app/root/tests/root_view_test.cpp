@@ -2,14 +2,20 @@
 #include "app/root/sorvantik_app_model.h"
 
 #include "app/core/providers/core_providers.h"
+#include "app/core/presentation/shell_pages.h"
 #include "app/core/providers/theme_providers.h"
+#include "app/core/router/router.h"
+#include "app/core/router/router_providers.h"
 #include "app/core/theme/paper_grain.h"
 #include "app/core/theme/theme.h"
+#include "app/features/classes/presentation/class_pages.h"
+#include "app/features/settings/settings_pages.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/qml_view.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -141,6 +147,42 @@ TEST_F(RootViewTest, PagesTakeTheDensityOfTheWindowSize)
     view.resize(1300, 900);
     ASSERT_TRUE(test::waitUntil([&] { return model()->density() == QStringLiteral("standard"); }));
     EXPECT_EQ(theme()->text()->value(QStringLiteral("bodyMedium")).value<QFont>().pixelSize(), 14);
+}
+
+// While the login screen waits, the pages a sign-in shows (the work-area frame, the main
+// navigation, its work areas) are loaded and compiled off the main thread: after the first frame
+// each is a component of the view that becomes ready, none fails.
+TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
+{
+    MethodChannelRegistry channels;
+    PlatformPlugins plugins;
+    auto kv = std::make_shared<test::InMemoryKeyValueStore>();
+    // The signed-in pages only: signed out, the router stays on its loading page.
+    Container root(std::vector<Override>{
+        appPrefsProvider.overrideWithValue(std::make_shared<AppPrefs>(kv)),
+        pageRegistrationProvider.overrideWithValue(std::function<void(Router&)>([](Router& router) {
+            registerShellPages(router);
+            registerClassPages(router);
+            registerSettingsPages(router);
+        })),
+    });
+    test::QmlView qml(QSize(1000, 800));
+    QQuickView& view = qml.view();
+    mountRootView(Engine{&view, view.engine(), &channels, &plugins}, root);
+    const auto preloaded = [&] { return view.rootObject()->findChildren<QQmlComponent*>(Qt::FindDirectChildrenOnly); };
+    EXPECT_TRUE(preloaded().isEmpty());
+    view.show();
+    // The timetable has no page in this build.
+    ASSERT_TRUE(test::waitUntil([&] { return preloaded().size() == 4; }));
+    QStringList files;
+    for (QQmlComponent* page : preloaded()) {
+        ASSERT_TRUE(test::waitUntil([&] { return !page->isLoading(); }));
+        EXPECT_TRUE(page->isReady()) << page->errorString().toStdString();
+        files.append(page->url().fileName());
+    }
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"ClassOverviewScreen.qml", "MainNavigationScreen.qml", "SettingsScreen.qml",
+                                  "WorkAreaShell.qml"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/core/update/update_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_app_lifecycle.h"
+#include "tests/support/manual_incubation.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
@@ -193,7 +194,8 @@ protected:
     void becomeReady()
     {
         session->notifier(bootStatusProvider)->markReady();
-        ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("appShell")) != nullptr; }));
+        // The work areas are made over a few frames and then replace the boot screen.
+        ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("appShell")); }));
     }
 
     RedirectInputs inputs;
@@ -269,6 +271,42 @@ TEST_F(MainNavigationTest, AResumeTargetOpensTheClassesTab)
     EXPECT_EQ(model()->selectedIndex(), 1);
 }
 
+// Nothing of the work areas is made inside the event that makes the boot ready, nor a tab's page
+// inside the click that selects it: both are made between frames, while what was shown stays.
+TEST_F(MainNavigationTest, WorkAreasAndTabPagesAreMadeBetweenFramesWhileWhatWasShownStays)
+{
+    openSession();
+    mount();
+    test::ManualIncubation incubation(qml->engine());
+    session->notifier(bootStatusProvider)->markReady();
+    qml->render();
+    ASSERT_TRUE(model()->ready());
+    EXPECT_TRUE(shows(QStringLiteral("bootScreen")));
+    EXPECT_FALSE(shows(QStringLiteral("appShell")));
+    EXPECT_FALSE(shows(QStringLiteral("bottomNavigationBar")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        incubation.finish();
+        return shows(QStringLiteral("TimetableScreen"));
+    }));
+    EXPECT_TRUE(shows(QStringLiteral("appShell")));
+    EXPECT_FALSE(shows(QStringLiteral("bootScreen")));
+
+    // The page of a tab left before it was complete never shows and does not stay.
+    const QPointer<QQuickItem> timetable = item(QStringLiteral("TimetableScreen"));
+    model()->select(1);
+    qml->render();
+    EXPECT_EQ(item(QStringLiteral("ClassOverviewScreen")), nullptr);
+    EXPECT_TRUE(shows(QStringLiteral("TimetableScreen")));
+    model()->select(2);
+    ASSERT_TRUE(test::waitUntil([&] {
+        incubation.finish();
+        return shows(QStringLiteral("SettingsScreen"));
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return timetable.isNull(); }));
+    EXPECT_EQ(item(QStringLiteral("ClassOverviewScreen")), nullptr);
+    EXPECT_EQ(item(QStringLiteral("tabPages"))->property("depth").toInt(), 1);
+}
+
 TEST_F(MainNavigationTest, TheBottomBarBelow600AndTheRailFrom600WithTheContentWidthOfItsPanel)
 {
     struct Case
@@ -283,7 +321,7 @@ TEST_F(MainNavigationTest, TheBottomBarBelow600AndTheRailFrom600WithTheContentWi
         openSession();
         session->notifier(bootStatusProvider)->markReady();
         mount(QSize(c.width, 700));
-        ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("appShellContentWidth")) != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("appShellContentWidth")); }));
         qml->render();
         EXPECT_EQ(shows(QStringLiteral("bottomNavigationBar")), c.bar);
         EXPECT_EQ(shows(QStringLiteral("appShellRail")), !c.bar);
@@ -302,7 +340,7 @@ TEST_F(MainNavigationTest, TheRailIsWorkedWithTabAndEnterAndALeftPageIsBuiltAnew
     openSession();
     session->notifier(bootStatusProvider)->markReady();
     mount();
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("railDestination2")) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("railDestination2")); }));
     qml->view().requestActivate();
     // The rail's group sits near its top: 7.5 % of the free height above it.
     QQuickItem* rail = item(QStringLiteral("appShellRail"));

@@ -12,6 +12,13 @@ Page {
 
     background: null
 
+    // Set once the card views are made: they stay from then on, through loads and empty years.
+    property bool cardsMade: false
+    // Set once the first answer is shown (the cards made, the empty state faded in, a failure);
+    // until then the first load's placeholders stay while its cards are made. The overview passes
+    // through Empty for a moment while the year's classes follow the list of all classes.
+    property bool answered: false
+
     // One card of a class, filled from the roles of the cards model; the grid and the list use it.
     component ClassCard: ClassAccentCard {
         required property string name
@@ -35,6 +42,10 @@ Page {
         id: overview
         objectName: "classOverviewModel"
         windowWidth: screen.width
+        onStateChanged: {
+            if (overview.state === ClassOverviewModel.Failed)
+                screen.answered = true
+        }
     }
 
     header: ToolBar {
@@ -107,10 +118,11 @@ Page {
             objectName: "classArea"
             anchors.fill: parent
 
-            // First load: six skeleton tiles in the grid.
+            // First load: six skeleton tiles in the grid, until the cards are made.
             Grid {
                 objectName: "classSkeletons"
                 visible: overview.state === ClassOverviewModel.Loading
+                         || (overview.state === ClassOverviewModel.Data && !screen.answered)
                 x: 16
                 y: 16
                 columns: Math.max(1, Math.floor((area.width - 32) / 300))
@@ -133,97 +145,108 @@ Page {
                 onRetry: overview.retry()
             }
 
-            // Cards and the empty state cross-fade; changes among the cards do not animate.
-            Item {
-                id: dataLayer
+            // Cards and the empty state cross-fade; changes among the cards do not animate. The card
+            // views are made in pieces between frames when the first classes arrive, with the cards
+            // they show at once (delegates made while the loader incubates are waited for), so the
+            // window keeps drawing; the fade starts once they are complete.
+            Loader {
+                id: cardViews
                 objectName: "classCards"
                 anchors.fill: parent
-                opacity: overview.state === ClassOverviewModel.Data ? 1 : 0
+                asynchronous: true
+                active: screen.cardsMade || overview.state === ClassOverviewModel.Data
+                opacity: overview.state === ClassOverviewModel.Data && status === Loader.Ready ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 400 } }
-
-                GridView {
-                    id: grid
-                    objectName: "classGrid"
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    visible: !overview.compact
-                    clip: true
-                    readonly property int columns: Math.max(1, Math.ceil(width / 300))
-                    cellWidth: width / columns
-                    cellHeight: Math.min(300, cellWidth) / 1.5
-                    model: overview.compact ? [] : overview.cards
-                    delegate: Item {
-                        id: cell
-                        required property string name
-                        required property string subject
-                        required property var hue
-                        required property string badge
-                        required property string shortBadge
-                        required property int index
-                        width: grid.cellWidth
-                        height: grid.cellHeight
-                        ClassCard {
-                            x: 6
-                            y: 6
-                            width: Math.min(300, cell.width) - 12
-                            height: cell.height - 12
-                            availableHeight: height
-                            name: cell.name
-                            subject: cell.subject
-                            hue: cell.hue
-                            badge: cell.badge
-                            shortBadge: cell.shortBadge
-                            index: cell.index
-                        }
-                    }
+                onLoaded: {
+                    screen.cardsMade = true
+                    screen.answered = true
                 }
 
-                ListView {
-                    id: list
-                    objectName: "classList"
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    visible: overview.compact
-                    clip: true
-                    spacing: 12
-                    model: overview.compact ? overview.cards : []
-                    delegate: ClassCard {
-                        width: list.width
+                sourceComponent: Item {
+                    GridView {
+                        id: grid
+                        objectName: "classGrid"
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        visible: !overview.compact
+                        clip: true
+                        readonly property int columns: Math.max(1, Math.ceil(width / 300))
+                        cellWidth: width / columns
+                        cellHeight: Math.min(300, cellWidth) / 1.5
+                        model: overview.compact ? [] : overview.cards
+                        delegate: Item {
+                            id: cell
+                            required property string name
+                            required property string subject
+                            required property var hue
+                            required property string badge
+                            required property string shortBadge
+                            required property int index
+                            width: grid.cellWidth
+                            height: grid.cellHeight
+                            ClassCard {
+                                x: 6
+                                y: 6
+                                width: Math.min(300, cell.width) - 12
+                                height: cell.height - 12
+                                availableHeight: height
+                                name: cell.name
+                                subject: cell.subject
+                                hue: cell.hue
+                                badge: cell.badge
+                                shortBadge: cell.shortBadge
+                                index: cell.index
+                            }
+                        }
                     }
-                    footer: Item {
-                        width: list.width
-                        height: addButton.implicitHeight + 12
-                        Button {
-                            id: addButton
-                            objectName: "addClassListButton"
-                            y: 12
-                            width: parent.width
-                            text: overview.addClassLabel
-                            contentItem: Item {
-                                implicitWidth: addRow.implicitWidth
-                                implicitHeight: addRow.implicitHeight
-                                Row {
-                                    id: addRow
-                                    anchors.centerIn: parent
-                                    spacing: 8
-                                    AppIcon {
-                                        objectName: "addClassListIcon"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        glyph: overview.addGlyph
-                                        size: 18
-                                        color: addButton.foreground
-                                    }
-                                    Label {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: addButton.text
-                                        textFormat: Text.PlainText
-                                        font: addButton.font
-                                        color: addButton.foreground
+
+                    ListView {
+                        id: list
+                        objectName: "classList"
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        visible: overview.compact
+                        clip: true
+                        spacing: 12
+                        model: overview.compact ? overview.cards : []
+                        delegate: ClassCard {
+                            width: list.width
+                        }
+                        footer: Item {
+                            width: list.width
+                            height: addButton.implicitHeight + 12
+                            Button {
+                                id: addButton
+                                objectName: "addClassListButton"
+                                y: 12
+                                width: parent.width
+                                text: overview.addClassLabel
+                                contentItem: Item {
+                                    implicitWidth: addRow.implicitWidth
+                                    implicitHeight: addRow.implicitHeight
+                                    Row {
+                                        id: addRow
+                                        anchors.centerIn: parent
+                                        spacing: 8
+                                        AppIcon {
+                                            objectName: "addClassListIcon"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            glyph: overview.addGlyph
+                                            size: 18
+                                            color: addButton.foreground
+                                        }
+                                        Label {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: addButton.text
+                                            textFormat: Text.PlainText
+                                            font: addButton.font
+                                            color: addButton.foreground
+                                        }
                                     }
                                 }
+                                onClicked: overview.addClass()
                             }
-                            onClicked: overview.addClass()
                         }
                     }
                 }
@@ -235,6 +258,10 @@ Page {
                 opacity: overview.state === ClassOverviewModel.Empty ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 400 } }
+                onOpacityChanged: {
+                    if (opacity === 1)
+                        screen.answered = true
+                }
 
                 YearStartCard {
                     objectName: "yearStartCard"

@@ -79,7 +79,12 @@ protected:
         qobject_cast<ProviderScope*>(qml->root())->setContainer(root.get());
         inputs = kSignedIn;
         router->go(QStringLiteral("/dashboard"));
-        ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("legalRow_terms")) != nullptr; }));
+        // The tab's page is made between frames and exists, hidden, before the tab view takes it.
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* tabs = item(QStringLiteral("tabPages"));
+            return item(QStringLiteral("legalRow_terms")) != nullptr && tabs != nullptr
+                   && tabs->property("depth").toInt() == 1;
+        }));
         ASSERT_TRUE(settled());
         qml->view().requestActivate();
     }

@@ -2,8 +2,11 @@
 #include "app/core/school_year/providers.h"
 #include "app/features/classes/presentation/screens/class_overview_screen.h"
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
+#include "tests/support/manual_incubation.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sorvantik {
 namespace {
@@ -133,6 +136,52 @@ TEST_F(ClassOverviewScreenTest, ASwatchTapOverThePlaceholderOpensNoSecondDialog)
     QTest::qWait(300);
     EXPECT_EQ(all(QStringLiteral("classForm")).size(), 1);
     test::key(qml->view(), Qt::Key_Escape);
+}
+
+// The first classes' cards are not made inside the event that brings them: the card views and the
+// cards they show are made in slices between frames, behind the first load's placeholders, and
+// fade in once all of them are complete.
+TEST_F(ClassOverviewScreenTest, TheFirstCardsAreMadeBetweenFramesBehindThePlaceholders)
+{
+    for (const char* name : {"5a", "5b", "6a", "6b", "7a"}) {
+        addClass(QString::fromLatin1(name));
+    }
+    open("Loader { objectName: \"host\"; anchors.fill: parent; active: false\n"
+         "         sourceComponent: ClassOverviewScreen {} }");
+    test::ManualIncubation incubation(qml->engine());
+    item(QStringLiteral("host"))->setProperty("active", true);
+    ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Data; }));
+    qml->render();
+    qml->render();
+    const auto made = [&] {
+        int cards = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            cards += at->objectName() == QStringLiteral("classCard") ? 1 : 0;
+            for (QQuickItem* child : at->childItems()) {
+                walk(child);
+            }
+        };
+        walk(qml->view().contentItem());
+        return cards;
+    };
+    QQuickItem* cards = item(QStringLiteral("classCards"));
+    EXPECT_EQ(made(), 0);
+    EXPECT_TRUE(item(QStringLiteral("classSkeletons"))->isVisible());
+    EXPECT_FALSE(cards->isVisible());
+
+    int slices = 0;
+    while (incubation.pending()) {
+        EXPECT_FALSE(cards->isVisible());
+        incubation.incubateFor(1);
+        ++slices;
+    }
+    EXPECT_GT(slices, 1);
+    // Complete means with every card the grid shows.
+    EXPECT_EQ(cards->property("status").toInt(), 1);
+    EXPECT_EQ(made(), 5);
+    ASSERT_TRUE(test::waitUntil([&] { return cards->opacity() == 1.0; }));
+    EXPECT_FALSE(item(QStringLiteral("classSkeletons"))->isVisible());
+    EXPECT_EQ(all(QStringLiteral("classCard")).size(), 5);
 }
 
 // Once the cards are in and their fade has ended the screen draws nothing more: a second of the
