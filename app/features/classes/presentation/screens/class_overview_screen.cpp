@@ -35,6 +35,7 @@ ClassOverviewModel::ClassOverviewModel(QObject* parent)
             m_viewedYear = year;
             Q_EMIT viewedYearChanged();
             Q_EMIT yearStartChanged();
+            Q_EMIT stateChanged();
         }
     });
     watch(availableSchoolYearsProvider, [this](const QStringList& years) {
@@ -69,7 +70,20 @@ ClassOverviewModel::State ClassOverviewModel::state() const
     if (!m_classes.hasValue()) {
         return State::Loading;
     }
-    return m_shown.isEmpty() ? State::Empty : State::Data;
+    if (!m_shown.isEmpty()) {
+        return State::Data;
+    }
+    // The viewed year's list follows the classes a moment later: until it has caught up, an empty
+    // list is no empty year, and the empty state must not flash up at sign-in.
+    if (m_viewedYear.isEmpty()) {
+        return State::Loading;
+    }
+    for (const SchoolClassUIModel& schoolClass : *m_classes.valueOrNull()) {
+        if (schoolClass.schoolYear() == m_viewedYear) {
+            return State::Loading;
+        }
+    }
+    return State::Empty;
 }
 
 QVariant ClassOverviewModel::error() const
