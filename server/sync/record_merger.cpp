@@ -121,7 +121,9 @@ void RecordMerger::prefetch(const std::vector<WireMutation>& mutations)
             m_known.insert(keyOf(ids.key(), id), Known());
         }
         for (StoredText& stored : m_data.records(m_accountId, ids.key(), *ids)) {
-            m_known.insert(keyOf(stored.table, stored.id), std::move(stored));
+            // The key before the move: the order in which arguments are made is open.
+            const QString key = keyOf(stored.table, stored.id);
+            m_known.insert(key, Known(std::move(stored)));
         }
     }
 }

@@ -1,52 +1,12 @@
 #include "server/sync/wire_mutation.h"
 
+#include "packages/core/json_string.h"
 #include "server/sync/envelope_reader.h"
 
 #include <charconv>
 #include <cstdint>
 
 namespace sorvantik::server {
-
-void appendJsonString(std::string& out, std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0xf];
-                out += kHex[c & 0xf];
-            } else {
-                out += c;
-            }
-            break;
-        }
-    }
-    out += '"';
-}
 
 std::optional<WireMutation> WireMutation::parse(std::string_view json)
 {

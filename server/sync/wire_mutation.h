@@ -76,7 +76,4 @@ private:
     std::string m_text;
 };
 
-// Appends the text as a JSON string: quoted, escaped as nlohmann's dump() escapes it.
-void appendJsonString(std::string& out, std::string_view text);
-
 }  // namespace sorvantik::server
