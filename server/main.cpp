@@ -310,9 +310,10 @@ int main(int argc, char* argv[])
     // A request's memory is freed as soon as it is answered. With glibc's defaults each such free
     // hands the top of a worker's heap back to the kernel (and SQLite's page cache, emptied by
     // every other connection's commit, does the same), so the next request faults it in again:
-    // a few MiB per thread are kept instead, and only blocks of 1 MiB and more are mapped apart.
+    // up to 1 MiB per heap is kept instead (a request's peak; more would keep the --admin request
+    // log's churn), and only blocks of 1 MiB and more are mapped apart.
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-server"));
     Command command = parse(app);

@@ -11,25 +11,25 @@ Caller authenticate(const ServerState& state, const HttpRequest& request)
     if (!claims) {
         throw invalid;
     }
-    const auto session = state.sessions.byId(claims->sid);
-    if (!session || session->accountId != claims->sub) {
+    auto found = state.sessions.withAccount(claims->sid);
+    if (!found || found->session.accountId != claims->sub) {
         throw invalid;
     }
-    if (session->revokedDetail) {
-        throw HttpFailure(401, *session->revokedDetail);
+    const Session& session = found->session;
+    if (session.revokedDetail) {
+        throw HttpFailure(401, *session.revokedDetail);
     }
     const Instant now = state.clock.now();
-    if (session->expiresMs <= now.epochMillis() || claims->exp <= now.epochSeconds()) {
+    if (session.expiresMs <= now.epochMillis() || claims->exp <= now.epochSeconds()) {
         throw HttpFailure(401, QStringLiteral("token_expired"));
     }
-    auto account = state.accounts.byId(session->accountId);
-    if (!account) {
+    if (!found->account) {
         throw invalid;
     }
-    if (account->disabled) {
+    if (found->account->disabled) {
         throw HttpFailure(403, QStringLiteral("account_disabled"));
     }
-    return Caller{std::move(*account), *session};
+    return Caller{std::move(*found->account), session};
 }
 
 std::optional<Session> sessionOf(const ServerState& state, const HttpRequest& request)

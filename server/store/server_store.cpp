@@ -94,7 +94,10 @@ ServerStore::ServerStore(const QString& databasePath)
     : m_path(databasePath)
     , m_namePrefix(QStringLiteral("sorvantik-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    Connection& first = connection();
+    // The writing connection's page cache outlives its transactions: no other connection
+    // commits, so it is never emptied, and a write finds the pages it changes in memory.
+    m_writing = openConnection(2048);
+    Connection& first = *m_writing;
     if (first.db.driverName() == QLatin1String("QSQLITE")) {
         // Readers (the other threads' connections, the add-account command) do not wait for writes.
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -131,40 +134,58 @@ ServerStore::~ServerStore()
     }
     QMutexLocker lock(&m_connectionsLock);
     for (auto& [thread, connection] : m_connections) {
-        const QString name = connection->db.connectionName();
-        connection->prepared.clear();
-        connection->db.close();
-        connection.reset();
-        QSqlDatabase::removeDatabase(name);
+        closeConnection(std::move(connection));
     }
+    closeConnection(std::move(m_writing));
 }
 
-ServerStore::Connection& ServerStore::connection() const
+void ServerStore::closeConnection(std::unique_ptr<Connection> connection)
 {
-    QThread* const thread = QThread::currentThread();
-    QMutexLocker lock(&m_connectionsLock);
-    if (const auto found = m_connections.find(thread); found != m_connections.end()) {
-        return *found->second;
-    }
+    const QString name = connection->db.connectionName();
+    connection->prepared.clear();
+    connection->db.close();
+    connection.reset();
+    QSqlDatabase::removeDatabase(name);
+}
+
+std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKiB) const
+{
     auto connection = std::make_unique<Connection>();
     connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                m_namePrefix + QLatin1Char('-') + QString::number(++m_opened));
     connection->db.setDatabaseName(m_path);
     if (!connection->db.open()) {
         const QSqlError error = connection->db.lastError();
-        const QString name = connection->db.connectionName();
-        connection.reset();
-        QSqlDatabase::removeDatabase(name);
+        closeConnection(std::move(connection));
         fail(error);
     }
-    // A page cache of 1 MiB per connection (SQLite's default is 2 MiB): one per worker adds up,
-    // and in WAL mode another connection's commit empties it anyway.
-    if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA cache_size=-1024"))) {
-        fail(connection->db.lastError());
+    if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB))) {
+        const QSqlError error = connection->db.lastError();
+        closeConnection(std::move(connection));
+        fail(error);
     }
     if (m_logFile >= 0) {
         shareFlushesOn(connection->db);
     }
+    return connection;
+}
+
+ServerStore::Connection& ServerStore::connection() const
+{
+    // Within a write, everything goes through the writing connection: it sees the write so far.
+    return m_writerThread.load() == QThread::currentThread() ? *m_writing : ownConnection();
+}
+
+ServerStore::Connection& ServerStore::ownConnection() const
+{
+    QThread* const thread = QThread::currentThread();
+    QMutexLocker lock(&m_connectionsLock);
+    if (const auto found = m_connections.find(thread); found != m_connections.end()) {
+        return *found->second;
+    }
+    // A page cache of 1 MiB per reading connection (SQLite's default is 2 MiB): one per worker
+    // adds up, and in WAL mode a commit empties it anyway.
+    auto connection = openConnection(1024);
     // A worker's connection closes on its own thread as the thread ends.
     QObject::connect(
         thread, &QThread::finished, m_threadEnds.get(), [this, thread] { closeConnectionOf(thread); },
@@ -184,11 +205,7 @@ void ServerStore::closeConnectionOf(QThread* thread) const
         connection = std::move(found->second);
         m_connections.erase(found);
     }
-    const QString name = connection->db.connectionName();
-    connection->prepared.clear();
-    connection->db.close();
-    connection.reset();
-    QSqlDatabase::removeDatabase(name);
+    closeConnection(std::move(connection));
 }
 
 void ServerStore::shareFlushes()
@@ -199,6 +216,7 @@ void ServerStore::shareFlushes()
     if (m_logFile < 0) {
         return;
     }
+    shareFlushesOn(m_writing->db);
     const QMutexLocker lock(&m_connectionsLock);
     for (auto& [thread, connection] : m_connections) {
         shareFlushesOn(connection->db);
@@ -412,24 +430,24 @@ std::optional<ServerStore::Row> ServerStore::selectOne(const QString& sql, const
 
 int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
-    Connection& own = connection();
-    // A statement outside a transaction is a write of its own.
-    if (own.transactionDepth > 0) {
-        QSqlQuery& query = run(own, sql, binds);
+    // A statement inside a transaction is part of it.
+    if (m_writerThread.load() == QThread::currentThread()) {
+        QSqlQuery& query = run(*m_writing, sql, binds);
         const int changed = query.numRowsAffected();
         query.finish();
         return changed;
     }
+    // One outside is a write of its own.
     quint64 commitNumber = 0;
     int changed = 0;
     {
-        const std::lock_guard<std::mutex> writing(m_writer);
-        QSqlQuery& query = run(own, sql, binds);
+        const Writing writing(*this);
+        QSqlQuery& query = run(*m_writing, sql, binds);
         changed = query.numRowsAffected();
         query.finish();
         commitNumber = counted();
     }
-    settle(own, commitNumber);
+    settle(ownConnection(), commitNumber);
     return changed;
 }
 
@@ -447,64 +465,73 @@ QVariant ServerStore::text(const std::optional<QString>& value)
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
 }
 
+ServerStore::Writing::Writing(ServerStore& store)
+    : m_store(store)
+{
+    m_store.m_writer.lock();
+    m_store.m_writerThread = QThread::currentThread();
+}
+
+ServerStore::Writing::~Writing()
+{
+    m_store.m_writerThread = nullptr;
+    m_store.m_writer.unlock();
+}
+
 void ServerStore::begin()
 {
-    Connection& own = connection();
-    if (own.transactionDepth++ > 0) {
+    if (m_writerThread.load() == QThread::currentThread()) {
+        ++m_writing->transactionDepth;
         return;
     }
-    m_writer.lock();
+    auto writing = std::make_unique<Writing>(*this);
+    Connection& own = *m_writing;
     if (own.db.driverName() != QLatin1String("QSQLITE")) {
         if (!own.db.transaction()) {
-            own.transactionDepth = 0;
-            m_writer.unlock();
             fail(own.db.lastError());
         }
-        return;
-    }
-    try {
+    } else {
         // IMMEDIATE: the write lock of the file is taken now, not at the first write.
         run(own, QStringLiteral("BEGIN IMMEDIATE"), {}).finish();
-    } catch (...) {
-        own.transactionDepth = 0;
-        m_writer.unlock();
-        throw;
     }
+    own.transactionDepth = 1;
+    m_transaction = std::move(writing);
 }
 
 void ServerStore::commit()
 {
-    Connection& own = connection();
+    Connection& own = *m_writing;
     if (--own.transactionDepth > 0) {
         return;
     }
+    // Released whatever happens below.
+    std::unique_ptr<Writing> writing = std::move(m_transaction);
     if (own.db.driverName() == QLatin1String("QSQLITE")) {
         try {
             run(own, QStringLiteral("COMMIT"), {}).finish();
         } catch (...) {
             own.db.rollback();
-            m_writer.unlock();
             throw;
         }
     } else if (!own.db.commit()) {
         const QSqlError error = own.db.lastError();
         own.db.rollback();
-        m_writer.unlock();
         fail(error);
     }
     const quint64 commitNumber = counted();
-    m_writer.unlock();
-    settle(own, commitNumber);
+    // The write lock is released before the wait for the disk.
+    writing.reset();
+    settle(ownConnection(), commitNumber);
 }
 
 void ServerStore::rollback()
 {
-    Connection& own = connection();
+    Connection& own = *m_writing;
     if (--own.transactionDepth > 0) {
         return;
     }
+    const std::unique_ptr<Writing> writing = std::move(m_transaction);
     own.db.rollback();
-    m_writer.unlock();
 }
 
 }  // namespace sorvantik::server

@@ -32,8 +32,9 @@ namespace sorvantik::server {
 //
 // Every thread that uses the store reads through a connection of its own (SQLite in WAL mode:
 // readers see the last commit and never wait for a writer); writes, a transaction or a single
-// statement, take the store's one write lock, so they run one at a time. A thread's connection
-// closes when the thread ends.
+// statement, take the store's one write lock, so they run one at a time, all through one writing
+// connection (its page cache stays warm: no other connection commits). A thread's reading
+// connection closes when the thread ends.
 //
 // A write returns once it is on disk. With SQLite the commit itself does not wait for the disk
 // (synchronous=NORMAL); a thread of the store's own flushes the write-ahead log, each flush
@@ -107,8 +108,25 @@ public:
 private:
     struct Connection;
 
-    // The calling thread's connection, opened at its first use.
+    // Holds the write lock and makes the calling thread the writing connection's user.
+    class Writing
+    {
+    public:
+        explicit Writing(ServerStore& store);
+        ~Writing();
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        ServerStore& m_store;
+    };
+
+    // The writing connection while the calling thread holds the write lock, else its own.
     Connection& connection() const;
+    // The calling thread's reading connection, opened at its first use.
+    Connection& ownConnection() const;
+    std::unique_ptr<Connection> openConnection(int cacheKiB) const;
+    static void closeConnection(std::unique_ptr<Connection> connection);
     void closeConnectionOf(QThread* thread) const;
     // The statement prepared (once per text and connection, then reused), bound and run.
     static QSqlQuery& run(Connection& connection, const QString& sql, const QVariantList& binds);
@@ -137,6 +155,12 @@ private:
     mutable std::unordered_map<QThread*, std::unique_ptr<Connection>> m_connections;
     mutable int m_opened = 0;
     std::mutex m_writer;
+    // One connection writes, whichever thread holds the write lock (the lock keeps its use to one
+    // thread at a time); the others only read.
+    std::unique_ptr<Connection> m_writing;
+    std::atomic<QThread*> m_writerThread = nullptr;
+    // The open transaction's hold of the write lock.
+    std::unique_ptr<Writing> m_transaction;
     int m_logFile = -1;
     std::atomic<quint64> m_commits = 0;
     std::mutex m_flushLock;

@@ -36,6 +36,25 @@ std::optional<Session> SessionTable::byId(const QString& id) const
     return row ? std::optional<Session>(Session::fromRow(*row)) : std::nullopt;
 }
 
+std::optional<SessionWithAccount> SessionTable::withAccount(const QString& id) const
+{
+    // The session's columns come last, so the names both tables have (id, created_ms) hold the
+    // session's values; the account's id is the session's account_id.
+    const auto row = m_store.selectOne(
+        QStringLiteral("SELECT a.*, s.* FROM sessions s LEFT JOIN accounts a ON a.id = s.account_id WHERE s.id = ?"),
+        {id});
+    if (!row) {
+        return std::nullopt;
+    }
+    SessionWithAccount found{Session::fromRow(*row), std::nullopt};
+    // email is NOT NULL: a null one means no account row joined.
+    if (!row->value(QStringLiteral("email")).isNull()) {
+        found.account = Account::fromRow(*row);
+        found.account->id = found.session.accountId;
+    }
+    return found;
+}
+
 std::vector<Session> SessionTable::ofAccount(const QString& accountId) const
 {
     std::vector<Session> sessions;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/store/account_table.h"
 #include "server/store/server_store.h"
 
 #include <QString>
@@ -23,6 +24,13 @@ struct Session
     static Session fromRow(const ServerStore::Row& row);
 };
 
+// A session and the account it belongs to (none when that account is gone).
+struct SessionWithAccount
+{
+    Session session;
+    std::optional<Account> account;
+};
+
 class SessionTable
 {
 public:
@@ -30,6 +38,8 @@ public:
 
     void insert(const Session& session);
     std::optional<Session> byId(const QString& id) const;
+    // Both in one read: every signed-in request judges the two.
+    std::optional<SessionWithAccount> withAccount(const QString& id) const;
     std::vector<Session> ofAccount(const QString& accountId) const;
 
     // Each revokes only sessions not revoked yet, so the first detail stays.

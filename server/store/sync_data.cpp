@@ -4,6 +4,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <array>
+
 namespace sorvantik::server {
 
 namespace {
@@ -100,17 +103,59 @@ std::optional<StoredText> SyncData::recordText(const QString& accountId, const Q
     return record;
 }
 
+std::vector<StoredText> SyncData::records(const QString& accountId, const QString& table, const QStringList& ids) const
+{
+    // A few fixed list lengths, each one prepared statement; a shorter list repeats its last id.
+    static constexpr std::array<qsizetype, 4> kLengths{1, 8, 32, 128};
+    static const std::array<QString, 4> kSql = [] {
+        std::array<QString, 4> texts;
+        for (std::size_t i = 0; i < kLengths.size(); ++i) {
+            texts[i] =
+                QStringLiteral("SELECT ") + kRecordColumns
+                + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id IN (?")
+                + QStringLiteral(", ?").repeated(kLengths[i] - 1) + u')';
+        }
+        return texts;
+    }();
+    std::vector<StoredText> found;
+    for (qsizetype from = 0; from < ids.size();) {
+        const qsizetype left = ids.size() - from;
+        std::size_t shape = 0;
+        while (shape + 1 < kLengths.size() && kLengths[shape] < left) {
+            ++shape;
+        }
+        QVariantList binds{accountId, table};
+        for (qsizetype i = 0; i < kLengths[shape]; ++i) {
+            binds.append(ids[from + std::min(i, left - 1)]);
+        }
+        m_store.forEach(kSql[shape], binds, [&](const QSqlQuery& query) { found.push_back(textOf(query)); });
+        from += std::min(kLengths[shape], left);
+    }
+    return found;
+}
+
 void SyncData::put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
                    bool fresh)
 {
-    const QVariant rowText = record.row.is_null() ? ServerStore::text(std::nullopt) : QVariant(jsonText(record.row));
-    const QString clocksText = jsonText(record.clocks.is_null() ? Json::object() : record.clocks);
+    put(accountId,
+        StoredText{record.table, record.id,
+                   record.row.is_null() ? QByteArray() : QByteArray::fromStdString(record.row.dump()),
+                   QByteArray::fromStdString(record.clocks.is_null() ? "{}" : record.clocks.dump()), record.deleted,
+                   record.deletedHlc, record.seq},
+        parents, fresh);
+}
+
+void SyncData::put(const QString& accountId, const StoredText& record, const std::vector<RecordLink>& parents,
+                   bool fresh)
+{
+    const QVariant rowText =
+        record.row.isNull() ? ServerStore::text(std::nullopt) : QVariant(QString::fromUtf8(record.row));
     m_store.execute(
         QStringLiteral("INSERT INTO sync_records (account_id, table_name, record_id, row_json, clocks_json, deleted,"
                        " deleted_hlc, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, table_name,"
                        " record_id) DO UPDATE SET row_json = excluded.row_json, clocks_json = excluded.clocks_json,"
                        " deleted = excluded.deleted, deleted_hlc = excluded.deleted_hlc, seq = excluded.seq"),
-        {accountId, record.table, record.id, rowText, clocksText, int(record.deleted),
+        {accountId, record.table, record.id, rowText, QString::fromUtf8(record.clocks), int(record.deleted),
          ServerStore::text(record.deleted ? std::optional<QString>(record.deletedHlc) : std::nullopt), record.seq});
     if (!fresh) {
         m_store.execute(

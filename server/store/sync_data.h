@@ -67,11 +67,17 @@ public:
 
     std::optional<StoredRecord> record(const QString& accountId, const QString& table, const QString& id) const;
     std::optional<StoredText> recordText(const QString& accountId, const QString& table, const QString& id) const;
+    // The stored records of one table among the ids (the ones stored, in no order), a few
+    // queries for all of them.
+    std::vector<StoredText> records(const QString& accountId, const QString& table, const QStringList& ids) const;
     // Inserts or replaces the record; its links are the given parents. A fresh record (not stored
     // before) has no links to replace. Row and clocks are stored as the compact JSON text of their
     // values (a text value too: as a JSON string), so every stored text is JSON of this server's
     // writing.
     void put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
+             bool fresh = false);
+    // The same for a record given as its JSON texts, which must be compact JSON of such values.
+    void put(const QString& accountId, const StoredText& record, const std::vector<RecordLink>& parents,
              bool fresh = false);
     // Live records that name the parent.
     std::vector<RecordLink> liveChildren(const QString& accountId, const QString& table, const QString& id) const;

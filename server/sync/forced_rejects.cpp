@@ -10,13 +10,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool memberMatches(const Json& match, const char* key, const Json& mutation, const char* member)
+bool memberMatches(const Json& match, const char* key, const WireMutation& mutation, const WireValue& member)
 {
     if (!match.contains(key)) {
         return true;
     }
     const Json& wanted = match[key];
-    const Json actual = mutation.value(member, Json());
+    const Json actual = mutation.json(member);
     if (std::string_view(key) == "op" && wanted.is_string() && actual.is_string()) {
         return QString::fromStdString(wanted.get<std::string>())
                    .compare(QString::fromStdString(actual.get<std::string>()), Qt::CaseInsensitive)
@@ -39,14 +39,14 @@ void ForcedRejects::add(const QString& accountId, const Json& spec)
     m_rules.push_back(Rule{accountId, match, QString::fromStdString(code.get<std::string>()), times.get<int>()});
 }
 
-std::optional<QString> ForcedRejects::take(const QString& accountId, const Json& mutation)
+std::optional<QString> ForcedRejects::take(const QString& accountId, const WireMutation& mutation)
 {
     const QMutexLocker lock(&m_lock);
     for (Rule& rule : m_rules) {
         if (rule.accountId != accountId || rule.times == 0
-            || !memberMatches(rule.match, "table", mutation, "table_name")
-            || !memberMatches(rule.match, "record_id", mutation, "record_id")
-            || !memberMatches(rule.match, "op", mutation, "operation_type")) {
+            || !memberMatches(rule.match, "table", mutation, mutation.tableName)
+            || !memberMatches(rule.match, "record_id", mutation, mutation.recordId)
+            || !memberMatches(rule.match, "op", mutation, mutation.operationType)) {
             continue;
         }
         if (rule.times > 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/sync/wire_mutation.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -19,7 +21,7 @@ public:
     // Throws HttpFailure 400 "bad_request" for a rule without a code.
     void add(const QString& accountId, const nlohmann::ordered_json& spec);
     // The code for this mutation, counting the use.
-    std::optional<QString> take(const QString& accountId, const nlohmann::ordered_json& mutation);
+    std::optional<QString> take(const QString& accountId, const WireMutation& mutation);
     void clear();
 
 private:

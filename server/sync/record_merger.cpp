@@ -3,7 +3,10 @@
 #include "packages/core/instant.h"
 #include "packages/sync/parsed_hlc.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <type_traits>
 
 namespace sorvantik::server {
 
@@ -14,6 +17,16 @@ using Json = nlohmann::ordered_json;
 QString textOf(const Json& value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QString qText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString keyOf(const QString& table, const QString& id)
+{
+    return table + QChar(0) + id;
 }
 
 int compareClocks(const QString& a, const QString& b)
@@ -68,13 +81,84 @@ std::vector<RecordLink> RecordMerger::parentsOf(const StoredRecord& record)
     return parents;
 }
 
-bool RecordMerger::isLive(const QString& table, const QString& id) const
+std::vector<RecordLink> RecordMerger::parentsOf(const WireTable& table, const WireMutation& mutation)
 {
-    const auto record = m_data.record(m_accountId, table, id);
-    return record && !record->deleted;
+    std::vector<RecordLink> parents;
+    for (const Reference& reference : table.contract.references) {
+        if (const WireValue* value = mutation.payloadMember(reference.column.toStdString())) {
+            if (const auto id = mutation.textOf(*value)) {
+                parents.push_back(RecordLink{reference.table, qText(*id)});
+            }
+        }
+    }
+    return parents;
 }
 
-std::optional<QString> RecordMerger::check(const Json& mutation) const
+void RecordMerger::prefetch(const std::vector<WireMutation>& mutations)
+{
+    QHash<QString, QStringList> wanted;
+    QSet<QString> seen;
+    const auto want = [&](const QString& table, const QString& id) {
+        if (!seen.contains(keyOf(table, id))) {
+            seen.insert(keyOf(table, id));
+            wanted[table].append(id);
+        }
+    };
+    for (const WireMutation& mutation : mutations) {
+        const auto tableName = mutation.textOf(mutation.tableName);
+        const WireTable* table = tableName ? wireTable(*tableName) : nullptr;
+        const auto id = mutation.textOf(mutation.recordId);
+        if (!table || !id) {
+            continue;
+        }
+        want(table->contract.name, qText(*id));
+        for (const RecordLink& parent : parentsOf(*table, mutation)) {
+            want(parent.table, parent.id);
+        }
+    }
+    for (auto ids = wanted.cbegin(); ids != wanted.cend(); ++ids) {
+        for (const QString& id : *ids) {
+            m_known.insert(keyOf(ids.key(), id), Known());
+        }
+        for (StoredText& stored : m_data.records(m_accountId, ids.key(), *ids)) {
+            // The key before the move: the order in which arguments are made is open.
+            const QString key = keyOf(stored.table, stored.id);
+            m_known.insert(key, Known(std::move(stored)));
+        }
+    }
+}
+
+std::optional<StoredRecord> RecordMerger::record(const QString& table, const QString& id) const
+{
+    const auto known = m_known.constFind(keyOf(table, id));
+    if (known == m_known.cend() || std::holds_alternative<Written>(*known)) {
+        return m_data.record(m_accountId, table, id);
+    }
+    if (const auto* text = std::get_if<StoredText>(&*known)) {
+        return text->parsed();
+    }
+    return std::nullopt;
+}
+
+bool RecordMerger::isLive(const QString& table, const QString& id) const
+{
+    const auto known = m_known.constFind(keyOf(table, id));
+    if (known == m_known.cend()) {
+        const auto stored = m_data.record(m_accountId, table, id);
+        return stored && !stored->deleted;
+    }
+    return std::visit(
+        [](const auto& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::monostate>) {
+                return false;
+            } else {
+                return !value.deleted;
+            }
+        },
+        *known);
+}
+
+std::optional<QString> RecordMerger::check(const WireMutation& mutation) const
 {
     if (auto code = checkShape(mutation)) {
         return code;
@@ -82,76 +166,73 @@ std::optional<QString> RecordMerger::check(const Json& mutation) const
     return checkReferences(mutation);
 }
 
-std::optional<QString> RecordMerger::checkShape(const Json& mutation)
+std::optional<QString> RecordMerger::checkShape(const WireMutation& mutation)
 {
-    static const Json kNone;
-    const auto member = [&](const char* key) -> const Json& {
-        const auto found = mutation.find(key);
-        return found == mutation.end() ? kNone : *found;
-    };
-    const WireTable* table = wireTable(textOf(member("table_name")));
+    const auto tableName = mutation.textOf(mutation.tableName);
+    const WireTable* table = tableName ? wireTable(*tableName) : nullptr;
     if (!table) {
         return QStringLiteral("unknown_table");
     }
-    const QString operation = textOf(member("operation_type"));
-    if (operation == QLatin1String("DELETE")) {
-        if (!isHlcText(member("clock"))) {
+    const std::string_view operation = mutation.textOf(mutation.operationType).value_or(std::string_view());
+    if (operation == "DELETE") {
+        if (!isHlcText(mutation.textOf(mutation.clock).value_or(std::string_view()))) {
             return QStringLiteral("unparseable_hlc");
         }
         return std::nullopt;
     }
-    if (operation != QLatin1String("UPSERT")) {
+    if (operation != "UPSERT") {
         return QStringLiteral("unknown_operation");
     }
-    const Json& payload = member("payload");
-    const Json& fields = member("fields");
-    if (!payload.is_object() || payload.empty() || !fields.is_object() || fields.empty()) {
+    if (!mutation.payloadIsObject || mutation.payload.empty() || !mutation.fieldsIsObject || mutation.fields.empty()) {
         return QStringLiteral("empty_payload");
     }
-    if (!recordFitsTable(*table, payload)) {
+    if (!payloadFitsTable(*table, mutation)) {
         return QStringLiteral("payload_schema");
     }
-    for (const auto& [column, clock] : fields.items()) {
-        const QString name = QString::fromStdString(column);
-        if (isMetaColumn(name) || !table->column(name) || !clock.is_string()) {
+    if (mutation.fieldsOverflow) {
+        return QStringLiteral("payload_schema");
+    }
+    for (const WireMutation::Member& field : mutation.fields) {
+        const std::string_view name = mutation.text(field.name);
+        if (isMetaColumn(name) || !table->column(name) || field.value.kind != WireValueKind::text) {
             return QStringLiteral("payload_schema");
         }
     }
-    if (payload.value(table->contract.primaryKey.toStdString(), kNone) != member("record_id")) {
+    const WireValue* key = mutation.payloadMember(table->contract.primaryKey.toStdString());
+    if (!key || mutation.textOf(*key) != mutation.textOf(mutation.recordId)) {
         return QStringLiteral("record_id_mismatch");
     }
-    for (const auto& [column, clock] : fields.items()) {
-        if (!isHlcText(clock)) {
+    for (const WireMutation::Member& field : mutation.fields) {
+        if (!isHlcText(mutation.text(field.value))) {
             return QStringLiteral("unparseable_hlc");
         }
     }
     return std::nullopt;
 }
 
-std::optional<QString> RecordMerger::checkReferences(const Json& mutation) const
+std::optional<QString> RecordMerger::checkReferences(const WireMutation& mutation) const
 {
-    const WireTable* table = wireTable(textOf(mutation.value("table_name", Json())));
-    if (!table || textOf(mutation.value("operation_type", Json())) != QLatin1String("UPSERT")) {
+    const auto tableName = mutation.textOf(mutation.tableName);
+    const WireTable* table = tableName ? wireTable(*tableName) : nullptr;
+    if (!table || mutation.textOf(mutation.operationType) != std::string_view("UPSERT")) {
         return std::nullopt;
     }
-    const Json& payload = mutation["payload"];
-    for (const Reference& reference : table->contract.references) {
-        const Json value = payload.value(reference.column.toStdString(), Json());
-        if (value.is_string() && !isLive(reference.table, textOf(value))) {
+    for (const RecordLink& parent : parentsOf(*table, mutation)) {
+        if (!isLive(parent.table, parent.id)) {
             return QStringLiteral("integrity_conflict");
         }
     }
     return std::nullopt;
 }
 
-bool RecordMerger::apply(const Json& mutation, const MergeWriter& writer)
+bool RecordMerger::apply(const WireMutation& mutation, const MergeWriter& writer)
 {
-    const WireTable& table = *wireTable(textOf(mutation["table_name"]));
-    const QString id = textOf(mutation["record_id"]);
-    if (textOf(mutation["operation_type"]) == QLatin1String("DELETE")) {
-        return remove(table, id, textOf(mutation["clock"]), writer);
+    const WireTable& table = *wireTable(*mutation.textOf(mutation.tableName));
+    const QString id = qText(*mutation.textOf(mutation.recordId));
+    if (mutation.textOf(mutation.operationType) == std::string_view("DELETE")) {
+        return remove(table, id, qText(*mutation.textOf(mutation.clock)), writer);
     }
-    return upsert(table, id, mutation["payload"], mutation["fields"], writer);
+    return upsert(table, id, mutation, writer);
 }
 
 void RecordMerger::store(StoredRecord& record, bool newSeq, bool fresh)
@@ -160,6 +241,15 @@ void RecordMerger::store(StoredRecord& record, bool newSeq, bool fresh)
         record.seq = ++m_position.seq;
     }
     m_data.put(m_accountId, record, parentsOf(record), fresh);
+    written(record.table, record.id, record.deleted);
+}
+
+void RecordMerger::written(const QString& table, const QString& id, bool deleted)
+{
+    // What was read ahead stays what the database holds.
+    if (const auto known = m_known.find(keyOf(table, id)); known != m_known.end()) {
+        *known = Written{deleted};
+    }
 }
 
 void RecordMerger::putRaw(StoredRecord record)
@@ -167,36 +257,47 @@ void RecordMerger::putRaw(StoredRecord record)
     store(record, true);
 }
 
-bool RecordMerger::upsert(const WireTable& table, const QString& id, const Json& payload, const Json& fields,
+void RecordMerger::create(const WireTable& table, const QString& id, const WireMutation& mutation, bool fresh)
+{
+    StoredText created{table.contract.name,
+                       id,
+                       QByteArray::fromStdString(mutation.payloadJson()),
+                       QByteArray::fromStdString(mutation.fieldsJson()),
+                       false,
+                       QString(),
+                       ++m_position.seq};
+    m_data.put(m_accountId, created, parentsOf(table, mutation), fresh);
+    written(created.table, created.id, false);
+}
+
+bool RecordMerger::upsert(const WireTable& table, const QString& id, const WireMutation& mutation,
                           const MergeWriter& writer)
 {
-    auto existing = m_data.record(m_accountId, table.contract.name, id);
+    auto existing = record(table.contract.name, id);
     if (!existing) {
         // Unknown: the payload as it stands. Columns outside `fields` get no clock, so any later
         // real write takes them.
-        StoredRecord created{table.contract.name, id, payload, fields, false, QString(), 0};
-        store(created, true, true);
+        create(table, id, mutation, true);
         return true;
     }
     // Only a tombstone compares against the newest incoming clock.
     QString newestIncoming;
     if (existing->deleted) {
         QStringList incoming;
-        for (const auto& [column, clock] : fields.items()) {
-            incoming.append(textOf(clock));
+        for (const WireMutation::Member& field : mutation.fields) {
+            incoming.append(qText(mutation.text(field.value)));
         }
         newestIncoming = newestOf(incoming);
     }
     if (existing->deleted && compareClocks(newestIncoming, existing->deletedHlc) > 0) {
         // A tombstone that a newer write brings back: the payload as it stands, as above.
-        StoredRecord created{table.contract.name, id, payload, fields, false, QString(), 0};
-        store(created, true);
+        create(table, id, mutation, false);
         return true;
     }
     StoredRecord& record = *existing;
     QStringList columns;
-    for (const auto& [column, clock] : fields.items()) {
-        columns.append(QString::fromStdString(column));
+    for (const WireMutation::Member& field : mutation.fields) {
+        columns.append(qText(mutation.text(field.name)));
     }
     columns.sort();
     if (record.deleted) {
@@ -212,23 +313,27 @@ bool RecordMerger::upsert(const WireTable& table, const QString& id, const Json&
     QStringList lost;
     QStringList lostClocks;
     QStringList winnerClocks;
-    for (const auto& [column, clock] : fields.items()) {
+    for (const WireMutation::Member& field : mutation.fields) {
+        const std::string column(mutation.text(field.name));
         const QString name = QString::fromStdString(column);
+        const QString clock = qText(mutation.text(field.value));
         const QString stored = storedClock(record, name);
-        const int order = compareClocks(textOf(clock), stored);
+        const int order = compareClocks(clock, stored);
         if (order > 0) {
-            record.row[column] = payload.value(column, Json());
-            record.clocks[column] = clock;
+            const WireValue* value = mutation.payloadMember(column);
+            record.row[column] = value ? mutation.json(*value) : Json();
+            record.clocks[column] = clock.toStdString();
             taken = true;
         } else if (order < 0) {
             lost.append(name);
-            lostClocks.append(textOf(clock));
+            lostClocks.append(clock);
             winnerClocks.append(stored);
         }
     }
+    const WireValue* updatedAt = mutation.payloadMember("updated_at");
+    const Json incomingUpdatedAt = updatedAt ? mutation.json(*updatedAt) : Json();
     if (taken) {
-        record.row["updated_at"] =
-            laterInstant(record.row.value("updated_at", Json()), payload.value("updated_at", Json()));
+        record.row["updated_at"] = laterInstant(record.row.value("updated_at", Json()), incomingUpdatedAt);
         store(record, true);
     }
     if (!lost.isEmpty()) {
@@ -269,7 +374,7 @@ bool RecordMerger::lose(StoredRecord& record, const QString& kind, const QString
 
 bool RecordMerger::remove(const WireTable& table, const QString& id, const QString& clock, const MergeWriter& writer)
 {
-    auto existing = m_data.record(m_accountId, table.contract.name, id);
+    auto existing = record(table.contract.name, id);
     if (!existing) {
         StoredRecord tombstone{table.contract.name, id, Json(), Json::object(), true, clock, 0};
         store(tombstone, true, true);
@@ -309,15 +414,15 @@ bool RecordMerger::remove(const WireTable& table, const QString& id, const QStri
 void RecordMerger::cascade(const QString& table, const QString& id, const QString& clock)
 {
     for (const RecordLink& child : m_data.liveChildren(m_accountId, table, id)) {
-        auto record = m_data.record(m_accountId, child.table, child.id);
-        if (!record || record->deleted) {
+        auto stored = record(child.table, child.id);
+        if (!stored || stored->deleted) {
             continue;
         }
-        record->deleted = true;
-        record->deletedHlc = clock;
-        record->row = Json();
-        record->clocks = Json::object();
-        store(*record, true);
+        stored->deleted = true;
+        stored->deletedHlc = clock;
+        stored->row = Json();
+        stored->clocks = Json::object();
+        store(*stored, true);
         cascade(child.table, child.id, clock);
     }
 }

@@ -33,12 +33,11 @@ void SignalHub::refuse(QWebSocket* socket)
 
 bool SignalHub::sessionCounts(const QString& sessionId) const
 {
-    const auto session = m_state.sessions.byId(sessionId);
-    if (!session || session->revokedDetail || session->expiresMs <= m_state.clock.now().epochMillis()) {
+    const auto found = m_state.sessions.withAccount(sessionId);
+    if (!found || found->session.revokedDetail || found->session.expiresMs <= m_state.clock.now().epochMillis()) {
         return false;
     }
-    const auto account = m_state.accounts.byId(session->accountId);
-    return account && !account->disabled;
+    return found->account && !found->account->disabled;
 }
 
 void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)

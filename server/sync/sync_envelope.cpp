@@ -2,6 +2,7 @@
 
 #include "server/http/http_failure.h"
 #include "server/http/wire_json.h"
+#include "server/sync/envelope_reader.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::size_t kMaxMutations = 500;
 constexpr std::size_t kMaxRefetchIds = 500;
 constexpr std::size_t kMaxCounts = 128;
 
@@ -58,27 +58,24 @@ std::optional<SyncMark> SyncMark::parse(const QString& text)
 
 SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
 {
-    auto parsed = parseWireJson(body);
-    if (!parsed || !parsed->is_object()) {
+    EnvelopeReader reader(EnvelopeReader::Root::envelope);
+    if (!reader.read(std::string_view(body.constData(), std::size_t(body.size())))) {
         bad();
     }
-    Json& json = *parsed;
+    const Json& json = reader.rest;
     SyncEnvelope envelope;
     envelope.clientId = text(required(json, "client_id"));
     envelope.watermark = textOrNull(required(json, "watermark"));
     envelope.cursor = textOrNull(required(json, "cursor"));
-    required(json, "mutations");
-    // Moved, not copied: the mutations are most of the body.
-    envelope.mutations = std::move(json[std::string("mutations")]);
-    if (!envelope.mutations.is_array() || envelope.mutations.size() > kMaxMutations) {
+    if (!reader.mutationsPresent || !reader.mutationsAreArray || reader.mutationsTooMany || reader.mutationNotObject) {
         bad();
     }
-    for (const Json& mutation : envelope.mutations) {
-        if (!mutation.is_object() || !mutation.value("id", Json()).is_string()
-            || !mutation.value("record_id", Json()).is_string()) {
+    for (const WireMutation& mutation : reader.mutations) {
+        if (!mutation.textOf(mutation.id) || !mutation.textOf(mutation.recordId)) {
             bad();
         }
     }
+    envelope.mutations = std::move(reader.mutations);
     const Json& format = required(json, "format_version");
     if (!format.is_number()) {
         bad();

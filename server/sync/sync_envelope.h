@@ -1,10 +1,13 @@
 #pragma once
 
+#include "server/sync/wire_mutation.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace sorvantik::server {
 
@@ -24,7 +27,7 @@ struct SyncEnvelope
     QString clientId;
     std::optional<QString> watermark;  // none: a full pull
     std::optional<QString> cursor;
-    nlohmann::ordered_json mutations;  // an array of objects with text "id" and "record_id"
+    std::vector<WireMutation> mutations;  // each with text "id" and "record_id"
     int formatVersion = 0;
     qint64 conflictAck = 0;
     bool restoreReplay = false;
@@ -32,7 +35,8 @@ struct SyncEnvelope
     nlohmann::ordered_json debtCounts;  // [{event, table, amount}], or null
 
     // Throws HttpFailure 400 "bad_envelope" when the body is no object, a required key is
-    // missing, or a key has the wrong type or too many entries.
+    // missing, or a key has the wrong type or too many entries; 426 "format_unsupported" for a
+    // format number beyond int.
     static SyncEnvelope parse(const QByteArray& body);
 };
 

@@ -187,7 +187,7 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     // What needs no stored data is checked before the write lock is taken.
     std::vector<std::optional<QString>> shapes;
     shapes.reserve(envelope.mutations.size());
-    for (const Json& mutation : envelope.mutations) {
+    for (const WireMutation& mutation : envelope.mutations) {
         shapes.push_back(RecordMerger::checkShape(mutation));
     }
     SyncPosition position;
@@ -209,10 +209,11 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         }
 
         RecordMerger merger(m_state.sync, account, position);
+        merger.prefetch(envelope.mutations);
         const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
                                  watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
         for (std::size_t i = 0; i < envelope.mutations.size(); ++i) {
-            const Json& mutation = envelope.mutations[i];
+            const WireMutation& mutation = envelope.mutations[i];
             auto code = m_rejects.take(account, mutation);
             if (!code) {
                 code = shapes[i];
@@ -221,7 +222,7 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
                 code = merger.checkReferences(mutation);
             }
             if (code) {
-                rejected[mutation["id"].get<std::string>()] = code->toStdString();
+                rejected[std::string(mutation.text(mutation.id))] = code->toStdString();
             } else if (merger.apply(mutation, writer)) {
                 changed = true;
             }
@@ -323,14 +324,19 @@ qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
         }
         mutation["fields"] = fields;
     }
+    // The same reading as a device's push.
+    const auto wire = WireMutation::parse(mutation.dump());
+    if (!wire) {
+        throw HttpFailure(400, QStringLiteral("bad_request"));
+    }
     qint64 seq = 0;
     m_state.store.transaction([&] {
         SyncPosition position = m_state.sync.position(accountId);
         RecordMerger merger(m_state.sync, accountId, position);
-        if (const auto code = merger.check(mutation)) {
+        if (const auto code = merger.check(*wire)) {
             throw HttpFailure(400, *code);
         }
-        merger.apply(mutation, MergeWriter{node, false, std::nullopt});
+        merger.apply(*wire, MergeWriter{node, false, std::nullopt});
         m_state.sync.savePosition(accountId, position);
         const auto record = m_state.sync.record(accountId, textOf(spec["table"]), textOf(spec["record_id"]));
         seq = record ? record->seq : 0;
@@ -400,7 +406,8 @@ bool SyncService::restore(const QString& accountId, qint64 snapshotId)
     bool found = false;
     m_state.store.transaction([&] {
         SyncPosition position = m_state.sync.position(accountId);
-        found = m_state.sync.restore(accountId, snapshotId, &RecordMerger::parentsOf);
+        found = m_state.sync.restore(accountId, snapshotId,
+                                     [](const StoredRecord& record) { return RecordMerger::parentsOf(record); });
         if (found) {
             position.epoch = SyncData::newEpoch();
             m_state.sync.savePosition(accountId, position);

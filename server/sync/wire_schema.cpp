@@ -27,7 +27,7 @@ WireTable describe(const SyncTable& contract)
                 kind = WireKind::boolean;
             }
         }
-        table.columns.append(WireColumn{info.name, kind, info.nullable});
+        table.columns.append(WireColumn{info.name, kind, info.nullable, info.name.toStdString()});
     }
     return table;
 }
@@ -48,17 +48,23 @@ QList<WireTable> describeAll(std::tuple<Tables...>*)
     return tables;
 }
 
-bool fitsKind(const Json& value, WireKind kind)
+bool fitsKind(WireValueKind value, WireKind kind)
 {
     switch (kind) {
     case WireKind::integer:
-        return value.is_number_integer();
+        return value == WireValueKind::integer;
     case WireKind::boolean:
-        return value.is_boolean();
+        return value == WireValueKind::boolean;
     case WireKind::text:
         break;
     }
-    return value.is_string();
+    return value == WireValueKind::text;
+}
+
+// Names are ASCII: a UTF-8 byte beyond it, read as Latin-1, never matches one.
+QLatin1StringView latin1(std::string_view text)
+{
+    return QLatin1StringView(text.data(), qsizetype(text.size()));
 }
 
 }  // namespace
@@ -67,6 +73,16 @@ const WireColumn* WireTable::column(const QString& name) const
 {
     for (const WireColumn& candidate : columns) {
         if (candidate.name == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+const WireColumn* WireTable::column(std::string_view name) const
+{
+    for (const WireColumn& candidate : columns) {
+        if (candidate.name == latin1(name)) {
             return &candidate;
         }
     }
@@ -89,20 +105,31 @@ const WireTable* wireTable(const QString& name)
     return nullptr;
 }
 
+const WireTable* wireTable(std::string_view name)
+{
+    for (const WireTable& table : wireTables()) {
+        if (table.contract.name == latin1(name)) {
+            return &table;
+        }
+    }
+    return nullptr;
+}
+
+bool isMetaColumn(std::string_view name)
+{
+    return name == "id" || name == "key" || name == "updated_at" || name == "field_clocks" || name == "user_id";
+}
+
 bool isMetaColumn(const QString& name)
 {
     return name == QLatin1String("id") || name == QLatin1String("key") || name == QLatin1String("updated_at")
            || name == QLatin1String("field_clocks") || name == QLatin1String("user_id");
 }
 
-bool isHlcText(const Json& value)
+bool isHlcText(std::string_view text)
 {
     // "YYYY-MM-DDTHH:MM:SS.ffffffZ_<4 or more digits>_<node>", checked by hand: a push carries a
     // clock per field, and this runs for each.
-    if (!value.is_string()) {
-        return false;
-    }
-    const std::string& text = value.get_ref<const std::string&>();
     static constexpr std::string_view kTimeShape = "dddd-dd-ddTdd:dd:dd.ddddddZ_";
     if (text.size() < kTimeShape.size() + 6) {
         return false;
@@ -118,7 +145,7 @@ bool isHlcText(const Json& value)
         ++at;
     }
     if (at - kTimeShape.size() < 4 || at + 1 >= text.size() || text[at] != '_'
-        || text.find('\n', at) != std::string::npos) {
+        || text.find('\n', at) != std::string_view::npos) {
         return false;
     }
     // A real moment: a day of the calendar and a time of the day.
@@ -133,23 +160,23 @@ bool isHlcText(const Json& value)
            && number(14, 2) < 60 && number(17, 2) < 60;
 }
 
-bool recordFitsTable(const WireTable& table, const Json& record)
+bool payloadFitsTable(const WireTable& table, const WireMutation& mutation)
 {
-    if (!record.is_object()) {
+    if (!mutation.payloadIsObject || mutation.payloadOverflow) {
         return false;
     }
-    for (const auto& [key, value] : record.items()) {
-        if (!table.column(QString::fromStdString(key))) {
+    for (const WireMutation::Member& member : mutation.payload) {
+        if (!table.column(mutation.text(member.name))) {
             return false;
         }
     }
     for (const WireColumn& column : table.columns) {
-        const auto member = record.find(column.name.toStdString());
-        if (member == record.end() || member->is_null()) {
+        const WireValue* value = mutation.payloadMember(column.key);
+        if (!value || value->kind == WireValueKind::null) {
             if (!column.nullable) {
                 return false;
             }
-        } else if (!fitsKind(*member, column.kind)) {
+        } else if (!fitsKind(value->kind, column.kind)) {
             return false;
         }
     }

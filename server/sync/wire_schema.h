@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/sync/sync_table.h"
+#include "server/sync/wire_mutation.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace sorvantik::server {
 
@@ -19,6 +22,7 @@ struct WireColumn
     QString name;
     WireKind kind = WireKind::text;
     bool nullable = false;
+    std::string key;  // the name as it stands in JSON
 };
 
 // One synchronised table as the server checks its records: the contract entry (key, references)
@@ -29,20 +33,23 @@ struct WireTable
     QList<WireColumn> columns;
 
     const WireColumn* column(const QString& name) const;
+    const WireColumn* column(std::string_view name) const;
 };
 
 // The 17 tables in contract order.
 const QList<WireTable>& wireTables();
 const WireTable* wireTable(const QString& name);
+const WireTable* wireTable(std::string_view name);
 
 // Columns that carry no field clock of their own.
 bool isMetaColumn(const QString& name);
+bool isMetaColumn(std::string_view name);
 
 // "YYYY-MM-DDTHH:MM:SS.ffffffZ_CCCC_node" with a real date.
-bool isHlcText(const nlohmann::ordered_json& value);
+bool isHlcText(std::string_view text);
 
-// Whether the record has exactly the table's members, each of its kind (null or missing only
-// where nullable).
-bool recordFitsTable(const WireTable& table, const nlohmann::ordered_json& record);
+// Whether the mutation's payload has exactly the table's members, each of its kind (null or
+// missing only where nullable).
+bool payloadFitsTable(const WireTable& table, const WireMutation& mutation);
 
 }  // namespace sorvantik::server

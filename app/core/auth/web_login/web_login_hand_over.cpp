@@ -1,6 +1,7 @@
 #include "app/core/auth/web_login/web_login_hand_over.h"
 
 #include "app/core/auth/web_login/web_login_error.h"
+#include "packages/core/json_string.h"
 #include "packages/crypto/secure_memory.h"
 
 #include <QUtf8StringView>
@@ -13,45 +14,10 @@ namespace {
 
 // A JSON string as the compact dump writes it, appended without growing the buffer (the caller
 // reserved room): a reallocation would leave the secret's first copy behind unwiped.
-void appendJsonString(QByteArray& out, const QString& text)
+void appendSecretString(QByteArray& out, const QString& text)
 {
     QByteArray utf8 = text.toUtf8();
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : std::as_const(utf8)) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0x0f];
-                out += kHex[c & 0x0f];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
+    appendJsonString(out, std::string_view(utf8.constData(), std::size_t(utf8.size())));
     secureWipe(utf8);
 }
 
@@ -75,9 +41,9 @@ SecretBytes WebLoginHandOver::encode() const
     // Six bytes per UTF-8 byte at most, three UTF-8 bytes per UTF-16 unit at most.
     out.reserve(32 + 18 * (dek.size() + authToken.size()));
     out += "{\"dek\":";
-    appendJsonString(out, dek);
+    appendSecretString(out, dek);
     out += ",\"auth_token\":";
-    appendJsonString(out, authToken);
+    appendSecretString(out, authToken);
     out += '}';
     return SecretBytes(std::move(out));
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string_view>
+
+namespace sorvantik {
+
+// Appends UTF-8 text as a JSON string, quoted and escaped as nlohmann's compact dump() escapes it
+// (", \ and control characters; everything else as it stands). Out is a std::string or a
+// QByteArray: only `+=` is used, so a caller that reserved room sees no reallocation.
+template<typename Out>
+void appendJsonString(Out& out, std::string_view utf8)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += kHex[(c >> 4) & 0x0f];
+                out += kHex[c & 0x0f];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace sorvantik
