@@ -52,11 +52,14 @@ void GradeRowCodec::begin(const std::shared_ptr<const SqlColumns>& columns)
     m_grade = aliasedIndices<db::GradesTable>(*columns, QStringLiteral("g"));
     m_assessment = aliasedIndices<db::AssessmentsTable>(*columns, QStringLiteral("a"));
     m_assessmentId = columns->indexOf(QStringLiteral("a.id"));
+    m_texts.follow({columns->indexOf(QStringLiteral("g.student_id")),
+                    columns->indexOf(QStringLiteral("g.assessment_id")),
+                    columns->indexOf(QStringLiteral("g.grading_system_id"))});
 }
 
 GradeRowPair GradeRowCodec::read(sqlite3_stmt* statement)
 {
-    const auto at = [statement](int index) { return columnValue(statement, index); };
+    const auto at = [this, statement](int index) { return m_texts.value(statement, index); };
     GradeRowPair pair{db::GradesTable::mapAt(at, m_grade), std::nullopt};
     if (sqlite3_column_type(statement, m_assessmentId) != SQLITE_NULL) {
         const std::string_view id(reinterpret_cast<const char*>(sqlite3_column_text(statement, m_assessmentId)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/database/connection/repeated_texts.h"
 #include "app/features/grades/data/decrypting_row_reader.h"
 #include "app/features/grades/data/grade_mapper.h"
 
@@ -38,18 +39,14 @@ public:
     }
 
 private:
-    struct TextHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-
     db::GradesTable::Indices m_grade;
     db::AssessmentsTable::Indices m_assessment;
     int m_assessmentId = -1;
+    // A class's pupils, assessments and scales repeat on every grade row.
+    RepeatedTexts m_texts;
     // The assessments met in this run by their stored id: a class's grades name each one once per pupil,
     // so each is built once and shared.
-    std::unordered_map<std::string, db::Assessment, TextHash, std::equal_to<>> m_assessments;
+    std::unordered_map<std::string, db::Assessment, RepeatedTexts::TextHash, std::equal_to<>> m_assessments;
 };
 
 using GradeRowReader = DecryptingRowReader<GradeRowCodec>;

@@ -26,12 +26,13 @@ FieldCryptoContext DailyStudentStatusMapper::lateMinutesContext(const QString& i
 void DailyStudentStatusMapper::begin(const std::shared_ptr<const SqlColumns>& columns)
 {
     m_indices = db::DailyStudentStatusesTable::indicesOf(columns);
+    m_texts.follow({columns->indexOf(QStringLiteral("student_id")), columns->indexOf(QStringLiteral("date"))});
 }
 
-db::DailyStudentStatus DailyStudentStatusMapper::read(sqlite3_stmt* statement) const
+db::DailyStudentStatus DailyStudentStatusMapper::read(sqlite3_stmt* statement)
 {
-    return db::DailyStudentStatusesTable::mapAt([statement](int index) { return columnValue(statement, index); },
-                                                m_indices);
+    return db::DailyStudentStatusesTable::mapAt(
+        [this, statement](int index) { return m_texts.value(statement, index); }, m_indices);
 }
 
 DailyStudentStatusEntity DailyStudentStatusMapper::decode(const FieldDecryptor::Lease& fields,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/database/connection/repeated_texts.h"
 #include "packages/schema/daily_student_statuses_table.h"
 #include "app/features/grades/data/decrypting_row_reader.h"
 #include "packages/class_register/students/absence_registry.h"
@@ -22,7 +23,7 @@ public:
     static FieldCryptoContext lateMinutesContext(const QString& id);
 
     void begin(const std::shared_ptr<const SqlColumns>& columns);
-    db::DailyStudentStatus read(sqlite3_stmt* statement) const;
+    db::DailyStudentStatus read(sqlite3_stmt* statement);
     // Throws on a field that does not open, "Unbekannter AbsenceType: <code>", or late minutes
     // that are no number.
     static DailyStudentStatusEntity decode(const FieldDecryptor::Lease& fields, const db::DailyStudentStatus& row);
@@ -35,6 +36,8 @@ public:
 
 private:
     db::DailyStudentStatusesTable::Indices m_indices;
+    // A class's pupils and days repeat down its statuses.
+    RepeatedTexts m_texts;
 };
 
 using DailyStudentStatusReader = DecryptingRowReader<DailyStudentStatusMapper>;
