@@ -41,6 +41,7 @@ TEST_F(SessionControllerTest, TheSessionContainerIsBuiltFromItsOverridesInTheirO
         "syncWatermarksProvider",
         "untisFetchSiteProvider",
         "webLoginChannelFactory",
+        "appLifecycleProvider",
         "fileDeliveryProvider",
         "screenProtectionProvider",
         "accessStateProvider",
