@@ -11,7 +11,8 @@ Item {
     property DialogFrameModel dialog: null
     property var model: null
 
-    implicitWidth: 160
+    // Wide enough for the title on one line and both buttons side by side.
+    implicitWidth: 280
     implicitHeight: field.implicitHeight
 
     TextField {

@@ -34,6 +34,12 @@ Item {
             width: parent.width
             implicitHeight: entries.implicitHeight
             height: implicitHeight
+            // Digits pick a grade wherever the focus sits in toggles and input (a dialog such as
+            // the late minutes hands it back to its toggle); the note field keeps them as text.
+            Keys.onPressed: event => {
+                if (root.form.digitKey(event.key, event.modifiers))
+                    event.accepted = true
+            }
 
             GridLayout {
                 id: entries
@@ -42,80 +48,84 @@ Item {
                 columnSpacing: 24
                 rowSpacing: 24
 
-                GridLayout {
+                // Two rows of equal cells: a grid's spanned cells would take the widths of their texts.
+                ColumnLayout {
                     objectName: "dayToggles"
                     Layout.alignment: Qt.AlignTop
                     visible: root.form.togglesShown
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    columns: 6
-                    rowSpacing: 12
-                    columnSpacing: 12
+                    spacing: 12
 
-                    DayToggle {
-                        objectName: "toggleUnexcused"
+                    RowLayout {
                         Layout.fillWidth: true
-                        Layout.columnSpan: 2
-                        Layout.preferredWidth: 1
-                        enabled: root.form.enabled
-                        text: root.form.unexcusedLabel
-                        glyph: root.form.unexcusedGlyph
-                        on: root.form.unexcusedOn
-                        container: Theme.event.absentContainer
-                        foreground: Theme.event.onAbsentContainer
-                        onClicked: root.form.tapAbsence(false)
+                        spacing: 12
+
+                        DayToggle {
+                            objectName: "toggleUnexcused"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: root.form.enabled
+                            text: root.form.unexcusedLabel
+                            glyph: root.form.unexcusedGlyph
+                            on: root.form.unexcusedOn
+                            container: Theme.event.absentContainer
+                            foreground: Theme.event.onAbsentContainer
+                            onClicked: root.form.tapAbsence(false)
+                        }
+                        DayToggle {
+                            objectName: "toggleExcused"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: root.form.enabled
+                            text: root.form.excusedLabel
+                            glyph: root.form.excusedGlyph
+                            on: root.form.excusedOn
+                            container: Theme.event.excusedContainer
+                            foreground: Theme.event.onExcusedContainer
+                            onClicked: root.form.tapAbsence(true)
+                        }
+                        DayToggle {
+                            objectName: "toggleLate"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: root.form.enabled
+                            text: root.form.lateLabel
+                            glyph: root.form.lateGlyph
+                            on: root.form.lateOn
+                            container: Theme.event.lateContainer
+                            foreground: Theme.event.onLateContainer
+                            onClicked: root.form.tapLate()
+                        }
                     }
-                    DayToggle {
-                        objectName: "toggleExcused"
+                    RowLayout {
                         Layout.fillWidth: true
-                        Layout.columnSpan: 2
-                        Layout.preferredWidth: 1
-                        enabled: root.form.enabled
-                        text: root.form.excusedLabel
-                        glyph: root.form.excusedGlyph
-                        on: root.form.excusedOn
-                        container: Theme.event.excusedContainer
-                        foreground: Theme.event.onExcusedContainer
-                        onClicked: root.form.tapAbsence(true)
-                    }
-                    DayToggle {
-                        objectName: "toggleLate"
-                        Layout.fillWidth: true
-                        Layout.columnSpan: 2
-                        Layout.preferredWidth: 1
-                        enabled: root.form.enabled
-                        text: root.form.lateLabel
-                        glyph: root.form.lateGlyph
-                        on: root.form.lateOn
-                        container: Theme.event.lateContainer
-                        foreground: Theme.event.onLateContainer
-                        onClicked: root.form.tapLate()
-                    }
-                    DayToggle {
-                        objectName: "toggleHomework"
-                        Layout.fillWidth: true
-                        Layout.columnSpan: 3
-                        Layout.preferredWidth: 1
-                        enabled: root.form.enabled
-                        text: root.form.homeworkLabel
-                        glyph: root.form.homeworkGlyph
-                        on: root.form.homeworkOn
-                        container: Theme.event.homeworkContainer
-                        foreground: Theme.event.onHomeworkContainer
-                        onClicked: root.form.tapMarker(false)
-                    }
-                    DayToggle {
-                        objectName: "toggleMaterial"
-                        Layout.fillWidth: true
-                        Layout.columnSpan: 3
-                        Layout.preferredWidth: 1
-                        enabled: root.form.enabled
-                        text: root.form.materialLabel
-                        glyph: root.form.materialGlyph
-                        on: root.form.materialOn
-                        container: Theme.event.materialContainer
-                        foreground: Theme.event.onMaterialContainer
-                        onClicked: root.form.tapMarker(true)
+                        spacing: 12
+
+                        DayToggle {
+                            objectName: "toggleHomework"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: root.form.enabled
+                            text: root.form.homeworkLabel
+                            glyph: root.form.homeworkGlyph
+                            on: root.form.homeworkOn
+                            container: Theme.event.homeworkContainer
+                            foreground: Theme.event.onHomeworkContainer
+                            onClicked: root.form.tapMarker(false)
+                        }
+                        DayToggle {
+                            objectName: "toggleMaterial"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            enabled: root.form.enabled
+                            text: root.form.materialLabel
+                            glyph: root.form.materialGlyph
+                            on: root.form.materialOn
+                            container: Theme.event.materialContainer
+                            foreground: Theme.event.onMaterialContainer
+                            onClicked: root.form.tapMarker(true)
+                        }
                     }
                 }
 

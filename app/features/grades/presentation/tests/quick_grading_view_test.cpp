@@ -206,6 +206,20 @@ TEST_F(QuickGradingViewTest, DigitsOnTheMainRowAndTheKeypadPickTheGradeOfThatLab
     EXPECT_EQ(storedOf(pupil, kMonday).value(), Decimal(5));
 }
 
+TEST_F(QuickGradingViewTest, DigitsStillPickWhileADayToggleHoldsTheFocus)
+{
+    mount(QSize(900, 800));
+    openGrading(allPupils());
+    // The late-minutes dialog hands the focus back to "Verspätet", outside the grade buttons.
+    clickSettled("toggleLate");
+    clickSettled("lateMinutesSave");
+    ASSERT_TRUE(test::waitUntil([&] { return item("lateMinutesSave") == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return grading()->form()->enabled(); }));
+    item("toggleLate")->forceActiveFocus();
+    key(Qt::Key_4);
+    ASSERT_TRUE(test::waitUntil([&] { return storedOf(pupil, kMonday).value() == Decimal(4); }));
+}
+
 TEST_F(QuickGradingViewTest, EscapeAndTheMouseBackButtonSaveTheVisitAndLeave)
 {
     mount(QSize(900, 800));
