@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 
@@ -32,6 +34,10 @@ public:
         while (pending()) {
             incubateFor(1000);
         }
+        // The window's controller incubates inside an event, so what a finished incubation
+        // destroys goes when that event returns. Called from the test body, outside any event,
+        // processEvents() would keep those deletions forever.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
 private:

@@ -303,9 +303,8 @@ TEST_F(MainNavigationTest, WorkAreasAndTabPagesAreMadeBetweenFramesWhileWhatWasS
         return shows(QStringLiteral("SettingsScreen"));
     }));
     ASSERT_TRUE(test::waitUntil([&] { return timetable.isNull(); }));
-    // The overtaken page never shows. (That it is also destroyed does not hold yet: the test saw
-    // it stay, hidden, in 4 of 5 runs.)
-    EXPECT_FALSE(shows(QStringLiteral("ClassOverviewScreen")));
+    // The overtaken page never shows and is destroyed.
+    EXPECT_TRUE(test::waitUntil([&] { return item(QStringLiteral("ClassOverviewScreen")) == nullptr; }));
     EXPECT_EQ(item(QStringLiteral("tabPages"))->property("depth").toInt(), 1);
 }
 
