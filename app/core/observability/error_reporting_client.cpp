@@ -55,8 +55,12 @@ std::optional<ErrorEvent> ErrorReportingClient::prepare(std::exception_ptr error
 QCoro::Task<void> ErrorReportingClient::captureException(std::exception_ptr error, std::optional<StackTrace> stack,
                                                          EventScope scope)
 {
+    // Without an endpoint no event is built: its symbolised stack costs the main thread dearly.
+    if (!isEnabled()) {
+        co_return;
+    }
     try {
-        if (auto event = prepare(std::move(error), std::move(stack), scope); event && isEnabled()) {
+        if (auto event = prepare(std::move(error), std::move(stack), scope)) {
             post(QByteArray::fromStdString(event->dump()));
         }
     } catch (...) {
@@ -67,8 +71,11 @@ QCoro::Task<void> ErrorReportingClient::captureException(std::exception_ptr erro
 
 void ErrorReportingClient::captureUncaught(std::exception_ptr error) noexcept
 {
+    if (!isEnabled()) {
+        return;
+    }
     try {
-        if (auto event = prepare(std::move(error), std::nullopt, uncaughtScope()); event && isEnabled()) {
+        if (auto event = prepare(std::move(error), std::nullopt, uncaughtScope())) {
             post(QByteArray::fromStdString(event->dump()));
         }
     } catch (...) {

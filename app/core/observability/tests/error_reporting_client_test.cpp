@@ -55,11 +55,11 @@ std::exception_ptr wrappedFailure()
     }
 }
 
-// Options of the build whose scrubbed events are also kept in `sent`.
-ClientOptions recordingOptions(std::vector<Json>& sent)
+// Options of the build, posting to `receiver`, whose scrubbed events are also kept in `sent`.
+ClientOptions recordingOptions(std::vector<Json>& sent, const test::LoopbackReceiver& receiver)
 {
     ClientOptions options = errorReportingOptions(kReportingEnvironment);
-    options.endpoint.clear();
+    options.endpoint = loopbackEndpoint(receiver.port());
     options.pendingDirectory.clear();
     options.beforeSend = [&sent, scrub = options.beforeSend](const ErrorEvent& event, const EventHint& hint) {
         auto scrubbed = scrub(event, hint);
@@ -131,11 +131,26 @@ TEST(ErrorReportingClientTest, AReportNeverFollowsARedirect)
     EXPECT_TRUE(elsewhere.requests().empty());
 }
 
+TEST(ErrorReportingClientTest, WithoutAnEndpointNoEventIsEvenBuilt)
+{
+    test::LoopbackReceiver receiver;
+    std::vector<Json> sent;
+    ClientOptions options = recordingOptions(sent, receiver);
+    options.endpoint.clear();
+    ErrorReportingClient client(options);
+    ASSERT_FALSE(client.isEnabled());
+    test::waitFor(client.captureException(wrappedFailure(), StackTrace::current(), EventScope{}));
+    client.captureUncaught(std::make_exception_ptr(StateError(QStringLiteral("Listener"))));
+    client.keepForNextStart(std::make_exception_ptr(StateError(QStringLiteral("Ende"))));
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST(ErrorReportingClientTest, AConditionArrivesUnderItsNameThroughTheLogger)
 {
+    test::LoopbackReceiver receiver;
     std::vector<Json> sent;
-    ErrorReportingClient client(recordingOptions(sent));
-    EXPECT_FALSE(client.isEnabled());
+    ErrorReportingClient client(recordingOptions(sent, receiver));
+    client.setProxy(QNetworkProxy::NoProxy);
     AppObservability::setReporter(std::make_shared<ClientErrorReporter>(&client));
     AppLogger::condition(Condition(QStringLiteral("SyncCondition"), QStringLiteral("unknownTable")),
                          QStringLiteral("Unbekannte Tabelle"), LogArea::sync,
@@ -156,8 +171,10 @@ TEST(ErrorReportingClientTest, AConditionArrivesUnderItsNameThroughTheLogger)
 
 TEST(ErrorReportingClientTest, CausesOfNestedExceptionsAndUncaughtErrors)
 {
+    test::LoopbackReceiver receiver;
     std::vector<Json> sent;
-    ErrorReportingClient client(recordingOptions(sent));
+    ErrorReportingClient client(recordingOptions(sent, receiver));
+    client.setProxy(QNetworkProxy::NoProxy);
     std::exception_ptr nested;
     try {
         try {
