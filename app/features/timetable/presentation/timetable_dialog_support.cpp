@@ -1,0 +1,30 @@
+#include "app/features/timetable/presentation/timetable_dialog_support.h"
+
+#include "app/core/utils/dialog_helper.h"
+#include "packages/observability/fire_in_session.h"
+
+namespace sorvantik {
+
+namespace {
+
+QCoro::Task<void> awaitDialog(QObject* context, DialogDescription description)
+{
+    co_await DialogHelper::showResponsiveDialog(context, std::move(description));
+}
+
+}  // namespace
+
+void openTimetableDialog(QObject* context, QString title, const char* files, QObject* state, double maxWidth)
+{
+    const QString base = QStringLiteral("qrc:/qt/qml/Sorvantik/Timetable/") + QString::fromLatin1(files);
+    DialogDescription description;
+    description.title = title;
+    description.content = QUrl(base + QStringLiteral("Content.qml"));
+    description.actions = QUrl(base + QStringLiteral("Actions.qml"));
+    description.model = state;
+    description.options.desktopMaxWidth = maxWidth;
+    description.options.disposeOnClose = {state};
+    detach(awaitDialog(context, std::move(description)), LogArea::ui, std::move(title));
+}
+
+}  // namespace sorvantik
