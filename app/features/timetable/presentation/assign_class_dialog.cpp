@@ -9,7 +9,7 @@
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/timetable/presentation/schedule_write_feedback.h"
-#include "app/features/timetable/presentation/timetable_dialog_support.h"
+#include "app/core/utils/module_dialog.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/timetable/timetable_commands.h"
@@ -56,7 +56,7 @@ void AssignClassDialog::show(QObject* context, Container& container, Inputs inpu
         return;
     }
     auto* dialog = new AssignClassDialog(std::move(inputs), container, context);
-    openTimetableDialog(context, dialog->title(), "AssignClass", dialog);
+    openModuleDialog(context, dialog->title(), QStringLiteral("Timetable"), "AssignClass", dialog);
 }
 
 QStringList AssignClassDialog::classEntries() const

@@ -4,7 +4,7 @@
 #include "app/core/result/dialog_write.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/features/classes/providers.h"
-#include "app/features/timetable/presentation/timetable_dialog_support.h"
+#include "app/core/utils/module_dialog.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/injection/container.h"
 
@@ -57,7 +57,7 @@ void LinkUntisClassDialog::show(QObject* context, const TimetableLesson& lesson,
 {
     auto* dialog = new LinkUntisClassDialog(lesson, container.read(activeYearClassesProvider),
                                             container.read(classCommandsProvider), context);
-    openTimetableDialog(context, QStringLiteral("Klasse zuordnen"), "LinkUntisClass", dialog);
+    openModuleDialog(context, QStringLiteral("Klasse zuordnen"), QStringLiteral("Timetable"), "LinkUntisClass", dialog);
 }
 
 QString LinkUntisClassDialog::message() const

@@ -2,7 +2,7 @@
 
 #include "app/core/utils/dialog_helper.h"
 #include "app/features/timetable/presentation/schedule_write_feedback.h"
-#include "app/features/timetable/presentation/timetable_dialog_support.h"
+#include "app/core/utils/module_dialog.h"
 #include "packages/injection/container.h"
 #include "packages/timetable/timetable_commands.h"
 
@@ -56,7 +56,7 @@ void MoveSeriesDialog::show(const SchoolClassEntity& schoolClass, QObject* conte
 {
     auto* dialog =
         new MoveSeriesDialog(schoolClass, std::move(periodsFor), schedule, std::move(slotsFor), container, context);
-    openTimetableDialog(context, dialog->title(), "MoveSeries", dialog);
+    openModuleDialog(context, dialog->title(), QStringLiteral("Timetable"), "MoveSeries", dialog);
 }
 
 QString MoveSeriesDialog::title() const

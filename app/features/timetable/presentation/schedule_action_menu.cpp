@@ -11,7 +11,7 @@
 #include "app/features/students/providers.h"
 #include "app/features/timetable/presentation/assign_class_dialog.h"
 #include "app/features/timetable/presentation/schedule_write_feedback.h"
-#include "app/features/timetable/presentation/timetable_dialog_support.h"
+#include "app/core/utils/module_dialog.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
@@ -95,7 +95,7 @@ void ScheduleActionMenu::show(QObject* context, Container& container, Inputs inp
 {
     RoutePage* page = RoutePage::of(context);
     auto* menu = new ScheduleActionMenu(std::move(inputs), context, container, page ? page->router() : nullptr);
-    openTimetableDialog(context, menu->title(), "ScheduleActionMenu", menu);
+    openModuleDialog(context, menu->title(), QStringLiteral("Timetable"), "ScheduleActionMenu", menu);
 }
 
 QVariantList ScheduleActionMenu::entryItems() const
@@ -191,7 +191,8 @@ QCoro::Task<void> showScheduleDeleteFlow(QPointer<QObject> screen, Container& co
         co_return;
     }
     auto* choices = new SeriesDeleteChoices(lesson, occurrenceDate, screen.data(), container);
-    openTimetableDialog(screen.data(), QStringLiteral("Serie löschen"), "SeriesDelete", choices);
+    openModuleDialog(screen.data(), QStringLiteral("Serie löschen"), QStringLiteral("Timetable"), "SeriesDelete",
+                     choices);
 }
 
 SeriesDeleteChoices::SeriesDeleteChoices(ScheduleEntity lesson, CalendarDay occurrenceDate, QObject* screen,

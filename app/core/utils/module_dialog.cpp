@@ -1,4 +1,4 @@
-#include "app/features/timetable/presentation/timetable_dialog_support.h"
+#include "app/core/utils/module_dialog.h"
 
 #include "app/core/utils/dialog_helper.h"
 #include "packages/observability/fire_in_session.h"
@@ -14,9 +14,10 @@ QCoro::Task<void> awaitDialog(QObject* context, DialogDescription description)
 
 }  // namespace
 
-void openTimetableDialog(QObject* context, QString title, const char* files, QObject* state, double maxWidth)
+void openModuleDialog(QObject* context, QString title, const QString& module, const char* files, QObject* state,
+                      double maxWidth)
 {
-    const QString base = QStringLiteral("qrc:/qt/qml/Sorvantik/Timetable/") + QString::fromLatin1(files);
+    const QString base = QStringLiteral("qrc:/qt/qml/Sorvantik/") + module + u'/' + QString::fromLatin1(files);
     DialogDescription description;
     description.title = title;
     description.content = QUrl(base + QStringLiteral("Content.qml"));
