@@ -102,6 +102,7 @@ ColumnLayout {
                     TimeField {
                         objectName: "timegridStart"
                         Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
                         placeholderText: content.model.startLabel
                         hint: content.model.startHint
                         error: rowItem.startMissing ? content.model.timeError : ""
@@ -117,6 +118,7 @@ ColumnLayout {
                     TimeField {
                         objectName: "timegridEnd"
                         Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
                         placeholderText: content.model.endLabel
                         hint: content.model.endHint
                         error: rowItem.endMissing ? content.model.timeError : ""
