@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Sorvantik.Account
 import Sorvantik.Settings
 import Sorvantik.Theme
+import Sorvantik.Timetable
 import Sorvantik.Widgets
 
 // The settings work area: its groups of rows in a centred, scrolling list.
@@ -80,6 +81,20 @@ Page {
                         subtitle: settings.regionSubtitle
                         arrowGlyph: settings.arrowGlyph
                         onClicked: settings.openRegionPicker()
+                    }
+                    SettingsRow {
+                        objectName: "timegridRow"
+                        text: timetableSection.label
+                        subtitle: timetableSection.subtitle
+                        info: timetableSection.info
+                        arrowGlyph: settings.arrowGlyph
+                        enabled: timetableSection.active
+                        onClicked: timetableSection.open()
+
+                        TimetableSection {
+                            id: timetableSection
+                            objectName: "timetableSection"
+                        }
                     }
                     SettingsRow {
                         objectName: "shortcutsRow"

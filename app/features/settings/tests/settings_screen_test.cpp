@@ -10,6 +10,8 @@
 #include "app/core/services/bootstrap/boot_status.h"
 #include "app/core/settings/settings_providers.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "app/core/time/time_providers.h"
+#include "app/core/timetable/providers.h"
 #include "app/features/settings/settings_pages.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_app_lifecycle.h"
@@ -40,6 +42,15 @@ public:
         auto running = action();
         co_await std::move(running);
     }
+};
+
+// The stored grid arrives when the test sends it.
+class SentTimegrid final : public ITimegridQueries
+{
+public:
+    Stream<TimegridUnitList> watchTimegrid() override { return grids.stream(); }
+    QCoro::Task<TimegridUnitList> getTimegrid() override { co_return TimegridUnitList(); }
+    StreamController<TimegridUnitList> grids{StreamController<TimegridUnitList>::ReplayLast};
 };
 
 // A session whose boot is over: nothing to start or resume.
@@ -117,6 +128,7 @@ protected:
     std::shared_ptr<Router> router = std::make_shared<Router>([this] { return inputs; }, frames);
     std::shared_ptr<test::FakeAppLifecycle> lifecycle = std::make_shared<test::FakeAppLifecycle>();
     std::shared_ptr<CancellingDialogs> dialogs = std::make_shared<CancellingDialogs>();
+    std::shared_ptr<SentTimegrid> timegrid = std::make_shared<SentTimegrid>();
     std::shared_ptr<Container> session = std::make_shared<Container>(std::vector<Override>{
         isSessionContainerProvider.overrideWithValue(true),
         appBootstrapServiceProvider.overrideWith(
@@ -124,6 +136,9 @@ protected:
         // A region code the tables do not know.
         regionSelectionProvider.overrideWithValue(
             RegionSelection{QStringLiteral("CH"), QStringLiteral("ZZ"), QStringLiteral("CH")}),
+        timegridQueriesProvider.overrideWithValue(std::shared_ptr<ITimegridQueries>(timegrid)),
+        settingsSnapshotProvider.overrideWithValue(SettingsSnapshot::empty()),
+        ownTimegridCommandsProvider.overrideWithValue(std::shared_ptr<OwnTimegridCommands>()),
     });
     std::unique_ptr<Container> root;
     std::unique_ptr<test::QmlView> qml;
@@ -175,6 +190,34 @@ TEST_F(SettingsScreenTest, TheRegionRowNamesCountryAndRegionAndOpensThePicker)
     EXPECT_TRUE(test::waitUntil([&] {
         QQuickItem* picker = qml->findInWindow(QStringLiteral("regionPicker"));
         return picker == nullptr || !picker->isVisible();
+    }));
+}
+
+TEST_F(SettingsScreenTest, TheTimegridRowWaitsForTheGridThenOpensTheEditorByKeys)
+{
+    QQuickItem* row = item(QStringLiteral("timegridRow"));
+    ASSERT_NE(row, nullptr);
+    // In the general card after the region and before the shortcuts.
+    const QList<QQuickItem*> rows = row->parentItem()->childItems();
+    EXPECT_EQ(rows.indexOf(row), rows.indexOf(item(QStringLiteral("regionRow"))) + 1);
+    EXPECT_EQ(rows.indexOf(row) + 1, rows.indexOf(item(QStringLiteral("shortcutsRow"))));
+    EXPECT_EQ(row->property("text"), QStringLiteral("Stundenraster"));
+    EXPECT_EQ(row->property("info"), QStringLiteral("Beginn und Ende der Stunden festlegen"));
+    EXPECT_EQ(row->property("subtitle"), QString());
+    EXPECT_FALSE(row->isEnabled());
+
+    timegrid->grids.add(makeTimegridUnitList({}));
+    ASSERT_TRUE(test::waitUntil([&] { return row->isEnabled(); }));
+    EXPECT_EQ(row->property("subtitle"), QStringLiteral("Vorgabe: ab 07:30 Uhr, 45 Minuten je Stunde"));
+    item(QStringLiteral("regionRow"))->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Tab);
+    ASSERT_EQ(qml->view().activeFocusItem(), row);
+    test::key(qml->view(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("timegridRows")) != nullptr; }));
+    test::key(qml->view(), Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem* rowsForm = qml->findInWindow(QStringLiteral("timegridRows"));
+        return rowsForm == nullptr || !rowsForm->isVisible();
     }));
 }
 

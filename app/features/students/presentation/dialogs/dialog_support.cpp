@@ -1,27 +1,12 @@
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 
+#include "app/core/utils/module_dialog.h"
+
 namespace sorvantik {
-
-namespace {
-
-QCoro::Task<void> awaitDialog(QObject* context, DialogDescription description)
-{
-    co_await DialogHelper::showResponsiveDialog(context, std::move(description));
-}
-
-}  // namespace
 
 void openStudentsDialog(QObject* context, QString title, const char* files, QObject* state, double maxWidth)
 {
-    const QString base = QStringLiteral("qrc:/qt/qml/Sorvantik/Students/") + QString::fromLatin1(files);
-    DialogDescription description;
-    description.title = title;
-    description.content = QUrl(base + QStringLiteral("Content.qml"));
-    description.actions = QUrl(base + QStringLiteral("Actions.qml"));
-    description.model = state;
-    description.options.desktopMaxWidth = maxWidth;
-    description.options.disposeOnClose = {state};
-    detach(awaitDialog(context, std::move(description)), LogArea::ui, std::move(title));
+    openModuleDialog(context, std::move(title), QStringLiteral("Students"), files, state, maxWidth);
 }
 
 }  // namespace sorvantik

@@ -1,0 +1,5 @@
+import QtQuick
+import Sorvantik.Timetable
+
+// "Schließen" closes it.
+CloseOnlyActions {}

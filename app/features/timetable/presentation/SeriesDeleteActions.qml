@@ -1,0 +1,5 @@
+import QtQuick
+import Sorvantik.Timetable
+
+// "Abbrechen" closes it.
+CloseOnlyActions {}
