@@ -90,11 +90,13 @@ protected:
         qobject_cast<ProviderScope*>(qml->root())->setContainer(root.get());
         inputs = kSignedIn;
         router->go(QStringLiteral("/dashboard"));
-        // The tab's page is made between frames and exists, hidden, before the tab view takes it.
+        // The tab's page is made between frames and exists, hidden, before the tab view takes it;
+        // a page of an earlier making may still be on its way out.
         ASSERT_TRUE(test::waitUntil([&] {
             QQuickItem* tabs = item(QStringLiteral("tabPages"));
             return item(QStringLiteral("legalRow_terms")) != nullptr && tabs != nullptr
-                   && tabs->property("depth").toInt() == 1;
+                   && tabs->property("depth").toInt() == 1
+                   && qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsTitle")).size() == 1;
         }));
         ASSERT_TRUE(settled());
         qml->view().requestActivate();
