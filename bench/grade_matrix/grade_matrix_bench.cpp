@@ -12,6 +12,7 @@
 #include "app/features/grades/presentation/matrix/matrix_cells.h"
 #include "app/features/grades/presentation/matrix/matrix_columns.h"
 #include "app/features/grades/presentation/matrix/matrix_layout_calculator.h"
+#include "bench/support/next_frame.h"
 #include "bench/support/side_by_side.h"
 #include "packages/class_register/grades/matrix_row_model.h"
 #include "packages/class_register/students/absence_registry.h"
@@ -385,16 +386,7 @@ private:
         nextFrame();
         return double(timer.nsecsElapsed()) / 1e9;
     }
-    void nextFrame()
-    {
-        QEventLoop loop;
-        const QMetaObject::Connection swapped =
-            QObject::connect(&m_view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-        m_view.update();
-        loop.exec();
-        QObject::disconnect(swapped);
-    }
+    void nextFrame() { bench::waitForNextFrame(m_view); }
 
     bool m_ours;
     Delivered m_data;

@@ -122,8 +122,7 @@ std::optional<QList<GradeEntity>> MatrixKeyboardWriter::gradesOf(const QString& 
     return grades;
 }
 
-QCoro::Task<std::optional<WriteOutcome<>>>
-MatrixKeyboardWriter::queue(std::function<QCoro::Task<WriteOutcome<>>()> write)
+QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::queue(Write write)
 {
     const std::shared_ptr<SerialWrites> writes = m_writes;
     std::function<bool()> wanted = always;
@@ -183,7 +182,7 @@ QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::writeAssessment
     const std::optional<QString> note = existing ? existing->note : std::nullopt;
     const QString studentId = target.studentId;
     const Decimal value = option->value;
-    std::function<QCoro::Task<WriteOutcome<>>()> write = [commands, assessmentId, note, studentId, value] {
+    Write write = [commands, assessmentId, note, studentId, value] {
         return commands->saveAssessmentGrade(assessmentId, note, studentId, value);
     };
     co_return co_await queue(std::move(write));
@@ -210,7 +209,7 @@ QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::writeParticipat
     const QString note = existing ? existing->note.value_or(QString()).trimmed() : QString();
     const QString studentId = target.studentId;
     const GradeOption picked = *option;
-    std::function<QCoro::Task<WriteOutcome<>>()> write = [commands, day, existing, note, studentId, picked] {
+    Write write = [commands, day, existing, note, studentId, picked] {
         return applyDecision(commands, day, existing, note, picked.label, picked.value, studentId);
     };
     co_return co_await queue(std::move(write));
@@ -229,22 +228,13 @@ MatrixKeyboardWriter::deleteAssessment(QObject* context, AssessmentTarget target
     }
     const QString message =
         QStringLiteral("Die Note zu „") + target.assessment.name() + QStringLiteral("“ wird gelöscht.");
-    const bool confirmed = co_await askDelete(context, message);
-    // The writer lives as long as the grid: only once the grid is known to exist is it touched again.
-    if (!confirmed || !isMounted()) {
-        co_return std::nullopt;
-    }
-    Container* container = m_container();
-    if (container == nullptr) {
-        co_return std::nullopt;
-    }
-    const std::shared_ptr<GradeCommands> commands = container->read(gradeCommandsProvider);
     const QString assessmentId = target.assessment.entity().id;
     const QString studentId = target.studentId;
-    std::function<QCoro::Task<WriteOutcome<>>()> write = [commands, assessmentId, studentId] {
-        return commands->deleteAssessmentGrade(assessmentId, studentId);
+    WriteOf makeWrite = [assessmentId, studentId](Container& container) -> Write {
+        const std::shared_ptr<GradeCommands> commands = container.read(gradeCommandsProvider);
+        return [commands, assessmentId, studentId] { return commands->deleteAssessmentGrade(assessmentId, studentId); };
     };
-    co_return co_await queue(std::move(write));
+    co_return co_await confirmThenQueue(context, message, std::move(isMounted), std::move(makeWrite));
 }
 
 QCoro::Task<std::optional<WriteOutcome<>>>
@@ -260,6 +250,22 @@ MatrixKeyboardWriter::deleteParticipation(QObject* context, ParticipationTarget 
     }
     const QString message = QStringLiteral("Die Mitarbeitsnote vom ") + DateHelper::formatDate(target.day)
                             + QStringLiteral(" wird gelöscht.");
+    const CalendarDay day = target.day;
+    const QString note = existing->note.value_or(QString()).trimmed();
+    const QString studentId = target.studentId;
+    WriteOf makeWrite = [day, existing, note, studentId](Container& container) -> Write {
+        const std::shared_ptr<DailyEntryCommands> commands = container.read(dailyEntryCommandsProvider);
+        return [commands, day, existing, note, studentId] {
+            return applyDecision(commands, day, existing, note, std::nullopt, std::nullopt, studentId);
+        };
+    };
+    co_return co_await confirmThenQueue(context, message, std::move(isMounted), std::move(makeWrite));
+}
+
+QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::confirmThenQueue(QObject* context, QString message,
+                                                                                  std::function<bool()> isMounted,
+                                                                                  WriteOf makeWrite)
+{
     const bool confirmed = co_await askDelete(context, message);
     // The writer lives as long as the grid: only once the grid is known to exist is it touched again.
     if (!confirmed || !isMounted()) {
@@ -269,13 +275,7 @@ MatrixKeyboardWriter::deleteParticipation(QObject* context, ParticipationTarget 
     if (container == nullptr) {
         co_return std::nullopt;
     }
-    const std::shared_ptr<DailyEntryCommands> commands = container->read(dailyEntryCommandsProvider);
-    const CalendarDay day = target.day;
-    const QString note = existing->note.value_or(QString()).trimmed();
-    const QString studentId = target.studentId;
-    std::function<QCoro::Task<WriteOutcome<>>()> write = [commands, day, existing, note, studentId] {
-        return applyDecision(commands, day, existing, note, std::nullopt, std::nullopt, studentId);
-    };
+    Write write = makeWrite(*container);
     co_return co_await queue(std::move(write));
 }
 

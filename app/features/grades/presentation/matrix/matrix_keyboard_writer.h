@@ -73,9 +73,16 @@ public:
     QCoro::Task<void> handleDelete(QObject* context, MatrixGridGeometry::Cell cell, std::function<bool()> isMounted);
 
 private:
+    using Write = std::function<QCoro::Task<WriteOutcome<>>()>;
+    // The write, made from the session's commands once it is sure to run.
+    using WriteOf = std::function<Write(Container&)>;
+
     // None while the pupil's grades have never been delivered.
     std::optional<QList<GradeEntity>> gradesOf(const QString& studentId) const;
-    QCoro::Task<std::optional<WriteOutcome<>>> queue(std::function<QCoro::Task<WriteOutcome<>>()> write);
+    QCoro::Task<std::optional<WriteOutcome<>>> queue(Write write);
+    // Asks "Note löschen?", then queues the write; none when cancelled or the grid has gone.
+    QCoro::Task<std::optional<WriteOutcome<>>> confirmThenQueue(QObject* context, QString message,
+                                                                std::function<bool()> isMounted, WriteOf makeWrite);
     QCoro::Task<std::optional<WriteOutcome<>>> writeAssessment(const AssessmentTarget& target, QString label);
     QCoro::Task<std::optional<WriteOutcome<>>> writeParticipation(const ParticipationTarget& target, QString label);
     QCoro::Task<std::optional<WriteOutcome<>>> deleteAssessment(QObject* context, AssessmentTarget target,

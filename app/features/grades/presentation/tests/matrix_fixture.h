@@ -116,4 +116,16 @@ protected:
     std::vector<std::unique_ptr<GradeMatrixTableModel>> matrices;
 };
 
+// The pupil's stored grade in the assessment, read past every watch.
+inline std::optional<GradeEntity> storedGrade(Container& session, const QString& student, const QString& assessmentId)
+{
+    for (const GradeEntity& grade :
+         sorvantik::test::waitFor(session.read(gradeQueriesProvider)->getGradesForStudents({student}))) {
+        if (grade.assessmentId == assessmentId) {
+            return grade;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace sorvantik::test

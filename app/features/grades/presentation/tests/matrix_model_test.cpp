@@ -1,7 +1,9 @@
 #include "app/core/result/serial_writes.h"
+#include "app/features/grades/presentation/matrix/matrix_keyboard_writer.h"
+#include "app/features/grades/presentation/student_grades_result_provider.h"
 #include "app/features/grades/presentation/tests/matrix_fixture.h"
+#include "tests/support/golden_file.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,14 +100,7 @@ TEST_F(MatrixModelTest, TheCellsOfASmallClassUnderEachSemesterFilter)
                                   .replace(diktat.id.toUtf8(), "diktat")
                                   .replace(referat.id.toUtf8(), "referat");
     const QString path = QStringLiteral(SORVANTIK_GOLDEN_DIR "/grade_matrix_cells.json");
-    if (qEnvironmentVariableIsSet("SORVANTIK_UPDATE_GOLDEN")) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(actual);
-    }
-    QFile golden(path);
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(golden.readAll()));
+    test::expectGoldenFile(path, actual);
 }
 
 TEST_F(MatrixModelTest, AGradeWriteChangesOnlyThatPupilsRow)
@@ -142,6 +137,36 @@ TEST_F(MatrixModelTest, EmptyOnlyWithoutAssessmentsDaysAndChecklistsOverTheWhole
     GradeMatrixTableModel& matrix = openMatrix();
     waitForGrid(matrix, 5);
     EXPECT_EQ(matrix.cells()->columns()[3].kind(), MatrixColumnKind::addAssessment);
+}
+
+// A key typed before the pupil's grades have arrived would write over a stored note: it waits
+// for them, and writes the typed grade with the note once they are there.
+TEST_F(MatrixModelTest, ATypedGradeWritesNothingBeforeThePupilsGradesHaveArrived)
+{
+    fillClass();
+    StreamController<QList<GradeUIModel>> held(StreamController<QList<GradeUIModel>>::ReplayLast);
+    std::vector<Override> overrides = matrixOverrides();
+    overrides.push_back(gradesForClassProvider(classA).overrideWith([&held](Ref&) { return held.stream(); }));
+    session = makeQuickSession(nullptr, std::move(overrides));
+    // Something watches the class's grades, as the matrix's rows do.
+    const Subscription watching =
+        session->listen(studentGradeSliceProvider({classA, pupil}),
+                        [](const AsyncSlice<GradeUIModel>*, const AsyncSlice<GradeUIModel>&) {});
+    MatrixKeyboardWriter writer([this] { return session.get(); }, schoolClass);
+    const MatrixGridGeometry::Cell cell{MatrixRowRef::student(pupil),
+                                        MatrixColRef::data(MatrixColumn::assessment(AssessmentUIModel(diktat)))};
+    const int before = grades->saves;
+    test::waitFor(writer.handle(nullptr, cell, QStringLiteral("3"), [] { return true; }));
+    EXPECT_EQ(grades->saves, before);
+
+    held.add(QList<GradeUIModel>{GradeUIModel(*test::storedGrade(*session, pupil, diktat.id))});
+    ASSERT_TRUE(waitUntil([&] { return session->read(studentGradeSliceProvider({classA, pupil})).gate.hasValue; }));
+    test::waitFor(writer.handle(nullptr, cell, QStringLiteral("3"), [] { return true; }));
+    settleWrites();
+    const std::optional<GradeEntity> stored = test::storedGrade(*session, pupil, diktat.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value, Decimal(3));
+    EXPECT_EQ(stored->note, QStringLiteral("sauber"));
 }
 
 }  // namespace

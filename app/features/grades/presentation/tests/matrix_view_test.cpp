@@ -5,10 +5,10 @@
 #include "app/core/router/router_providers.h"
 #include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/grades/presentation/tests/matrix_fixture.h"
+#include "app/features/grades/presentation/tests/work_screens_window.h"
 #include "packages/observability/fire_in_session.h"
 #include "tests/support/qml_view.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,8 +20,6 @@ namespace sorvantik {
 namespace {
 
 [[maybe_unused]] const auto linkGradesTypes = &qml_register_types_Sorvantik_Grades;
-
-constexpr RedirectInputs kSignedIn{.onboarded = true, .recoveryVerified = true, .sessionOpen = true};
 
 using test::waitUntil;
 
@@ -40,28 +38,13 @@ protected:
     void mount(QSize size = QSize(900, 700))
     {
         fillClass();
-        view = std::make_unique<test::QmlView>(size);
-        frames = std::make_shared<WindowFrameScheduler>(&view->view());
-        router = std::make_shared<Router>([] { return kSignedIn; }, frames);
-        QFile dashboard(pageFiles.filePath(QStringLiteral("Dashboard.qml")));
-        ASSERT_TRUE(dashboard.open(QIODevice::WriteOnly));
-        dashboard.write("import QtQuick\nItem { objectName: \"dashboardPage\" }\n");
-        dashboard.close();
-        router->registerPage(QStringLiteral("MainNavigationScreen"), QUrl::fromLocalFile(dashboard.fileName()));
-        router->registerPage(QStringLiteral("StudentListScreen"),
-                             QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Students/StudentListScreen.qml")));
-        registerGradePages(*router);
-        std::vector<Override> more = matrixOverrides();
-        more.push_back(routerProvider.overrideWithValue(router));
+        std::vector<Override> more = test::openWorkScreens(size, pageFiles, view, frames, router);
+        for (Override& binding : matrixOverrides()) {
+            more.push_back(std::move(binding));
+        }
         session = makeQuickSession(&view->view(), std::move(more));
         setFilter(1);
-        ASSERT_TRUE(view->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
-                                          "ProviderScope { anchors.fill: parent\n"
-                                          "    RouterView { anchors.fill: parent } }\n")));
-        qobject_cast<ProviderScope*>(view->root())->setContainer(session.get());
-        router->go(QStringLiteral("/dashboard"));
-        ASSERT_TRUE(waitUntil([&] { return item("dashboardPage") != nullptr; }));
-        view->view().requestActivate();
+        test::showWorkScreens(*view, *router, *session);
         detach(AppNav::classDetails(*router, schoolClass), LogArea::ui, QStringLiteral("Klasse"));
         ASSERT_TRUE(
             waitUntil([&] { return matrix() != nullptr && matrix()->state() == GradeMatrixTableModel::State::Grid; }));
@@ -160,13 +143,7 @@ protected:
     }
     std::optional<GradeEntity> storedAssessmentGrade(const QString& student, const QString& assessmentId)
     {
-        for (const GradeEntity& grade :
-             test::waitFor(session->read(gradeQueriesProvider)->getGradesForStudents({student}))) {
-            if (grade.assessmentId == assessmentId) {
-                return grade;
-            }
-        }
-        return std::nullopt;
+        return test::storedGrade(*session, student, assessmentId);
     }
 
     QTemporaryDir pageFiles;
