@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/student_tiles/bench_student_tiles
 #include "app/core/theme/app_fonts.h"
 #include "app/features/students/presentation/student_tile_list_model.h"
+#include "bench/support/next_frame.h"
 #include "bench/support/side_by_side.h"
 
 #include <QElapsedTimer>
@@ -121,16 +122,7 @@ ListView {
     }
 
 private:
-    void nextFrame()
-    {
-        QEventLoop loop;
-        const QMetaObject::Connection swapped =
-            QObject::connect(&m_view, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-        m_view.update();
-        loop.exec();
-        QObject::disconnect(swapped);
-    }
+    void nextFrame() { bench::waitForNextFrame(m_view); }
 
     QQuickView m_view;
     std::array<StudentTileListModel, 2> m_models;

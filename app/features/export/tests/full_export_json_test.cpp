@@ -1,5 +1,6 @@
 #include "app/features/export/full_export_json.h"
 #include "app/features/export/tests/full_export_fixture.h"
+#include "tests/support/golden_file.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,14 +22,7 @@ TEST(FullExportJson, TheDataFileOfASmallAccountMatchesTheHandWrittenFileByteForB
 {
     const QByteArray actual = dataFileOf(test::smallExport());
     const QString path = QStringLiteral(SORVANTIK_EXPORT_GOLDEN_DIR "/daten_small.json");
-    if (qEnvironmentVariableIsSet("SORVANTIK_UPDATE_GOLDEN")) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(actual);
-    }
-    QFile golden(path);
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(golden.readAll()));
+    test::expectGoldenFile(path, actual);
 }
 
 TEST(FullExportJson, AnotherJsonReaderReadsTheFileBack)

@@ -1,15 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Grades
 import Sorvantik.Students
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// The pupils of the class: loading, failure with a retry, the empty state, or the list of tiles
-// followed by the add button.
+// The pupils of the class: loading, failure with a retry, the empty state, or (narrow) the list
+// of tiles followed by the add button and (wide) the class's grade matrix.
 Item {
     id: body
 
     property var model: null
+    property bool wide: false
 
     LoadingState {
         anchors.fill: parent
@@ -41,7 +43,7 @@ Item {
         id: list
         objectName: "studentList"
         anchors.fill: parent
-        visible: body.model.state === StudentListScreenModel.List
+        visible: body.model.state === StudentListScreenModel.List && !body.wide
         topMargin: 8
         bottomMargin: 90
         spacing: 8
@@ -74,6 +76,17 @@ Item {
                 }
                 onClicked: body.model.openAddStudents()
             }
+        }
+    }
+
+    Loader {
+        objectName: "studentListMatrix"
+        anchors.fill: parent
+        active: body.model.state === StudentListScreenModel.List && body.wide
+        focus: true
+        sourceComponent: GradeMatrixTable {
+            classId: body.model.classId
+            onEditStudent: (studentId) => body.model.editStudent(studentId)
         }
     }
 }

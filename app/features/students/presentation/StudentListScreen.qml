@@ -98,6 +98,7 @@ LeaveOnEscape {
         StudentListBody {
             anchors.fill: parent
             model: studentList
+            wide: screen.wide
         }
 
         Button {

@@ -17,6 +17,7 @@
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
 #include "app/features/students/presentation/dialogs/class_settings_dialog.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
+#include "app/features/students/presentation/student_edit_dialog.h"
 #include "app/features/students/providers.h"
 #include "app/shared/widgets/export_dialog.h"
 #include "packages/observability/fire_in_session.h"
@@ -358,6 +359,15 @@ void StudentListScreenModel::leave()
     if (RoutePage* page = RoutePage::of(this);
         page != nullptr && page->router() != nullptr && page->router()->canPop()) {
         page->router()->pop();
+    }
+}
+
+void StudentListScreenModel::editStudent(const QString& studentId)
+{
+    Container* session = container();
+    const std::optional<StudentUIModel> student = studentWithId(studentId);
+    if (session != nullptr && student) {
+        StudentEditDialog::show(this, *session, *student);
     }
 }
 

@@ -26,6 +26,7 @@ class StudentListScreenModel : public ViewModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString classId READ classId NOTIFY titleChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     // The tiles (roles studentId, name, initial, chips: maps of id, label, ticked).
@@ -69,6 +70,7 @@ public:
     static QString avatarInitial(const QString& firstName);
 
     QString title() const { return m_class.name; }
+    QString classId() const { return m_class.id; }
     bool loading() const { return !m_students && m_loading; }
     QString errorText() const { return m_students ? QString() : m_errorText; }
     bool empty() const { return m_students && m_students->isEmpty(); }
@@ -113,6 +115,8 @@ public:
     Q_INVOKABLE void quickGradeStudent(const QString& studentId);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void leave();
+    // The grade matrix's name cell asks for the pupil's edit dialog.
+    Q_INVOKABLE void editStudent(const QString& studentId);
     Q_INVOKABLE void toggleTick(const QString& studentId, const QString& checklistId);
     // Long press and secondary click: ask, then delete.
     Q_INVOKABLE void confirmDelete(const QString& studentId);

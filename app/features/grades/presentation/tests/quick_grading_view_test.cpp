@@ -3,6 +3,7 @@
 #include "app/core/router/router_providers.h"
 #include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/grades/presentation/tests/quick_grading_fixture.h"
+#include "app/features/grades/presentation/tests/work_screens_window.h"
 #include "packages/observability/fire_in_session.h"
 #include "tests/support/qml_view.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 [[maybe_unused]] const auto linkGradesTypes = &qml_register_types_Sorvantik_Grades;
 
-constexpr RedirectInputs kSignedIn{.onboarded = true, .recoveryVerified = true, .sessionOpen = true};
 const CalendarDay kMonday = CalendarDay::of(2024, 10, 7);
 
 // The work screens in an offscreen window as the app shows them: the router's stacks with the
@@ -36,29 +36,9 @@ protected:
 
     void mount(QSize size)
     {
-        view.reset();
-        router.reset();
-        view = std::make_unique<test::QmlView>(size);
-        frames = std::make_shared<WindowFrameScheduler>(&view->view());
-        router = std::make_shared<Router>([] { return kSignedIn; }, frames);
-        QFile dashboard(pageFiles.filePath(QStringLiteral("Dashboard.qml")));
-        ASSERT_TRUE(dashboard.open(QIODevice::WriteOnly));
-        dashboard.write("import QtQuick\nItem { objectName: \"dashboardPage\" }\n");
-        dashboard.close();
-        router->registerPage(QStringLiteral("MainNavigationScreen"), QUrl::fromLocalFile(dashboard.fileName()));
-        router->registerPage(QStringLiteral("StudentListScreen"),
-                             QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Students/StudentListScreen.qml")));
-        registerGradePages(*router);
-        std::vector<Override> more;
-        more.push_back(routerProvider.overrideWithValue(router));
+        std::vector<Override> more = test::openWorkScreens(size, pageFiles, view, frames, router);
         session = makeQuickSession(&view->view(), std::move(more));
-        ASSERT_TRUE(view->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
-                                          "ProviderScope { anchors.fill: parent\n"
-                                          "    RouterView { anchors.fill: parent } }\n")));
-        qobject_cast<ProviderScope*>(view->root())->setContainer(session.get());
-        router->go(QStringLiteral("/dashboard"));
-        ASSERT_TRUE(test::waitUntil([&] { return item("dashboardPage") != nullptr; }));
-        view->view().requestActivate();
+        test::showWorkScreens(*view, *router, *session);
     }
 
     // Opens quick grading on Monday and waits until its form takes input.

@@ -280,6 +280,14 @@ TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBoth
         ASSERT_TRUE(sorvantik::test::waitUntil(
             [&] { return model->tileRows().size() == 2 && !model->tileRows()[0].chips.isEmpty(); }));
         view->render();
+        if (width >= 600) {
+            // Wide, the class's grade matrix stands in place of the tiles.
+            EXPECT_FALSE(shows(QStringLiteral("studentList")));
+            EXPECT_TRUE(shows(QStringLiteral("studentListMatrix")));
+            EXPECT_TRUE(shows(QStringLiteral("studentListQuickGrade")));
+            EXPECT_FALSE(shows(QStringLiteral("studentListQuickGradeFab")));
+            continue;
+        }
         QQuickItem* first = item(QStringLiteral("student-") + marked);
         ASSERT_NE(first, nullptr);
         QQuickItem* name = test::findItem(first, QStringLiteral("studentName"));

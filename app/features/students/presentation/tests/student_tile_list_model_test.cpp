@@ -1,5 +1,6 @@
 #include "app/features/students/presentation/student_list_screen_model.h"
 #include "app/features/students/presentation/student_tile_list_model.h"
+#include "tests/support/golden_file.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -47,14 +48,7 @@ TEST(StudentTileListModel, RowsAndRolesMatchTheReviewedGoldenFile)
     model.setRows(StudentListScreenModel::buildTileRows(kPupils, kChecklists, {{QStringLiteral("c1:s2"), true}}));
     const QByteArray actual = QJsonDocument(serialised(model)).toJson(QJsonDocument::Indented);
     const QString path = QStringLiteral(SORVANTIK_GOLDEN_DIR "/student_tiles.json");
-    if (qEnvironmentVariableIsSet("SORVANTIK_UPDATE_GOLDEN")) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(actual);
-    }
-    QFile golden(path);
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(golden.readAll()));
+    test::expectGoldenFile(path, actual);
 }
 
 TEST(StudentTileListModel, ATickChangesOneRowAndAnotherListResetsTheModel)

@@ -1,0 +1,311 @@
+#include "app/core/presentation/keyboard/grid_focus_cell.h"
+#include "app/core/presentation/keyboard/grid_focus_scope.h"
+#include "app/core/router/app_nav.h"
+#include "app/core/router/router.h"
+#include "app/core/router/router_providers.h"
+#include "app/features/grades/presentation/grade_pages.h"
+#include "app/features/grades/presentation/tests/matrix_fixture.h"
+#include "app/features/grades/presentation/tests/work_screens_window.h"
+#include "packages/observability/fire_in_session.h"
+#include "tests/support/qml_view.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+void qml_register_types_Sorvantik_Grades();
+
+namespace sorvantik {
+namespace {
+
+[[maybe_unused]] const auto linkGradesTypes = &qml_register_types_Sorvantik_Grades;
+
+using test::waitUntil;
+
+// The class details page at 900 × 700 (the wide layout) over the real database, with the filled
+// class and the first semester in view.
+class MatrixViewTest : public test::MatrixTest
+{
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        router.reset();
+        MatrixTest::TearDown();
+    }
+
+    void mount(QSize size = QSize(900, 700))
+    {
+        fillClass();
+        std::vector<Override> more = test::openWorkScreens(size, pageFiles, view, frames, router);
+        for (Override& binding : matrixOverrides()) {
+            more.push_back(std::move(binding));
+        }
+        session = makeQuickSession(&view->view(), std::move(more));
+        setFilter(1);
+        test::showWorkScreens(*view, *router, *session);
+        detach(AppNav::classDetails(*router, schoolClass), LogArea::ui, QStringLiteral("Klasse"));
+        ASSERT_TRUE(
+            waitUntil([&] { return matrix() != nullptr && matrix()->state() == GradeMatrixTableModel::State::Grid; }));
+        ASSERT_TRUE(waitUntil([&] { return nameCell(pupil) != nullptr; }));
+        ASSERT_TRUE(settled());
+        view->render();
+    }
+
+    // Stack views take no input while a page moves in or out.
+    bool settled()
+    {
+        return waitUntil([&] {
+            for (const char* name : {"routerTopStack", "routerShellStack"}) {
+                QQuickItem* stack = item(name);
+                if (stack != nullptr && stack->property("busy").toBool()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    QQuickItem* item(const char* name) { return view->findInWindow(QString::fromUtf8(name)); }
+    GradeMatrixTableModel* matrix()
+    {
+        QQuickItem* table = item("gradeMatrixTable");
+        return table ? table->findChild<GradeMatrixTableModel*>(QStringLiteral("gradeMatrixTableModel")) : nullptr;
+    }
+    GridFocusScope* scope() { return qobject_cast<GridFocusScope*>(item("matrixFocusScope")); }
+    QList<GridFocusCell*> cells()
+    {
+        QList<GridFocusCell*> found;
+        collect(view->view().contentItem(), found);
+        return found;
+    }
+    static void collect(QQuickItem* from, QList<GridFocusCell*>& into)
+    {
+        if (auto* cell = qobject_cast<GridFocusCell*>(from); cell != nullptr && cell->isVisible()) {
+            into.append(cell);
+        }
+        for (QQuickItem* child : from->childItems()) {
+            collect(child, into);
+        }
+    }
+    GridFocusCell* cellAt(const QString& rowKey, const QString& colKey)
+    {
+        for (GridFocusCell* cell : cells()) {
+            if (cell->rowKey().toString() == rowKey && cell->colKey().toString() == colKey) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
+    GridFocusCell* nameCell(const QString& studentId)
+    {
+        return cellAt(MatrixRowRef::student(studentId).toString(), MatrixColRef::name().toString());
+    }
+    static QString col(const MatrixColumn& column) { return MatrixColRef::data(column).toString(); }
+    static QString row(const QString& studentId) { return MatrixRowRef::student(studentId).toString(); }
+
+    // "row col" of the focused cell, or the focused item's name.
+    QString focused()
+    {
+        QQuickItem* at = view->view().activeFocusItem();
+        if (auto* cell = qobject_cast<GridFocusCell*>(at)) {
+            return cell->rowKey().toString() + u' ' + cell->colKey().toString();
+        }
+        return at ? at->objectName() : QStringLiteral("nichts");
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        test::key(view->view(), key, modifiers);
+        view->render();
+    }
+    // Tab from the page until a matrix cell has the focus.
+    void tabIn()
+    {
+        for (int i = 0; i < 20 && qobject_cast<GridFocusCell*>(view->view().activeFocusItem()) == nullptr; ++i) {
+            press(Qt::Key_Tab);
+        }
+        ASSERT_NE(qobject_cast<GridFocusCell*>(view->view().activeFocusItem()), nullptr) << focused().toStdString();
+    }
+    bool dialogShown()
+    {
+        return waitUntil([&] { return item("dialogBody") != nullptr; });
+    }
+    QString dialogTitle()
+    {
+        QQuickItem* title = item("dialogTitle");
+        return title ? title->property("text").toString() : QString();
+    }
+    bool closeDialog()
+    {
+        press(Qt::Key_Escape);
+        return waitUntil([&] { return item("dialogBody") == nullptr; });
+    }
+    std::optional<GradeEntity> storedAssessmentGrade(const QString& student, const QString& assessmentId)
+    {
+        return test::storedGrade(*session, student, assessmentId);
+    }
+
+    QTemporaryDir pageFiles;
+    std::unique_ptr<test::QmlView> view;
+    std::shared_ptr<WindowFrameScheduler> frames;
+    std::shared_ptr<Router> router;
+};
+
+TEST_F(MatrixViewTest, TabEntersAtTheEntryDayAndArrowsSkipTheCellsWithoutAction)
+{
+    mount();
+    tabIn();
+    // Every September day lies before today: the last day column, for the first pupil.
+    const QString lastDay = col(MatrixColumn::day(CalendarDay::of(2024, 9, 20)));
+    EXPECT_EQ(focused(), row(pupil) + u' ' + lastDay);
+    press(Qt::Key_Home);
+    EXPECT_EQ(focused(), row(pupil) + u' ' + MatrixColRef::name().toString());
+    const QString expected[] = {col(MatrixColumn::totalAverage()), col(MatrixColumn::oralAverage()),
+                                col(MatrixColumn::assessment(AssessmentUIModel(diktat))),
+                                col(MatrixColumn::participationAverage())};
+    for (const QString& next : expected) {
+        press(Qt::Key_Right);
+        EXPECT_EQ(focused(), row(pupil) + u' ' + next);
+    }
+    // Up from a pupil's assessment cell reaches its header; from an average there is none.
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    EXPECT_EQ(focused(), MatrixRowRef::header().toString() + u' ' + expected[2]);
+}
+
+TEST_F(MatrixViewTest, DigitsWriteDeleteAsksAndEnterOpensTheDialogs)
+{
+    mount();
+    tabIn();
+    const QString diktatCol = col(MatrixColumn::assessment(AssessmentUIModel(diktat)));
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focused(), row(clara) + u' ' + diktatCol);
+    press(Qt::Key_3);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto grade = storedAssessmentGrade(clara, diktat.id);
+        return grade && grade->value == Decimal(3);
+    }));
+    // 7 has no grade of the scale.
+    press(Qt::Key_7);
+    settleWrites();
+    EXPECT_EQ(storedAssessmentGrade(clara, diktat.id)->value, Decimal(3));
+
+    // Anna's "2" with its note: Delete asks first.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(dialogTitle(), QStringLiteral("Note löschen?"));
+    ASSERT_TRUE(closeDialog());
+    EXPECT_TRUE(storedAssessmentGrade(pupil, diktat.id).has_value());
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(dialogTitle(), QStringLiteral("Diktat\nAdler, Anna"));
+    ASSERT_TRUE(closeDialog());
+
+    // The last day cell of the row opens the pupil's day.
+    press(Qt::Key_End);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return item("dailyEntryStudentName") != nullptr; }));
+    EXPECT_EQ(item("dailyEntryStudentName")->property("text").toString(), QStringLiteral("Adler, Anna"));
+    ASSERT_TRUE(closeDialog());
+}
+
+TEST_F(MatrixViewTest, TypedGradesAreStoredAfterTheMatrixHasGone)
+{
+    grades->delays = {300, 0, 0};
+    mount();
+    tabIn();
+    press(Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Right);
+    }
+    press(Qt::Key_Down);
+    press(Qt::Key_1);
+    press(Qt::Key_Down);
+    press(Qt::Key_5);
+    router->pop();
+    settleWrites();
+    EXPECT_EQ(storedAssessmentGrade(ben, diktat.id)->value, Decimal(1));
+    EXPECT_EQ(storedAssessmentGrade(clara, diktat.id)->value, Decimal(5));
+}
+
+TEST_F(MatrixViewTest, ARightClickOnANameOpensTheRenameDialog)
+{
+    mount();
+    GridFocusCell* name = nameCell(ben);
+    ASSERT_NE(name, nullptr);
+    const QPoint at = name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+    QTest::mouseClick(&view->view(), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(dialogTitle(), QStringLiteral("Namen bearbeiten"));
+    ASSERT_TRUE(closeDialog());
+}
+
+TEST_F(MatrixViewTest, TheHeaderFollowsTheColumnsAndANewAssessmentKeepsTheLeftColumn)
+{
+    mount();
+    GradeMatrixTableModel* table = matrix();
+    const int shown = table->cells()->columns().size();
+    // Ten more lesson days in October give the data pane room to scroll.
+    auto days = session->read(dailyEntryCommandsProvider);
+    for (int d = 1; d <= 10; ++d) {
+        expectOk(test::waitFor(days->saveParticipation(CalendarDay::of(2024, 10, d), std::nullopt, ben, Decimal(2))));
+    }
+    ASSERT_TRUE(waitUntil([&] { return table->cells()->columns().size() == shown + 10; }));
+    auto* data = item("matrixData");
+    auto* header = item("matrixHeader");
+    const MatrixColumns before = table->cells()->columns();
+    const double participation = before.offsetAt(before.indexOf(MatrixColumn::participationAverage()));
+    data->setProperty("contentX", participation + 3);
+    view->render();
+    ASSERT_EQ(data->property("contentX").toDouble(), participation + 3);
+    EXPECT_EQ(header->property("contentX").toDouble(), participation + 3);
+    const double headerY = header->mapToScene(QPointF(0, 0)).y();
+
+    add(QStringLiteral("Vokabeltest"), 1, CalendarDay::of(2024, 9, 27), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return table->cells()->columns().size() == before.size() + 1; }));
+    const MatrixColumns& now = table->cells()->columns();
+    const double target = now.offsetAt(now.indexOf(MatrixColumn::participationAverage())) + 3;
+    EXPECT_GT(target, participation + 3);
+    ASSERT_TRUE(waitUntil([&] {
+        view->render();
+        return data->property("contentX").toDouble() == target;
+    })) << data->property("contentX").toDouble()
+        << " instead of " << target;
+    EXPECT_EQ(header->property("contentX").toDouble(), target);
+    EXPECT_EQ(header->mapToScene(QPointF(0, 0)).y(), headerY);
+}
+
+TEST_F(MatrixViewTest, CrossingSixHundredPixelsSwapsListAndMatrixAndNamesShowAsTyped)
+{
+    const QString tagged = addStudent(classA, QStringLiteral("<b>x</b>"), QStringLiteral("Zander"));
+    mount();
+    GridFocusCell* name = nameCell(tagged);
+    ASSERT_NE(name, nullptr);
+    QQuickItem* label = test::findItem(name, QStringLiteral("matrixName"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->property("text").toString().contains(QStringLiteral("<b>x</b>")));
+    EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
+
+    view->view().resize(500, 700);
+    ASSERT_TRUE(waitUntil([&] { return matrix() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* list = item("studentList");
+        return list != nullptr && list->isVisible();
+    }));
+    view->view().resize(900, 700);
+    ASSERT_TRUE(
+        waitUntil([&] { return matrix() != nullptr && matrix()->state() == GradeMatrixTableModel::State::Grid; }));
+    EXPECT_FALSE(item("studentList")->isVisible());
+}
+
+}  // namespace
+}  // namespace sorvantik
