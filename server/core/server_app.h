@@ -83,7 +83,7 @@ private:
 
     ServerOptions m_options;
     ServerState m_state;
-    WebLoginRelay m_relay;
+    WebLoginRelay m_relay{m_state.store};
     SignalHub m_hub{m_state};
     SyncService m_sync{m_state, m_hub};
     FaultRules m_faults;

@@ -70,6 +70,8 @@ const char* const kSchema[] = {
     " snapshot_id BIGINT NOT NULL, table_name TEXT NOT NULL, record_id TEXT NOT NULL, row_json TEXT,"
     " clocks_json TEXT NOT NULL, deleted INTEGER NOT NULL, deleted_hlc TEXT, seq BIGINT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS sync_snapshot_records_by_id ON sync_snapshot_records (snapshot_id)",
+    // The web login's receivers and the server process each waits at (several processes only).
+    "CREATE TABLE IF NOT EXISTS web_login_receivers (sid TEXT PRIMARY KEY, owner TEXT NOT NULL)",
     // Kept across an admin reset: tokens of running processes stay valid.
     "CREATE TABLE IF NOT EXISTS server_secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS sync_tickets ("

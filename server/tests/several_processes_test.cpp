@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QUuid>
 
 #include <set>
 
@@ -206,6 +207,36 @@ TEST_F(SeveralProcessesTest, ATicketOfOneProcessOpensAChannelAtTheOtherThatHears
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !channel.frames.isEmpty(); }, 5000));
     EXPECT_LT(sinceCommit.elapsed(), 1000);
     EXPECT_EQ(channel.frames.first(), QStringLiteral("{\"type\":\"sync\"}"));
+}
+
+TEST_F(SeveralProcessesTest, AWebLoginSubmittedAtOneProcessReachesTheReceiverWaitingAtTheOther)
+{
+    const QString sid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Channel receiver;
+    receiver.socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/auth/web-login/ws/%2").arg(m_first->port()).arg(sid)));
+    QObject::connect(receiver.socket.get(), &QWebSocket::textMessageReceived,
+                     [&](const QString& text) { receiver.frames.append(text); });
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return m_first->adminOk("GET", QStringLiteral("/admin/weblogin"))["sids"].size() == 1; }));
+
+    const Json sealed = {{"encrypted_payload", QByteArray(48, 'x').toBase64().toStdString()},
+                         {"ephemeral_public_key", QByteArray(32, 'k').toBase64().toStdString()}};
+    const auto submit = [&](const QString& to) {
+        return sorvantik::test::httpRequest(
+            "POST", m_second->url(QStringLiteral("/auth/web-login/submit/") + to),
+            QByteArray::fromStdString(sealed.dump()),
+            {{"Authorization", "Bearer " + signIn(*m_second, QStringLiteral("handy")).toUtf8()}});
+    };
+    EXPECT_EQ(submit(sid).status, 200);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !receiver.frames.isEmpty(); }));
+    EXPECT_EQ(Json::parse(receiver.frames.first().toStdString())["encrypted_payload"], sealed["encrypted_payload"]);
+    EXPECT_EQ(submit(QUuid::createUuid().toString(QUuid::WithoutBraces)).status, 404) << "no receiver anywhere";
+
+    // Gone at the first process: the second no longer finds it.
+    receiver.socket->close();
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return m_first->adminOk("GET", QStringLiteral("/admin/weblogin"))["sids"].empty(); }));
+    EXPECT_EQ(submit(sid).status, 404);
 }
 
 }  // namespace
