@@ -13,6 +13,7 @@ fi
 # initdb and pg_ctl refuse root: as root the cluster belongs to the postgres user.
 AS=()
 if [ "$(id -u)" -eq 0 ]; then
+  id postgres >/dev/null 2>&1 || exit 3
   AS=(runuser -u postgres --)
 fi
 
