@@ -34,28 +34,6 @@ public:
 
     AccountServer& host(int index) const { return index % 2 == 0 ? *m_first : *m_second; }
 
-    static QString signIn(const AccountServer& at, const QString& clientId)
-    {
-        const QByteArray form = "username=" + QUrl::toPercentEncoding(kEmail)
-                                + "&password=" + QUrl::toPercentEncoding(kAuthKey) + "&client_id=" + clientId.toUtf8()
-                                + "&device_label=Linux";
-        const HttpResult login = sorvantik::test::httpRequest("POST", at.url(QStringLiteral("/auth/login")), form,
-                                                              {{"Content-Type", "application/x-www-form-urlencoded"}});
-        EXPECT_EQ(login.status, 200) << login.body.toStdString();
-        return QString::fromStdString(login.json().value("access_token", std::string()));
-    }
-
-    static Json envelope(const QString& clientId, const Json& watermark, const Json& cursor = Json())
-    {
-        return {{"client_id", clientId.toStdString()},
-                {"watermark", watermark},
-                {"cursor", cursor},
-                {"mutations", Json::array()},
-                {"format_version", 8},
-                {"schema_version", "17"},
-                {"app_version", "1.0.0"}};
-    }
-
     static QNetworkReply* post(QNetworkAccessManager& manager, const AccountServer& at, const QString& token,
                                const Json& body)
     {
@@ -84,12 +62,12 @@ TEST_F(SeveralProcessesTest, PushersAndAPullerOnBothProcessesLoseNoRowAndLeaveNo
     // Four pushers, two on each process, each with one push of 10 rows in flight at any time.
     std::vector<QString> pusherTokens;
     for (int pusher = 0; pusher < 4; ++pusher) {
-        pusherTokens.push_back(signIn(host(pusher), QStringLiteral("schieber-%1").arg(pusher)));
+        pusherTokens.push_back(signInAt(host(pusher), QStringLiteral("schieber-%1").arg(pusher)));
     }
     std::vector<int> sent(4, 0);
     std::function<void(int)> push = [&](int pusher) {
         const QString clientId = QStringLiteral("schieber-%1").arg(pusher);
-        Json body = envelope(clientId, Json());
+        Json body = SyncFixture::envelope(clientId, Json());
         std::vector<std::string> ids;
         for (int row = 0; row < 10; ++row) {
             const QString id = QStringLiteral("klasse-%1-%2-%3").arg(pusher).arg(sent[pusher]).arg(row);
@@ -116,7 +94,7 @@ TEST_F(SeveralProcessesTest, PushersAndAPullerOnBothProcessesLoseNoRowAndLeaveNo
     };
 
     // The puller keeps its watermark as a device does and asks each process in turn.
-    const QString pullerToken = signIn(*m_first, QStringLiteral("holer"));
+    const QString pullerToken = signInAt(*m_first, QStringLiteral("holer"));
     Json watermark;
     Json cursor;
     int pulls = 0;
@@ -125,8 +103,8 @@ TEST_F(SeveralProcessesTest, PushersAndAPullerOnBothProcessesLoseNoRowAndLeaveNo
         // Only a pull that began after the last push was answered may end the run.
         const bool afterPushes = !pushing && inFlight == 0;
         ++inFlight;
-        QNetworkReply* reply =
-            post(manager, host(pulls++), pullerToken, envelope(QStringLiteral("holer"), watermark, cursor));
+        QNetworkReply* reply = post(manager, host(pulls++), pullerToken,
+                                    SyncFixture::envelope(QStringLiteral("holer"), watermark, Json::array(), cursor));
         QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, afterPushes] {
             reply->deleteLater();
             --inFlight;
@@ -180,8 +158,8 @@ TEST_F(SeveralProcessesTest, PushersAndAPullerOnBothProcessesLoseNoRowAndLeaveNo
 
 TEST_F(SeveralProcessesTest, ATicketOfOneProcessOpensAChannelAtTheOtherThatHearsAPushThroughTheFirst)
 {
-    const QString listener = signIn(*m_first, QStringLiteral("zuhoerer"));
-    const QString pusher = signIn(*m_second, QStringLiteral("schieber"));
+    const QString listener = signInAt(*m_first, QStringLiteral("zuhoerer"));
+    const QString pusher = signInAt(*m_second, QStringLiteral("schieber"));
     const HttpResult ticket = sorvantik::test::httpRequest("POST", m_first->url(QStringLiteral("/sync/ws-ticket")), {},
                                                            {{"Authorization", "Bearer " + listener.toUtf8()}});
     ASSERT_EQ(ticket.status, 200);
@@ -193,7 +171,7 @@ TEST_F(SeveralProcessesTest, ATicketOfOneProcessOpensAChannelAtTheOtherThatHears
     })) << "the ticket counts at the process that did not issue it";
     EXPECT_FALSE(channel.closed);
 
-    Json body = envelope(QStringLiteral("schieber"), Json());
+    Json body = SyncFixture::envelope(QStringLiteral("schieber"), Json());
     const Json record = recordOf(QStringLiteral("school_classes"), QStringLiteral("k1"));
     body["mutations"].push_back(
         upsert("m1", QStringLiteral("school_classes"), record, stamped(record, hlc(1, QStringLiteral("schieber")))));
@@ -225,7 +203,7 @@ TEST_F(SeveralProcessesTest, AWebLoginSubmittedAtOneProcessReachesTheReceiverWai
         return sorvantik::test::httpRequest(
             "POST", m_second->url(QStringLiteral("/auth/web-login/submit/") + to),
             QByteArray::fromStdString(sealed.dump()),
-            {{"Authorization", "Bearer " + signIn(*m_second, QStringLiteral("handy")).toUtf8()}});
+            {{"Authorization", "Bearer " + signInAt(*m_second, QStringLiteral("handy")).toUtf8()}});
     };
     EXPECT_EQ(submit(sid).status, 200);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !receiver.frames.isEmpty(); }));
