@@ -209,6 +209,12 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
         fail(error);
     }
     if (m_postgres) {
+        // The schema's "already exists, skipping" at every start is no news for the operator.
+        if (!QSqlQuery(connection->db).exec(QStringLiteral("SET client_min_messages TO warning"))) {
+            const QSqlError error = connection->db.lastError();
+            closeConnection(std::move(connection));
+            fail(error);
+        }
         return connection;
     }
     if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB))) {
