@@ -19,4 +19,18 @@ fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd "$BUILD_DIR"
 # "folder" entries repeat one folder's suites for `ctest -R <folder tests>`; the full run skips them.
+echo "Server-Tests auf SQLite: mit allen Tests (ctest)"
 ctest --output-on-failure -LE folder -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600
+# The server suite once more on PostgreSQL, in a cluster of its own: the suites that reach the
+# server's storage.
+echo "Server-Tests auf PostgreSQL"
+PG_SUITES="-HandlerPool.*:EnvelopeReader.*:WireJson.*:RequestLogCap.*:UntisStandInRulesTest.*"
+PG_SUITES+=":ListenerLimits.*:HolidayImportTest.*:ServerStoreThreads.*"
+status=0
+"$ROOT/scripts/with_postgres.sh" timeout 600 "$BUILD_DIR/tests/sorvantik_server_tests" --gtest_brief=1 \
+  --gtest_filter="$PG_SUITES" || status=$?
+if [ "$status" -eq 3 ]; then
+  echo "PostgreSQL-Programme fehlen (postgresql-15): Server-Tests nur auf SQLite"
+elif [ "$status" -ne 0 ]; then
+  exit "$status"
+fi

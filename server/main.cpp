@@ -116,6 +116,12 @@ Command parse(const QCoreApplication& app)
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Datenordner"), QStringLiteral("dir"),
                                      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                          + QStringLiteral("/sorvantik-server"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("Datenbank: sqlite:<Datei> (Standard: server.sqlite im Datenordner) oder "
+                       "postgresql://Benutzer@Rechner:Port/Datenbank (Passwort aus PGPASSWORD oder ~/.pgpass; "
+                       "auch SORVANTIK_SERVER_DB)"),
+        QStringLiteral("address"));
     const QCommandLineOption terms(QStringLiteral("terms-version"), QStringLiteral("Stand der Nutzungsbedingungen"),
                                    QStringLiteral("date"));
     const QCommandLineOption privacy(QStringLiteral("privacy-version"),
@@ -143,8 +149,8 @@ Command parse(const QCoreApplication& app)
     const QCommandLineOption ensureLocal(
         QStringLiteral("ensure-local-account"),
         QStringLiteral("Ohne Konten: ein lokales Konto anlegen (Passwort in local-account.txt im Datenordner)"));
-    parser.addOptions({listen, port, admin, adminPort, dataDir, terms, privacy, impressum, onboarded, ensureLocal,
-                       behindProxy, requestTimeout, idleTimeout, maxConnections, sweepInterval});
+    parser.addOptions({listen, port, admin, adminPort, dataDir, database, terms, privacy, impressum, onboarded,
+                       ensureLocal, behindProxy, requestTimeout, idleTimeout, maxConnections, sweepInterval});
     parser.process(app);
 
     Command command;
@@ -167,6 +173,13 @@ Command parse(const QCoreApplication& app)
     command.options.admin = parser.isSet(admin);
     command.options.adminPort = portNumber(parser, adminPort);
     command.options.dataDir = parser.value(dataDir);
+    command.options.database =
+        parser.isSet(database) ? parser.value(database) : qEnvironmentVariable("SORVANTIK_SERVER_DB");
+    if (!command.options.database.isEmpty() && !command.options.database.startsWith(QLatin1String("sqlite:"))
+        && !command.options.database.startsWith(QLatin1String("postgresql://"))
+        && !command.options.database.startsWith(QLatin1String("postgres://"))) {
+        refuseStart(QStringLiteral("--database braucht sqlite:<Datei> oder postgresql://…"));
+    }
     command.options.config.legal.terms = parser.value(terms);
     command.options.config.legal.privacy = parser.value(privacy);
     command.options.config.legal.impressum = parser.value(impressum);

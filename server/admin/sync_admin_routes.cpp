@@ -120,7 +120,7 @@ QCoro::Task<HttpResponse> SyncAdminRoutes::counters(HttpRequest, QStringList par
 {
     const QString account = accountOf(params);
     SyncPosition position;
-    m_state.store.transaction([&] { position = m_state.sync.position(account); });
+    m_state.store.transaction([&] { position = m_state.sync.lockPosition(account); });
     co_return HttpResponse::json(200, {{"epoch", position.epoch.toStdString()},
                                        {"sync_seq", position.seq},
                                        {"horizon_seq", position.horizon},

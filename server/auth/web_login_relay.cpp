@@ -1,9 +1,20 @@
 #include "server/auth/web_login_relay.h"
 
+#include "server/http/http_failure.h"
+
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
 
 namespace sorvantik::server {
+
+namespace {
+
+const QString kChannel = QStringLiteral("sorvantik_web_login");
+
+}  // namespace
 
 bool isWebLoginSid(const QString& sid)
 {
@@ -12,18 +23,45 @@ bool isWebLoginSid(const QString& sid)
     return kUuid.match(sid).hasMatch();
 }
 
+WebLoginRelay::WebLoginRelay(ServerStore& store, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_owner(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    m_store.listen(kChannel, this, [this](const QString& payload) {
+        const auto heard = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
+        if (heard.is_object() && heard.value("sid", nlohmann::ordered_json()).is_string()
+            && heard.value("text", nlohmann::ordered_json()).is_string()) {
+            send(QString::fromStdString(heard["sid"].get<std::string>()),
+                 QString::fromStdString(heard["text"].get<std::string>()));
+        }
+    });
+}
+
+void WebLoginRelay::forget(QWebSocket* receiver)
+{
+    QString sid;
+    {
+        const QMutexLocker lock(&m_lock);
+        for (auto it = m_receivers.begin(); it != m_receivers.end(); ++it) {
+            if (it->second == receiver) {
+                sid = it->first;
+                m_receivers.erase(it);
+                break;
+            }
+        }
+    }
+    if (!sid.isEmpty() && m_store.shared()) {
+        m_store.execute(QStringLiteral("DELETE FROM web_login_receivers WHERE sid = ? AND owner = ?"), {sid, m_owner});
+    }
+}
+
 void WebLoginRelay::adopt(std::unique_ptr<QWebSocket> socket, const QString& sid)
 {
     QWebSocket* receiver = socket.release();
     receiver->setParent(this);
     connect(receiver, &QWebSocket::disconnected, this, [this, receiver] {
-        const QMutexLocker lock(&m_lock);
-        for (auto it = m_receivers.begin(); it != m_receivers.end(); ++it) {
-            if (it->second == receiver) {
-                m_receivers.erase(it);
-                break;
-            }
-        }
+        forget(receiver);
         receiver->deleteLater();
     });
     if (!isWebLoginSid(sid)) {
@@ -39,6 +77,12 @@ void WebLoginRelay::adopt(std::unique_ptr<QWebSocket> socket, const QString& sid
         }
         m_receivers[sid] = receiver;
     }
+    if (m_store.shared()) {
+        // The newest receiver of an id counts, at whichever process it connected.
+        m_store.execute(QStringLiteral("INSERT INTO web_login_receivers (sid, owner) VALUES (?, ?) ON CONFLICT (sid)"
+                                       " DO UPDATE SET owner = excluded.owner"),
+                        {sid, m_owner});
+    }
     if (previous) {
         previous->close(QWebSocketProtocol::CloseCodeNormal);
     }
@@ -46,18 +90,30 @@ void WebLoginRelay::adopt(std::unique_ptr<QWebSocket> socket, const QString& sid
 
 bool WebLoginRelay::relay(const QString& sid, const QString& text)
 {
+    bool here = false;
     {
         const QMutexLocker lock(&m_lock);
-        if (!m_receivers.contains(sid)) {
-            return false;
-        }
+        here = m_receivers.contains(sid);
     }
-    QMetaObject::invokeMethod(
-        this, [this, sid, text] { send(sid, text); }, Qt::AutoConnection);
+    if (here) {
+        QMetaObject::invokeMethod(
+            this, [this, sid, text] { send(sid, text); }, Qt::AutoConnection);
+        return true;
+    }
+    if (!m_store.shared()
+        || !m_store.selectOne(QStringLiteral("SELECT owner FROM web_login_receivers WHERE sid = ?"), {sid})) {
+        return false;
+    }
+    if (text.size() > kMaxRemoteFrame) {
+        throw HttpFailure(413, QStringLiteral("body_too_large"));
+    }
+    m_store.notify(kChannel,
+                   QString::fromStdString(
+                       nlohmann::ordered_json{{"sid", sid.toStdString()}, {"text", text.toStdString()}}.dump()));
     return true;
 }
 
-void WebLoginRelay::send(const QString& sid, const QString& text)
+bool WebLoginRelay::send(const QString& sid, const QString& text)
 {
     QWebSocket* receiver = nullptr;
     {
@@ -66,10 +122,12 @@ void WebLoginRelay::send(const QString& sid, const QString& text)
         receiver = it == m_receivers.end() ? nullptr : it->second;
     }
     // A receiver gone in between has left; the frame goes nowhere.
-    if (receiver) {
-        receiver->sendTextMessage(text);
-        receiver->flush();
+    if (!receiver) {
+        return false;
     }
+    receiver->sendTextMessage(text);
+    receiver->flush();
+    return true;
 }
 
 QStringList WebLoginRelay::sids() const
@@ -91,6 +149,9 @@ void WebLoginRelay::closeAll()
     }
     for (const auto& [sid, receiver] : receivers) {
         receiver->close(QWebSocketProtocol::CloseCodeGoingAway);
+    }
+    if (m_store.shared()) {
+        m_store.execute(QStringLiteral("DELETE FROM web_login_receivers WHERE owner = ?"), {m_owner});
     }
 }
 

@@ -23,8 +23,10 @@ const QString kSyncSocket = QStringLiteral("/sync/ws");
 
 ServerApp::ServerApp(ServerOptions options)
     : m_options(options)
-    , m_state(QDir(options.dataDir).filePath(QStringLiteral("server.sqlite")), tokenSecret(options.dataDir),
-              options.config)
+    , m_state(options.database.isEmpty()
+                  ? QStringLiteral("sqlite:") + QDir(options.dataDir).filePath(QStringLiteral("server.sqlite"))
+                  : options.database,
+              tokenSecret(options.dataDir), options.config)
     , m_listener([this](HttpRequest request,
                         std::shared_ptr<PendingReply> reply) { servePublic(std::move(request), std::move(reply)); },
                  limits())
@@ -89,6 +91,7 @@ QByteArray ServerApp::tokenSecret(const QString& dataDir)
 
 void ServerApp::start()
 {
+    m_state.store.claimSoleServer();
     m_port = m_listener.listen(m_options.address, m_options.port);
     if (m_port == 0) {
         throw StateError(QStringLiteral("Port nicht verfügbar: %1").arg(m_options.port));

@@ -37,8 +37,10 @@ struct ServerOptions
     // The harness's listener (always on 127.0.0.1), only when asked for.
     bool admin = false;
     quint16 adminPort = 0;
-    // Holds the database and the token secret.
+    // Holds the token secret, and the SQLite database unless `database` names another.
     QString dataDir;
+    // "sqlite:<file>" or "postgresql://…"; empty: server.sqlite in the data folder.
+    QString database;
     ServerConfig config;
     // Time-outs and the connection cap of both listeners; their body limit is the configured one.
     ListenerLimits limits;
@@ -81,7 +83,7 @@ private:
 
     ServerOptions m_options;
     ServerState m_state;
-    WebLoginRelay m_relay;
+    WebLoginRelay m_relay{m_state.store};
     SignalHub m_hub{m_state};
     SyncService m_sync{m_state, m_hub};
     FaultRules m_faults;

@@ -6,11 +6,30 @@
 
 namespace sorvantik::server {
 
-ServerState::ServerState(const QString& databasePath, QByteArray secret, ServerConfig config)
-    : store(databasePath)
+namespace {
+
+// On PostgreSQL every process must sign and check tokens alike: the first to start stores its
+// secret, the others take that one.
+QByteArray sharedSecret(ServerStore& store, const QByteArray& own)
+{
+    if (!store.shared()) {
+        return own;
+    }
+    store.execute(
+        QStringLiteral("INSERT INTO server_secrets (name, value) VALUES (?, ?) ON CONFLICT (name) DO NOTHING"),
+        {QStringLiteral("token"), QString::fromLatin1(own.toHex())});
+    const auto row =
+        store.selectOne(QStringLiteral("SELECT value FROM server_secrets WHERE name = ?"), {QStringLiteral("token")});
+    return row ? QByteArray::fromHex(row->value(QStringLiteral("value")).toString().toLatin1()) : own;
+}
+
+}  // namespace
+
+ServerState::ServerState(const QString& database, const QByteArray& secret, ServerConfig config)
+    : store(database)
     , config(config)
-    , tokens(secret)
-    , m_secret(std::move(secret))
+    , tokens(sharedSecret(store, secret))
+    , m_secret(sharedSecret(store, secret))
     , m_initialConfig(std::move(config))
 {
 }

@@ -21,7 +21,8 @@ namespace sorvantik::server {
 class ServerState
 {
 public:
-    ServerState(const QString& databasePath, QByteArray secret, ServerConfig config);
+    // The secret signs tokens; on PostgreSQL the one the first process stored counts instead.
+    ServerState(const QString& database, const QByteArray& secret, ServerConfig config);
 
     ServerStore store;
     AccountTable accounts{store};

@@ -6,14 +6,18 @@
 #include <QHash>
 #include <QMutexLocker>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace sorvantik::server {
@@ -66,6 +70,10 @@ const char* const kSchema[] = {
     " snapshot_id BIGINT NOT NULL, table_name TEXT NOT NULL, record_id TEXT NOT NULL, row_json TEXT,"
     " clocks_json TEXT NOT NULL, deleted INTEGER NOT NULL, deleted_hlc TEXT, seq BIGINT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS sync_snapshot_records_by_id ON sync_snapshot_records (snapshot_id)",
+    // The web login's receivers and the server process each waits at (several processes only).
+    "CREATE TABLE IF NOT EXISTS web_login_receivers (sid TEXT PRIMARY KEY, owner TEXT NOT NULL)",
+    // Kept across an admin reset: tokens of running processes stay valid.
+    "CREATE TABLE IF NOT EXISTS server_secrets (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS sync_tickets ("
     " ticket_hash TEXT PRIMARY KEY, account_id TEXT NOT NULL, session_id TEXT NOT NULL,"
     " expires_ms BIGINT NOT NULL, used INTEGER NOT NULL)",
@@ -87,13 +95,33 @@ struct ServerStore::Connection
 {
     QSqlDatabase db;
     QHash<QString, QSqlQuery> prepared;
+    QSqlQuery direct;
     int transactionDepth = 0;
 };
 
-ServerStore::ServerStore(const QString& databasePath)
-    : m_path(databasePath)
+ServerStore::ServerStore(const QString& database)
+    : m_path(database)
     , m_namePrefix(QStringLiteral("sorvantik-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+    if (database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(database, QUrl::StrictMode);
+        const QString name = url.path().mid(1);
+        if (!url.isValid() || name.isEmpty() || name.contains(u'/')) {
+            throw StateError(
+                QStringLiteral("Datenbankadresse ungültig (postgresql://Benutzer@Rechner:Port/Datenbank)"));
+        }
+        m_postgres = true;
+        m_path = name;
+        // A socket folder cannot stand in the host part of an address.
+        m_host = QUrlQuery(url).hasQueryItem(QStringLiteral("host"))
+                     ? QUrlQuery(url).queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
+                     : url.host();
+        m_port = url.port();
+        m_user = url.userName(QUrl::FullyDecoded);
+        m_password = url.password(QUrl::FullyDecoded);
+    } else if (database.startsWith(QLatin1String("sqlite:"))) {
+        m_path = database.mid(7);
+    }
     // The writing connection's page cache outlives its transactions: no other connection
     // commits, so it is never emptied, and a write finds the pages it changes in memory.
     m_writing = openConnection(2048);
@@ -106,7 +134,7 @@ ServerStore::ServerStore(const QString& databasePath)
         try {
             execute(QStringLiteral("PRAGMA user_version = %1").arg(version ? version->first().toLongLong() : 0));
         } catch (const StateError&) {
-            throw StateError(QStringLiteral("Datenbank nicht beschreibbar: ") + databasePath);
+            throw StateError(QStringLiteral("Datenbank nicht beschreibbar: ") + m_path);
         }
     }
     createSchema();
@@ -132,17 +160,24 @@ ServerStore::~ServerStore()
     if (m_logFile >= 0) {
         ::close(m_logFile);
     }
+    if (m_soleServerLock >= 0) {
+        ::close(m_soleServerLock);
+    }
     QMutexLocker lock(&m_connectionsLock);
     for (auto& [thread, connection] : m_connections) {
         closeConnection(std::move(connection));
     }
     closeConnection(std::move(m_writing));
+    if (m_listening) {
+        closeConnection(std::move(m_listening));
+    }
 }
 
 void ServerStore::closeConnection(std::unique_ptr<Connection> connection)
 {
     const QString name = connection->db.connectionName();
     connection->prepared.clear();
+    connection->direct = QSqlQuery();
     connection->db.close();
     connection.reset();
     QSqlDatabase::removeDatabase(name);
@@ -151,13 +186,36 @@ void ServerStore::closeConnection(std::unique_ptr<Connection> connection)
 std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKiB) const
 {
     auto connection = std::make_unique<Connection>();
-    connection->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+    connection->db = QSqlDatabase::addDatabase(m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
                                                m_namePrefix + QLatin1Char('-') + QString::number(++m_opened));
+    if (!connection->db.isValid()) {
+        closeConnection(std::move(connection));
+        throw StateError(
+            QStringLiteral("Server-Datenbank: kein Qt-Treiber für %1 (Paket %2)")
+                .arg(m_postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"),
+                     m_postgres ? QStringLiteral("libqt6sql6-psql") : QStringLiteral("libqt6sql6-sqlite")));
+    }
     connection->db.setDatabaseName(m_path);
+    if (m_postgres) {
+        // Empty parts are left to libpq (its default socket, PGPASSWORD or ~/.pgpass).
+        connection->db.setHostName(m_host);
+        connection->db.setPort(m_port);
+        connection->db.setUserName(m_user);
+        connection->db.setPassword(m_password);
+    }
     if (!connection->db.open()) {
         const QSqlError error = connection->db.lastError();
         closeConnection(std::move(connection));
         fail(error);
+    }
+    if (m_postgres) {
+        // The schema's "already exists, skipping" at every start is no news for the operator.
+        if (!QSqlQuery(connection->db).exec(QStringLiteral("SET client_min_messages TO warning"))) {
+            const QSqlError error = connection->db.lastError();
+            closeConnection(std::move(connection));
+            fail(error);
+        }
+        return connection;
     }
     if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB))) {
         const QSqlError error = connection->db.lastError();
@@ -208,10 +266,64 @@ void ServerStore::closeConnectionOf(QThread* thread) const
     closeConnection(std::move(connection));
 }
 
+void ServerStore::listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard)
+{
+    if (!m_postgres) {
+        return;
+    }
+    if (!m_listening) {
+        m_listening = openConnection(0);
+    }
+    QSqlDriver* const driver = m_listening->db.driver();
+    if (!driver->subscribeToNotification(channel)) {
+        fail(driver->lastError());
+    }
+    QObject::connect(driver, &QSqlDriver::notification, context,
+                     [channel, heard = std::move(heard)](const QString& name, QSqlDriver::NotificationSource source,
+                                                         const QVariant& payload) {
+                         if (name == channel && source == QSqlDriver::OtherSource) {
+                             heard(payload.toString());
+                         }
+                     });
+}
+
+void ServerStore::notify(const QString& channel, const QString& payload)
+{
+    if (!m_postgres) {
+        return;
+    }
+    // The listening connection sends it when this thread owns it: its own notifications are not
+    // heard back. Elsewhere the thread's reading connection (autocommit) does.
+    Connection& sender =
+        m_listening && m_listening->db.driver()->thread() == QThread::currentThread() ? *m_listening : ownConnection();
+    run(sender, QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload}).finish();
+}
+
+void ServerStore::claimSoleServer()
+{
+    if (m_postgres || m_soleServerLock >= 0) {
+        return;
+    }
+    // flock: the kernel ends the claim with the process, a killed one included.
+    const QByteArray path = QFile::encodeName(m_path + QStringLiteral(".lock"));
+    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) {
+        throw StateError(QStringLiteral("Sperrdatei nicht anlegbar: ") + QFile::decodeName(path));
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        throw StateError(QStringLiteral("Auf dieser Datenbank läuft schon ein Server: %1 (SQLite bedient einen "
+                                        "Serverprozess; mehrere brauchen PostgreSQL, --database postgresql://…)")
+                             .arg(m_path));
+    }
+    m_soleServerLock = file;
+}
+
 void ServerStore::shareFlushes()
 {
     // fdatasync flushes the file, whichever descriptor wrote to it.
     const QByteArray log = QFile::encodeName(m_path + QStringLiteral("-wal"));
+
     m_logFile = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
     if (m_logFile < 0) {
         return;
@@ -356,6 +468,10 @@ void ServerStore::flushLoop()
 void ServerStore::createSchema()
 {
     transaction([&] {
+        if (m_postgres) {
+            // Processes starting together would race on the catalogue: one creates, the others wait.
+            select(QStringLiteral("SELECT pg_advisory_xact_lock(4711062)"));
+        }
         for (const char* statement : kSchema) {
             execute(QString::fromLatin1(statement));
         }
@@ -364,6 +480,15 @@ void ServerStore::createSchema()
 
 QSqlQuery& ServerStore::run(Connection& connection, const QString& sql, const QVariantList& binds)
 {
+    // PostgreSQL prepares no DDL; statements without values are run as they stand there.
+    if (binds.isEmpty() && connection.db.driverName() == QLatin1String("QPSQL")) {
+        connection.direct = QSqlQuery(connection.db);
+        connection.direct.setForwardOnly(true);
+        if (!connection.direct.exec(sql)) {
+            fail(connection.direct.lastError());
+        }
+        return connection.direct;
+    }
     auto prepared = connection.prepared.find(sql);
     if (prepared == connection.prepared.end()) {
         QSqlQuery query(connection.db);

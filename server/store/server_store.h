@@ -26,9 +26,9 @@
 
 namespace sorvantik::server {
 
-// The server's storage over QtSql (SQLite by default). The SQL is kept to what SQLite and
-// PostgreSQL both run, so a school can move to PostgreSQL without rewriting it. Values are always
-// bound, never spliced into the text. Failures throw StateError.
+// The server's storage over QtSql: SQLite (one server process) or PostgreSQL (several processes on
+// one database). Both run the same schema and statements; values are always bound, never spliced
+// into the text. Failures throw StateError.
 //
 // Every thread that uses the store reads through a connection of its own (SQLite in WAL mode:
 // readers see the last commit and never wait for a writer); writes, a transaction or a single
@@ -67,7 +67,9 @@ public:
     // The last commit of the calling thread's open DeferredFlush; 0 without one.
     static quint64 deferredCommit();
 
-    explicit ServerStore(const QString& databasePath);
+    // "postgresql://[user[:password]@][host][:port]/database[?host=<socket folder>]", "sqlite:<file>",
+    // or the path of an SQLite file.
+    explicit ServerStore(const QString& database);
     ~ServerStore();
     ServerStore(const ServerStore&) = delete;
     ServerStore& operator=(const ServerStore&) = delete;
@@ -104,6 +106,22 @@ public:
 
     // A null of the text type (PostgreSQL wants typed nulls).
     static QVariant text(const std::optional<QString>& value);
+
+    // True on PostgreSQL: other server processes may write the same database meanwhile, so a
+    // request reads what it answers inside its own transaction.
+    bool shared() const { return m_postgres; }
+
+    // PostgreSQL: `heard` runs on the calling thread (it needs an event loop) with the payload of
+    // every notification on the channel that another connection sent. Nothing on SQLite.
+    void listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard);
+    // PostgreSQL: a notification to every listening process, sent at once (not inside the calling
+    // thread's transaction). Nothing on SQLite.
+    void notify(const QString& channel, const QString& payload);
+
+    // SQLite serves one process: a second server on the same file is refused (its requests would
+    // not be serialised with this one's, and its signals would not reach this one's devices). The
+    // claim ends with the store or the process. Nothing to do on PostgreSQL.
+    void claimSoleServer();
 
 private:
     struct Connection;
@@ -150,6 +168,12 @@ private:
     void flushLoop();
 
     QString m_path;
+    bool m_postgres = false;
+    // The parts of a postgresql:// address.
+    QString m_host;
+    int m_port = -1;
+    QString m_user;
+    QString m_password;
     QString m_namePrefix;
     mutable QMutex m_connectionsLock;
     mutable std::unordered_map<QThread*, std::unique_ptr<Connection>> m_connections;
@@ -158,10 +182,13 @@ private:
     // One connection writes, whichever thread holds the write lock (the lock keeps its use to one
     // thread at a time); the others only read.
     std::unique_ptr<Connection> m_writing;
+    // The connection that hears other processes' notifications.
+    std::unique_ptr<Connection> m_listening;
     std::atomic<QThread*> m_writerThread = nullptr;
     // The open transaction's hold of the write lock.
     std::unique_ptr<Writing> m_transaction;
     int m_logFile = -1;
+    int m_soleServerLock = -1;
     std::atomic<quint64> m_commits = 0;
     std::mutex m_flushLock;
     // Wakes the flushing thread: a commit to flush, or the end.

@@ -1,5 +1,6 @@
 #include "server/store/sync_data.h"
 
+#include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 
 #include <QSqlQuery>
@@ -38,18 +39,23 @@ QString SyncData::newEpoch()
     return QString::fromLatin1(secureRandomBytes(8).toHex());
 }
 
-SyncPosition SyncData::position(const QString& accountId)
+SyncPosition SyncData::lockPosition(const QString& accountId)
 {
+    // The upsert takes the row's write lock until the transaction ends (BEGIN IMMEDIATE holds the
+    // whole file on SQLite), so requests of one account run one after the other across processes.
+    // seq counts on in this row, never in a sequence: numbers then follow the order of commits, and
+    // a puller's watermark never passes a change that is still uncommitted.
     const auto row = m_store.selectOne(
-        QStringLiteral("SELECT epoch, seq, horizon, inbox_seq FROM sync_accounts WHERE account_id = ?"), {accountId});
-    if (row) {
-        return SyncPosition{
-            row->value(QStringLiteral("epoch")).toString(), row->value(QStringLiteral("seq")).toLongLong(),
-            row->value(QStringLiteral("horizon")).toLongLong(), row->value(QStringLiteral("inbox_seq")).toLongLong()};
+        QStringLiteral("INSERT INTO sync_accounts (account_id, epoch, seq, horizon, inbox_seq) VALUES (?, ?, 0, 0, 0)"
+                       " ON CONFLICT (account_id) DO UPDATE SET seq = sync_accounts.seq"
+                       " RETURNING epoch, seq, horizon, inbox_seq"),
+        {accountId, newEpoch()});
+    if (!row) {
+        throw StateError(QStringLiteral("Server-Datenbank: Synchronisationsstand nicht lesbar"));
     }
-    SyncPosition position{newEpoch(), 0, 0, 0};
-    savePosition(accountId, position);
-    return position;
+    return SyncPosition{row->value(QStringLiteral("epoch")).toString(), row->value(QStringLiteral("seq")).toLongLong(),
+                        row->value(QStringLiteral("horizon")).toLongLong(),
+                        row->value(QStringLiteral("inbox_seq")).toLongLong()};
 }
 
 void SyncData::savePosition(const QString& accountId, const SyncPosition& position)

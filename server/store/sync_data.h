@@ -61,8 +61,9 @@ class SyncData
 public:
     explicit SyncData(ServerStore& store);
 
-    // The account's position; made with a new epoch at the first use.
-    SyncPosition position(const QString& accountId);
+    // The account's position, locked until the transaction ends (call it first in every
+    // transaction of the account); made with a new epoch at the first use.
+    SyncPosition lockPosition(const QString& accountId);
     void savePosition(const QString& accountId, const SyncPosition& position);
 
     std::optional<StoredRecord> record(const QString& accountId, const QString& table, const QString& id) const;

@@ -18,6 +18,18 @@ SignalHub::SignalHub(ServerState& state, QObject* parent)
 {
     m_expiry.setInterval(1000);
     connect(&m_expiry, &QTimer::timeout, this, &SignalHub::recheckSessions);
+    // Server processes on one PostgreSQL database pass their signals on to each other.
+    m_state.store.listen(QString::fromLatin1(kSignalChannel), this, [this](const QString& payload) {
+        const auto text = [](const nlohmann::ordered_json& value) {
+            return value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>()))
+                                     : std::nullopt;
+        };
+        const auto heard = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
+        if (heard.is_object() && text(heard.value("account", nlohmann::ordered_json()))) {
+            deliver(*text(heard["account"]), text(heard.value("except", nlohmann::ordered_json())),
+                    text(heard.value("only", nlohmann::ordered_json())));
+        }
+    });
 }
 
 SignalHub::~SignalHub()
@@ -92,6 +104,20 @@ void SignalHub::forget(QWebSocket* socket)
 
 int SignalHub::signal(const QString& accountId, const std::optional<QString>& exceptClientId,
                       const std::optional<QString>& onlyClientId)
+{
+    const auto orNull = [](const std::optional<QString>& value) {
+        return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json();
+    };
+    m_state.store.notify(QString::fromLatin1(kSignalChannel), QString::fromStdString(nlohmann::ordered_json{
+                                                                  {"account", accountId.toStdString()},
+                                                                  {"except", orNull(exceptClientId)},
+                                                                  {"only",
+                                                                   orNull(onlyClientId)}}.dump()));
+    return deliver(accountId, exceptClientId, onlyClientId);
+}
+
+int SignalHub::deliver(const QString& accountId, const std::optional<QString>& exceptClientId,
+                       const std::optional<QString>& onlyClientId)
 {
     int reached = 0;
     for (const Channel& channel : m_channels) {

@@ -28,8 +28,8 @@ public:
     // accepted and closed with 1008.
     void adopt(std::unique_ptr<QWebSocket> socket);
 
-    // Sends the sync frame to the account's channels, all but those of one device when given;
-    // gives the number reached.
+    // Sends the sync frame to the account's channels, all but those of one device when given, here
+    // and in the other server processes of the database; gives the number reached here.
     int signal(const QString& accountId, const std::optional<QString>& exceptClientId = std::nullopt,
                const std::optional<QString>& onlyClientId = std::nullopt);
     // Closes the channels whose session no longer counts.
@@ -55,6 +55,11 @@ private:
         bool pong = true;
     };
 
+    static constexpr const char* kSignalChannel = "sorvantik_signal";
+
+    // The sync frame to this process's channels.
+    int deliver(const QString& accountId, const std::optional<QString>& exceptClientId,
+                const std::optional<QString>& onlyClientId);
     bool sessionCounts(const QString& sessionId) const;
     void onText(QWebSocket* socket, const QString& text);
     void forget(QWebSocket* socket);

@@ -193,8 +193,9 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     SyncPosition position;
     std::optional<SyncMark> watermark;
     Json rejected = Json::object();
+    std::optional<HttpResponse> response;
     m_state.store.transaction([&] {
-        position = m_state.sync.position(account);
+        position = m_state.sync.lockPosition(account);
         if (!envelope.restoreReplay && envelope.watermark) {
             watermark = SyncMark::parse(*envelope.watermark);
             if (!watermark) {
@@ -240,20 +241,33 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         }
         answer["server_timestamp"] = isoMicros(m_state.clock.now()).toStdString();
         m_state.sync.savePosition(account, position);
+        if (config.sendEpoch) {
+            answer["epoch"] = position.epoch.toStdString();
+        }
+        if (envelope.restoreReplay) {
+            answer["rejected_mutations"] = std::move(rejected);
+            response = HttpResponse::json(200, answer);
+        } else if (m_state.store.shared()) {
+            // Other processes write this database too: the page is read under the account's lock,
+            // so it and the watermark show one state.
+            response = pageAnswer(account, envelope, position, watermark, answer, rejected, config);
+        }
     });
     if (changed) {
         signal(account, envelope.clientId);
     }
-    if (config.sendEpoch) {
-        answer["epoch"] = position.epoch.toStdString();
+    if (!response) {
+        // One process: the page is read after the commit, outside the write lock. No other request
+        // of this account runs before this one has answered, so it reads what the transaction left.
+        response = pageAnswer(account, envelope, position, watermark, std::move(answer), std::move(rejected), config);
     }
-    if (envelope.restoreReplay) {
-        answer["rejected_mutations"] = std::move(rejected);
-        return HttpResponse::json(200, answer);
-    }
+    return std::move(*response);
+}
 
-    // The page is read after the commit, outside the write lock: no other request of this account
-    // runs before this one has answered, so it reads what the transaction left.
+HttpResponse SyncService::pageAnswer(const QString& account, const SyncEnvelope& envelope, const SyncPosition& position,
+                                     const std::optional<SyncMark>& watermark, Json answer, Json rejected,
+                                     const SyncSettings& config)
+{
     qint64 start = watermark ? watermark->seq : 0;
     if (envelope.cursor) {
         if (const auto cursor = SyncMark::parse(*envelope.cursor); cursor && cursor->epoch == position.epoch) {
@@ -331,7 +345,7 @@ qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
     }
     qint64 seq = 0;
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(accountId);
+        SyncPosition position = m_state.sync.lockPosition(accountId);
         RecordMerger merger(m_state.sync, accountId, position);
         if (const auto code = merger.check(*wire)) {
             throw HttpFailure(400, *code);
@@ -363,7 +377,7 @@ qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
     record.deletedHlc = textOf(spec.value("hlc", Json()));
     qint64 seq = 0;
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(accountId);
+        SyncPosition position = m_state.sync.lockPosition(accountId);
         RecordMerger(m_state.sync, accountId, position).putRaw(record);
         m_state.sync.savePosition(accountId, position);
         seq = position.seq;
@@ -378,7 +392,7 @@ void SyncService::addInboxEntries(const QString& accountId, const QString& clien
         throw HttpFailure(400, QStringLiteral("bad_request"));
     }
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(accountId);
+        SyncPosition position = m_state.sync.lockPosition(accountId);
         for (Json entry : entries) {
             ++position.inboxSeq;
             // Raw entries stay as given (malformed ones too); an object without seq gets its number.
@@ -395,7 +409,7 @@ qint64 SyncService::snapshot(const QString& accountId)
 {
     qint64 id = 0;
     m_state.store.transaction([&] {
-        m_state.sync.position(accountId);
+        m_state.sync.lockPosition(accountId);
         id = m_state.sync.snapshot(accountId, m_state.clock.now().epochMillis());
     });
     return id;
@@ -405,7 +419,7 @@ bool SyncService::restore(const QString& accountId, qint64 snapshotId)
 {
     bool found = false;
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(accountId);
+        SyncPosition position = m_state.sync.lockPosition(accountId);
         found = m_state.sync.restore(accountId, snapshotId,
                                      [](const StoredRecord& record) { return RecordMerger::parentsOf(record); });
         if (found) {
@@ -423,7 +437,7 @@ QString SyncService::newEpoch(const QString& accountId)
 {
     QString epoch;
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(accountId);
+        SyncPosition position = m_state.sync.lockPosition(accountId);
         position.epoch = epoch = SyncData::newEpoch();
         m_state.sync.savePosition(accountId, position);
     });
@@ -438,7 +452,7 @@ qint64 SyncService::purgeHorizon(const QString& accountId, const Json& seq)
     }
     qint64 horizon = 0;
     m_state.store.transaction([&] {
-        SyncPosition position = m_state.sync.position(accountId);
+        SyncPosition position = m_state.sync.lockPosition(accountId);
         horizon = seq.is_string() ? position.seq : std::clamp<qint64>(seq.get<qint64>(), 0, position.seq);
         m_state.sync.purgeTombstones(accountId, horizon);
         position.horizon = std::max(position.horizon, horizon);

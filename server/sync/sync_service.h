@@ -5,6 +5,7 @@
 #include "server/http/http_response.h"
 #include "server/sync/forced_rejects.h"
 #include "server/sync/signal_hub.h"
+#include "server/sync/sync_envelope.h"
 #include "server/sync/sync_settings.h"
 
 #include <QByteArray>
@@ -15,8 +16,8 @@
 namespace sorvantik::server {
 
 // The synchronisation of every account: one exchange of POST /sync/ (each in one write
-// transaction; one account's requests are handled in arrival order, so its exchanges never
-// overlap), the harness's writes, snapshots, restores, epochs and the horizon. Every change is
+// transaction that first locks the account's row, so its exchanges never overlap, in this process
+// or another), the harness's writes, snapshots, restores, epochs and the horizon. Every change is
 // followed by a signal on the channels it concerns. Runs on any worker thread.
 class SyncService
 {
@@ -48,6 +49,10 @@ public:
     SignalHub& hub() { return m_hub; }
 
 private:
+    // The pull page, conflicts and refetched rows that complete an exchange's answer.
+    HttpResponse pageAnswer(const QString& account, const SyncEnvelope& envelope, const SyncPosition& position,
+                            const std::optional<SyncMark>& watermark, nlohmann::ordered_json answer,
+                            nlohmann::ordered_json rejected, const SyncSettings& config);
     // The channels live on the listener's thread: the signal is sent there.
     void signal(const QString& accountId, const std::optional<QString>& exceptClientId = std::nullopt);
 

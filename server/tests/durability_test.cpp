@@ -13,26 +13,9 @@ namespace {
 
 using sorvantik::test::AccountServer;
 
-QString signIn(const AccountServer& host)
-{
-    const QByteArray form = "username=" + QUrl::toPercentEncoding(kEmail)
-                            + "&password=" + QUrl::toPercentEncoding(kAuthKey) + "&client_id=" + kDevice.toUtf8()
-                            + "&device_label=Linux";
-    const HttpResult login = sorvantik::test::httpRequest("POST", host.url(QStringLiteral("/auth/login")), form,
-                                                          {{"Content-Type", "application/x-www-form-urlencoded"}});
-    EXPECT_EQ(login.status, 200) << login.body.toStdString();
-    return QString::fromStdString(login.json().value("access_token", std::string()));
-}
-
 Json emptyEnvelope(const Json& watermark, const Json& cursor = Json())
 {
-    return {{"client_id", kDevice.toStdString()},
-            {"watermark", watermark},
-            {"cursor", cursor},
-            {"mutations", Json::array()},
-            {"format_version", 8},
-            {"schema_version", "17"},
-            {"app_version", "1.0.0"}};
+    return SyncFixture::envelope(kDevice, watermark, Json::array(), cursor);
 }
 
 HttpResult syncCall(const AccountServer& host, const QString& token, const Json& body)
@@ -52,7 +35,7 @@ TEST(Durability, EveryAcknowledgedRowIsThereAfterAKillDuringPushes)
         first.adminOk(
             "POST", QStringLiteral("/admin/accounts"),
             {{"email", kEmail.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}});
-        const QString token = signIn(first);
+        const QString token = signInAt(first);
         const Json watermark = syncCall(first, token, emptyEnvelope(Json())).json()["watermark"];
 
         // Four pushes of 20 rows in flight at any time; killed after the 12th answer.
@@ -96,7 +79,7 @@ TEST(Durability, EveryAcknowledgedRowIsThereAfterAKillDuringPushes)
     ASSERT_EQ(acknowledged.size(), 12u * 20u);
 
     AccountServer second(keepData);
-    const QString token = signIn(second);
+    const QString token = signInAt(second);
     std::set<std::string> stored;
     Json cursor;
     do {

@@ -285,6 +285,10 @@ TEST(StartRefusal, AFolderItCannotWriteOrAnOpenListenerIsRefusedWithOneLine)
         {{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--listen"), QStringLiteral("192.0.2.1")},
          "TLS-Proxy"},
         {{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--port"), QStringLiteral("70000")}, "--port"},
+        {{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--database"), QStringLiteral("mysql://a@b/c")},
+         "--database braucht"},
+        {{QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--database"), QStringLiteral("postgresql://a@b/")},
+         "Datenbankadresse"},
     };
     for (const Case& c : cases) {
         QString text;
@@ -295,14 +299,43 @@ TEST(StartRefusal, AFolderItCannotWriteOrAnOpenListenerIsRefusedWithOneLine)
     }
 }
 
-int rowsIn(const QString& databasePath, const QString& table)
+TEST(StartRefusal, ASecondServerOnOneSqliteFileIsRefusedUntilTheFirstEnds)
+{
+    QTemporaryDir dir;
+    const QStringList onDir{QStringLiteral("--data-dir"), dir.path()};
+    auto first = std::make_unique<AccountServer>(onDir);
+    if (!first->database().isEmpty()) {
+        GTEST_SKIP() << "several processes share a PostgreSQL database";
+    }
+    QString text;
+    EXPECT_NE(exitWith(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + onDir, text), 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("läuft schon ein Server"))) << text.toStdString();
+    // Killed, not stopped: the claim ends with the process all the same.
+    first->kill();
+    first.reset();
+    AccountServer second(onDir);
+    EXPECT_EQ(second.admin("GET", QStringLiteral("/admin/faults")).status, 200);
+}
+
+// The rows of a table, read beside the running server from its own database.
+int rowsIn(const AccountServer& server, const QString& table)
 {
     const QString name = QUuid::createUuid().toString();
     int count = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databasePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db;
+        if (server.database().isEmpty()) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(server.dataDir() + QStringLiteral("/server.sqlite"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        } else {
+            const QUrl url(server.database());
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setDatabaseName(url.path().mid(1));
+            db.setHostName(url.host());
+            db.setPort(url.port());
+            db.setUserName(url.userName());
+        }
         if (db.open()) {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && query.next()) {
@@ -342,21 +375,20 @@ TEST(ExpirySweep, DeletesExpiredSessionsSpentTicketsAndOldRecoveryTokens)
                 Json({{"email", kEmail.toStdString()}, {"recovery_auth_key", kRecoveryKey.toStdString()}}).dump()))
             .status,
         200);
-    const QString database = server.dataDir() + QStringLiteral("/server.sqlite");
-    EXPECT_EQ(rowsIn(database, QStringLiteral("sessions")), 1);
-    EXPECT_EQ(rowsIn(database, QStringLiteral("sync_tickets")), 1);
-    EXPECT_EQ(rowsIn(database, QStringLiteral("recovery_tokens")), 1);
+    EXPECT_EQ(rowsIn(server, QStringLiteral("sessions")), 1);
+    EXPECT_EQ(rowsIn(server, QStringLiteral("sync_tickets")), 1);
+    EXPECT_EQ(rowsIn(server, QStringLiteral("recovery_tokens")), 1);
 
     // A little past the ticket's minute: the ticket goes, the session and the token stay.
     server.adminOk("POST", QStringLiteral("/admin/clock"), {{"offset_ms", 2 * 60 * 1000}});
-    EXPECT_TRUE(sorvantik::test::waitUntil([&] { return rowsIn(database, QStringLiteral("sync_tickets")) == 0; }));
-    EXPECT_EQ(rowsIn(database, QStringLiteral("sessions")), 1);
-    EXPECT_EQ(rowsIn(database, QStringLiteral("recovery_tokens")), 1);
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] { return rowsIn(server, QStringLiteral("sync_tickets")) == 0; }));
+    EXPECT_EQ(rowsIn(server, QStringLiteral("sessions")), 1);
+    EXPECT_EQ(rowsIn(server, QStringLiteral("recovery_tokens")), 1);
 
     server.adminOk("POST", QStringLiteral("/admin/clock"), {{"offset_ms", 31LL * 24 * 3600 * 1000}});
     EXPECT_TRUE(sorvantik::test::waitUntil([&] {
-        return rowsIn(database, QStringLiteral("sessions")) == 0
-               && rowsIn(database, QStringLiteral("recovery_tokens")) == 0;
+        return rowsIn(server, QStringLiteral("sessions")) == 0
+               && rowsIn(server, QStringLiteral("recovery_tokens")) == 0;
     }));
 }
 

@@ -86,6 +86,18 @@ inline Json deletion(const std::string& mutationId, const QString& table, const 
             {"base", Json::object()}};
 }
 
+// Signs the device in at a server the test started itself (not the suite's); its access token.
+inline QString signInAt(const sorvantik::test::AccountServer& host, const QString& clientId = kDevice)
+{
+    const QByteArray form = "username=" + QUrl::toPercentEncoding(kEmail)
+                            + "&password=" + QUrl::toPercentEncoding(kAuthKey) + "&client_id=" + clientId.toUtf8()
+                            + "&device_label=Linux";
+    const HttpResult login = sorvantik::test::httpRequest("POST", host.url(QStringLiteral("/auth/login")), form,
+                                                          {{"Content-Type", "application/x-www-form-urlencoded"}});
+    EXPECT_EQ(login.status, 200) << login.body.toStdString();
+    return QString::fromStdString(login.json().value("access_token", std::string()));
+}
+
 // One account with two signed-in devices.
 class SyncFixture : public ServerFixture
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -132,12 +133,13 @@ class AccountServer : public AdminListener
 {
 public:
     explicit AccountServer(const QStringList& extraArguments = {})
+        : m_databaseArguments(databaseArguments(extraArguments))
     {
         const auto ports =
             startPortPrinter(m_process, QStringLiteral(SORVANTIK_SERVER_BINARY),
                              QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
                                          QStringLiteral("--data-dir"), m_dir.path()}
-                                 + extraArguments);
+                                 + m_databaseArguments + extraArguments);
         m_port = ports["port"].get<quint16>();
         m_adminPort = ports["admin_port"].get<quint16>();
     }
@@ -155,6 +157,8 @@ public:
     }
 
     QString dataDir() const { return m_dir.path(); }
+    // The PostgreSQL database of the server ("postgresql://…"); empty for server.sqlite in the data folder.
+    QString database() const { return m_databaseArguments.isEmpty() ? QString() : m_databaseArguments.last(); }
     quint16 port() const { return m_port; }
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
     QUrl url(const QString& path) const { return QUrl(baseUrl().toString() + path); }
@@ -166,8 +170,33 @@ public:
             .get<int>();
     }
 
+    // The test command's second run of the server suite names a PostgreSQL cluster of its own
+    // (SORVANTIK_TEST_DATABASE, an address without the database, and SORVANTIK_TEST_PSQL): each
+    // data folder then gets a database of its own there, so a restart on a kept folder finds its data.
+    QStringList databaseArguments(const QStringList& extraArguments) const
+    {
+        const QString cluster = qEnvironmentVariable("SORVANTIK_TEST_DATABASE");
+        if (cluster.isEmpty()) {
+            return {};
+        }
+        const qsizetype given = extraArguments.lastIndexOf(QStringLiteral("--data-dir"));
+        const QString dataDir =
+            given >= 0 && given + 1 < extraArguments.size() ? extraArguments[given + 1] : m_dir.path();
+        const QString name = QStringLiteral("t")
+                             + QString::fromLatin1(
+                                 QCryptographicHash::hash(dataDir.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
+        QProcess psql;
+        // Fails harmlessly when a restart finds the database made.
+        psql.start(qEnvironmentVariable("SORVANTIK_TEST_PSQL"),
+                   {QStringLiteral("-qX"), cluster + QStringLiteral("postgres"), QStringLiteral("-c"),
+                    QStringLiteral("CREATE DATABASE ") + name});
+        psql.waitForFinished(30000);
+        return {QStringLiteral("--database"), cluster + name};
+    }
+
 private:
     QTemporaryDir m_dir;
+    QStringList m_databaseArguments;
     QProcess m_process;
     quint16 m_port = 0;
 };
