@@ -16,11 +16,13 @@
 #include "app/core/session/session_providers.h"
 #include "app/core/time/time_providers.h"
 #include "packages/core/app_error.h"
+#include "packages/core/serial_queue.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
 
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 
@@ -65,6 +67,16 @@ QCoro::Task<void> withDetached(const QString& path, Action action)
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+// Completes once the work the event loop had queued until now has run.
+QCoro::Task<void> afterQueuedWork()
+{
+    const auto turn = std::make_shared<detail::QueueTurn>();
+    auto opened = qCoro(turn.get(), &detail::QueueTurn::opened);
+    QMetaObject::invokeMethod(
+        turn.get(), [turn] { turn->open(); }, Qt::QueuedConnection);
+    co_await std::move(opened);
 }
 
 }  // namespace
@@ -145,6 +157,9 @@ QCoro::Task<BackupResult> BackupService::importDatabase(bool acceptUnsynced)
     };
     auto running = controller->restoreSection(section);
     const ImportOutcome outcome = co_await std::move(running);
+    // A wipe that waited for the section resumes through the event loop: let it count itself first.
+    auto settled = afterQueuedWork();
+    co_await std::move(settled);
     bootSessionIfCurrent(m_root, outcome.boot);
     if (controller->wipeGeneration() != wipes) {
         co_return BackupResult::localDataCleared;
