@@ -135,7 +135,7 @@ protected:
             QStringLiteral("INSERT INTO school_classes (id, encrypted_name, school_year, semester1_oral_weight, "
                            "semester2_oral_weight, semester1_weight, exam_grading_system, participation_system, "
                            "color_index, updated_at) VALUES (?, ?, '25/26', 50, 40, 50, ?, ?, 3, "
-                           "'2026-03-01T08:00:00.000Z')"),
+                           "1700000000)"),
             {id, field("encrypted_name", name), field("exam_grading_system", QStringLiteral("de_1_6")),
              field("participation_system", QStringLiteral("de_1_6"))}));
     }
