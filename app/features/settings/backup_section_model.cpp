@@ -207,6 +207,9 @@ QCoro::Task<void> BackupSectionModel::runBackup(QRectF anchor)
     // The copy takes seconds for a large database: it runs behind the progress dialog, before the
     // save dialog asks where it goes.
     BackupService::CopyRunner aroundCopy = [self, dialogs](std::function<QCoro::Task<void>()> copy) {
+        if (!self) {
+            return copy();
+        }
         return dialogs->runWithProgress(self.data(), std::move(copy), QStringLiteral("Backup wird erstellt…"));
     };
     auto exporting = root->read(backupServiceProvider)->exportDatabase(ShareAnchor{anchor}, aroundCopy);
