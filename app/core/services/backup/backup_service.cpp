@@ -173,7 +173,8 @@ QCoro::Task<BackupService::ImportOutcome> BackupService::importInSection(bool ac
     try {
         if (!acceptUnsynced) {
             auto asking = hasUnsyncedChanges();
-            if (co_await std::move(asking)) {
+            const bool unsynced = co_await std::move(asking);
+            if (unsynced) {
                 co_return ImportOutcome{BackupResult::unsyncedChanges, nullptr};
             }
         }
