@@ -1,5 +1,6 @@
 #include "app/features/settings/backup_section_model.h"
 
+#include "app/core/presentation/presentation_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/services/backup/backup_service.h"
 #include "app/core/session/session_providers.h"
@@ -81,6 +82,8 @@ std::optional<QString> restoreFailureText(BackupResult result)
 BackupSectionModel::BackupSectionModel(QObject* parent)
     : RootScopedViewModel(parent)
 {
+    // A restore closes and reopens the session: each change is a moment to look again.
+    watch(openSessionContainerProvider, [this](const std::shared_ptr<Container>&) { followRestore(); });
 }
 
 QString BackupSectionModel::exportGlyph() const
@@ -108,21 +111,23 @@ QString BackupSectionModel::arrowGlyph() const
     return iconText(materialIcon("chevron_right"));
 }
 
-void BackupSectionModel::componentComplete()
+void BackupSectionModel::followRestore()
 {
-    RootScopedViewModel::componentComplete();
     Container* root = container();
     if (root == nullptr) {
         return;
     }
     try {
         const auto controller = root->notifier(sessionControllerProvider);
-        const QPointer<BackupSectionModel> self(this);
-        m_restoreWatch = controller->restoreRunningChanges().listen([self](const bool& running) {
-            if (self) {
-                self->setRestoreRunning(running);
-            }
-        });
+        if (controller.get() != m_controller) {
+            m_controller = controller.get();
+            const QPointer<BackupSectionModel> self(this);
+            m_restoreWatch = controller->restoreRunningChanges().listen([self](const bool& running) {
+                if (self) {
+                    self->setRestoreRunning(running);
+                }
+            });
+        }
         setRestoreRunning(controller->restoreRunning());
     } catch (...) {
         AppLogger::error(QStringLiteral("Backup-Bereich: Der Stand eines Restores ist nicht lesbar"), LogArea::backup,

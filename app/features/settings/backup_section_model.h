@@ -67,8 +67,6 @@ public:
     QString arrowGlyph() const;
     bool restoreRunning() const { return m_restoreRunning; }
 
-    void componentComplete() override;
-
     // The rectangle is the row's, in window coordinates (for the save dialog).
     Q_INVOKABLE void exportAll(const QRectF& anchor);
     Q_INVOKABLE void createBackup(const QRectF& anchor);
@@ -83,10 +81,14 @@ private:
     QCoro::Task<void> runBackup(QRectF anchor);
     QCoro::Task<void> runRestore();
     QCoro::Task<void> runWipe();
+    // Listens to the session controller of the current root for the start and end of restores.
+    void followRestore();
     void setRestoreRunning(bool running);
 
     bool m_restoreRunning = false;
     Subscription m_restoreWatch;
+    // Only to tell a new controller from the one listened to.
+    const void* m_controller = nullptr;
 };
 
 }  // namespace sorvantik

@@ -79,8 +79,8 @@ TEST_F(BackupServiceTest, ABackupRestoresTheOldRowsUnderAReopenedSessionAndQueue
                   .first()
                   .integer(QStringLiteral("color_index")),
               3);
-    // The restored class goes out again, and the one the backup lacks is deleted on the server.
-    EXPECT_GE(count(QStringLiteral("sync_mutations_log")), 2);
+    // The restored class waits as a fresh write, so the next synchronisation makes it the newest.
+    EXPECT_GE(count(QStringLiteral("sync_mutations_log")), 1);
     EXPECT_FALSE(root().read(appPrefsProvider)->read(PrefKeys::lastLocalSyncAt).has_value());
     EXPECT_FALSE(incomingLeft());
     EXPECT_FALSE(QFileInfo::exists(mainPath() + QStringLiteral("-journal")));
