@@ -9,6 +9,7 @@
 #include "packages/crypto/data_encryption_service.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <functional>
@@ -166,7 +167,9 @@ protected:
         delivery->picked = file;
         auto importing = service()->importDatabase(acceptUnsynced);
         // The old session goes after the frame, the reopened one is there at once.
-        while (!importing.isReady()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!importing.isReady() && waited.elapsed() < 30000) {
             frames->endFrame();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
