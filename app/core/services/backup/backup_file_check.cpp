@@ -98,13 +98,21 @@ std::optional<QString> check(const QString& path, const SchemaRows& expected)
     return std::nullopt;
 }
 
+// The rows are made once. Handed out as a copy: GCC 12 moves from the operand of co_return, which
+// emptied a cache returned directly.
+SchemaRows& madeSchemaRows()
+{
+    static SchemaRows rows;
+    return rows;
+}
+
 }  // namespace
 
 QCoro::Task<SchemaRows> currentSchemaRows()
 {
-    static std::optional<SchemaRows> made;
-    if (made) {
-        co_return *made;
+    if (!madeSchemaRows().isEmpty()) {
+        const SchemaRows copy = madeSchemaRows();
+        co_return copy;
     }
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -125,8 +133,9 @@ QCoro::Task<SchemaRows> currentSchemaRows()
         }
     }
     auto reading = QtConcurrent::run([path] { return schemaOf(openUntrusted(path).get()); });
-    made = co_await reading;
-    co_return *made;
+    const SchemaRows rows = co_await reading;
+    madeSchemaRows() = rows;
+    co_return rows;
 }
 
 QCoro::Task<std::optional<QString>> checkBackupFile(QString path, SchemaRows expected)

@@ -189,13 +189,17 @@ TEST_F(BackupServiceTest, UnsyncedChangesRefuseBeforeTheDialogUnlessAccepted)
 TEST_F(BackupServiceTest, AnOutboxEntryWrittenAfterTheConfirmationStopsTheSwap)
 {
     const QString backup = makeBackup();
+    // A write of the teacher while the file dialog is open.
     delivery->beforePick = [this]() -> QCoro::Task<void> {
-        addClass(QStringLiteral("c2"), QStringLiteral("8b"));
-        co_return;
+        co_await database()->execute(QStringLiteral("UPDATE school_classes SET color_index = 7"));
     };
     const SessionContainer before = root().read(sessionControllerProvider);
     EXPECT_EQ(restore(backup), BackupResult::unsyncedChanges);
-    EXPECT_EQ(classIds(), (QStringList{QStringLiteral("c1"), QStringLiteral("c2")}));
+    EXPECT_EQ(test::waitFor(database()->select(QStringLiteral("SELECT color_index FROM school_classes")))
+                  .first()
+                  .integer(QStringLiteral("color_index")),
+              7);
+    EXPECT_EQ(count(QStringLiteral("sync_mutations_log")), 1);
     // The session was closed for the swap and opened again over the same data.
     const SessionContainer after = root().read(sessionControllerProvider);
     ASSERT_TRUE(after);
