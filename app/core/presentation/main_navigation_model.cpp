@@ -1,5 +1,6 @@
 #include "app/core/presentation/main_navigation_model.h"
 
+#include "app/core/auth/lock_providers.h"
 #include "app/core/presentation/app_shell_layout.h"
 #include "app/core/presentation/presentation_providers.h"
 #include "app/core/presentation/work_areas.h"
@@ -139,6 +140,9 @@ bool MainNavigationModel::compact() const
 
 QString MainNavigationModel::bootLine() const
 {
+    if (!m_session && restoreRunning()) {
+        return QStringLiteral("Backup wird eingespielt …");
+    }
     if (m_status && m_status->phase == BootPhase::restoring) {
         return QStringLiteral("Cloud-Backup wird geladen…");
     }
@@ -149,6 +153,17 @@ QString MainNavigationModel::bootDetail() const
 {
     return m_status && m_status->phase == BootPhase::restoring ? QStringLiteral("Deine Daten werden wiederhergestellt.")
                                                                : QString();
+}
+
+bool MainNavigationModel::restoreRunning() const
+{
+    Container* root = container();
+    try {
+        return root != nullptr && root->read(sessionCloserProvider)->restoreRunning();
+    } catch (...) {
+        // Without a session controller there is no restore.
+        return false;
+    }
 }
 
 std::shared_ptr<AppBootstrapService> MainNavigationModel::bootService() const

@@ -72,6 +72,8 @@ private:
     void statusChanged(const BootStatus& status);
     void react(const BootStatus& previous, const BootStatus& next);
     // The open session's boot service, or null without a session (or when it cannot be built).
+    // While a backup is swapped in, the session is closed: the boot screen says so.
+    bool restoreRunning() const;
     std::shared_ptr<AppBootstrapService> bootService() const;
     bool registered(int index) const;
     void chooseInitialTab();

@@ -4,6 +4,7 @@
 #include "packages/core/app_error.h"
 #include "packages/core/serial_queue.h"
 #include "packages/core/sign_in_mark.h"
+#include "packages/core/stream.h"
 #include "packages/crypto/secret_bytes.h"
 #include "packages/injection/notifier.h"
 
@@ -76,6 +77,8 @@ public:
     int wipeGeneration() const noexcept { return m_wipeGeneration; }
     void raiseWipeGeneration() override { ++m_wipeGeneration; }
     bool restoreRunning() const override { return m_activeRestore != nullptr; }
+    // Each start (true) and end (false) of a restore section, for the screens that show it.
+    Stream<bool> restoreRunningChanges() const { return m_restoreChanges.stream(); }
     Container* openContainer() const override { return m_container.get(); }
     QCoro::Task<void> restoreSectionEnded() override;
 
@@ -93,6 +96,7 @@ private:
     Container* m_root = nullptr;
     SessionContainer m_container;
     std::shared_ptr<Completion> m_activeRestore;
+    StreamController<bool> m_restoreChanges;
     bool m_reopening = false;
     int m_wipeGeneration = 0;
     // The frame callbacks' context: they end with the controller.
@@ -108,6 +112,7 @@ QCoro::Task<T> SessionController::restoreSection(std::function<QCoro::Task<T>()>
     const auto self = shared_from_this();
     auto signal = std::make_shared<Completion>();
     m_activeRestore = signal;
+    m_restoreChanges.add(true);
     std::exception_ptr failure;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     try {
@@ -122,6 +127,7 @@ QCoro::Task<T> SessionController::restoreSection(std::function<QCoro::Task<T>()>
         failure = std::current_exception();
     }
     m_activeRestore.reset();
+    m_restoreChanges.add(false);
     signal->open();
     if (failure) {
         std::rethrow_exception(failure);

@@ -160,6 +160,18 @@ Page {
             }
             SettingsGroup {
                 width: groups.width
+                title: backupSection.model.title
+
+                SettingsCard {
+                    width: groups.width
+                    BackupSection {
+                        id: backupSection
+                        width: groups.width
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
                 title: settings.legalTitle
 
                 SettingsCard {

@@ -1,3 +1,4 @@
+#include "app/core/auth/lock_providers.h"
 #include "app/core/presentation/app_shell_layout.h"
 #include "app/core/presentation/main_navigation_model.h"
 #include "app/core/presentation/presentation_providers.h"
@@ -12,6 +13,7 @@
 #include "app/core/update/update_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_app_lifecycle.h"
+#include "tests/support/fake_lock_ports.h"
 #include "tests/support/manual_incubation.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_for.h"
@@ -160,6 +162,7 @@ protected:
             frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)),
             appLifecycleProvider.overrideWithValue(std::shared_ptr<AppLifecycle>(lifecycle)),
             toastSinkProvider.overrideWithValue(std::shared_ptr<IToastSink>(toasts)),
+            sessionCloserProvider.overrideWithValue(std::shared_ptr<ISessionCloser>(closer)),
             openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
             appUpdateNoticeProvider.overrideWith([this](Ref&) { return updateNotice; }),
         });
@@ -203,6 +206,7 @@ protected:
     std::shared_ptr<Router> router = std::make_shared<Router>([this] { return inputs; }, frames);
     std::shared_ptr<test::FakeAppLifecycle> lifecycle = std::make_shared<test::FakeAppLifecycle>();
     std::shared_ptr<RecordingToastSink> toasts = std::make_shared<RecordingToastSink>();
+    std::shared_ptr<test::FakeSessionCloser> closer = std::make_shared<test::FakeSessionCloser>();
     Journal journal = std::make_shared<QStringList>();
     std::shared_ptr<JournalRolloverNotice> rolloverNotice = std::make_shared<JournalRolloverNotice>(journal);
     std::shared_ptr<JournalRetention> retention = std::make_shared<JournalRetention>(journal);
@@ -249,6 +253,29 @@ TEST_F(MainNavigationTest, TheBootScreenNamesThePhaseUntilTheWorkAreasOpenOnTheI
     EXPECT_FALSE(shows(QStringLiteral("bootScreen")));
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("TimetableScreen")) != nullptr; }));
     EXPECT_EQ(model()->selectedIndex(), 0);
+}
+
+TEST_F(MainNavigationTest, WhileABackupIsSwappedInTheBootScreenSaysSoAndTheWorkAreasReturnAfter)
+{
+    openSession();
+    session->notifier(bootStatusProvider)->markReady();
+    mount();
+    becomeReady();
+
+    // The restore closes the session for the swap.
+    closer->restoring = true;
+    const std::shared_ptr<Container> old = std::exchange(session, nullptr);
+    root->invalidate(openSessionContainerProvider);
+    qml->render();
+    EXPECT_TRUE(shows(QStringLiteral("bootScreen")));
+    EXPECT_EQ(item(QStringLiteral("bootLine"))->property("text"), QStringLiteral("Backup wird eingespielt …"));
+    EXPECT_TRUE(toasts->errors.isEmpty());
+    old->dispose();
+
+    openSession();
+    closer->restoring = false;
+    becomeReady();
+    EXPECT_FALSE(shows(QStringLiteral("bootScreen")));
 }
 
 TEST_F(MainNavigationTest, WithoutASessionEveryCallIsSkipped)

@@ -1,0 +1,15 @@
+#include "app/core/services/backup/backup_result.h"
+
+#include <array>
+
+namespace sorvantik {
+
+QString toString(BackupResult result)
+{
+    static const std::array<const char*, 14> kNames{
+        "done",   "cancelled", "unsupportedOnWeb", "noFileDialog", "alreadyRunning", "unsyncedChanges",  "notABackup",
+        "tooOld", "tooNew",    "foreignAccount",   "unverifiable", "sessionClosed",  "localDataCleared", "failed"};
+    return QString::fromLatin1(kNames.at(static_cast<size_t>(result)));
+}
+
+}  // namespace sorvantik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace sorvantik {
+
+// What a backup or a restore came to.
+enum class BackupResult {
+    done,
+    cancelled,
+    unsupportedOnWeb,
+    noFileDialog,
+    alreadyRunning,
+    unsyncedChanges,
+    notABackup,
+    tooOld,
+    tooNew,
+    foreignAccount,
+    unverifiable,
+    sessionClosed,
+    localDataCleared,
+    failed,
+};
+
+// Whether a backup's encrypted values open with the session's key.
+enum class BackupProbe { verified, foreign, unverifiable };
+
+// The result's name as written in the code ("notABackup"), for logs.
+QString toString(BackupResult result);
+
+}  // namespace sorvantik
