@@ -3,8 +3,10 @@
 #include "app/core/utils/date_helper.h"
 #include "packages/retention/retention_coverage.h"
 
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace sorvantik {

@@ -132,6 +132,17 @@ protected:
         SecureStorageService earlier(keychain);
         sorvantik::test::waitFor(earlier.saveAuthToken(QStringLiteral("tok")));
     }
+    // A device with classes whose announced automatic purge is due, the server seen today.
+    void announcePurgeDueToday()
+    {
+        classes->classes = 3;
+        retention->scope.years = {QStringLiteral("19/20")};
+        retention->scope.classes = 1;
+        retention->state = {
+            RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"), QStringLiteral("auto:3")},
+            AutoAfterYears{3}};
+        syncClock->seen = Instant::parseIso("2025-08-20T07:00:00Z");
+    }
     std::shared_ptr<AppBootstrapService> service() { return session->read(appBootstrapServiceProvider); }
     BootStatus status() { return session->read(bootStatusProvider); }
     BootOutcome boot() { return sorvantik::test::waitFor(service()->initialize()); }
@@ -391,13 +402,7 @@ TEST_F(BootTest, AnAutomaticPurgeNeedsTheServerSeenOnTheDueDay)
 
 TEST_F(BootTest, ASilentPurgeRunsOnlyAfterTheStartsSynchronisationSucceeded)
 {
-    classes->classes = 3;
-    retention->scope.years = {QStringLiteral("19/20")};
-    retention->scope.classes = 1;
-    retention->state = {
-        RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"), QStringLiteral("auto:3")},
-        AutoAfterYears{3}};
-    syncClock->seen = Instant::parseIso("2025-08-20T07:00:00Z");
+    announcePurgeDueToday();
     const QString waits = QStringLiteral("D [retention] Angekündigte Löschung wartet auf einen gelungenen Start-Sync");
 
     // The check before the synchronisation may see stale settings; the synchronisation then fails.
@@ -420,13 +425,7 @@ TEST_F(BootTest, ASilentPurgeRunsOnlyAfterTheStartsSynchronisationSucceeded)
 
 TEST_F(BootTest, AStartWhoseSynchronisationSucceededPurgesAsAnnounced)
 {
-    classes->classes = 3;
-    retention->scope.years = {QStringLiteral("19/20")};
-    retention->scope.classes = 1;
-    retention->state = {
-        RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"), QStringLiteral("auto:3")},
-        AutoAfterYears{3}};
-    syncClock->seen = Instant::parseIso("2025-08-20T07:00:00Z");
+    announcePurgeDueToday();
     statusAfterSync = SyncStatus::synced;
     service()->start();
     ASSERT_TRUE(test::waitUntil([&] { return status().retention.has_value(); }));
