@@ -1,6 +1,7 @@
 #include "app/root/app_pages.h"
 
 #include "app/core/presentation/shell_pages.h"
+#include "app/core/retention/retention_providers.h"
 #include "app/features/account/account_pages.h"
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/grades/presentation/grade_pages.h"
@@ -23,7 +24,11 @@ void registerAppPages(Router& router)
 
 std::vector<Override> featureSessionBindings()
 {
-    return classSessionBindings();
+    std::vector<Override> bindings = classSessionBindings();
+    for (Override& binding : retentionSessionBindings()) {
+        bindings.push_back(std::move(binding));
+    }
+    return bindings;
 }
 
 }  // namespace sorvantik

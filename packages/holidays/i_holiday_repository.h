@@ -2,6 +2,7 @@
 
 #include "packages/core/day_span.h"
 #include "packages/core/stream.h"
+#include "packages/core/write_scope.h"
 #include "packages/holidays/holiday_entity.h"
 
 #include <QCoroTask>
@@ -34,11 +35,13 @@ public:
 
     // Rows of the holidays table (the download cache not counted).
     virtual QCoro::Task<int> countForYears(QSet<QString> labels) = 0;
+    virtual QCoro::Task<int> countForYears(WriteScope& scope, QSet<QString> labels) = 0;
     virtual QCoro::Task<QSet<QString>> getYearsWithHolidays() = 0;
     // Recomputed on every change of the holidays table.
     virtual Stream<QSet<QString>> watchYearsWithHolidays() = 0;
     // The year's own rows, then its downloaded rows of every country and region.
     virtual QCoro::Task<void> deleteHolidaysForYear(QString label) = 0;
+    virtual QCoro::Task<void> deleteHolidaysForYear(WriteScope& scope, QString label) = 0;
 };
 
 }  // namespace sorvantik

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/day_span.h"
+#include "packages/core/write_scope.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -8,17 +9,16 @@
 
 namespace sorvantik {
 
-// The deletions of a purge; the composition root binds it.
+// The deletions of a purge, inside the purge's one write; the composition root binds it.
 class IRetentionPurge
 {
 public:
     virtual ~IRetentionPurge() = default;
 
-    // Deletes the imported lessons in the span, in one transaction.
-    virtual QCoro::Task<void> clearLessonsInRange(DaySpan span) = 0;
-    // Deletes every class of those school years with all its data, one after another; a failure
-    // stops there and the classes deleted before it stay deleted.
-    virtual QCoro::Task<void> deleteClassesOfYears(QSet<QString> schoolYears) = 0;
+    // Deletes the imported lessons in the span.
+    virtual QCoro::Task<void> clearLessonsInRange(WriteScope& scope, DaySpan span) = 0;
+    // Deletes every class of those school years with all its data, one after another.
+    virtual QCoro::Task<void> deleteClassesOfYears(WriteScope& scope, QSet<QString> schoolYears) = 0;
 };
 
 }  // namespace sorvantik

@@ -15,4 +15,16 @@ QCoro::Task<bool> RetentionSnooze::isSnoozed(CalendarDay today)
     co_return until&& today < *until;
 }
 
+QCoro::Task<void> RetentionSnooze::snooze(CalendarDay today)
+{
+    auto write = m_store->set(QString::fromLatin1(kKey), today.addDays(kDays).toIso());
+    co_await std::move(write);
+}
+
+QCoro::Task<void> RetentionSnooze::clear()
+{
+    auto removal = m_store->remove(QString::fromLatin1(kKey));
+    co_await std::move(removal);
+}
+
 }  // namespace sorvantik

@@ -14,11 +14,15 @@ class RetentionSnooze
 {
 public:
     static constexpr auto kKey = "retention_snooze_until";
+    static constexpr int kDays = 14;
 
     explicit RetentionSnooze(std::shared_ptr<ILocalPrefsStore> store);
 
     // True while today lies before the stored day; an absent or unreadable day is no snooze.
     QCoro::Task<bool> isSnoozed(CalendarDay today);
+    // Silences the question from today to today + 13.
+    QCoro::Task<void> snooze(CalendarDay today);
+    QCoro::Task<void> clear();
 
 private:
     std::shared_ptr<ILocalPrefsStore> m_store;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/stream.h"
+#include "packages/core/write_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -30,6 +31,8 @@ public:
     virtual QCoro::Task<QString> schoolYearOf(QString classId) = 0;
     // One per class, in the order the classes are listed.
     virtual QCoro::Task<QList<ClassRef>> classRefs() = 0;
+    // The same, inside a running write.
+    virtual QCoro::Task<QList<ClassRef>> classRefs(WriteScope& scope) = 0;
     virtual QCoro::Task<int> classCount() = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "packages/core/school_year_config.h"
 #include "packages/core/stream.h"
+#include "packages/core/write_scope.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -17,11 +18,13 @@ public:
 
     // Every row that can be read; unreadable rows are left out.
     virtual QCoro::Task<QMap<QString, SchoolYearConfig>> getAll() = 0;
+    virtual QCoro::Task<QMap<QString, SchoolYearConfig>> getAll(WriteScope& scope) = 0;
     // The same map, again after every change of the stored bounds.
     virtual Stream<QMap<QString, SchoolYearConfig>> watchAll() = 0;
     // Writes nothing when the stored bounds are already equal.
     virtual QCoro::Task<void> upsert(QString label, SchoolYearConfig config) = 0;
     virtual QCoro::Task<void> deleteForLabel(QString label) = 0;
+    virtual QCoro::Task<void> deleteForLabel(WriteScope& scope, QString label) = 0;
 };
 
 }  // namespace sorvantik

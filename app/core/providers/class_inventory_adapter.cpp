@@ -24,17 +24,32 @@ QCoro::Task<QString> ClassInventoryAdapter::schoolYearOf(QString classId)
     co_return schoolClass.schoolYear;
 }
 
-QCoro::Task<QList<ClassRef>> ClassInventoryAdapter::classRefs()
+namespace {
+
+QList<ClassRef> refsOf(const QList<SchoolClassEntity>& all)
 {
-    const auto classes = m_classes;
-    auto read = classes->getClasses();
-    const QList<SchoolClassEntity> all = co_await std::move(read);
     QList<ClassRef> refs;
     refs.reserve(all.size());
     for (const SchoolClassEntity& schoolClass : all) {
         refs.append(ClassRef{schoolClass.id, schoolClass.schoolYear});
     }
-    co_return refs;
+    return refs;
+}
+
+}  // namespace
+
+QCoro::Task<QList<ClassRef>> ClassInventoryAdapter::classRefs()
+{
+    const auto classes = m_classes;
+    auto read = classes->getClasses();
+    co_return refsOf(co_await std::move(read));
+}
+
+QCoro::Task<QList<ClassRef>> ClassInventoryAdapter::classRefs(WriteScope& scope)
+{
+    const auto classes = m_classes;
+    auto read = classes->getClasses(scope);
+    co_return refsOf(co_await std::move(read));
 }
 
 QCoro::Task<int> ClassInventoryAdapter::classCount()

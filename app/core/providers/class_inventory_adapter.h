@@ -21,6 +21,7 @@ public:
     Stream<QSet<QString>> watchYearsWithClasses() override;
     QCoro::Task<QString> schoolYearOf(QString classId) override;
     QCoro::Task<QList<ClassRef>> classRefs() override;
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope& scope) override;
     QCoro::Task<int> classCount() override;
     QCoro::Task<bool> hasAnyClasses() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/day_span.h"
+#include "packages/core/write_scope.h"
 
 #include <QCoroTask>
 
@@ -13,8 +14,10 @@ public:
     virtual ~IUntisLessonRangePort() = default;
 
     virtual QCoro::Task<int> countLessonsInRange(DaySpan span) = 0;
-    // Deletes the lessons in the span in one transaction.
+    virtual QCoro::Task<int> countLessonsInRange(WriteScope& scope, DaySpan span) = 0;
+    // Deletes the lessons in the span in one transaction (a savepoint inside a running write).
     virtual QCoro::Task<void> clearLessonsInRange(DaySpan span) = 0;
+    virtual QCoro::Task<void> clearLessonsInRange(WriteScope& scope, DaySpan span) = 0;
 };
 
 }  // namespace sorvantik

@@ -9,6 +9,13 @@ QCoro::Task<int> RetentionPurgeAdapter::countLessonsInRange(DaySpan span)
     co_return co_await std::move(count);
 }
 
+QCoro::Task<int> RetentionPurgeAdapter::countLessonsInRange(WriteScope& scope, DaySpan span)
+{
+    const auto lessons = m_lessons;
+    auto count = lessons->countLessonsInRange(scope, span);
+    co_return co_await std::move(count);
+}
+
 QCoro::Task<CascadeCounts> RetentionPurgeAdapter::countCascadeOfYears(QSet<QString> schoolYears)
 {
     if (schoolYears.isEmpty()) {
@@ -19,22 +26,32 @@ QCoro::Task<CascadeCounts> RetentionPurgeAdapter::countCascadeOfYears(QSet<QStri
     co_return co_await std::move(count);
 }
 
-QCoro::Task<void> RetentionPurgeAdapter::clearLessonsInRange(DaySpan span)
+QCoro::Task<CascadeCounts> RetentionPurgeAdapter::countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears)
+{
+    if (schoolYears.isEmpty()) {
+        co_return CascadeCounts{};
+    }
+    const auto classes = m_classes;
+    auto count = classes->countCascadeOfYears(scope, std::move(schoolYears));
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<void> RetentionPurgeAdapter::clearLessonsInRange(WriteScope& scope, DaySpan span)
 {
     const auto lessons = m_lessons;
-    auto clear = lessons->clearLessonsInRange(span);
+    auto clear = lessons->clearLessonsInRange(scope, span);
     co_await std::move(clear);
 }
 
-QCoro::Task<void> RetentionPurgeAdapter::deleteClassesOfYears(QSet<QString> schoolYears)
+QCoro::Task<void> RetentionPurgeAdapter::deleteClassesOfYears(WriteScope& scope, QSet<QString> schoolYears)
 {
     const auto classes = m_classes;
-    // One read, then one class after another: a failure stops here and leaves what went before.
-    auto read = classes->getClasses();
+    // Inside the purge's write: a failure rolls back every class deleted before it as well.
+    auto read = classes->getClasses(scope);
     const QList<SchoolClassEntity> all = co_await std::move(read);
     for (const SchoolClassEntity& schoolClass : all) {
         if (schoolYears.contains(schoolClass.schoolYear)) {
-            auto removal = classes->deleteClassWithAllData(schoolClass);
+            auto removal = classes->deleteClassWithAllData(scope, schoolClass);
             co_await std::move(removal);
         }
     }

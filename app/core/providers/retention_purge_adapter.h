@@ -21,9 +21,11 @@ public:
     }
 
     QCoro::Task<int> countLessonsInRange(DaySpan span) override;
+    QCoro::Task<int> countLessonsInRange(WriteScope& scope, DaySpan span) override;
     QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) override;
-    QCoro::Task<void> clearLessonsInRange(DaySpan span) override;
-    QCoro::Task<void> deleteClassesOfYears(QSet<QString> schoolYears) override;
+    QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears) override;
+    QCoro::Task<void> clearLessonsInRange(WriteScope& scope, DaySpan span) override;
+    QCoro::Task<void> deleteClassesOfYears(WriteScope& scope, QSet<QString> schoolYears) override;
 
 private:
     std::shared_ptr<IClassRepository> m_classes;

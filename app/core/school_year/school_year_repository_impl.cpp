@@ -1,6 +1,7 @@
 #include "app/core/school_year/school_year_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/db_write_scope.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "packages/schema/school_years_table.h"
 #include "app/core/database/tables/table_writes.h"
@@ -108,6 +109,21 @@ QCoro::Task<void> SchoolYearRepositoryImpl::upsert(QString label, SchoolYearConf
     };
     auto transaction = database->transaction(write);
     co_await transaction;
+}
+
+QCoro::Task<QMap<QString, SchoolYearConfig>> SchoolYearRepositoryImpl::getAll(WriteScope& scope)
+{
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    auto query = selectRows<db::SchoolYearsTable>(DbWriteScope::of(scope));
+    const QList<db::SchoolYear> rows = co_await query;
+    co_return readable(*encryption, rows);
+}
+
+QCoro::Task<void> SchoolYearRepositoryImpl::deleteForLabel(WriteScope& scope, QString label)
+{
+    const QString id = m_encryption->deterministicId(RecordIdInput::schoolYear(label));
+    auto removing = DbWriteScope::of(scope).remove(QStringLiteral("DELETE FROM school_years WHERE id = ?"), {id});
+    co_await removing;
 }
 
 QCoro::Task<void> SchoolYearRepositoryImpl::deleteForLabel(QString label)

@@ -19,11 +19,13 @@ public:
     SchoolYearRepositoryImpl(std::shared_ptr<AppDatabase> database, std::shared_ptr<DataEncryptionService> encryption);
 
     QCoro::Task<QMap<QString, SchoolYearConfig>> getAll() override;
+    QCoro::Task<QMap<QString, SchoolYearConfig>> getAll(WriteScope& scope) override;
     Stream<QMap<QString, SchoolYearConfig>> watchAll() override;
     // Equal stored bounds write nothing (no updated_at, no outbox entry); unreadable stored bounds
     // are overwritten, the stored label kept.
     QCoro::Task<void> upsert(QString label, SchoolYearConfig config) override;
     QCoro::Task<void> deleteForLabel(QString label) override;
+    QCoro::Task<void> deleteForLabel(WriteScope& scope, QString label) override;
 
     // The bounds of the rows that decrypt, by label, as getAll gives them.
     static QMap<QString, SchoolYearConfig> readable(const DataEncryptionService& encryption,

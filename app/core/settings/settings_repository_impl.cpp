@@ -1,6 +1,7 @@
 #include "app/core/settings/settings_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/db_write_scope.h"
 #include "packages/schema/app_settings_table.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
@@ -100,6 +101,14 @@ QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings()
     co_return readable(*encryption, rows);
 }
 
+QCoro::Task<QList<AppSettingEntity>> SettingsRepositoryImpl::getSettings(WriteScope& scope)
+{
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    auto query = selectRows<db::AppSettingsTable>(DbWriteScope::of(scope));
+    const QList<db::AppSetting> rows = co_await std::move(query);
+    co_return readable(*encryption, rows);
+}
+
 Stream<QList<AppSettingEntity>> SettingsRepositoryImpl::watchSettings()
 {
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
@@ -115,6 +124,13 @@ QCoro::Task<void> SettingsRepositoryImpl::saveSetting(QString key, QString value
     auto save = [&](DbScope& scope) -> QCoro::Task<void> { co_await saveInScope(scope, *encryption, key, value); };
     auto transaction = database->transaction(save);
     co_await std::move(transaction);
+}
+
+QCoro::Task<void> SettingsRepositoryImpl::saveSetting(WriteScope& scope, QString key, QString value)
+{
+    const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
+    auto save = saveInScope(DbWriteScope::of(scope), *encryption, key, value);
+    co_await std::move(save);
 }
 
 QCoro::Task<void> SettingsRepositoryImpl::setRegion(QString country, QString region)

@@ -21,11 +21,13 @@ public:
 
     // Rows that do not decrypt are left out, each with a warning.
     QCoro::Task<QList<AppSettingEntity>> getSettings() override;
+    QCoro::Task<QList<AppSettingEntity>> getSettings(WriteScope& scope) override;
     // Every emission decrypted and filtered as getSettings does.
     Stream<QList<AppSettingEntity>> watchSettings() override;
     // Stores the encoded value of one setting. An equal stored value writes nothing (no outbox
     // entry, no sync traffic); a stored value that does not decrypt is overwritten, which heals it.
     QCoro::Task<void> saveSetting(QString key, QString value) override;
+    QCoro::Task<void> saveSetting(WriteScope& scope, QString key, QString value) override;
     QCoro::Task<void> setRegion(QString country, QString region) override;
 
     // The rows that decrypt, as getSettings gives them (also for a read of its own).

@@ -1,6 +1,7 @@
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/db_write_scope.h"
 #include "app/core/database/in_chunks.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
@@ -177,10 +178,29 @@ QCoro::Task<bool> UntisLessonRepositoryImpl::hasLessonsInRange(DaySpan span)
 QCoro::Task<int> UntisLessonRepositoryImpl::countLessonsInRange(DaySpan span)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
-    auto query = database->select(QStringLiteral("SELECT COUNT(*) AS n FROM untis_lessons WHERE date BETWEEN ? AND ?"),
-                                  spanArgs(span));
+    auto count = countVia(*database, span);
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<int> UntisLessonRepositoryImpl::countLessonsInRange(WriteScope& scope, DaySpan span)
+{
+    auto count = countVia(DbWriteScope::of(scope), span);
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<int> UntisLessonRepositoryImpl::countVia(const SqlExecutor& executor, DaySpan span)
+{
+    auto query = executor.select(QStringLiteral("SELECT COUNT(*) AS n FROM untis_lessons WHERE date BETWEEN ? AND ?"),
+                                 spanArgs(span));
     const SqlRows rows = co_await std::move(query);
     co_return static_cast<int>(rows.first().integer(QStringLiteral("n")));
+}
+
+QCoro::Task<void> UntisLessonRepositoryImpl::clearLessonsInRange(WriteScope& scope, DaySpan span)
+{
+    auto removing = DbWriteScope::of(scope).remove(
+        QStringLiteral("DELETE FROM untis_lessons WHERE date BETWEEN ? AND ?"), spanArgs(span));
+    co_await std::move(removing);
 }
 
 QCoro::Task<void> UntisLessonRepositoryImpl::clearLessonsInRange(DaySpan span)

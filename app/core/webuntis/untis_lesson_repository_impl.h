@@ -10,6 +10,7 @@
 namespace sorvantik {
 
 class AppDatabase;
+class SqlExecutor;
 
 // The imported lessons in untis_lessons, read through mapped_untis_lessons_view (one row per
 // linked class). Every statement binds its values.
@@ -26,9 +27,12 @@ public:
     QCoro::Task<QList<UntisLessonEntity>> getDistinctImportableClasses(DaySpan span) override;
     QCoro::Task<bool> hasLessonsInRange(DaySpan span) override;
     QCoro::Task<int> countLessonsInRange(DaySpan span) override;
+    QCoro::Task<int> countLessonsInRange(WriteScope& scope, DaySpan span) override;
     QCoro::Task<void> clearLessonsInRange(DaySpan span) override;
+    QCoro::Task<void> clearLessonsInRange(WriteScope& scope, DaySpan span) override;
 
 private:
+    static QCoro::Task<int> countVia(const SqlExecutor& executor, DaySpan span);
     using DecodeCache = RowDecryptCache<db::MappedUntisLessonsViewData, UntisLessonEntity>;
 
     std::shared_ptr<AppDatabase> m_database;

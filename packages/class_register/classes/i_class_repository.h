@@ -5,6 +5,7 @@
 #include "packages/class_register/classes/class_promotion.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/core/stream.h"
+#include "packages/core/write_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -34,10 +35,12 @@ public:
     // An error on the stream while no class has the id.
     virtual Stream<SchoolClassEntity> watchClass(QString classId) = 0;
     virtual QCoro::Task<QList<SchoolClassEntity>> getClasses() = 0;
+    virtual QCoro::Task<QList<SchoolClassEntity>> getClasses(WriteScope& scope) = 0;
     // Fails when no class has the id or its row cannot be read.
     virtual QCoro::Task<SchoolClassEntity> getClass(QString classId) = 0;
     virtual QCoro::Task<int> countClasses() = 0;
     virtual QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) = 0;
+    virtual QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears) = 0;
 
     virtual QCoro::Task<> addClass(ClassDraft draft) = 0;
     // Compares against the class as given, not a fresh read; writes nothing when nothing differs.
@@ -45,6 +48,7 @@ public:
     virtual QCoro::Task<> updateRoomSize(QString classId, QString roomSize) = 0;
     // The database's cascades remove everything that belongs to the class.
     virtual QCoro::Task<> deleteClassWithAllData(SchoolClassEntity schoolClass) = 0;
+    virtual QCoro::Task<> deleteClassWithAllData(WriteScope& scope, SchoolClassEntity schoolClass) = 0;
     // Creates each class with its course as its main link, then adds every link with the primary
     // flag it carries (decided by ClassService, so a class never gets two main links).
     virtual QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId,

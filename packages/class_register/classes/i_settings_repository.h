@@ -3,6 +3,7 @@
 #include "packages/class_register/classes/app_setting_entity.h"
 #include "packages/class_register/classes/setting_key.h"
 #include "packages/core/stream.h"
+#include "packages/core/write_scope.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,10 +18,12 @@ public:
 
     // Every stored row that decrypts.
     virtual QCoro::Task<QList<AppSettingEntity>> getSettings() = 0;
+    virtual QCoro::Task<QList<AppSettingEntity>> getSettings(WriteScope& scope) = 0;
     // The same rows, again after every change of the settings.
     virtual Stream<QList<AppSettingEntity>> watchSettings() = 0;
     // Stores one encoded value; an equal stored value writes nothing.
     virtual QCoro::Task<void> saveSetting(QString key, QString value) = 0;
+    virtual QCoro::Task<void> saveSetting(WriteScope& scope, QString key, QString value) = 0;
     // Stores country and region together: both rows or neither, each skipped when equal.
     virtual QCoro::Task<void> setRegion(QString country, QString region) = 0;
 

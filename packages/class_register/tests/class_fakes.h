@@ -54,6 +54,7 @@ public:
     Stream<QList<SchoolClassEntity>> watchClasses() override { return {}; }
     Stream<SchoolClassEntity> watchClass(QString) override { return {}; }
     QCoro::Task<QList<SchoolClassEntity>> getClasses() override { co_return QList(classes); }
+    QCoro::Task<QList<SchoolClassEntity>> getClasses(WriteScope&) override { return getClasses(); }
     QCoro::Task<SchoolClassEntity> getClass(QString classId) override
     {
         for (const auto& entity : classes) {
@@ -65,6 +66,7 @@ public:
     }
     QCoro::Task<int> countClasses() override { co_return int(classes.size()); }
     QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString>) override { co_return CascadeCounts{}; }
+    QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope&, QSet<QString>) override { co_return CascadeCounts{}; }
 
     QCoro::Task<> addClass(ClassDraft draft) override
     {
@@ -84,6 +86,10 @@ public:
     QCoro::Task<> deleteClassWithAllData(SchoolClassEntity) override
     {
         co_await write(QStringLiteral("deleteClassWithAllData"));
+    }
+    QCoro::Task<> deleteClassWithAllData(WriteScope&, SchoolClassEntity entity) override
+    {
+        return deleteClassWithAllData(std::move(entity));
     }
     QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId, QString participationSystemId,
                                             QList<ClassImportEntry> classesToCreate,
@@ -143,6 +149,7 @@ public:
         ++reads;
         co_return QList(rows);
     }
+    QCoro::Task<QList<AppSettingEntity>> getSettings(WriteScope&) override { return getSettings(); }
     Stream<QList<AppSettingEntity>> watchSettings() override
     {
         return Stream<QList<AppSettingEntity>>::create(
@@ -156,6 +163,10 @@ public:
         rows.removeIf([&](const AppSettingEntity& row) { return row.key == key; });
         set(key, value);
         co_return;
+    }
+    QCoro::Task<void> saveSetting(WriteScope&, QString key, QString value) override
+    {
+        return saveSetting(std::move(key), std::move(value));
     }
     QCoro::Task<void> setRegion(QString country, QString region) override
     {

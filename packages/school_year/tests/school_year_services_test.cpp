@@ -55,6 +55,7 @@ public:
         co_await gate;
         co_return QMap(rows);
     }
+    QCoro::Task<QMap<QString, SchoolYearConfig>> getAll(WriteScope&) override { return getAll(); }
     Stream<QMap<QString, SchoolYearConfig>> watchAll() override
     {
         return Stream<QMap<QString, SchoolYearConfig>>::create(
@@ -74,6 +75,7 @@ public:
         rows.remove(label);
         co_return;
     }
+    QCoro::Task<void> deleteForLabel(WriteScope&, QString label) override { return deleteForLabel(std::move(label)); }
 };
 
 class CountrySettings final : public ISettingsRepository
@@ -89,6 +91,7 @@ public:
         }
         co_return rows;
     }
+    QCoro::Task<QList<AppSettingEntity>> getSettings(WriteScope&) override { return getSettings(); }
     Stream<QList<AppSettingEntity>> watchSettings() override { return {}; }
     QCoro::Task<void> saveSetting(QString key, QString value) override
     {
@@ -96,6 +99,10 @@ public:
             country = value;
         }
         co_return;
+    }
+    QCoro::Task<void> saveSetting(WriteScope&, QString key, QString value) override
+    {
+        return saveSetting(std::move(key), std::move(value));
     }
     QCoro::Task<void> setRegion(QString newCountry, QString) override
     {

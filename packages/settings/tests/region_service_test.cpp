@@ -42,8 +42,13 @@ public:
     {
         co_return QList<AppSettingEntity>{AppSettingEntity{QStringLiteral("country"), country, Instant()}};
     }
+    QCoro::Task<QList<AppSettingEntity>> getSettings(WriteScope&) override { return getSettings(); }
     Stream<QList<AppSettingEntity>> watchSettings() override { throw StateError(QStringLiteral("nicht gebraucht")); }
     QCoro::Task<void> saveSetting(QString, QString) override { throw StateError(QStringLiteral("nicht gebraucht")); }
+    QCoro::Task<void> saveSetting(WriteScope&, QString, QString) override
+    {
+        throw StateError(QStringLiteral("nicht gebraucht"));
+    }
     QCoro::Task<void> setRegion(QString, QString) override { throw StateError(QStringLiteral("nicht gebraucht")); }
 };
 

@@ -51,6 +51,7 @@ public:
         co_return y2526;
     }
     QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope&) override { co_return QList<ClassRef>{}; }
     QCoro::Task<int> classCount() override { co_return 1; }
 };
 

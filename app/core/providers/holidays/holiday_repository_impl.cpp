@@ -1,6 +1,7 @@
 #include "app/core/providers/holidays/holiday_repository_impl.h"
 
 #include "app/core/database/app_database.h"
+#include "app/core/database/db_write_scope.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
@@ -226,17 +227,29 @@ QCoro::Task<void> HolidayRepositoryImpl::deleteHoliday(HolidayEntity holiday)
 
 QCoro::Task<int> HolidayRepositoryImpl::countForYears(QSet<QString> labels)
 {
+    const std::shared_ptr<AppDatabase> database = m_database;
+    auto count = countVia(*database, std::move(labels));
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<int> HolidayRepositoryImpl::countForYears(WriteScope& scope, QSet<QString> labels)
+{
+    auto count = countVia(DbWriteScope::of(scope), std::move(labels));
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<int> HolidayRepositoryImpl::countVia(const SqlExecutor& database, QSet<QString> labels)
+{
     if (labels.isEmpty()) {
         co_return 0;
     }
-    const std::shared_ptr<AppDatabase> database = m_database;
     QList<SqlValue> args;
     QStringList marks;
     for (const QString& label : labels) {
         args.append(label);
         marks.append(QStringLiteral("?"));
     }
-    auto query = database->select(
+    auto query = database.select(
         QStringLiteral("SELECT COUNT(*) AS n FROM holidays WHERE school_year IN (") + marks.join(u',') + u')', args);
     const SqlRows rows = co_await std::move(query);
     co_return int(rows.first().integer(QStringLiteral("n")));
@@ -258,12 +271,21 @@ Stream<QSet<QString>> HolidayRepositoryImpl::watchYearsWithHolidays()
 QCoro::Task<void> HolidayRepositoryImpl::deleteHolidaysForYear(QString label)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
-    auto write = [&](DbScope& scope) -> QCoro::Task<void> {
-        co_await scope.remove(QStringLiteral("DELETE FROM holidays WHERE school_year = ?"), label);
-        co_await scope.remove(QStringLiteral("DELETE FROM holiday_cache_entries WHERE school_year = ?"), label);
-    };
+    auto write = [&](DbScope& scope) -> QCoro::Task<void> { co_await deleteYearVia(scope, label); };
     auto transaction = database->transaction(write);
     co_await std::move(transaction);
+}
+
+QCoro::Task<void> HolidayRepositoryImpl::deleteHolidaysForYear(WriteScope& scope, QString label)
+{
+    auto removal = deleteYearVia(DbWriteScope::of(scope), std::move(label));
+    co_await std::move(removal);
+}
+
+QCoro::Task<void> HolidayRepositoryImpl::deleteYearVia(DbScope& scope, QString label)
+{
+    co_await scope.remove(QStringLiteral("DELETE FROM holidays WHERE school_year = ?"), label);
+    co_await scope.remove(QStringLiteral("DELETE FROM holiday_cache_entries WHERE school_year = ?"), label);
 }
 
 QCoro::Task<bool> HolidayRepositoryImpl::hasCache(QString country, QString region, QString label)

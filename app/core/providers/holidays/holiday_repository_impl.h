@@ -11,6 +11,8 @@
 namespace sorvantik {
 
 class AppDatabase;
+class DbScope;
+class SqlExecutor;
 class DataEncryptionService;
 
 // The holidays of the local database for one country and region: the download cache
@@ -33,9 +35,11 @@ public:
     QCoro::Task<void> deleteHoliday(HolidayEntity holiday) override;
 
     QCoro::Task<int> countForYears(QSet<QString> labels) override;
+    QCoro::Task<int> countForYears(WriteScope& scope, QSet<QString> labels) override;
     QCoro::Task<QSet<QString>> getYearsWithHolidays() override;
     Stream<QSet<QString>> watchYearsWithHolidays() override;
     QCoro::Task<void> deleteHolidaysForYear(QString label) override;
+    QCoro::Task<void> deleteHolidaysForYear(WriteScope& scope, QString label) override;
 
     QCoro::Task<bool> hasCache(QString country, QString region, QString label) override;
     QCoro::Task<void> replaceCache(QString country, QString region, QString label,
@@ -48,6 +52,9 @@ public:
 
 private:
     Stream<QList<HolidayEntity>> watchMerged(QString label, bool withHidden);
+    // The statements shared by the forms with and without a running write.
+    static QCoro::Task<int> countVia(const SqlExecutor& database, QSet<QString> labels);
+    static QCoro::Task<void> deleteYearVia(DbScope& scope, QString label);
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<DataEncryptionService> m_encryption;

@@ -75,7 +75,8 @@ TEST(RetentionPurgeAdapterTest, CountsAndClearsThroughTheRepositories)
 
     EXPECT_EQ(test::waitFor(adapter.countLessonsInRange(span)), 7);
     EXPECT_EQ(lessons->counted, span);
-    test::waitFor(adapter.clearLessonsInRange(span));
+    test::ForeignWriteScope scope;
+    test::waitFor(adapter.clearLessonsInRange(scope, span));
     EXPECT_EQ(lessons->cleared, span);
 }
 
@@ -85,14 +86,15 @@ TEST(RetentionPurgeAdapterTest, DeletesClassesOfTheYearsOneByOneAndStopsAtAFailu
     classes->classes = {schoolClass(QStringLiteral("a"), kOld), schoolClass(QStringLiteral("b"), kNew),
                         schoolClass(QStringLiteral("c"), kOld), schoolClass(QStringLiteral("d"), kOld)};
     RetentionPurgeAdapter adapter(classes, std::make_shared<test::FakeLessonRepository>());
+    test::ForeignWriteScope scope;
 
     classes->failingDelete = QStringLiteral("c");
-    EXPECT_THROW(test::waitFor(adapter.deleteClassesOfYears({kOld})), StateError);
+    EXPECT_THROW(test::waitFor(adapter.deleteClassesOfYears(scope, {kOld})), StateError);
     EXPECT_EQ(classes->deleted, QStringList{QStringLiteral("a")});
 
     classes->failingDelete.clear();
     classes->deleted.clear();
-    test::waitFor(adapter.deleteClassesOfYears({kOld}));
+    test::waitFor(adapter.deleteClassesOfYears(scope, {kOld}));
     EXPECT_EQ(classes->deleted, (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 }
 

@@ -13,6 +13,11 @@
 
 namespace sorvantik::test {
 
+// A write scope the fakes ignore.
+struct ForeignWriteScope final : WriteScope
+{
+};
+
 inline SchoolClassEntity schoolClass(const QString& id, const QString& schoolYear)
 {
     SchoolClassEntity entity;
@@ -41,6 +46,7 @@ public:
         throw StateError(QStringLiteral("im Test nicht gebraucht"));
     }
     QCoro::Task<QList<SchoolClassEntity>> getClasses() override { co_return QList<SchoolClassEntity>(classes); }
+    QCoro::Task<QList<SchoolClassEntity>> getClasses(WriteScope&) override { return getClasses(); }
     QCoro::Task<SchoolClassEntity> getClass(QString classId) override
     {
         for (const SchoolClassEntity& entity : classes) {
@@ -56,6 +62,10 @@ public:
         ++cascadeQueries;
         co_return CascadeCounts{static_cast<int>(schoolYears.size()) * 10, static_cast<int>(schoolYears.size())};
     }
+    QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope&, QSet<QString> schoolYears) override
+    {
+        return countCascadeOfYears(std::move(schoolYears));
+    }
     QCoro::Task<> deleteClassWithAllData(SchoolClassEntity entity) override
     {
         if (entity.id == failingDelete) {
@@ -63,6 +73,10 @@ public:
         }
         deleted.append(entity.id);
         co_return;
+    }
+    QCoro::Task<> deleteClassWithAllData(WriteScope&, SchoolClassEntity entity) override
+    {
+        return deleteClassWithAllData(std::move(entity));
     }
 
     QCoro::Task<> addClass(ClassDraft) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }
@@ -125,8 +139,10 @@ public:
     QCoro::Task<void> addHoliday(QString, DaySpan, QString) override { throw unused(); }
     QCoro::Task<void> deleteHoliday(HolidayEntity) override { throw unused(); }
     QCoro::Task<int> countForYears(QSet<QString>) override { throw unused(); }
+    QCoro::Task<int> countForYears(WriteScope&, QSet<QString>) override { throw unused(); }
     QCoro::Task<QSet<QString>> getYearsWithHolidays() override { throw unused(); }
     QCoro::Task<void> deleteHolidaysForYear(QString) override { throw unused(); }
+    QCoro::Task<void> deleteHolidaysForYear(WriteScope&, QString) override { throw unused(); }
 
 private:
     static StateError unused() { return StateError(QStringLiteral("im Test nicht gebraucht")); }
@@ -143,11 +159,13 @@ public:
         counted = span;
         co_return 7;
     }
+    QCoro::Task<int> countLessonsInRange(WriteScope&, DaySpan span) override { return countLessonsInRange(span); }
     QCoro::Task<void> clearLessonsInRange(DaySpan span) override
     {
         cleared = span;
         co_return;
     }
+    QCoro::Task<void> clearLessonsInRange(WriteScope&, DaySpan span) override { return clearLessonsInRange(span); }
 };
 
 class FakeSemesterShiftPreview final : public ISemesterShiftPreview

@@ -52,9 +52,11 @@ public:
         StreamController<QMap<QString, SchoolYearConfig>>::ReplayLast};
 
     QCoro::Task<QMap<QString, SchoolYearConfig>> getAll() override { co_return QMap<QString, SchoolYearConfig>(); }
+    QCoro::Task<QMap<QString, SchoolYearConfig>> getAll(WriteScope&) override { return getAll(); }
     Stream<QMap<QString, SchoolYearConfig>> watchAll() override { return rows.stream(); }
     QCoro::Task<void> upsert(QString, SchoolYearConfig) override { co_return; }
     QCoro::Task<void> deleteForLabel(QString) override { co_return; }
+    QCoro::Task<void> deleteForLabel(WriteScope&, QString) override { co_return; }
 };
 
 class StreamedClassYears final : public IClassInventory
@@ -65,6 +67,7 @@ public:
     Stream<QSet<QString>> watchYearsWithClasses() override { return years.stream(); }
     QCoro::Task<QString> schoolYearOf(QString) override { co_return QString(); }
     QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope&) override { return classRefs(); }
     QCoro::Task<int> classCount() override { co_return 0; }
 };
 

@@ -87,7 +87,8 @@ QCoro::Task<void> AppBootstrapService::bootChain()
     }
     auto rollover = checkRollover();
     co_await rollover;
-    auto retention = checkRetention();
+    // With classes the start's synchronisation still runs in the background: no silent purge yet.
+    auto retention = checkRetention(m_restoreSyncSucceeded);
     co_await retention;
 }
 
@@ -191,6 +192,7 @@ QCoro::Task<BootOutcome> AppBootstrapService::bootSteps()
     } else {
         auto restore = orchestrator->performSync();
         co_await restore;
+        m_restoreSyncSucceeded = lastSyncSucceeded();
         auto countAgain = classInventory->classCount();
         const int restored = co_await countAgain;
         if (restored <= 0) {
@@ -225,8 +227,19 @@ QCoro::Task<void> AppBootstrapService::syncInBackground(std::shared_ptr<SyncOrch
     auto run = orchestrator->performSync();
     co_await run;
     AppLogger::debug(QStringLiteral("Hintergrund-Start-Sync beendet"), LogArea::sync);
+    const bool succeeded = lastSyncSucceeded();
     release(checkRollover(), LogArea::schoolYear, QStringLiteral("Schuljahreswechsel nach dem Start-Sync"));
-    release(checkRetention(), LogArea::retention, QStringLiteral("Aufbewahrung nach dem Start-Sync"));
+    release(checkRetention(succeeded), LogArea::retention, QStringLiteral("Aufbewahrung nach dem Start-Sync"));
+}
+
+bool AppBootstrapService::lastSyncSucceeded() const
+{
+    Container* c = container();
+    if (!c || !alive()) {
+        return false;
+    }
+    const SyncStatus status = c->read(syncRelayProvider)->status();
+    return status == SyncStatus::synced || status == SyncStatus::syncedWithErrors;
 }
 
 QCoro::Task<void> AppBootstrapService::weekSync()
@@ -286,7 +299,7 @@ QCoro::Task<std::optional<CalendarDay>> AppBootstrapService::lastServerDay()
     co_return seen ? std::optional<CalendarDay>(seen->toLocalDay()) : std::nullopt;
 }
 
-QCoro::Task<void> AppBootstrapService::checkRetention()
+QCoro::Task<void> AppBootstrapService::checkRetention(bool startSyncSucceeded)
 {
     auto self = shared_from_this();
     std::exception_ptr failure;
@@ -310,6 +323,11 @@ QCoro::Task<void> AppBootstrapService::checkRetention()
 
         const RetentionAction action =
             RetentionPlan::decide(state.announcement, state.mode, scope, lastServer, snoozed, today);
+        if (std::holds_alternative<RetentionPurge>(action) && !startSyncSucceeded) {
+            AppLogger::debug(QStringLiteral("Angekündigte Löschung wartet auf einen gelungenen Start-Sync"),
+                             LogArea::retention);
+            co_return;
+        }
         if (!std::holds_alternative<RetentionIdle>(action)) {
             if (auto notifier = status()) {
                 notifier->setRetention(action);

@@ -38,8 +38,10 @@ public:
     // Whatever way it ends, the phase is ready afterwards.
     QCoro::Task<BootOutcome> initialize();
     QCoro::Task<void> checkRollover();
-    // Catches its own failures.
-    QCoro::Task<void> checkRetention();
+    // Catches its own failures. A silent purge (RetentionPurge) is acted on only after this
+    // start's synchronisation succeeded: before it the settings may be stale, and a purge deletes
+    // on every device.
+    QCoro::Task<void> checkRetention(bool startSyncSucceeded);
     // Runs the resume steps in the background.
     virtual void resume();
     virtual QCoro::Task<void> acknowledgeRollover(QString label);
@@ -51,6 +53,8 @@ private:
     QCoro::Task<BootOutcome> bootSteps();
     BootOutcome outcomeOfFailure(std::exception_ptr error);
     QCoro::Task<void> syncInBackground(std::shared_ptr<SyncOrchestrator> orchestrator);
+    // Whether the round just run ended synchronised.
+    bool lastSyncSucceeded() const;
     QCoro::Task<void> weekSync();
     QCoro::Task<void> resumeSteps();
     QCoro::Task<std::optional<CalendarDay>> lastServerDay();
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<SessionLife> m_life;
     Subscription m_colorMirror;
     Subscription m_holidayCoverage;
+    bool m_restoreSyncSucceeded = false;
 };
 
 // Session-only: the boot service of the session, made with the session's life.

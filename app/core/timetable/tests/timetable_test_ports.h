@@ -13,6 +13,7 @@ public:
     Stream<QSet<QString>> watchYearsWithClasses() override { return {}; }
     QCoro::Task<QString> schoolYearOf(QString) override { co_return QStringLiteral("25/26"); }
     QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope&) override { co_return QList<ClassRef>{}; }
     QCoro::Task<int> classCount() override { co_return 1; }
 };
 

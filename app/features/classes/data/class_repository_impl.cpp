@@ -1,5 +1,7 @@
 #include "app/features/classes/data/class_repository_impl.h"
 
+#include "app/core/database/db_write_scope.h"
+
 #include "app/core/database/app_database.h"
 #include "app/core/database/field_patch_drift.h"
 #include "app/core/database/id_in_list.h"
@@ -83,7 +85,21 @@ QCoro::Task<QList<SchoolClassEntity>> ClassRepositoryImpl::getClasses()
     // The call holds what it needs: the repository may go away while the database answers.
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<ClassMapper> mapper = m_mapper;
-    auto query = selectRows<db::SchoolClassesTable>(*database);
+    auto read = classesVia(*database, mapper);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QList<SchoolClassEntity>> ClassRepositoryImpl::getClasses(WriteScope& scope)
+{
+    const std::shared_ptr<ClassMapper> mapper = m_mapper;
+    auto read = classesVia(DbWriteScope::of(scope), mapper);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QList<SchoolClassEntity>> ClassRepositoryImpl::classesVia(const SqlExecutor& executor,
+                                                                      std::shared_ptr<ClassMapper> mapper)
+{
+    auto query = selectRows<db::SchoolClassesTable>(executor);
     const QList<db::SchoolClass> rows = co_await query;
     co_return tolerantRowMap(
         tableLabel, rows, [&](const db::SchoolClass& row) { return mapper->fromRow(row); },
@@ -112,22 +128,34 @@ QCoro::Task<int> ClassRepositoryImpl::countClasses()
 
 QCoro::Task<CascadeCounts> ClassRepositoryImpl::countCascadeOfYears(QSet<QString> schoolYears)
 {
+    const std::shared_ptr<AppDatabase> database = m_database;
+    auto count = cascadeVia(*database, std::move(schoolYears));
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<CascadeCounts> ClassRepositoryImpl::countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears)
+{
+    auto count = cascadeVia(DbWriteScope::of(scope), std::move(schoolYears));
+    co_return co_await std::move(count);
+}
+
+QCoro::Task<CascadeCounts> ClassRepositoryImpl::cascadeVia(const SqlExecutor& database, QSet<QString> schoolYears)
+{
     if (schoolYears.isEmpty()) {
         co_return CascadeCounts{};
     }
-    const std::shared_ptr<AppDatabase> database = m_database;
     QList<SqlValue> args;
     const QString classesOfYears =
         QStringLiteral("SELECT id FROM school_classes WHERE ")
         + idInList(QStringLiteral("school_year"), QStringList(schoolYears.begin(), schoolYears.end()), args);
     const QString studentsSql =
         QStringLiteral("SELECT COUNT(*) FROM students WHERE class_id IN (") + classesOfYears + QLatin1Char(')');
-    auto countingStudents = database->select(studentsSql, args);
+    auto countingStudents = database.select(studentsSql, args);
     const SqlRows students = co_await countingStudents;
     const QString gradesSql =
         QStringLiteral("SELECT COUNT(*) FROM grades WHERE student_id IN (SELECT id FROM students WHERE class_id IN (")
         + classesOfYears + QStringLiteral("))");
-    auto countingGrades = database->select(gradesSql, args);
+    auto countingGrades = database.select(gradesSql, args);
     const SqlRows grades = co_await countingGrades;
     co_return CascadeCounts{int(firstInteger(grades)), int(firstInteger(students))};
 }
@@ -250,6 +278,13 @@ QCoro::Task<> ClassRepositoryImpl::deleteClassWithAllData(SchoolClassEntity scho
     };
     auto transaction = database->transaction(write);
     co_await transaction;
+}
+
+QCoro::Task<> ClassRepositoryImpl::deleteClassWithAllData(WriteScope& scope, SchoolClassEntity schoolClass)
+{
+    DbScope& write = DbWriteScope::of(scope);
+    auto removing = write.remove(QStringLiteral("DELETE FROM school_classes WHERE id = ?"), schoolClass.id);
+    co_await std::move(removing);
 }
 
 QCoro::Task<> ClassRepositoryImpl::importClassesWithMappings(QString schoolYear, QString examSystemId,

@@ -22,14 +22,17 @@ public:
     Stream<QList<SchoolClassEntity>> watchClasses() override;
     Stream<SchoolClassEntity> watchClass(QString classId) override;
     QCoro::Task<QList<SchoolClassEntity>> getClasses() override;
+    QCoro::Task<QList<SchoolClassEntity>> getClasses(WriteScope& scope) override;
     QCoro::Task<SchoolClassEntity> getClass(QString classId) override;
     QCoro::Task<int> countClasses() override;
     QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) override;
+    QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears) override;
 
     QCoro::Task<> addClass(ClassDraft draft) override;
     QCoro::Task<> updateClass(SchoolClassEntity schoolClass, ClassUpdate update) override;
     QCoro::Task<> updateRoomSize(QString classId, QString roomSize) override;
     QCoro::Task<> deleteClassWithAllData(SchoolClassEntity schoolClass) override;
+    QCoro::Task<> deleteClassWithAllData(WriteScope& scope, SchoolClassEntity schoolClass) override;
     QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId, QString participationSystemId,
                                             QList<ClassImportEntry> classesToCreate,
                                             QList<ClassImportLink> links) override;
@@ -45,6 +48,10 @@ private:
     static QCoro::Task<> writeMapping(const SqlExecutor& executor, const DataEncryptionService& encryption,
                                       QString classId, int untisClassId, int untisSubjectId, bool isPrimary);
     static QCoro::Task<QList<WebUntisMappingEntity>> mappingsOfClass(const SqlExecutor& executor, QString classId);
+    // The reads shared by the forms with and without a running write.
+    static QCoro::Task<QList<SchoolClassEntity>> classesVia(const SqlExecutor& executor,
+                                                            std::shared_ptr<ClassMapper> mapper);
+    static QCoro::Task<CascadeCounts> cascadeVia(const SqlExecutor& executor, QSet<QString> schoolYears);
     // A new class row with the default weights (or the given row's values when copying).
     static db::SchoolClass newClassRow(const ClassMapper& mapper, const QString& id, const QString& name,
                                        const std::optional<QString>& subject, const QString& schoolYear,

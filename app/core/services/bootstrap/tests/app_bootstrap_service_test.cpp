@@ -58,6 +58,9 @@ protected:
     std::optional<quint32> syncedColor;
     int classesAfterSync = -1;  // what a blocking restore brings; -1: unchanged
     bool syncFails = false;
+    // What the engine reports at the end of the start's synchronisation; none: nothing.
+    std::optional<SyncStatus> statusAfterSync;
+    std::shared_ptr<SyncMessageRelay> relay = std::make_shared<SyncMessageRelay>();
     bool holidayWatcherFails = false;
     bool syncRunsUntilDisposed = false;
     LogCapture capture;
@@ -87,13 +90,16 @@ protected:
                     if (classesAfterSync >= 0) {
                         classes->classes = classesAfterSync;
                     }
+                    if (statusAfterSync) {
+                        relay->setStatus(*statusAfterSync);
+                    }
                 });
                 if (syncRunsUntilDisposed) {
                     orchestrator->runUntilDisposed();
                 }
                 return std::shared_ptr<SyncOrchestrator>(orchestrator);
             }),
-            syncRelayProvider.overrideWithValue(std::make_shared<SyncMessageRelay>()),
+            syncRelayProvider.overrideWithValue(relay),
             syncConnectivityProvider.overrideWithValue(connectivity),
             webUntisSyncPortProvider.overrideWithValue(webUntis),
             holidayCoverageWatcherProvider.overrideWith([this](Ref& ref) {
@@ -125,6 +131,17 @@ protected:
     {
         SecureStorageService earlier(keychain);
         sorvantik::test::waitFor(earlier.saveAuthToken(QStringLiteral("tok")));
+    }
+    // A device with classes whose announced automatic purge is due, the server seen today.
+    void announcePurgeDueToday()
+    {
+        classes->classes = 3;
+        retention->scope.years = {QStringLiteral("19/20")};
+        retention->scope.classes = 1;
+        retention->state = {
+            RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"), QStringLiteral("auto:3")},
+            AutoAfterYears{3}};
+        syncClock->seen = Instant::parseIso("2025-08-20T07:00:00Z");
     }
     std::shared_ptr<AppBootstrapService> service() { return session->read(appBootstrapServiceProvider); }
     BootStatus status() { return session->read(bootStatusProvider); }
@@ -349,7 +366,7 @@ TEST_F(BootTest, RetentionCheckPublishesAnActionAndStopsForNeverDelete)
 {
     retention->scope.years = {QStringLiteral("19/20")};
     retention->scope.classes = 2;
-    sorvantik::test::waitFor(service()->checkRetention());
+    sorvantik::test::waitFor(service()->checkRetention(true));
     ASSERT_TRUE(status().retention.has_value());
     EXPECT_EQ(*status().retention, RetentionAction(RetentionAsk{retention->scope}));
 
@@ -357,12 +374,12 @@ TEST_F(BootTest, RetentionCheckPublishesAnActionAndStopsForNeverDelete)
 
     // Snoozed until tomorrow: asked again later, nothing now.
     localPrefs->values.insert(QStringLiteral("retention_snooze_until"), QStringLiteral("2025-08-21"));
-    sorvantik::test::waitFor(service()->checkRetention());
+    sorvantik::test::waitFor(service()->checkRetention(true));
     EXPECT_EQ(status().retention, std::nullopt);
 
     journal->clear();
     retention->state.mode = NeverDelete{};
-    sorvantik::test::waitFor(service()->checkRetention());
+    sorvantik::test::waitFor(service()->checkRetention(true));
     EXPECT_EQ(*journal, QStringList{"retention.loadState"});
     EXPECT_EQ(status().retention, std::nullopt);
 }
@@ -375,11 +392,43 @@ TEST_F(BootTest, AnAutomaticPurgeNeedsTheServerSeenOnTheDueDay)
         RetentionAnnouncement{CalendarDay::of(2025, 8, 20), QStringLiteral("19/20"), QStringLiteral("auto:3")},
         AutoAfterYears{3}};
     syncClock->seen = Instant::parseIso("2025-08-19T12:00:00Z");
-    sorvantik::test::waitFor(service()->checkRetention());
+    sorvantik::test::waitFor(service()->checkRetention(true));
     EXPECT_TRUE(std::holds_alternative<RetentionRemind>(*status().retention));
 
     syncClock->seen = Instant::parseIso("2025-08-20T07:00:00Z");
-    sorvantik::test::waitFor(service()->checkRetention());
+    sorvantik::test::waitFor(service()->checkRetention(true));
+    EXPECT_TRUE(std::holds_alternative<RetentionPurge>(*status().retention));
+}
+
+TEST_F(BootTest, ASilentPurgeRunsOnlyAfterTheStartsSynchronisationSucceeded)
+{
+    announcePurgeDueToday();
+    const QString waits = QStringLiteral("D [retention] Angekündigte Löschung wartet auf einen gelungenen Start-Sync");
+
+    // The check before the synchronisation may see stale settings; the synchronisation then fails.
+    statusAfterSync = SyncStatus::error;
+    service()->start();
+    ASSERT_TRUE(test::waitUntil([&] { return LogCapture::lines().count(waits) == 2; }));
+    EXPECT_EQ(status().retention, std::nullopt);
+
+    // A synchronised start acts on it; ask, announce and remind never waited.
+    relay->setStatus(SyncStatus::synced);
+    sorvantik::test::waitFor(service()->checkRetention(false));
+    EXPECT_EQ(status().retention, std::nullopt);
+    sorvantik::test::waitFor(service()->checkRetention(true));
+    EXPECT_TRUE(std::holds_alternative<RetentionPurge>(*status().retention));
+    service()->clearRetentionAction();
+    syncClock->seen = Instant::parseIso("2025-08-19T12:00:00Z");
+    sorvantik::test::waitFor(service()->checkRetention(false));
+    EXPECT_TRUE(std::holds_alternative<RetentionRemind>(*status().retention));
+}
+
+TEST_F(BootTest, AStartWhoseSynchronisationSucceededPurgesAsAnnounced)
+{
+    announcePurgeDueToday();
+    statusAfterSync = SyncStatus::synced;
+    service()->start();
+    ASSERT_TRUE(test::waitUntil([&] { return status().retention.has_value(); }));
     EXPECT_TRUE(std::holds_alternative<RetentionPurge>(*status().retention));
 }
 

@@ -125,6 +125,7 @@ public:
     Stream<QSet<QString>> watchYearsWithClasses() override { return {}; }
     QCoro::Task<QString> schoolYearOf(QString) override { co_return QString(); }
     QCoro::Task<QList<ClassRef>> classRefs() override { co_return QList<ClassRef>{}; }
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope&) override { co_return QList<ClassRef>{}; }
     QCoro::Task<int> classCount() override
     {
         m_journal->append(QStringLiteral("classes.count"));
