@@ -117,8 +117,13 @@ protected:
             QStringLiteral("INSERT INTO holiday_cache_entries VALUES ('DE', 'BY', '%4', '2020-10-28', '2020-10-31', "
                            "'Herbstferien', 'school')"),
         };
-        for (const QString& row : rows) {
-            run(row.arg(c, y, s, year));
+        for (QString row : rows) {
+            // By number: the several-argument arg() fills the markers a text has in order, whatever
+            // their numbers.
+            run(row.replace(QLatin1String("%1"), c)
+                    .replace(QLatin1String("%2"), y)
+                    .replace(QLatin1String("%3"), s)
+                    .replace(QLatin1String("%4"), year));
         }
         const int start = 2000 + year.left(2).toInt();
         sorvantik::test::waitFor(

@@ -152,8 +152,8 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
     for (QQuickItem* candidate : qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsGroupTitle"))) {
         titles.append(candidate->property("text").toString());
     }
-    EXPECT_EQ(titles,
-              (QStringList{"Allgemein", "Verknüpfungen", "Account & Sicherheit", "Gerätesicherheit", "Rechtliches"}));
+    EXPECT_EQ(titles, (QStringList{"Allgemein", "Verknüpfungen", "Account & Sicherheit", "Gerätesicherheit",
+                                   "Daten & Backup", "Rechtliches"}));
     EXPECT_EQ(item(QStringLiteral("settingsTitle"))->property("text"), QStringLiteral("Einstellungen"));
     EXPECT_EQ(item(QStringLiteral("themeModeChoice"))->property("model").toStringList(),
               (QStringList{"System", "Hell", "Dunkel"}));
