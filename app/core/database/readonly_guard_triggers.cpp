@@ -9,7 +9,7 @@ namespace sorvantik {
 QStringList readonlyGuardTriggerStatements(const QString& table)
 {
     QStringList statements;
-    for (const QString operation : {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+    for (const QString& operation : {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
         statements.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS tr_") + table + QStringLiteral("_readonly_")
                           + operation.toLower() + QStringLiteral(" BEFORE ") + operation + QStringLiteral(" ON ")
                           + table
