@@ -93,10 +93,38 @@ void warnUnlessOk(const WriteOutcome<>& outcome, const QString& message)
     }
 }
 
-QCoro::Task<void> storeViewPrefs(std::shared_ptr<SettingsCommands> settings, QString json)
+}  // namespace
+
+// One view-prefs write at a time: a choice made meanwhile waits and only the newest is written, so
+// two quick choices never lose the second to a busy write.
+struct ViewPrefsQueue
 {
-    const WriteOutcome<> outcome = co_await settings->setSeatingViewPrefs(json);
-    warnUnlessOk(outcome, QStringLiteral("View-Prefs nicht gespeichert"));
+    bool writing = false;
+    std::optional<QString> next;
+};
+
+namespace {
+
+QCoro::Task<void> drainViewPrefs(std::shared_ptr<SettingsCommands> settings, std::shared_ptr<ViewPrefsQueue> queue)
+{
+    queue->writing = true;
+    int busyRetries = 0;
+    while (queue->next) {
+        const QString json = *queue->next;
+        const WriteOutcome<> outcome = co_await settings->setSeatingViewPrefs(json);
+        // Another settings write held the commands: try again shortly, a few times.
+        if (std::holds_alternative<WriteBusy>(outcome) && busyRetries < 20) {
+            ++busyRetries;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+            continue;
+        }
+        busyRetries = 0;
+        warnUnlessOk(outcome, QStringLiteral("View-Prefs nicht gespeichert"));
+        if (queue->next == json) {
+            queue->next.reset();
+        }
+    }
+    queue->writing = false;
 }
 
 // Runs after the controller is gone: it holds the commands, never the controller.
@@ -118,6 +146,7 @@ QCoro::Task<void> storeLeftovers(std::shared_ptr<StudentCommands> students,
 
 SeatingPlanController::SeatingPlanController(QString classId)
     : m_classId(std::move(classId))
+    , m_viewPrefs(std::make_shared<ViewPrefsQueue>())
 {
 }
 
@@ -268,7 +297,8 @@ void SeatingPlanController::initElements(const QList<RoomElementEntity>& element
 void SeatingPlanController::initPrefs(const QList<AppSettingEntity>& rows)
 {
     const SeatingViewPrefs prefs = SeatingViewPrefs::fromSettings(rows);
-    if (prefs.nameFormat != state().nameFormat || prefs.metric != state().metricToShow) {
+    // A choice still being written is newer than the rows.
+    if (!m_viewPrefs->writing && (prefs.nameFormat != state().nameFormat || prefs.metric != state().metricToShow)) {
         publish(state().copyWith({.nameFormat = prefs.nameFormat, .metricToShow = prefs.metric}));
     }
     const SeatingRoom room = storedRoom();
@@ -362,15 +392,22 @@ void SeatingPlanController::onVisibleChecklists(const QStringList& checklistIds)
 void SeatingPlanController::setMetric(SeatMetric metric)
 {
     publish(state().copyWith({.metricToShow = metric}));
-    const QString json = SeatingViewPrefs{state().nameFormat, state().metricToShow}.toJson();
-    detach(storeViewPrefs(m_writers.settings, json), LogArea::seating, QStringLiteral("View-Prefs speichern"));
+    storeViewPrefs();
+}
+
+void SeatingPlanController::storeViewPrefs()
+{
+    m_viewPrefs->next = SeatingViewPrefs{state().nameFormat, state().metricToShow}.toJson();
+    if (!m_viewPrefs->writing) {
+        detach(drainViewPrefs(m_writers.settings, m_viewPrefs), LogArea::seating,
+               QStringLiteral("View-Prefs speichern"));
+    }
 }
 
 void SeatingPlanController::setNameFormat(NameFormat nameFormat)
 {
     publish(state().copyWith({.nameFormat = nameFormat}));
-    const QString json = SeatingViewPrefs{state().nameFormat, state().metricToShow}.toJson();
-    detach(storeViewPrefs(m_writers.settings, json), LogArea::seating, QStringLiteral("View-Prefs speichern"));
+    storeViewPrefs();
 }
 
 QCoro::Task<WriteOutcome<>> SeatingPlanController::setRoomSize(QString code)

@@ -21,6 +21,8 @@
 
 namespace sorvantik {
 
+struct ViewPrefsQueue;
+
 // The seating plan of one class while it is open: what the plan shows and what the teacher has
 // changed but not stored yet. Seats go through the pupil commands, room elements through the
 // room-element commands, the room size through the class commands and the view preferences
@@ -99,11 +101,14 @@ private:
     RoomElementLayoutMap pendingLayout(const QSet<QString>& ids) const;
     // Hands what is still unsaved to the commands when the controller goes.
     void storePending();
+    void storeViewPrefs();
 
     QString m_classId;
     Writers m_writers;
     QSet<QString> m_dirtySeatIds;
     QSet<QString> m_dirtyElementIds;
+    // Shared with the write in flight, which may outlive the controller.
+    std::shared_ptr<ViewPrefsQueue> m_viewPrefs;
 };
 
 }  // namespace sorvantik

@@ -294,6 +294,30 @@ TEST_F(SeatingPlanControllerTest, ViewPreferencesAreReadStoredAndFollowTheSettin
     EXPECT_EQ(state().metricToShow, SeatMetric::total);
 }
 
+TEST_F(SeatingPlanControllerTest, TwoQuickViewChoicesAreBothKeptAndStored)
+{
+    SettingsRepositoryImpl settings(db, encryption);
+    open();
+    const auto stored = [&] {
+        for (const AppSettingEntity& row : test::waitFor(settings.getSettings())) {
+            if (row.key == u"seating_view_prefs") {
+                return row.value;
+            }
+        }
+        return QString();
+    };
+
+    // The second choice comes while the first is still being written.
+    plan()->setMetric(SeatMetric::oral);
+    plan()->setNameFormat(NameFormat::lastFirst);
+    plan()->setMetric(SeatMetric::total);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return stored() == QStringLiteral(R"({"nameFormat":"lastFirst","metric":"total"})"); }));
+    // The rows of the earlier writes arriving meanwhile did not undo the later choices.
+    EXPECT_EQ(state().nameFormat, NameFormat::lastFirst);
+    EXPECT_EQ(state().metricToShow, SeatMetric::total);
+}
+
 TEST_F(SeatingPlanControllerTest, TheFirstDateIsTheGivenDayOrTheLastLessonDayOrToday)
 {
     open();

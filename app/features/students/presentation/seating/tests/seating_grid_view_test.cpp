@@ -123,8 +123,9 @@ TEST_F(SeatingViewOptionsViewTest, EveryChoiceReachesThePlan)
     const SeatingRoom tall = SeatingRoom::byPresetCode(QStringLiteral("LH"));
     EXPECT_EQ(item("roomHint")->property("text").toString(),
               QStringLiteral("%1 × %2").arg(std::lround(tall.width())).arg(std::lround(tall.height())));
-    // Stored with the class.
-    EXPECT_EQ(sorvantik::test::waitFor(classes->getClass(classA)).roomSize, QStringLiteral("LH"));
+    // Stored with the class once the write lands (the plan shows the choice at once).
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return sorvantik::test::waitFor(classes->getClass(classA)).roomSize == QStringLiteral("LH"); }));
 }
 
 TEST_F(SeatingViewOptionsViewTest, AFailingRoomWriteShowsItsTextAndTheChoicesReturnToTheStoredRoom)
