@@ -311,8 +311,8 @@ TEST_F(SeatingPlanControllerTest, TwoQuickViewChoicesAreBothKeptAndStored)
     plan()->setMetric(SeatMetric::oral);
     plan()->setNameFormat(NameFormat::lastFirst);
     plan()->setMetric(SeatMetric::total);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return stored() == QStringLiteral(R"({"nameFormat":"lastFirst","metric":"total"})"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return stored() == QStringLiteral(R"({"nameFormat":"lastFirst","metric":"total"})"); }));
     // The rows of the earlier writes arriving meanwhile did not undo the later choices.
     EXPECT_EQ(state().nameFormat, NameFormat::lastFirst);
     EXPECT_EQ(state().metricToShow, SeatMetric::total);
