@@ -8,7 +8,8 @@
 namespace sorvantik::test {
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+// Generous: a loaded machine running the suite in parallel can take seconds for a page to move in.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -350,6 +350,12 @@ TEST_F(MainNavigationTest, TheBottomBarBelow600AndTheRailFrom600WithTheContentWi
         session->notifier(bootStatusProvider)->markReady();
         mount(QSize(c.width, 700));
         ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("appShellContentWidth")); }));
+        // The navigation of the width is made after the shell's first frame, and the panel follows it.
+        EXPECT_TRUE(test::waitUntil([&] {
+            return shows(QStringLiteral("bottomNavigationBar")) == c.bar
+                   && shows(QStringLiteral("appShellRail")) == !c.bar
+                   && item(QStringLiteral("appShellContentWidth"))->width() == c.contentWidth;
+        }));
         qml->render();
         EXPECT_EQ(shows(QStringLiteral("bottomNavigationBar")), c.bar);
         EXPECT_EQ(shows(QStringLiteral("appShellRail")), !c.bar);
