@@ -18,6 +18,7 @@
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
 #include "packages/core/stream.h"
+#include "packages/injection/provider_kinds.h"
 #include "packages/core/student_event_registry.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/timetable/i_lesson_day_queries.h"
