@@ -11,7 +11,7 @@ Item {
     property var screen: null
     property bool mobile: false
 
-    implicitHeight: cards.screen.cardsHeight(cards.mobile)
+    implicitHeight: cards.screen ? cards.screen.cardsHeight(cards.mobile) : 0
 
     function toneColor(tone) {
         switch (tone) {
@@ -26,7 +26,7 @@ Item {
     }
 
     Repeater {
-        model: cards.screen.cards
+        model: cards.screen ? cards.screen.cards : null
         delegate: Rectangle {
             id: card
             required property int index

@@ -99,8 +99,8 @@ void StudentGradeChart::setDateFont(const QFont& font)
 QRectF StudentGradeChart::plotArea() const
 {
     const qreal right = std::max(leftReserve, width() - dotRadius);
-    const qreal bottom = std::max(dotRadius, height() - bottomReserve);
-    return QRectF(QPointF(leftReserve, dotRadius), QPointF(right, bottom));
+    const qreal bottom = std::max(topInset, height() - bottomReserve);
+    return QRectF(QPointF(leftReserve, topInset), QPointF(right, bottom));
 }
 
 QPointF StudentGradeChart::toPixel(const QPointF& point) const

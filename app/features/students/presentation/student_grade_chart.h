@@ -31,6 +31,8 @@ public:
     static constexpr qreal leftReserve = 35;
     static constexpr qreal bottomReserve = 22;
     static constexpr qreal dotRadius = 4;
+    // Room above the top value for the upper half of its label.
+    static constexpr qreal topInset = 8;
     static constexpr qreal lineWidth = 3;
     static constexpr int transitionMs = 150;
 
@@ -49,8 +51,8 @@ public:
     QFont dateFont() const { return m_dateFont; }
     void setDateFont(const QFont& font);
 
-    // Where the values are drawn: right of the value labels, above the dates, a dot's radius in
-    // from the top and the right so every dot is whole.
+    // Where the values are drawn: right of the value labels, above the dates, in from the top by
+    // half a label and from the right by a dot's radius, so every dot and label is whole.
     QRectF plotArea() const;
     // A point of the chart in item coordinates.
     QPointF toPixel(const QPointF& point) const;

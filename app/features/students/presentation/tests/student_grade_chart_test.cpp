@@ -70,8 +70,8 @@ TEST(StudentGradeChart, DotsSitOnTheirPixelsAndNothingIsDrawnOutsideThePlot)
     const QImage image = view.view().grabWindow();
 
     const QRectF plot = chart->plotArea();
-    EXPECT_EQ(plot, QRectF(QPointF(35, 4), QPointF(396, 228)));
-    const QList<QPointF> expected{{35, 4}, {125.25, 228}, {215.5, 48.8}, {305.75, 228}, {396, 4}};
+    EXPECT_EQ(plot, QRectF(QPointF(35, 8), QPointF(396, 228)));
+    const QList<QPointF> expected{{35, 8}, {125.25, 228}, {215.5, 52}, {305.75, 228}, {396, 8}};
     for (qsizetype index = 0; index < expected.size(); ++index) {
         SCOPED_TRACE(index);
         EXPECT_EQ(chart->toPixel(data.points[index]), expected[index]);
@@ -101,6 +101,7 @@ TEST(StudentGradeChart, DotsSitOnTheirPixelsAndNothingIsDrawnOutsideThePlot)
     chart->setChart(QVariant::fromValue(germanChart({1, 6, 3, 6, 1})));
     EXPECT_TRUE(chart->animating());
     ASSERT_TRUE(test::waitUntil([&] { return !chart->animating(); }));
+    view.render();
     EXPECT_EQ(view.framesDuring(std::chrono::milliseconds(200)), 0);
 }
 
