@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Sorvantik.Keyboard
 import Sorvantik.Theme
 import Sorvantik.Utils
 import Sorvantik.Widgets
@@ -40,21 +39,26 @@ Column {
 
     Repeater {
         model: day.entries
-        delegate: SwipeDelegate {
+        // A row moves left under the finger and uncovers the delete colour; released far enough
+        // it stays open until the deletion's outcome is known, else it springs back. (Hand-made:
+        // Qt 6.4's SwipeDelegate recurses without end when a row swiped once is pressed again.)
+        delegate: Item {
             id: row
             required property var modelData
+            // How far the row is pulled to the left (0 or less).
+            property real offset: 0
+            // Open and waiting for the answer of the confirmation and the deletion.
+            property bool waiting: false
 
             objectName: modelData.key
             width: day.width
-            padding: 0
-            topPadding: 4
-            bottomPadding: 4
-            focusPolicy: Qt.NoFocus
+            height: rowContent.implicitHeight + 8
+            clip: true
 
-            swipe.right: Rectangle {
-                width: row.width
-                height: row.height
-                visible: row.swipe.position !== 0
+            Rectangle {
+                objectName: "timelineSwipeBackground"
+                anchors.fill: parent
+                visible: row.offset < 0
                 radius: 8
                 color: Theme.color.error
                 AppIcon {
@@ -66,74 +70,105 @@ Column {
                     color: Theme.color.onError
                 }
             }
-            swipe.onCompleted: day.screen.swipeDelete(row.modelData.key)
-            // The swipe makes its item on the first move without an owner; the row takes it.
-            Connections {
-                target: row.swipe
-                function onRightItemChanged() {
-                    QmlOwnership.adopt(row.swipe.rightItem, row);
+
+            Rectangle {
+                id: surface
+                x: row.offset
+                width: row.width
+                height: row.height
+                // Covers the delete colour only while the row is pulled.
+                color: row.offset < 0 ? Theme.color.surface : "transparent"
+                Behavior on x {
+                    enabled: !drag.active
+                    NumberAnimation { duration: 150 }
+                }
+
+                Item {
+                    id: rowContent
+                    y: 4
+                    width: parent.width
+                    implicitHeight: Math.max(texts.implicitHeight,
+                                             deleteButton.visible ? deleteButton.implicitHeight : 0)
+
+                    Label {
+                        id: bullet
+                        text: "• "
+                        font.bold: true
+                        color: Theme.color.onSurface
+                    }
+                    Column {
+                        id: texts
+                        anchors.left: bullet.right
+                        anchors.right: deleteButton.visible ? deleteButton.left : parent.right
+                        anchors.rightMargin: 8
+                        Label {
+                            objectName: "timelineText"
+                            width: parent.width
+                            text: row.modelData.text
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.weight: row.modelData.tone === "plain" ? Font.Normal : Font.Medium
+                            color: day.toneColor(row.modelData.tone)
+                        }
+                        Label {
+                            objectName: "timelineNote"
+                            visible: row.modelData.note !== ""
+                            width: parent.width
+                            text: row.modelData.note
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.italic: true
+                            color: Theme.color.onSurfaceVariant
+                        }
+                    }
+                    ToolButton {
+                        id: deleteButton
+                        objectName: "timelineDelete"
+                        visible: !row.ResponsiveHelper.isMobile
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        Accessible.name: day.screen.deleteLabel
+                        ToolTip.visible: hovered
+                        ToolTip.text: day.screen.deleteLabel
+                        contentItem: AppIcon {
+                            glyph: day.screen.deleteGlyph
+                            size: 20
+                            color: Qt.alpha(Theme.color.error, 0.8)
+                        }
+                        onClicked: day.screen.deleteEntry(row.modelData.key)
+                    }
                 }
             }
+
+            DragHandler {
+                id: drag
+                target: null
+                yAxis.enabled: false
+                enabled: !row.waiting
+                onTranslationChanged: {
+                    if (active)
+                        row.offset = Math.min(0, translation.x)
+                }
+                onActiveChanged: {
+                    if (active)
+                        return
+                    if (row.offset < -row.width * 0.4) {
+                        row.offset = -row.width
+                        row.waiting = true
+                        day.screen.swipeDelete(row.modelData.key)
+                    } else {
+                        row.offset = 0
+                    }
+                }
+            }
+
             Connections {
                 target: day.screen
                 function onSwipeReturned(key) {
-                    if (key === row.modelData.key)
-                        row.swipe.close()
-                }
-            }
-
-            background: Rectangle {
-                color: Theme.color.surface
-            }
-            contentItem: Item {
-                implicitHeight: Math.max(texts.implicitHeight, deleteButton.visible ? deleteButton.implicitHeight : 0)
-
-                Label {
-                    id: bullet
-                    text: "• "
-                    font.bold: true
-                    color: Theme.color.onSurface
-                }
-                Column {
-                    id: texts
-                    anchors.left: bullet.right
-                    anchors.right: deleteButton.visible ? deleteButton.left : parent.right
-                    anchors.rightMargin: 8
-                    Label {
-                        objectName: "timelineText"
-                        width: parent.width
-                        text: row.modelData.text
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.weight: row.modelData.tone === "plain" ? Font.Normal : Font.Medium
-                        color: day.toneColor(row.modelData.tone)
+                    if (key === row.modelData.key) {
+                        row.waiting = false
+                        row.offset = 0
                     }
-                    Label {
-                        objectName: "timelineNote"
-                        visible: row.modelData.note !== ""
-                        width: parent.width
-                        text: row.modelData.note
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.italic: true
-                        color: Theme.color.onSurfaceVariant
-                    }
-                }
-                ToolButton {
-                    id: deleteButton
-                    objectName: "timelineDelete"
-                    visible: !row.ResponsiveHelper.isMobile
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    Accessible.name: day.screen.deleteLabel
-                    ToolTip.visible: hovered
-                    ToolTip.text: day.screen.deleteLabel
-                    contentItem: AppIcon {
-                        glyph: day.screen.deleteGlyph
-                        size: 20
-                        color: Qt.alpha(Theme.color.error, 0.8)
-                    }
-                    onClicked: day.screen.deleteEntry(row.modelData.key)
                 }
             }
         }

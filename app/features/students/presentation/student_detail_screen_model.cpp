@@ -354,7 +354,11 @@ void StudentDetailScreenModel::openQuickGrading()
     if (page == nullptr || page->router() == nullptr || session == nullptr) {
         return;
     }
-    const CalendarDay start = m_lessonDay.hasValue() ? *m_lessonDay.valueOrNull() : session->read(todayProvider);
+    // A day that could not be read: today.
+    const CalendarDay today = session->read(todayProvider);
+    const CalendarDay start = m_lessonDay.when(
+        [](const CalendarDay& day) { return day; }, [&](const std::exception_ptr&, const StackTrace&) { return today; },
+        [&] { return m_lessonDay.hasValue() ? *m_lessonDay.valueOrNull() : today; });
     detach(AppNav::quickGrading(*page->router(), m_class, {StudentUIModel(m_student)}, start), LogArea::ui,
            QStringLiteral("Schnellbewerten öffnen"));
 }

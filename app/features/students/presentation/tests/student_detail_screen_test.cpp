@@ -88,8 +88,9 @@ private:
     std::shared_ptr<IDailyEntryRepository> m_inner;
 };
 
-// The detail page of Anna Adler (class 5a, German grades) in the router's stacks of an offscreen
-// window, over the real database and key; today is 9 October 2024.
+// The detail page of Anna Adler (class 5a: German exam grades, five symbols for participation) in
+// the router's stacks of an offscreen window, over the real database and key; today is 9 October
+// 2024.
 class StudentDetailScreenTest : public test::StudentStorageTest
 {
 protected:
@@ -297,11 +298,12 @@ TEST_F(StudentDetailScreenTest, ShowsCardsChartAndHistoryAtMobileAndWideWidths)
         }
         openReady();
         ASSERT_TRUE(test::waitUntil([&] { return model()->dayRows().size() == 2; }));
+        // Class 5a grades participation with symbols: the 2 is a "+".
         EXPECT_EQ(historyTexts(), (QStringList{"08.10.2024", "Hausaufgaben vergessen", "Verspätet (8 Min.)",
-                                               "07.10.2024", "Mitarbeit: 2|Notiz: <b>y</b>"}));
+                                               "07.10.2024", "Mitarbeit: +|Notiz: <b>y</b>"}));
         // The minutes are cut on the card and rounded in the history.
         EXPECT_EQ(cardValues().mid(1),
-                  (QStringList{"Ø Schriftlich=-", "Ø Mündlich=-", "Ø Mitarbeit=2,0", "Fehlt=0", "Entschuldigt=0",
+                  (QStringList{"Ø Schriftlich=-", "Ø Mündlich=2,3", "Ø Mitarbeit=2,3|+", "Fehlt=0", "Entschuldigt=0",
                                "Verspätet=1 x|7 min", "HA fehlend=1 x", "MA fehlend=0 x"}));
         EXPECT_EQ(model()->chartVm().points.size(), 1);
         view->render();
@@ -385,6 +387,7 @@ TEST_F(StudentDetailScreenTest, EachFailingSourceShowsItsPanelAndItsRetryRefresh
     };
     mount(QSize(1200, 900), std::move(feeds));
     open();
+    ASSERT_TRUE(settled());
     const auto fail = [](const char* what) { return std::make_exception_ptr(StateError(QString::fromUtf8(what))); };
     const std::pair<Source, std::function<void()>> order[] = {
         {Source::assessments, [&] { assessments.addError(fail("Leistungen nicht lesbar")); }},
@@ -427,6 +430,7 @@ TEST_F(StudentDetailScreenTest, AClassLabelThatIsNoSchoolYearShowsTheErrorInCard
     mount(QSize(1200, 900));
     open(QStringLiteral("Sommer"));
     ASSERT_TRUE(test::waitUntil([&] { return model()->state() == StudentDetailScreenModel::State::Ready; }));
+    ASSERT_TRUE(settled());
     ASSERT_TRUE(
         test::waitUntil([&] { return model()->historyState() == StudentDetailScreenModel::HistoryState::Failed; }));
     view->render();
@@ -503,7 +507,7 @@ TEST_F(StudentDetailScreenTest, TheDeleteButtonAndEnterAskThenDeleteTheEntry)
     confirm();
     ASSERT_TRUE(test::waitUntil([&] { return historyTexts().size() == 4; }));
     EXPECT_EQ(historyTexts(),
-              (QStringList{"08.10.2024", "Verspätet (8 Min.)", "07.10.2024", "Mitarbeit: 2|Notiz: <b>y</b>"}));
+              (QStringList{"08.10.2024", "Verspätet (8 Min.)", "07.10.2024", "Mitarbeit: +|Notiz: <b>y</b>"}));
 
     // Each kind through its command: the lateness and the participation grade.
     for (const QString& expectedLeft : {QStringLiteral("07.10.2024"), QString()}) {
@@ -529,9 +533,7 @@ TEST_F(StudentDetailScreenTest, ASwipedRowReturnsUnlessTheDeletionTookEffect)
     ASSERT_TRUE(test::waitUntil([&] { return model()->dayRows().size() == 2; }));
     const QString marker = model()->dayRows().first().entries.at(0).key;
     QSignalSpy returned(model(), &StudentDetailScreenModel::swipeReturned);
-    const auto swipePosition = [&] {
-        return item(marker)->property("swipe").value<QObject*>()->property("position").toReal();
-    };
+    const auto swipePosition = [&] { return item(marker)->property("offset").toReal(); };
 
     // Cancelled.
     swipeLeft(item(marker));
