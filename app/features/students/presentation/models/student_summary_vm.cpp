@@ -3,7 +3,6 @@
 #include "packages/class_register/grades/grade_calculation_service.h"
 #include "packages/class_register/grades/grade_value_label.h"
 #include "packages/class_register/students/student_day_read_model.h"
-#include "packages/class_register/students/student_day_tally.h"
 
 #include <cmath>
 
@@ -34,13 +33,7 @@ StudentSummaryVm StudentSummaryVm::from(const QList<GradeEntity>& grades, const 
     summary.result =
         GradeCalculationService::calculateGrades(grades, assessments, schoolClass.grading(), overrides, yearConfig);
     const StudentDays days = StudentDayReadModel::composeDays(events, statuses);
-    const StudentDayTally tally = StudentDayTally::of(days.values());
-    summary.unexcused = tally.unexcused;
-    summary.excused = tally.excused;
-    summary.late = tally.late;
-    summary.lateMinutes = tally.lateMinutes;
-    summary.homeworkMissing = tally.homeworkMissing;
-    summary.materialMissing = tally.materialMissing;
+    summary.tally = StudentDayTally::of(days.values());
     return summary;
 }
 
@@ -65,22 +58,23 @@ QList<StatCard> StudentSummaryVm::averageCards(const GradingConfig& config, Deci
 
 QList<StatCard> StudentSummaryVm::attendanceCards() const
 {
+    const int late = tally.late;
     StatCard lateCard =
         countCard(QStringLiteral("Verspätet"), late,
                   late > 0 ? QString::number(late) + QStringLiteral(" x") : QStringLiteral("0"), StatTone::late);
     if (late > 0) {
         // Cut, not rounded: 22.5 minutes are 22.
         lateCard.secondValue =
-            QString::number(static_cast<long long>(std::trunc(lateMinutes))) + QStringLiteral(" min");
+            QString::number(static_cast<long long>(std::trunc(tally.lateMinutes))) + QStringLiteral(" min");
     }
     return {
-        countCard(QStringLiteral("Fehlt"), unexcused, QString::number(unexcused), StatTone::error),
-        countCard(QStringLiteral("Entschuldigt"), excused, QString::number(excused), StatTone::excused),
+        countCard(QStringLiteral("Fehlt"), tally.unexcused, QString::number(tally.unexcused), StatTone::error),
+        countCard(QStringLiteral("Entschuldigt"), tally.excused, QString::number(tally.excused), StatTone::excused),
         lateCard,
-        countCard(QStringLiteral("HA fehlend"), homeworkMissing,
-                  QString::number(homeworkMissing) + QStringLiteral(" x"), StatTone::homework),
-        countCard(QStringLiteral("MA fehlend"), materialMissing,
-                  QString::number(materialMissing) + QStringLiteral(" x"), StatTone::material),
+        countCard(QStringLiteral("HA fehlend"), tally.homeworkMissing,
+                  QString::number(tally.homeworkMissing) + QStringLiteral(" x"), StatTone::homework),
+        countCard(QStringLiteral("MA fehlend"), tally.materialMissing,
+                  QString::number(tally.materialMissing) + QStringLiteral(" x"), StatTone::material),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "packages/class_register/grades/grade_overrides.h"
 #include "packages/class_register/grades/grade_result.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
+#include "packages/class_register/students/student_day_tally.h"
 #include "packages/class_register/students/student_event_ui_model.h"
 #include "packages/core/decimal_separator.h"
 #include "packages/core/school_year_config.h"
@@ -35,13 +36,8 @@ struct StatCard
 struct StudentSummaryVm
 {
     GradeResult result;
-    int unexcused = 0;
-    int excused = 0;
-    int late = 0;
-    double lateMinutes = 0;
-    // Only days the pupil was there.
-    int homeworkMissing = 0;
-    int materialMissing = 0;
+    // Absences, lateness with its minutes, and the markers of days the pupil was there.
+    StudentDayTally tally;
 
     static StudentSummaryVm from(const QList<GradeEntity>& grades, const QList<AssessmentEntity>& assessments,
                                  const SchoolClassEntity& schoolClass, const GradeOverrides& overrides,

@@ -24,6 +24,7 @@
 #include "packages/timetable/i_lesson_day_queries.h"
 #include "tests/support/in_memory_local_prefs_store.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/settled_click.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
@@ -191,34 +192,8 @@ protected:
         QQuickItem* found = item(name);
         return found != nullptr && found->isVisible();
     }
-    // Stack views take no input while a page moves in or out.
-    bool settled()
-    {
-        return test::waitUntil([&] {
-            for (const char* name : {"routerTopStack", "routerShellStack"}) {
-                QQuickItem* stack = item(name);
-                if (stack != nullptr && stack->property("busy").toBool()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
-    // Clicks the item once it is shown and stands still (dialogs move in).
-    void clickSettled(const QString& name)
-    {
-        QPointF last(-1, -1);
-        ASSERT_TRUE(test::waitUntil([&] {
-            QQuickItem* found = item(name);
-            if (found == nullptr || !found->isVisible() || found->width() <= 0) {
-                return false;
-            }
-            view->render();
-            const QPointF at = found->mapToScene(QPointF(0, 0));
-            return std::exchange(last, at) == at;
-        }));
-        test::click(item(name));
-    }
+    bool settled() { return test::routerStacksSettled(*view); }
+    void clickSettled(const QString& name) { test::clickSettled(*view, name); }
     void confirm()
     {
         ASSERT_TRUE(test::waitUntil([&] { return shows("dialogConfirm"); }));
