@@ -138,7 +138,7 @@ QPainterPath StudentGradeChart::monotonePath(const QList<QPointF>& points)
         return path;
     }
     // Fritsch–Carlson: secant slopes, tangents that are zero at every turn and kept small
-    // enough that each piece stays monotone between its ends.
+    // enough that each segment stays monotone between its ends.
     QList<qreal> secants(count - 1);
     for (qsizetype k = 0; k + 1 < count; ++k) {
         const qreal dx = points[k + 1].x() - points[k].x();

@@ -58,7 +58,7 @@ public:
     QPointF toPixel(const QPointF& point) const;
     bool animating() const { return m_animation.state() == QAbstractAnimation::Running; }
 
-    // A curve through points of rising x whose every piece stays between its two ends.
+    // A curve through points of rising x whose every segment stays between its two ends.
     static QPainterPath monotonePath(const QList<QPointF>& points);
 
     void paint(QPainter* painter) override;

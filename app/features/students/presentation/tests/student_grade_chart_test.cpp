@@ -29,7 +29,7 @@ StudentChartVm germanChart(const QList<double>& grades)
     return StudentChartVm::from(entities, schoolClass);
 }
 
-// A curve through a zigzag from the bottom to the top of the axis and back: every piece (its
+// A curve through a zigzag from the bottom to the top of the axis and back: every segment (its
 // control points included) stays between its two ends, so the line never leaves the axis.
 TEST(StudentGradeChart, TheCurveNeverOvershootsItsPoints)
 {
