@@ -5,7 +5,8 @@ import Sorvantik.Keyboard
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// One pupil as a card: avatar, name and the checklist chips. Swiping it to the right opens quick
+// One pupil as a card: avatar, name, the checklist chips and a chevron; a tap (or Enter) opens the
+// pupil's detail page. Swiping it to the right opens quick
 // grading for this pupil and springs back; swiping it to the left asks to delete the pupil and
 // springs back unless the deletion took effect. A right click or a long press asks too, and the
 // context-menu key while the tile has the keyboard focus.
@@ -82,12 +83,16 @@ SwipeDelegate {
             QmlOwnership.adopt(tile.swipe.leftItem, tile);
         }
     }
+    onClicked: tile.screen.openStudentDetails(tile.studentId)
     onPressAndHold: tile.screen.confirmDelete(tile.studentId)
     // A Tab stop with its ring; the context-menu key asks as a right click does.
     focusPolicy: Qt.StrongFocus
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Menu) {
             tile.screen.confirmDelete(tile.studentId)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            tile.screen.openStudentDetails(tile.studentId)
             event.accepted = true
         }
     }
@@ -213,6 +218,14 @@ SwipeDelegate {
                         }
                     }
                 }
+            }
+
+            AppIcon {
+                objectName: "studentChevron"
+                Layout.alignment: Qt.AlignVCenter
+                glyph: tile.screen.chevronGlyph
+                size: 24
+                color: Theme.color.onSurfaceVariant
             }
         }
     }

@@ -218,6 +218,11 @@ QString StudentListScreenModel::checkGlyph() const
     return iconText(materialIcon("check"));
 }
 
+QString StudentListScreenModel::chevronGlyph() const
+{
+    return iconText(materialIcon("chevron_right"));
+}
+
 bool StudentListScreenModel::canLeave() const
 {
     const RoutePage* page = RoutePage::of(const_cast<StudentListScreenModel*>(this));
@@ -344,6 +349,15 @@ void StudentListScreenModel::quickGrade(const QList<StudentUIModel>& students)
     if (RoutePage* page = RoutePage::of(this); page != nullptr && page->router() != nullptr) {
         detach(AppNav::quickGrading(*page->router(), m_class, students), LogArea::ui,
                QStringLiteral("Schnellbewerten öffnen"));
+    }
+}
+
+void StudentListScreenModel::openStudentDetails(const QString& studentId)
+{
+    const std::optional<StudentUIModel> student = studentWithId(studentId);
+    if (RoutePage* page = RoutePage::of(this); student && page != nullptr && page->router() != nullptr) {
+        detach(AppNav::studentDetails(*page->router(), m_class, student->student()), LogArea::ui,
+               QStringLiteral("Lernende öffnen"));
     }
 }
 

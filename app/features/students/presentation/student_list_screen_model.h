@@ -45,6 +45,7 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString deleteGlyph READ deleteGlyph CONSTANT)
     Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
+    Q_PROPERTY(QString chevronGlyph READ chevronGlyph CONSTANT)
     Q_PROPERTY(bool canLeave READ canLeave NOTIFY stateChanged)
     Q_PROPERTY(QString quickGradeLabel READ quickGradeLabel CONSTANT)
     Q_PROPERTY(QString quickGradeGlyph READ quickGradeGlyph CONSTANT)
@@ -91,6 +92,7 @@ public:
     QString deleteGlyph() const;
     QString backGlyph() const;
     QString checkGlyph() const;
+    QString chevronGlyph() const;
     bool canLeave() const;
     QString quickGradeLabel() const { return QStringLiteral("Schnellbewerten"); }
     QString quickGradeGlyph() const;
@@ -113,6 +115,8 @@ public:
     // Quick grading of every pupil in list order, or of one pupil (the swipe to the right).
     Q_INVOKABLE void openQuickGrading();
     Q_INVOKABLE void quickGradeStudent(const QString& studentId);
+    // A tap on a tile: the pupil's detail page.
+    Q_INVOKABLE void openStudentDetails(const QString& studentId);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void leave();
     // The grade matrix's name cell asks for the pupil's edit dialog.

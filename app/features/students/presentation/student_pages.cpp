@@ -8,6 +8,8 @@ void registerStudentPages(Router& router)
 {
     router.registerPage(QStringLiteral("StudentListScreen"),
                         QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Students/StudentListScreen.qml")));
+    router.registerPage(QStringLiteral("StudentDetailScreen"),
+                        QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Students/StudentDetailScreen.qml")));
 }
 
 }  // namespace sorvantik

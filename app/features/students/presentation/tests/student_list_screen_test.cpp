@@ -563,22 +563,19 @@ TEST_F(StudentListScreenTest, TickingOneChipRebuildsNoTileOfA35PupilList)
     EXPECT_TRUE(chip->property("checked").toBool());
 }
 
-// Until there is a detail screen or quick grading to reach from a tile, it offers no way there:
-// no chevron and no swipe to the right.
-TEST_F(StudentListScreenTest, ATileOffersNoChevronAndASwipeEachWay)
+// A tile leads to the pupil's page by its chevron (the whole tile is the tap target) and offers a
+// swipe each way: to the right quick grading, to the left the deletion.
+TEST_F(StudentListScreenTest, ATileShowsAChevronAndASwipeEachWay)
 {
     const QString pupilId = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
     show(500);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return item(QStringLiteral("student-") + pupilId) != nullptr; }));
     view->render();
     QQuickItem* tile = item(QStringLiteral("student-") + pupilId);
-    const QString chevron = iconText(materialIcon("chevron_right"));
-    QList<QQuickItem*> pending{tile};
-    while (!pending.isEmpty()) {
-        QQuickItem* next = pending.takeFirst();
-        EXPECT_NE(next->property("glyph").toString(), chevron) << "a chevron on the tile";
-        pending.append(next->childItems());
-    }
+    QQuickItem* chevron = test::findItem(tile, QStringLiteral("studentChevron"));
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_TRUE(chevron->isVisible());
+    EXPECT_EQ(chevron->property("glyph").toString(), iconText(materialIcon("chevron_right")));
     QObject* swipe = tile->property("swipe").value<QObject*>();
     ASSERT_NE(swipe, nullptr);
     EXPECT_NE(swipe->property("left").value<QObject*>(), nullptr) << "the swipe to the right grades the pupil";
