@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Utils
+
+// Keep (or postpone), export first with the dialog left open, and the purge as the destructive
+// action apart.
+DialogActionsRow {
+    id: row
+
+    destructiveOwnRow: true
+    actions: [
+        Button {
+            objectName: "retentionKeep"
+            flat: true
+            enabled: DialogScope.canAct
+            text: row.model.keepLabel
+            onClicked: row.model.keep(this, row.dialog)
+        },
+        Button {
+            objectName: "retentionExport"
+            flat: true
+            enabled: DialogScope.canAct
+            text: row.model.exportLabel
+            onClicked: row.model.exportFirst(this)
+        }
+    ]
+    destructive: DestructiveTextButton {
+        objectName: "retentionDelete"
+        enabled: DialogScope.canAct
+        label: row.model.deleteLabel
+        onClicked: row.dialog.close(true)
+    }
+}
