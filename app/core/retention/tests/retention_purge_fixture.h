@@ -88,7 +88,9 @@ protected:
                     .arg(QString::fromLatin1(day)));
         }
         run(QStringLiteral("INSERT INTO timegrid_units VALUES ('t1', 1, 745, 830, 1)"));
-        clearOutbox();
+        if (!keepOutbox) {
+            clearOutbox();
+        }
     }
 
     void TearDown() override
@@ -197,6 +199,8 @@ protected:
     std::shared_ptr<UntisLessonRepositoryImpl> lessons;
     QMap<QString, QString> classIds;
     Instant now = kNow;
+    // The seeded rows stay queued for the server (set before SetUp).
+    bool keepOutbox = false;
 
 private:
     std::optional<std::string> m_oldTz;
