@@ -10,18 +10,20 @@ DialogActionsRow {
     destructiveOwnRow: true
     actions: [
         Button {
+            id: keepButton
             objectName: "retentionKeep"
             flat: true
             enabled: DialogScope.canAct
             text: row.model.keepLabel
-            onClicked: row.model.keep(this, row.dialog)
+            onClicked: row.model.keep(keepButton, row.dialog)
         },
         Button {
+            id: exportButton
             objectName: "retentionExport"
             flat: true
             enabled: DialogScope.canAct
             text: row.model.exportLabel
-            onClicked: row.model.exportFirst(this)
+            onClicked: row.model.exportFirst(exportButton)
         }
     ]
     destructive: DestructiveTextButton {
