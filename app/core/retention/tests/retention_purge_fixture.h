@@ -11,9 +11,8 @@
 #include "packages/school_year/school_year_capability.h"
 #include "packages/sync/sync_contract.h"
 #include "tests/support/in_memory_local_prefs_store.h"
+#include "tests/support/scoped_time_zone.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 
 namespace sorvantik::test {
@@ -67,10 +66,7 @@ class RetentionPurgeFixture : public ClassStorageTest
 protected:
     void SetUp() override
     {
-        const char* tz = std::getenv("TZ");
-        m_oldTz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        m_zone.emplace("Europe/Berlin");
         ClassStorageTest::SetUp();
         settings = std::make_shared<SettingsRepositoryImpl>(db, encryption);
         schoolYears = std::make_shared<SchoolYearRepositoryImpl>(db, encryption);
@@ -96,12 +92,7 @@ protected:
     void TearDown() override
     {
         ClassStorageTest::TearDown();
-        if (m_oldTz) {
-            setenv("TZ", m_oldTz->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
+        m_zone.reset();
     }
 
     void run(const QString& sql) { sorvantik::test::waitFor(db->execute(sql)); }
@@ -203,7 +194,7 @@ protected:
     bool keepOutbox = false;
 
 private:
-    std::optional<std::string> m_oldTz;
+    std::optional<ScopedTimeZone> m_zone;
 };
 
 }  // namespace sorvantik::test

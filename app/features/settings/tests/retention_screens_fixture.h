@@ -11,9 +11,8 @@
 #include "packages/retention/retention_snooze.h"
 #include "tests/support/fake_file_delivery.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scoped_time_zone.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -31,10 +30,7 @@ public:
 protected:
     void SetUp() override
     {
-        const char* tz = std::getenv("TZ");
-        m_oldTz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        setenv("TZ", "Europe/Berlin", 1);
-        tzset();
+        m_zone.emplace("Europe/Berlin");
         ClassScreensTest::SetUp();
         for (const char* year : {"19/20", "24/25"}) {
             const SchoolClassEntity added =
@@ -67,12 +63,7 @@ protected:
     void TearDown() override
     {
         ClassScreensTest::TearDown();
-        if (m_oldTz) {
-            setenv("TZ", m_oldTz->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
+        m_zone.reset();
     }
 
     void save(const QString& key, const QString& value)
@@ -119,7 +110,7 @@ protected:
     RetentionScope scope;
 
 private:
-    std::optional<std::string> m_oldTz;
+    std::optional<ScopedTimeZone> m_zone;
 };
 
 }  // namespace sorvantik::test
