@@ -5,6 +5,7 @@
 #include "app/features/account/account_pages.h"
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/grades/presentation/grade_pages.h"
+#include "app/features/settings/retention_action_flow.h"
 #include "app/features/settings/settings_pages.h"
 #include "app/features/students/presentation/student_pages.h"
 #include "app/features/web_login/web_login_pages.h"
@@ -26,6 +27,9 @@ std::vector<Override> featureSessionBindings()
 {
     std::vector<Override> bindings = classSessionBindings();
     for (Override& binding : retentionSessionBindings()) {
+        bindings.push_back(std::move(binding));
+    }
+    for (Override& binding : settingsSessionBindings()) {
         bindings.push_back(std::move(binding));
     }
     return bindings;

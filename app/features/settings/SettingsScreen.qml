@@ -172,6 +172,18 @@ Page {
             }
             SettingsGroup {
                 width: groups.width
+                title: retentionSection.model.title
+
+                SettingsCard {
+                    width: groups.width
+                    RetentionSection {
+                        id: retentionSection
+                        width: groups.width
+                    }
+                }
+            }
+            SettingsGroup {
+                width: groups.width
                 title: settings.legalTitle
 
                 SettingsCard {

@@ -123,6 +123,24 @@ QString retentionDeleteMessage(const RetentionScope& scope)
            + QStringLiteral(".\n\nUnwiderruflich auf allen Geräten.");
 }
 
+QString retentionWhenText(CalendarDay today, CalendarDay due)
+{
+    const int64_t days = today.daysUntil(due);
+    if (days <= 0) {
+        return QStringLiteral("in den nächsten Tagen");
+    }
+    return days == 1 ? QStringLiteral("morgen") : QStringLiteral("in %1 Tagen").arg(days);
+}
+
+QString retentionAnnouncementMessage(const RetentionScope& scope, const QString& when)
+{
+    const QString oldest = scope.years.isEmpty() ? QString() : scope.years.first();
+    return QStringLiteral("Nach der von dir eingestellten Aufbewahrungsdauer werden ") + when
+           + QStringLiteral(" automatisch gelöscht: ") + retentionScopeList(RetentionCounts::of(scope))
+           + (oldest.isEmpty() ? QString() : QStringLiteral(" (Schuljahr ") + oldest + QStringLiteral(" und älter)"))
+           + u'.';
+}
+
 QString retentionTraceLabel(const RetentionTrace& trace)
 {
     const QString list = retentionScopeList(RetentionCounts::of(trace));

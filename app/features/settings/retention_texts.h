@@ -34,5 +34,10 @@ QString retentionScopeList(const RetentionCounts& counts);
 QString retentionDeleteMessage(const RetentionScope& scope);
 // The last purge: its day, the oldest year and what went.
 QString retentionTraceLabel(const RetentionTrace& trace);
+// When an announced purge comes, counted in whole days from today to its due day: "morgen",
+// "in N Tagen", or "in den nächsten Tagen" for a day that has come or passed.
+QString retentionWhenText(CalendarDay today, CalendarDay due);
+// The announcement dialog's text for the scope and the `retentionWhenText`.
+QString retentionAnnouncementMessage(const RetentionScope& scope, const QString& when);
 
 }  // namespace sorvantik

@@ -10,10 +10,15 @@
 #include "app/core/router/router_providers.h"
 #include "app/core/router/tests/fake_frame_scheduler.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "app/core/time/time_providers.h"
 #include "app/core/update/update_providers.h"
+#include "app/features/settings/retention_action_flow.h"
+#include "app/features/settings/retention_texts.h"
 #include "packages/injection/provider_kinds.h"
+#include "packages/retention/retention_snooze.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/fake_lock_ports.h"
+#include "tests/support/in_memory_local_prefs_store.h"
 #include "tests/support/manual_incubation.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_for.h"
@@ -443,6 +448,55 @@ TEST_F(MainNavigationTest, OnlyRegisteredAreasAreOfferedEachAtItsOwnTab)
     EXPECT_NE(item(QStringLiteral("barDestination2")), nullptr);
     model()->select(0);
     EXPECT_EQ(model()->selectedIndex(), 2);
+}
+
+TEST_F(MainNavigationTest, APendingRetentionStepRunsThroughTheBoundPromptsUntilTheirDialogEnds)
+{
+    const CalendarDay today = CalendarDay::of(2025, 3, 15);
+    const auto prefs = std::make_shared<test::InMemoryLocalPrefsStore>();
+    std::vector<Override> overrides{
+        isSessionContainerProvider.overrideWithValue(true),
+        appBootstrapServiceProvider.overrideWith([journal = journal](Ref& ref) -> std::shared_ptr<AppBootstrapService> {
+            return std::make_shared<JournalBoot>(ref, journal);
+        }),
+        localPrefsStoreProvider.overrideWithValue(std::shared_ptr<ILocalPrefsStore>(prefs)),
+        todayProvider.overrideWithValue(today),
+    };
+    for (Override& binding : settingsSessionBindings()) {
+        overrides.push_back(std::move(binding));
+    }
+    session = std::make_shared<Container>(std::move(overrides));
+    session->notifier(bootStatusProvider)->markReady();
+    mount();
+    frames->endFrame();
+
+    RetentionScope scope;
+    scope.years = {QStringLiteral("19/20")};
+    scope.classes = 2;
+    scope.students = 51;
+    session->notifier(bootStatusProvider)->setRetention(RetentionAsk{scope});
+    EXPECT_FALSE(session->notifier(bootStatusProvider)->state().retention);
+    EXPECT_TRUE(model()->retentionRunning());
+    // Shown, and where it stays: a click on a dialog that still moves misses.
+    QPointF last(-1, -1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* keep = qml->findInWindow(QStringLiteral("retentionKeep"));
+        if (keep == nullptr || !keep->isVisible() || keep->width() <= 0) {
+            return false;
+        }
+        qml->render();
+        return std::exchange(last, keep->mapToScene(QPointF(0, 0))) == keep->mapToScene(QPointF(0, 0));
+    }));
+    EXPECT_EQ(qml->findInWindow(QStringLiteral("retentionPromptMessage"))->property("text"),
+              retentionDeleteMessage(scope));
+    // Running, it is not offered again.
+    EXPECT_TRUE(model()->retentionRunning());
+
+    test::click(qml->findInWindow(QStringLiteral("retentionKeep")));
+    ASSERT_TRUE(test::waitUntil([&] { return !model()->retentionRunning(); }));
+    RetentionSnooze snooze(prefs);
+    EXPECT_TRUE(test::waitFor(snooze.isSnoozed(today.addDays(13))));
+    EXPECT_FALSE(test::waitFor(snooze.isSnoozed(today.addDays(14))));
 }
 
 TEST_F(MainNavigationTest, ARetentionStepWaitsBehindTheRolloverNoticeWhichShowsOnce)

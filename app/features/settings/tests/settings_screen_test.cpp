@@ -153,7 +153,10 @@ TEST_F(SettingsScreenTest, TheGroupsAndRowsThatExistInTheirOrder)
         titles.append(candidate->property("text").toString());
     }
     EXPECT_EQ(titles, (QStringList{"Allgemein", "Verknüpfungen", "Account & Sicherheit", "Gerätesicherheit",
-                                   "Daten & Backup", "Rechtliches"}));
+                                   "Daten & Backup", "Datenschutz & Aufbewahrung", "Rechtliches"}));
+    // Without a chosen country the app asks after 6 years.
+    EXPECT_EQ(item(QStringLiteral("retentionModeRow"))->property("subtitle"),
+              QStringLiteral("Nach 6 Jahren nachfragen"));
     EXPECT_EQ(item(QStringLiteral("settingsTitle"))->property("text"), QStringLiteral("Einstellungen"));
     EXPECT_EQ(item(QStringLiteral("themeModeChoice"))->property("model").toStringList(),
               (QStringList{"System", "Hell", "Dunkel"}));

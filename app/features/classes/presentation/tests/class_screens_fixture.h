@@ -68,9 +68,8 @@ protected:
         qml = std::make_unique<QmlView>(size);
         ASSERT_TRUE(qml->load(
             QByteArray(
-                "import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Classes\nimport Sorvantik.Widgets\n"
-                "ProviderScope {\n")
-            + body + "\n}\n"));
+                "import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Classes\nimport Sorvantik.Widgets\n")
+            + imports + "ProviderScope {\n" + body + "\n}\n"));
         qobject_cast<ProviderScope*>(qml->root())->setContainer(session.get());
         qml->view().requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&qml->view()));
@@ -120,6 +119,8 @@ protected:
 
     std::shared_ptr<Container> session;
     std::unique_ptr<QmlView> qml;
+    // Further import lines of the view's QML, each ending in a line break.
+    QByteArray imports;
 };
 
 }  // namespace sorvantik::test
