@@ -1,0 +1,11 @@
+import QtQuick
+import Sorvantik.Utils
+import Sorvantik.Seating
+
+// "Ansicht anpassen" of the seating plan: the view options of the page's class.
+SeatingViewOptions {
+    property DialogFrameModel dialog: null
+    property var model: null
+
+    classId: model ? model.classId : ""
+}
