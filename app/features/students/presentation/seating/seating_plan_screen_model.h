@@ -18,6 +18,8 @@
 
 namespace sorvantik {
 
+class SeatingPlanController;
+
 // The checklist entries of the focus menu, in the order of the visible checklists.
 class FocusMenuRows : public KeyedListModel
 {
