@@ -51,8 +51,7 @@ void DragGestureSet::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPointF at = event->globalPosition();
-    if (!m_dragging
-        && std::hypot(at.x() - m_pressGlobal->x(), at.y() - m_pressGlobal->y()) >= dragSlop) {
+    if (!m_dragging && std::hypot(at.x() - m_pressGlobal->x(), at.y() - m_pressGlobal->y()) >= dragSlop) {
         begin();
     }
     if (m_dragging) {

@@ -6,7 +6,6 @@
 #include "app/features/students/presentation/seating/seat_tap_handler.h"
 #include "app/features/students/providers.h"
 #include "packages/class_register/seating/seating_canvas.h"
-#include "packages/core/checklist_state_id.h"
 #include "packages/core/room_element_type.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -50,10 +49,10 @@ void CanvasElementRows::setElements(const QList<Element>& elements)
     QList<Row> rows;
     rows.reserve(elements.size());
     for (const Element& element : elements) {
-        rows.append(Row{element.id,
-                        {element.id, element.kind, element.vertical, element.drawnAt.x(), element.drawnAt.y(),
-                         element.size.width(), element.size.height(), element.wallMounted, element.dragged,
-                         element.selected}});
+        rows.append(
+            Row{element.id,
+                {element.id, element.kind, element.vertical, element.drawnAt.x(), element.drawnAt.y(),
+                 element.size.width(), element.size.height(), element.wallMounted, element.dragged, element.selected}});
     }
     setKeyedRows(std::move(rows));
 }
@@ -163,18 +162,12 @@ std::shared_ptr<SeatingPlanController> SeatingPlanCanvasModel::plan() const
 
 const StudentUIModel* SeatingPlanCanvasModel::studentOf(const QString& id) const
 {
-    for (const StudentUIModel& student : m_students) {
-        if (student.student().id == id) {
-            return &student;
-        }
-    }
-    return nullptr;
+    return studentWithId(m_students, id);
 }
 
 bool SeatingPlanCanvasModel::tickedOf(const QString& id) const
 {
-    const std::optional<QString>& column = m_state ? m_state->selectedCustomColumn : std::nullopt;
-    return column ? m_ticks.value(checklistStateId(*column, id), false) : false;
+    return m_state ? seatTicked(*m_state, m_ticks, id) : false;
 }
 
 void SeatingPlanCanvasModel::rebuild()
@@ -255,8 +248,7 @@ QPointF SeatingPlanCanvasModel::drawnCornerOf(const QString& elementId) const
 
 std::optional<QPointF> SeatingPlanCanvasModel::floorOf(QPointF global) const
 {
-    if (!m_roomLayer || m_roomLayer->window() == nullptr || m_roomLayer->width() <= 0
-        || m_roomLayer->height() <= 0) {
+    if (!m_roomLayer || m_roomLayer->window() == nullptr || m_roomLayer->width() <= 0 || m_roomLayer->height() <= 0) {
         return std::nullopt;
     }
     return m_roomLayer->mapFromGlobal(global);
@@ -330,9 +322,9 @@ void SeatingPlanCanvasModel::deskTapped(const QString& studentId, QObject* conte
     if (current == nullptr || student == nullptr || !m_state || !m_class) {
         return;
     }
-    detach(handleSeatTap(context, *m_state, tickedOf(studentId), *current, *m_class, *student,
-                         m_sources.dayOf(studentId)),
-           LogArea::seating, QStringLiteral("Sitzplatz antippen"));
+    detach(
+        handleSeatTap(context, *m_state, tickedOf(studentId), *current, *m_class, *student, m_sources.dayOf(studentId)),
+        LogArea::seating, QStringLiteral("Sitzplatz antippen"));
 }
 
 void SeatingPlanCanvasModel::removeDesk(const QString& studentId)

@@ -54,7 +54,18 @@ class CanvasElementRows : public KeyedListModel
     QML_ANONYMOUS
 
 public:
-    enum Role { elementId = Qt::UserRole + 1, kind, vertical, drawnX, drawnY, drawnWidth, drawnHeight, wallMounted, dragged, selected };
+    enum Role {
+        elementId = Qt::UserRole + 1,
+        kind,
+        vertical,
+        drawnX,
+        drawnY,
+        drawnWidth,
+        drawnHeight,
+        wallMounted,
+        dragged,
+        selected
+    };
     Q_ENUM(Role)
 
     struct Element

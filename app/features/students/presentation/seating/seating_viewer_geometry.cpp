@@ -88,8 +88,8 @@ bool needsRefit(QSizeF viewport, std::optional<QSizeF> lastRoom, QSizeF room, st
     if (!isBounded(viewport)) {
         return false;
     }
-    const bool turned = !lastViewport || (viewport.width() > viewport.height())
-                                             != (lastViewport->width() > lastViewport->height());
+    const bool turned =
+        !lastViewport || (viewport.width() > viewport.height()) != (lastViewport->width() > lastViewport->height());
     return !lastRoom || *lastRoom != room || turned;
 }
 
