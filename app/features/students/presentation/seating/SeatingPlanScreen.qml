@@ -15,7 +15,7 @@ LeaveOnEscape {
 
     readonly property alias model: page
 
-    onLeave: page.escape()
+    onLeave: page.handleEscape()
 
     SeatingPlanScreenModel {
         id: page

@@ -291,7 +291,7 @@ QCoro::Task<void> SeatingPlanScreenModel::runToggleEditMode()
     co_await bindOutcome(this, plan->toggleEditMode(), defaultWriteFailureMessage);
 }
 
-void SeatingPlanScreenModel::escape()
+void SeatingPlanScreenModel::handleEscape()
 {
     const auto plan = controller();
     if (plan && m_plan && m_plan->selectedElementId) {

@@ -154,7 +154,7 @@ public:
 
     Q_INVOKABLE void toggleEditMode();
     // Escape: the selection first, then the edit mode, then back.
-    Q_INVOKABLE void escape();
+    Q_INVOKABLE void handleEscape();
     Q_INVOKABLE void toggleView();
     // "standard" or a checklist id.
     Q_INVOKABLE void chooseFocus(const QString& value);
