@@ -266,11 +266,15 @@ void SeatingViewer::touchEvent(QTouchEvent* event)
         } else if (!m_pressAt) {
             m_pressAt = at;
             m_panning = false;
-        } else if (!m_panning && m_panEnabled && distance(at, *m_pressAt) > panSlop) {
-            m_panning = true;
-            setInteracting(true);
-        } else if (m_panning) {
-            panBy(at - m_lastPointer);
+        } else {
+            if (!m_panning && m_panEnabled && distance(at, *m_pressAt) > panSlop) {
+                m_panning = true;
+                setInteracting(true);
+            }
+            // Moves of one frame arrive as one: the pan follows the finger from where it was.
+            if (m_panning) {
+                panBy(at - m_lastPointer);
+            }
         }
         m_lastPointer = at;
     } else {
