@@ -27,12 +27,15 @@ DragGestureSet {
     onStarted: (point) => deskSlot.canvasModel.deskDragStarted(deskSlot.studentId, point)
     onMoved: (point) => deskSlot.canvasModel.deskDragMoved(point)
     onEnded: deskSlot.canvasModel.deskDragEnded()
+    onTapped: deskSlot.canvasModel.deskTapped(deskSlot.studentId, desk)
 
     StudentDeskWidget {
         id: desk
         objectName: "canvasDesk"
+        ownTaps: false
         look: !deskSlot.lifted ? deskSlot.look
               : deskSlot.canvasModel.preview.colliding ? deskSlot.collidingLook : deskSlot.liftedLook
+        // Only the accessibility action taps the tile itself.
         onTapped: deskSlot.canvasModel.deskTapped(deskSlot.studentId, desk)
         onRemove: () => deskSlot.canvasModel.removeDesk(deskSlot.studentId)
     }

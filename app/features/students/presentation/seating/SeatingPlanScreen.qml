@@ -14,13 +14,15 @@ LeaveOnEscape {
     objectName: "seatingPlanScreen"
 
     readonly property alias model: page
+    // Attached to the page's item: the window's size decides.
+    readonly property bool phoneWindow: ResponsiveHelper.isPhone
 
     onLeave: page.handleEscape()
 
     SeatingPlanScreenModel {
         id: page
         objectName: "seatingPlanScreenModel"
-        phone: ResponsiveHelper.isPhone
+        phone: screen.phoneWindow
     }
 
     SeatRevealChannel { id: seatReveal }

@@ -12,6 +12,8 @@ Item {
     property var look
     // Called by the remove button ("Vom Platz entfernen").
     property var onRemove: null
+    // False where the gestures around the tile report its taps (the canvas).
+    property bool ownTaps: true
     signal tapped()
 
     width: 120
@@ -189,7 +191,10 @@ Item {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 4 }
     }
 
-    TapHandler { onTapped: desk.tapped() }
+    TapHandler {
+        enabled: desk.ownTaps
+        onTapped: desk.tapped()
+    }
 
     ToolButton {
         objectName: "deskRemove"

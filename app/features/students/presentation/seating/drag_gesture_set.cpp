@@ -1,5 +1,7 @@
 #include "app/features/students/presentation/seating/drag_gesture_set.h"
 
+#include "app/features/students/presentation/seating/seating_viewer.h"
+
 #include <QMouseEvent>
 #include <QTimerEvent>
 
@@ -11,6 +13,8 @@ namespace {
 
 // A mouse drags at once; the smallest move that is not a shaking finger.
 constexpr double dragSlop = 2;
+// A press that moved further is no tap.
+constexpr double tapSlop = 8;
 
 }  // namespace
 
@@ -34,14 +38,13 @@ void DragGestureSet::setDragEnabled(bool enabled)
 
 void DragGestureSet::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_dragEnabled) {
-        // The tap of a disabled set comes from the tile itself; the viewer gets the press.
-        event->ignore();
-        return;
-    }
     m_pressGlobal = event->globalPosition();
-    setKeepMouseGrab(true);
-    m_longPress.start(longPressMs, this);
+    m_pressScene = event->scenePosition();
+    m_movedAway = false;
+    if (m_dragEnabled) {
+        setKeepMouseGrab(true);
+        m_longPress.start(longPressMs, this);
+    }
     event->accept();
 }
 
@@ -51,8 +54,18 @@ void DragGestureSet::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPointF at = event->globalPosition();
-    if (!m_dragging && std::hypot(at.x() - m_pressGlobal->x(), at.y() - m_pressGlobal->y()) >= dragSlop) {
+    const double distance = std::hypot(at.x() - m_pressGlobal->x(), at.y() - m_pressGlobal->y());
+    m_movedAway = m_movedAway || distance > tapSlop;
+    if (m_dragEnabled && !m_dragging && distance >= dragSlop) {
         begin();
+    } else if (!m_dragEnabled && m_movedAway) {
+        // No drag of its own: the press becomes the viewer's pan.
+        for (QQuickItem* above = parentItem(); above != nullptr; above = above->parentItem()) {
+            if (auto* viewer = qobject_cast<SeatingViewer*>(above)) {
+                viewer->takeOverPan(m_pressScene, event->scenePosition());
+                break;
+            }
+        }
     }
     if (m_dragging) {
         Q_EMIT moved(at);
@@ -63,9 +76,9 @@ void DragGestureSet::mouseMoveEvent(QMouseEvent* event)
 void DragGestureSet::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasDragging = m_dragging;
-    const bool pressed = m_pressGlobal.has_value();
+    const bool tap = m_pressGlobal.has_value() && !m_movedAway;
     finish();
-    if (pressed && !wasDragging) {
+    if (tap && !wasDragging) {
         Q_EMIT tapped();
     }
     event->accept();

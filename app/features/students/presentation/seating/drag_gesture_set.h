@@ -11,8 +11,8 @@ namespace sorvantik {
 
 // The gestures of a desk or room element on the canvas, over its whole rectangle. Always a tap;
 // while `dragEnabled`, a drag that starts at once with a mouse or finger, or after a press held
-// for 200 ms; a started drag keeps the pointer from the viewer below. Positions are global.
-// A disabled set lets every press through to what lies below (the viewer pans).
+// for 200 ms, and keeps the pointer from the viewer. Without drags a press that moves on is no
+// tap: the viewer takes it over and pans. Positions are global.
 class DragGestureSet : public QQuickItem
 {
     Q_OBJECT
@@ -51,6 +51,8 @@ private:
     bool m_dragEnabled = false;
     bool m_dragging = false;
     std::optional<QPointF> m_pressGlobal;
+    QPointF m_pressScene;
+    bool m_movedAway = false;
     QBasicTimer m_longPress;
 };
 

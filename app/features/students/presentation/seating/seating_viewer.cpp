@@ -293,6 +293,22 @@ void SeatingViewer::touchUngrabEvent()
     mouseUngrabEvent();
 }
 
+bool SeatingViewer::takeOverPan(QPointF scenePress, QPointF sceneNow)
+{
+    if (!m_panEnabled || m_panning) {
+        return false;
+    }
+    m_pressAt = mapFromScene(scenePress);
+    m_lastPointer = *m_pressAt;
+    m_panning = true;
+    setInteracting(true);
+    grabMouse();
+    const QPointF now = mapFromScene(sceneNow);
+    panBy(now - m_lastPointer);
+    m_lastPointer = now;
+    return true;
+}
+
 bool SeatingViewer::event(QEvent* event)
 {
     if (event->type() != QEvent::NativeGesture) {

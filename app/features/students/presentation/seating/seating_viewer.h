@@ -14,7 +14,7 @@ namespace sorvantik {
 // The zoom-and-pan viewer of the seating canvas: shows its `content` (a child of its own size,
 // never squeezed) through a transform of translation and scale. Ctrl+wheel and a touchpad or
 // two-finger pinch zoom about the pointer; the wheel pans (Shift sideways), and so does dragging
-// what no desk or element takes, while panning is on. It fits the room on its first layout, on a
+// what no desk or element holds, while panning is on. It fits the room on its first layout, on a
 // change of the room and when the window turns, not on a plain resize.
 class SeatingViewer : public QQuickItem
 {
@@ -53,6 +53,9 @@ public:
 
     // Pans a desk just placed at a floor point into view.
     Q_INVOKABLE void reveal(QPointF floorPoint);
+    // A press on a tile without a drag of its own moved on: the view follows the pointer from
+    // here (scene coordinates), and the viewer holds it. False while panning is off.
+    bool takeOverPan(QPointF scenePress, QPointF sceneNow);
 
 Q_SIGNALS:
     void contentChanged();
