@@ -56,6 +56,13 @@ protected:
         }
         return nullptr;
     }
+    // The colour the desk tile is painted in.
+    QColor fillOf(const QString& id)
+    {
+        QQuickItem* slot = deskOf(id);
+        QQuickItem* face = slot ? test::findItem(slot, QStringLiteral("canvasDesk")) : nullptr;
+        return face ? face->property("fill").value<QColor>() : QColor();
+    }
     SeatTileLook lookOf(const QString& id)
     {
         QQuickItem* slot = deskOf(id);
@@ -113,16 +120,19 @@ TEST_F(SeatingPlanScreenViewTest, ADeskOverAnotherShowsTheCollisionAndGoesBackWh
     enterEditMode();
     ASSERT_NE(deskOf(anna), nullptr);
     EXPECT_EQ(lookOf(anna).style, DeskStyle::placed);
+    const QColor placed = fillOf(anna);
 
     // Over Ben: the lifted desk shows the collision, then returns to its start.
     dragDeskTo(anna, QPointF(320, 40), [&] {
         EXPECT_TRUE(canvas()->preview()->colliding());
         EXPECT_EQ(lookOf(anna).style, DeskStyle::collision);
         EXPECT_EQ(lookOf(ben).style, DeskStyle::placed) << "only the lifted desk changes";
+        EXPECT_NE(fillOf(anna), fillOf(ben)) << "the collision is painted";
         EXPECT_EQ(plan()->draggingStudentId, anna);
     });
     ASSERT_TRUE(test::waitUntil([&] { return plan()->dirtySeatIds().isEmpty(); }));
     EXPECT_EQ(shown(anna), XyPos(20, 20));
+    EXPECT_EQ(fillOf(anna), placed);
     EXPECT_FALSE(plan()->draggingStudentId.has_value());
     EXPECT_FALSE(canvas()->preview()->live());
 
