@@ -6,6 +6,7 @@
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/students/presentation/seating/seating_pages.h"
 #include "app/features/students/presentation/student_pages.h"
 #include "app/features/web_login/web_login_pages.h"
 
@@ -19,6 +20,7 @@ void registerAppPages(Router& router)
     registerWebLoginPages(router);
     registerAccountPages(router);
     registerStudentPages(router);
+    registerSeatingPages(router);
     registerGradePages(router);
 }
 

@@ -7,5 +7,7 @@ SeatingViewOptions {
     property DialogFrameModel dialog: null
     property var model: null
 
+    // The dialog lies over the window, outside the page's ProviderScope.
+    scope: model ? model.scope : null
     classId: model ? model.classId : ""
 }

@@ -325,6 +325,32 @@ TEST_F(SeatingPlanScreenViewTest, APhoneShowsTheCompactGridWithATogglePlainWindo
     EXPECT_FALSE(shows("seatingPlanReset"));
 }
 
+TEST_F(SeatingPlanScreenViewTest, TheViewOptionsDialogChangesTheRoomAndTheCanvasRefits)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"), XyPos(400, 300));
+    showScreen(QSize(1280, 800), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return viewer()->viewScale() < 1; }));
+    const double landscape = viewer()->viewScale();
+    EXPECT_EQ(tooltipOf("seatingPlanViewOptions"), QStringLiteral("Ansicht anpassen"));
+    test::click(item("seatingPlanViewOptions"));
+    ASSERT_TRUE(test::waitUntil([&] { return shows("seatingViewOptions"); }));
+    QQuickItem* portrait = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QQuickItem* each : all("choiceChip")) {
+            if (each->property("text").toString() == QStringLiteral("Hoch")) {
+                portrait = each;
+            }
+        }
+        return portrait != nullptr;
+    }));
+    test::click(portrait);
+    ASSERT_TRUE(test::waitUntil([&] { return state().room == SeatingRoom::byPresetCode(QStringLiteral("MH")); }));
+    // A new room refits: the tall room is shown smaller in the wide window.
+    EXPECT_TRUE(test::waitUntil([&] { return viewer()->viewScale() < landscape; }));
+    test::click(item("seatingViewOptionsDone"));
+    EXPECT_TRUE(test::waitUntil([&] { return !shows("seatingViewOptions"); }));
+}
+
 TEST_F(SeatingPlanScreenViewTest, AClassWithoutPupilsShowsTheEmptyPage)
 {
     showScreen(QSize(1280, 800), 0, State::Empty);
