@@ -122,9 +122,10 @@ Item {
     }
 
 private:
-    QQuickView m_view;
+    // The rows and the preview outlive the view that binds them.
     CanvasDeskRows m_rows;
     SeatDragPreview m_preview;
+    QQuickView m_view;
     QQuickItem* m_room = nullptr;
     QQuickItem* m_bare = nullptr;
     int m_step = 0;
