@@ -7,6 +7,7 @@
 #include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/settings/retention_action_flow.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/students/presentation/seating/seating_pages.h"
 #include "app/features/students/presentation/student_pages.h"
 #include "app/features/web_login/web_login_pages.h"
 
@@ -20,6 +21,7 @@ void registerAppPages(Router& router)
     registerWebLoginPages(router);
     registerAccountPages(router);
     registerStudentPages(router);
+    registerSeatingPages(router);
     registerGradePages(router);
 }
 

@@ -11,6 +11,9 @@ ChoiceChipRow {
     selected: semesters.filter
     onSelect: value => semesters.choose(value)
 
+    // Set where the chips lie outside the page's ProviderScope (a dialog over the window).
+    property alias scope: semesters.scope
+
     SemesterControlsModel {
         id: semesters
         compact: semesters.chipsCompact(chips.width)

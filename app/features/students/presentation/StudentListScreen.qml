@@ -76,6 +76,14 @@ LeaveOnEscape {
                     onClicked: studentList.openChecklists()
                 }
                 ToolButton {
+                    objectName: "studentListSeating"
+                    contentItem: AppIcon { glyph: studentList.seatingGlyph; size: 24 }
+                    Accessible.name: studentList.seatingLabel
+                    ToolTip.visible: hovered
+                    ToolTip.text: studentList.seatingLabel
+                    onClicked: studentList.openSeatingPlan()
+                }
+                ToolButton {
                     id: exportButton
                     objectName: "studentListExport"
                     contentItem: AppIcon { glyph: studentList.exportGlyph; size: 24 }

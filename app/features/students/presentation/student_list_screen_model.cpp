@@ -198,6 +198,11 @@ QString StudentListScreenModel::checklistsGlyph() const
     return iconText(materialIcon("checklist"));
 }
 
+QString StudentListScreenModel::seatingGlyph() const
+{
+    return iconText(materialIcon("chair"));
+}
+
 QString StudentListScreenModel::settingsGlyph() const
 {
     return iconText(materialIcon("settings"));
@@ -334,6 +339,13 @@ void StudentListScreenModel::openQuickGrading()
 {
     if (!students().isEmpty()) {
         quickGrade(students());
+    }
+}
+
+void StudentListScreenModel::openSeatingPlan()
+{
+    if (RoutePage* page = RoutePage::of(this); page != nullptr && page->router() != nullptr) {
+        detach(AppNav::seatingPlan(*page->router(), m_class), LogArea::ui, QStringLiteral("Sitzplan öffnen"));
     }
 }
 

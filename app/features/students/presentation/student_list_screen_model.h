@@ -38,6 +38,8 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString addGlyph READ addGlyph CONSTANT)
     Q_PROPERTY(QString checklistsLabel READ checklistsLabel CONSTANT)
     Q_PROPERTY(QString checklistsGlyph READ checklistsGlyph CONSTANT)
+    Q_PROPERTY(QString seatingLabel READ seatingLabel CONSTANT)
+    Q_PROPERTY(QString seatingGlyph READ seatingGlyph CONSTANT)
     Q_PROPERTY(QString settingsLabel READ settingsLabel CONSTANT)
     Q_PROPERTY(QString settingsGlyph READ settingsGlyph CONSTANT)
     Q_PROPERTY(QString exportLabel READ exportLabel CONSTANT)
@@ -85,6 +87,8 @@ public:
     QString addGlyph() const;
     QString checklistsLabel() const { return QStringLiteral("Checklisten verwalten"); }
     QString checklistsGlyph() const;
+    QString seatingLabel() const { return QStringLiteral("Sitzplan"); }
+    QString seatingGlyph() const;
     QString settingsLabel() const { return QStringLiteral("Einstellungen"); }
     QString settingsGlyph() const;
     QString exportLabel() const { return QStringLiteral("Exportieren"); }
@@ -108,6 +112,7 @@ public:
     Q_INVOKABLE void openAddStudents();
     Q_INVOKABLE void openChecklists();
     Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openSeatingPlan();
     // Asks what to export, builds it under a progress overlay and offers it in the save panel;
     // the panel opens from the anchor (the button).
     Q_INVOKABLE void exportClass(QQuickItem* anchor);

@@ -12,6 +12,8 @@ Flickable {
     objectName: "seatingViewOptions"
 
     property alias classId: options.classId
+    // Inside a dialog, which lies outside the page's ProviderScope: the page's scope.
+    property alias scope: options.scope
 
     implicitWidth: options.maxWidth
     implicitHeight: body.implicitHeight
@@ -76,7 +78,7 @@ Flickable {
                 width: body.width
                 spacing: 4
                 Caption { text: options.periodCaption }
-                SemesterChoiceChips { width: parent.width }
+                SemesterChoiceChips { width: parent.width; scope: options.scope }
             }
         }
 

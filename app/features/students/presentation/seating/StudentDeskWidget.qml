@@ -12,6 +12,8 @@ Item {
     property var look
     // Called by the remove button ("Vom Platz entfernen").
     property var onRemove: null
+    // False where the gestures around the tile report its taps (the canvas).
+    property bool ownTaps: true
     signal tapped()
 
     width: 120
@@ -25,33 +27,33 @@ Item {
 
     readonly property color fill: {
         switch (look.style) {
-        case DeskStyle.collision: return Theme.color.errorContainer
-        case DeskStyle.ticked: return Qt.alpha(Theme.color.primary, 0.2)
-        case DeskStyle.placed: return Theme.color.primaryContainer
+        case SeatGlyphs.collisionStyle: return Theme.color.errorContainer
+        case SeatGlyphs.tickedStyle: return Qt.alpha(Theme.color.primary, 0.2)
+        case SeatGlyphs.placedStyle: return Theme.color.primaryContainer
         default: return Theme.seat.tile
         }
     }
     readonly property color circle: {
         switch (look.style) {
-        case DeskStyle.collision: return Theme.color.errorContainer
-        case DeskStyle.ticked: return Qt.alpha(Theme.color.primary, 0.2)
-        case DeskStyle.placed: return Qt.alpha(Theme.color.onPrimaryContainer, 0.1)
+        case SeatGlyphs.collisionStyle: return Theme.color.errorContainer
+        case SeatGlyphs.tickedStyle: return Qt.alpha(Theme.color.primary, 0.2)
+        case SeatGlyphs.placedStyle: return Qt.alpha(Theme.color.onPrimaryContainer, 0.1)
         default: return Theme.seat.avatar
         }
     }
     readonly property color iconColor: {
         switch (look.style) {
-        case DeskStyle.collision: return Theme.color.error
-        case DeskStyle.ticked: return Theme.color.primary
-        case DeskStyle.placed: return Theme.color.onPrimaryContainer
+        case SeatGlyphs.collisionStyle: return Theme.color.error
+        case SeatGlyphs.tickedStyle: return Theme.color.primary
+        case SeatGlyphs.placedStyle: return Theme.color.onPrimaryContainer
         default: return Theme.seat.onTile
         }
     }
     readonly property color nameColor: {
         switch (look.style) {
-        case DeskStyle.collision: return Theme.color.error
-        case DeskStyle.ticked: return Theme.color.onSurface
-        case DeskStyle.placed: return Theme.color.onPrimaryContainer
+        case SeatGlyphs.collisionStyle: return Theme.color.error
+        case SeatGlyphs.tickedStyle: return Theme.color.onSurface
+        case SeatGlyphs.placedStyle: return Theme.color.onPrimaryContainer
         default: return Theme.seat.onTile
         }
     }
@@ -73,11 +75,11 @@ Item {
         anchors.fill: parent
         radius: 12
         color: desk.fill
-        border.width: desk.look.style === DeskStyle.collision ? 3
-                      : desk.look.style === DeskStyle.ticked ? 2.5
-                      : desk.look.style === DeskStyle.placed ? 1.5 : 0
-        border.color: desk.look.style === DeskStyle.placed ? Qt.alpha(Theme.color.primary, 0.3)
-                      : desk.look.style === DeskStyle.collision ? Theme.color.error : Theme.color.primary
+        border.width: desk.look.style === SeatGlyphs.collisionStyle ? 3
+                      : desk.look.style === SeatGlyphs.tickedStyle ? 2.5
+                      : desk.look.style === SeatGlyphs.placedStyle ? 1.5 : 0
+        border.color: desk.look.style === SeatGlyphs.placedStyle ? Qt.alpha(Theme.color.primary, 0.3)
+                      : desk.look.style === SeatGlyphs.collisionStyle ? Theme.color.error : Theme.color.primary
         Behavior on color { ColorAnimation { duration: 100 } }
         Behavior on border.width { NumberAnimation { duration: 100 } }
     }
@@ -189,7 +191,10 @@ Item {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 4 }
     }
 
-    TapHandler { onTapped: desk.tapped() }
+    TapHandler {
+        enabled: desk.ownTaps
+        onTapped: desk.tapped()
+    }
 
     ToolButton {
         objectName: "deskRemove"

@@ -3,11 +3,28 @@
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/features/classes/providers.h"
 #include "app/features/grades/presentation/daily_entry_sheet.h"
+#include "packages/core/checklist_state_id.h"
 #include "packages/injection/container.h"
 
 #include <QPointer>
 
 namespace sorvantik {
+
+const StudentUIModel* studentWithId(const QList<StudentUIModel>& students, const QString& id)
+{
+    for (const StudentUIModel& student : students) {
+        if (student.student().id == id) {
+            return &student;
+        }
+    }
+    return nullptr;
+}
+
+bool seatTicked(const SeatingPlanState& state, const QHash<QString, bool>& ticks, const QString& studentId)
+{
+    return state.selectedCustomColumn ? ticks.value(checklistStateId(*state.selectedCustomColumn, studentId), false)
+                                      : false;
+}
 
 SeatTapAction seatTapAction(const SeatingPlanState& state)
 {

@@ -6,11 +6,18 @@
 #include "packages/class_register/students/student_ui_model.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QList>
 #include <QObject>
 
 namespace sorvantik {
 
 class Container;
+
+// The pupil of that id in the list; null when it is not there.
+const StudentUIModel* studentWithId(const QList<StudentUIModel>& students, const QString& id);
+// Whether the pupil is ticked in the plan's selected checklist column (false without one).
+bool seatTicked(const SeatingPlanState& state, const QHash<QString, bool>& ticks, const QString& studentId);
 
 // What a tap on a seat does in a plan state.
 enum class SeatTapAction { nothing, openDailyEntry, toggleTick };

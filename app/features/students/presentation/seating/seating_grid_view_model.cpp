@@ -6,7 +6,6 @@
 #include "app/features/classes/providers.h"
 #include "app/features/students/presentation/seating/seat_tap_handler.h"
 #include "app/features/students/providers.h"
-#include "packages/core/checklist_state_id.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QFont>
@@ -159,18 +158,12 @@ QString SeatingGridViewModel::emptyIcon() const
 
 const StudentUIModel* SeatingGridViewModel::studentOf(const QString& id) const
 {
-    for (const StudentUIModel& student : m_students) {
-        if (student.student().id == id) {
-            return &student;
-        }
-    }
-    return nullptr;
+    return studentWithId(m_students, id);
 }
 
 bool SeatingGridViewModel::tickedOf(const QString& id) const
 {
-    const std::optional<QString>& column = m_state ? m_state->selectedCustomColumn : std::nullopt;
-    return column ? m_ticks.value(checklistStateId(*column, id), false) : false;
+    return m_state ? seatTicked(*m_state, m_ticks, id) : false;
 }
 
 void SeatingGridViewModel::rebuild()

@@ -44,6 +44,10 @@ protected:
         // The daily entry sheet follows the app's lifecycle.
         extra.push_back(appLifecycleProvider.overrideWithValue(
             std::shared_ptr<AppLifecycle>(std::make_shared<FakeAppLifecycle>())));
+        for (Override& binding : moreOverrides) {
+            extra.push_back(std::move(binding));
+        }
+        moreOverrides.clear();
         container = makeSession(std::move(extra));
         open(pupils);
         QByteArray filled = piece;
@@ -93,6 +97,8 @@ protected:
     }
 
     std::unique_ptr<QmlView> view;
+    // Bindings of the next session `show` makes, beside its own.
+    std::vector<Override> moreOverrides;
 };
 
 }  // namespace sorvantik::test
