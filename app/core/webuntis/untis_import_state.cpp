@@ -53,18 +53,17 @@ const Provider<UntisImport> untisImportOrNoneProvider(QStringLiteral("untisImpor
     return value != nullptr ? *value : UntisImport::none;
 });
 
-const FutureProvider<std::optional<UntisRejection>>
-    untisRejectionProvider(QStringLiteral("untisRejectionProvider"),
-                           [](Ref& ref) -> QCoro::Task<std::optional<UntisRejection>> {
-                               const std::shared_ptr<IWebUntisSyncQueries> untis = ref.watch(webUntisSyncQueriesProvider);
-                               const AsyncValue<UntisImport> state = ref.watch(untisImportProvider);
-                               if (state.hasError() && !state.isLoading()) {
-                                   std::rethrow_exception(state.error());
-                               }
-                               const UntisImport* value = state.isLoading() ? nullptr : state.valueOrNull();
-                               // Until the state is known there is nothing to show.
-                               return rejectionWhenDisrupted(value != nullptr ? *value : UntisImport::none, untis);
-                           });
+const FutureProvider<std::optional<UntisRejection>> untisRejectionProvider(
+    QStringLiteral("untisRejectionProvider"), [](Ref& ref) -> QCoro::Task<std::optional<UntisRejection>> {
+        const std::shared_ptr<IWebUntisSyncQueries> untis = ref.watch(webUntisSyncQueriesProvider);
+        const AsyncValue<UntisImport> state = ref.watch(untisImportProvider);
+        if (state.hasError() && !state.isLoading()) {
+            std::rethrow_exception(state.error());
+        }
+        const UntisImport* value = state.isLoading() ? nullptr : state.valueOrNull();
+        // Until the state is known there is nothing to show.
+        return rejectionWhenDisrupted(value != nullptr ? *value : UntisImport::none, untis);
+    });
 
 QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(std::function<QCoro::Task<WriteOutcome<>>()> giveBackToUntis,
                                                    std::shared_ptr<IWebUntisSync> sync,
@@ -133,8 +132,8 @@ QCoro::Task<WriteOutcome<>> invalidatingOnOk(Container& session, QCoro::Task<Wri
 
 }  // namespace
 
-QCoro::Task<WriteOutcome<>> saveUntisCredentials(Container& session, QString server, QString school,
-                                                 QString username, QString password)
+QCoro::Task<WriteOutcome<>> saveUntisCredentials(Container& session, QString server, QString school, QString username,
+                                                 QString password)
 {
     const std::shared_ptr<WebUntisCredentialsCommands> commands = session.read(webUntisCredentialsCommandsProvider);
     return invalidatingOnOk(session, commands->updateCredentials(std::move(password), std::move(school),

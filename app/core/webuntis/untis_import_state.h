@@ -64,8 +64,8 @@ QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(Container& session);
 
 // The settings' credentials dialog: stores or removes the credentials; a write that took effect
 // makes every screen derive the connection state anew.
-QCoro::Task<WriteOutcome<>> saveUntisCredentials(Container& session, QString server, QString school,
-                                                 QString username, QString password);
+QCoro::Task<WriteOutcome<>> saveUntisCredentials(Container& session, QString server, QString school, QString username,
+                                                 QString password);
 QCoro::Task<WriteOutcome<>> clearUntisCredentials(Container& session);
 
 }  // namespace sorvantik

@@ -62,7 +62,8 @@ QString untisRejectionHint(const UntisRejection& rejection)
         break;
     }
     if (rejection.code) {
-        return QStringLiteral("WebUntis meldet Fehler ") + codeText(rejection) + QStringLiteral(", Zugangsdaten prüfen");
+        return QStringLiteral("WebUntis meldet Fehler ") + codeText(rejection)
+               + QStringLiteral(", Zugangsdaten prüfen");
     }
     return QStringLiteral("WebUntis meldet einen Fehler, Zugangsdaten prüfen");
 }

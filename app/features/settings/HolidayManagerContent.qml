@@ -121,10 +121,12 @@ Column {
         border.color: Theme.color.outlineVariant
         clip: true
 
-        LoadingState {
+        // Made only while loading: its ring must not turn once the list is there.
+        Loader {
             objectName: "holidayLoading"
             anchors.fill: parent
-            visible: content.model.state === HolidayManagerDialogContent.Loading
+            active: content.model.state === HolidayManagerDialogContent.Loading
+            sourceComponent: LoadingState {}
         }
         CustomErrorWidget {
             objectName: "holidayError"

@@ -92,10 +92,8 @@ void HolidayAddModel::save(QObject* button, DialogFrameModel* dialog)
     if (!canSave()) {
         return;
     }
-    const DialogHelper::Action action =
-        DialogHelper::guarded(button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] {
-            return saveFor(self, dialog);
-        });
+    const DialogHelper::Action action = DialogHelper::guarded(
+        button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] { return saveFor(self, dialog); });
     if (action) {
         detach(action(), LogArea::ui, QStringLiteral("Ferientag hinzufügen"));
     }

@@ -246,9 +246,9 @@ QCoro::Task<void> HolidayManagerDialogContent::runAction(HolidayEntity holiday, 
         options.isDestructive = true;
         const QString message = QStringLiteral("„") + holiday.name + QStringLiteral("“ (")
                                 + holidayDateRange(holiday.span) + QStringLiteral(") wird gelöscht.");
-        const bool confirmed = co_await DialogHelper::showConfirmDialog(
-            m_context.data(), QStringLiteral("Ferientag löschen?"), message, QStringLiteral("Ferientag löschen"),
-            options);
+        const bool confirmed =
+            co_await DialogHelper::showConfirmDialog(m_context.data(), QStringLiteral("Ferientag löschen?"), message,
+                                                     QStringLiteral("Ferientag löschen"), options);
         if (!confirmed || !self || !self->open()) {
             co_return;
         }

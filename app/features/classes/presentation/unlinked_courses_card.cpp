@@ -8,7 +8,7 @@ UnlinkedCoursesCardLook unlinkedCoursesCardLook(bool fetchesOnDevice, bool curre
         return {};
     }
     const QString text = count == 1 ? QStringLiteral("1 WebUntis-Kurs ohne Klasse")
-                                     : QString::number(count) + QStringLiteral(" WebUntis-Kurse ohne Klasse");
+                                    : QString::number(count) + QStringLiteral(" WebUntis-Kurse ohne Klasse");
     return UnlinkedCoursesCardLook{true, text};
 }
 

@@ -25,9 +25,10 @@ std::optional<UntisImportToast> untisImportToast(const ImportAnalysis& analysis,
         const QString lead = QStringLiteral("WebUntis kennt das Schuljahr ") + unknown->label;
         return UntisImportToast{
             ToastKind::info,
-            lead + (button ? QStringLiteral(" noch nicht – dort ist nichts zu holen.")
-                           : QStringLiteral(" noch nicht. Sobald der Stundenplan dort steht, bietet die "
-                                            "Klassenübersicht die Kopplung an."))};
+            lead
+                + (button ? QStringLiteral(" noch nicht – dort ist nichts zu holen.")
+                          : QStringLiteral(" noch nicht. Sobald der Stundenplan dort steht, bietet die "
+                                           "Klassenübersicht die Kopplung an."))};
     }
     if (const auto* none = std::get_if<ImportNoLessons>(&analysis)) {
         if (!button) {
@@ -35,11 +36,10 @@ std::optional<UntisImportToast> untisImportToast(const ImportAnalysis& analysis,
                                                          + QStringLiteral(" noch keine Stunden. Die Kopplung kommt "
                                                                           "mit dem nächsten Abgleich.")};
         }
-        return UntisImportToast{ToastKind::info, QStringLiteral("Im Zeitraum ")
-                                                     + DateHelper::formatDayMonthYear(none->span.start())
-                                                     + QStringLiteral(" – ")
-                                                     + DateHelper::formatDayMonthYear(none->span.end())
-                                                     + QStringLiteral(" liegen keine Stunden in WebUntis.")};
+        return UntisImportToast{ToastKind::info,
+                                QStringLiteral("Im Zeitraum ") + DateHelper::formatDayMonthYear(none->span.start())
+                                    + QStringLiteral(" – ") + DateHelper::formatDayMonthYear(none->span.end())
+                                    + QStringLiteral(" liegen keine Stunden in WebUntis.")};
     }
     if (std::holds_alternative<ImportAllLinked>(analysis) && button) {
         return UntisImportToast{ToastKind::success, QStringLiteral("Alle Klassen sind aktuell.")};

@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-// The register keeps WebUntis ids as int; one beyond that becomes 0, which the import refuses.
+// The register keeps WebUntis ids as int; one beyond that becomes 0, an id no course has.
 int registerId(qint64 id)
 {
     return id > 0 && id <= std::numeric_limits<int>::max() ? int(id) : 0;

@@ -51,7 +51,8 @@ QCoro::Task<ImportAnalysis> ClassImportController::analyzeMissingClasses(QString
     }
 }
 
-const NotifierProvider<ClassImportController> classImportControllerProvider(
-    QStringLiteral("classImportControllerProvider"), [] { return std::make_shared<ClassImportController>(); });
+const NotifierProvider<ClassImportController>
+    classImportControllerProvider(QStringLiteral("classImportControllerProvider"),
+                                  [] { return std::make_shared<ClassImportController>(); });
 
 }  // namespace sorvantik

@@ -62,9 +62,8 @@ QList<ClassImportTarget> proposedTargets(const QList<ClassImportEntry>& entries,
     QList<ClassImportTarget> targets;
     for (const ClassImportEntry& entry : entries) {
         const QString key = textMatchKey(entry.name);
-        const auto match = std::find_if(yearClasses.begin(), yearClasses.end(), [&](const SchoolClassEntity& c) {
-            return textMatchKey(c.name) == key;
-        });
+        const auto match = std::find_if(yearClasses.begin(), yearClasses.end(),
+                                        [&](const SchoolClassEntity& c) { return textMatchKey(c.name) == key; });
         if (match != yearClasses.end()) {
             targets.append(MapToExisting{match->id});
         } else {
@@ -168,10 +167,8 @@ void ClassImportMappingModel::setErrorText(const QString& text)
 
 void ClassImportMappingModel::save(QObject* button, DialogFrameModel* dialog)
 {
-    const DialogHelper::Action action =
-        DialogHelper::guarded(button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] {
-            return saveFor(self, dialog);
-        });
+    const DialogHelper::Action action = DialogHelper::guarded(
+        button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] { return saveFor(self, dialog); });
     if (action) {
         detach(action(), LogArea::ui, QStringLiteral("Klassen verknüpfen"));
     }
@@ -194,8 +191,8 @@ QCoro::Task<MappingDialogResult> ClassImportMappingDialog::show(QString year, QL
                                                                 QObject* context, QList<SchoolClassEntity> allClasses,
                                                                 Container& container)
 {
-    auto* model = new ClassImportMappingModel(std::move(year), importable, allClasses,
-                                              container.read(classCommandsProvider));
+    auto* model =
+        new ClassImportMappingModel(std::move(year), importable, allClasses, container.read(classCommandsProvider));
     DialogDescription description;
     description.title = QStringLiteral("Neue WebUntis-Klassen gefunden");
     description.content = QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Classes/ClassImportMappingContent.qml"));

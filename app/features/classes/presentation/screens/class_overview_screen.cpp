@@ -7,6 +7,7 @@
 #include "app/core/school_year/providers.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/time/time_providers.h"
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/webuntis/untis_fetch_site.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
