@@ -59,7 +59,7 @@ Column {
                 onActivated: (index) => content.model.chooseYear(content.model.years[index])
             }
         }
-        RoundButton {
+        ToolButton {
             id: downloadButton
             objectName: "holidayDownload"
             anchors.right: parent.right
@@ -70,7 +70,7 @@ Column {
             Accessible.name: content.model.downloadTooltip
             contentItem: AppIcon {
                 glyph: content.model.syncGlyph
-                size: 20
+                size: 22
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 color: Theme.color.primary

@@ -14,6 +14,7 @@
 #include "packages/class_register/tests/class_fakes.h"
 #include "packages/class_register/tests/grade_fakes.h"
 #include "packages/core/readonly_mode_exception.h"
+#include "packages/webuntis/web_untis_sync_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,10 @@ TEST(UntisClassImportTextsTest, EachAnalysisSaysItsToastByOrigin)
     const Case cases[] = {
         {"failure, button", failure, O::button, UntisImportToast{ToastKind::error, failed}},
         {"failure, promotion", failure, O::afterPromotion, UntisImportToast{ToastKind::error, failed}},
+        // Without credentials the teacher reads where to set them.
+        {"no credentials", ImportFailure{std::make_exception_ptr(WebUntisSyncException())}, O::button,
+         UntisImportToast{ToastKind::error, QStringLiteral("Klassen-Import fehlgeschlagen. Keine WebUntis-Zugangsdaten "
+                                                           "gespeichert. Bitte in den Einstellungen konfigurieren.")}},
         {"unknown, button", unknown, O::button,
          UntisImportToast{ToastKind::info,
                           QStringLiteral("WebUntis kennt das Schuljahr 26/27 noch nicht – dort ist nichts zu holen.")}},
