@@ -176,6 +176,15 @@ public:
     QCoro::Task<void> testCredentials(QString, QString, QString, QString) override { co_return; }
 };
 
+// The reason of a declined fetch; none for a fetched grid.
+std::optional<QString> reasonOf(const UntisTimegridFetch& fetch)
+{
+    if (const auto* declined = std::get_if<UntisTimegridDeclined>(&fetch)) {
+        return declined->reason;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<WriteOutcome<>> given(WriteOutcome<> outcome)
 {
     co_return outcome;
@@ -237,13 +246,12 @@ TEST(UntisTimegridFetchTest, AGridThatCannotBeHandedBackIsNotFetchedAndAFetchTha
         const UntisTimegridFetch fetch =
             test::waitFor(fetchUntisTimegrid([refused] { return given(refused); }, untis, untis));
         EXPECT_EQ(untis->fetches, 0);
-        EXPECT_EQ(fetch,
-                  UntisTimegridFetch(UntisTimegridDeclined{QStringLiteral("Der Abruf ist derzeit nicht möglich.")}));
+        EXPECT_EQ(reasonOf(fetch), QStringLiteral("Der Abruf ist derzeit nicht möglich."));
     }
     auto untis = std::make_shared<ScriptedTimegridFetch>();
     untis->result = []() -> UntisSyncResult { throw StateError(QStringLiteral("kein Start")); };
     const UntisTimegridFetch fetch = test::waitFor(fetchUntisTimegrid([] { return given(WriteOk<>{}); }, untis, untis));
-    EXPECT_EQ(fetch, UntisTimegridFetch(UntisTimegridDeclined{QStringLiteral("Der Abruf ist derzeit nicht möglich.")}));
+    EXPECT_EQ(reasonOf(fetch), QStringLiteral("Der Abruf ist derzeit nicht möglich."));
 }
 
 // The credentials actions over the real service and keychain: the state is derived anew after

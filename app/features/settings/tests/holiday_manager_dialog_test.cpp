@@ -228,7 +228,7 @@ protected:
 TEST_F(HolidayManagerDialogTest, AnEmptyYearOffersTheDownloadWhichFillsTheListAndHidingMovesARowToTheEnd)
 {
     // Opened: the silent loading asked once for the viewed year, nothing downloaded yet.
-    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::Empty; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::Empty; }));
     EXPECT_EQ(download->ensured, (QStringList{QStringLiteral("24/25")}));
     EXPECT_TRUE(download->downloads.isEmpty());
     EXPECT_EQ(model->emptyText(), QStringLiteral("Lade die Ferien deiner Region für 24/25 automatisch – oder trage "
@@ -236,7 +236,7 @@ TEST_F(HolidayManagerDialogTest, AnEmptyYearOffersTheDownloadWhichFillsTheListAn
     ASSERT_TRUE(shows(QStringLiteral("holidayEmpty")));
 
     test::click(item(QStringLiteral("holidayDownload")));
-    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::List; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::List; }));
     ASSERT_TRUE(
         test::waitUntil([&] { return toastText() == QStringLiteral("Ferienkalender für 24/25 aktualisiert."); }));
     EXPECT_EQ(shownNames(), (QStringList{"<b>x</b>", "Herbstferien"}));
@@ -256,7 +256,7 @@ TEST_F(HolidayManagerDialogTest, AnEmptyYearOffersTheDownloadWhichFillsTheListAn
 
 TEST_F(HolidayManagerDialogTest, DownloadFailuresSayWhyAndAnEndedSessionSaysNothing)
 {
-    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::Empty; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::Empty; }));
     const std::pair<HolidaySyncOutcome, QString> cases[] = {
         {HolidaySyncOutcome::unauthorized, QStringLiteral("Sitzung abgelaufen – bitte neu anmelden.")},
         {HolidaySyncOutcome::serviceUnavailable,
@@ -275,12 +275,12 @@ TEST_F(HolidayManagerDialogTest, DownloadFailuresSayWhyAndAnEndedSessionSaysNoth
         ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("holidayDownload"))->isEnabled(); }));
         EXPECT_EQ(toastText(), text);
     }
-    EXPECT_EQ(model->state(), HolidayManagerDialogContent::Empty);
+    EXPECT_EQ(model->state(), HolidayManagerDialogContent::State::Empty);
 }
 
 TEST_F(HolidayManagerDialogTest, AddingKeepsTheFormWhileBusyOrFailedAndDeletingAsksFirst)
 {
-    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::Empty; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::Empty; }));
     test::click(item(QStringLiteral("holidayAdd")));
     ASSERT_TRUE(shows(QStringLiteral("holidayAddSave")));
     auto* form =
@@ -334,12 +334,12 @@ TEST_F(HolidayManagerDialogTest, AddingKeepsTheFormWhileBusyOrFailedAndDeletingA
     test::click(item(QStringLiteral("holidayAction_delete")));
     ASSERT_TRUE(shows(QStringLiteral("dialogConfirm")));
     test::click(item(QStringLiteral("dialogConfirm")));
-    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::Empty; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::Empty; }));
 }
 
 TEST_F(HolidayManagerDialogTest, AnotherYearReloadsTheListAndLoadsSilently)
 {
-    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::Empty; }));
+    ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::Empty; }));
     model->chooseYear(QStringLiteral("23/24"));
     EXPECT_EQ(model->label(), QStringLiteral("23/24"));
     EXPECT_EQ(container->read(configYearProvider), QStringLiteral("23/24"));

@@ -1,4 +1,5 @@
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/services/secure_storage/secure_storage_service.h"
 #include "app/core/time/time_providers.h"
 #include "app/core/webuntis/single_shot_timer.h"

@@ -269,19 +269,19 @@ TEST_F(ClassImportTest, TheMappingDialogProposesSavesOnlyWhenItWentThroughAndCan
                                        std::make_shared<gradetest::RecordingGradeRepository>(),
                                        std::make_shared<test::FakeWebUntisMappingRepository>()));
     openWith({classCommandsProvider.overrideWithValue(commands)});
-    const QList<SchoolClassEntity> all{schoolClass("c6", "6A", "24/25"), schoolClass("old", "6a", "23/24"),
-                                       schoolClass("c5", "5b", "24/25")};
+    const QList<SchoolClassEntity> everyClass{schoolClass("c6", "6A", "24/25"), schoolClass("old", "6a", "23/24"),
+                                              schoolClass("c5", "5b", "24/25")};
     const QList<ImportableClass> found{course(11, 1, "<i>6a</i>", "M"), course(12, 1, "6a", "M"),
                                        course(12, 2, "6a", "D")};
 
     // Cancelled: nothing written.
-    auto cancelled = ClassImportMappingDialog::show(QStringLiteral("24/25"), found, page(), all, *session);
+    auto cancelled = ClassImportMappingDialog::show(QStringLiteral("24/25"), found, page(), everyClass, *session);
     ASSERT_TRUE(shows(QStringLiteral("classImportCancel")));
     test::click(item(QStringLiteral("classImportCancel")));
     EXPECT_EQ(test::waitFor(std::move(cancelled)), MappingDialogResult::cancelled);
     EXPECT_FALSE(repository->imported.has_value());
 
-    auto shown = ClassImportMappingDialog::show(QStringLiteral("24/25"), found, page(), all, *session);
+    auto shown = ClassImportMappingDialog::show(QStringLiteral("24/25"), found, page(), everyClass, *session);
     ASSERT_TRUE(shows(QStringLiteral("classImportSave")));
     ClassImportMappingModel* model = mapping();
     ASSERT_NE(model, nullptr);
