@@ -159,7 +159,7 @@ public:
         co_return result();
     }
     Stream<TimegridUnitList> watchTimegrid() override { return {}; }
-    QCoro::Task<TimegridUnitList> getTimegrid() override { co_return units; }
+    QCoro::Task<TimegridUnitList> getTimegrid() override { co_return std::as_const(units); }
     QCoro::Task<UntisSyncResult> syncTeacherTimetable(bool, std::optional<CalendarDay>) override
     {
         co_return UntisFresh{};

@@ -324,7 +324,10 @@ TEST_F(HolidayManagerDialogTest, AddingKeepsTheFormWhileBusyOrFailedAndDeletingA
     EXPECT_FALSE(item(QStringLiteral("holidayTypeChip"))->isVisible());
 
     // Cancelling the question deletes nothing; confirming deletes.
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("holidayAction_delete")) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* remove = item(QStringLiteral("holidayAction_delete"));
+        return remove != nullptr && remove->isEnabled();
+    }));
     test::click(item(QStringLiteral("holidayAction_delete")));
     ASSERT_TRUE(shows(QStringLiteral("dialogCancel")));
     test::click(item(QStringLiteral("dialogCancel")));

@@ -50,6 +50,7 @@ protected:
         auto gateway = std::make_shared<WebUntisGatewayImpl>(client, encryption, clock);
         open("Item { objectName: \"page\"; anchors.fill: parent }",
              {todayProvider.overrideWithValue(CalendarDay::of(2025, 9, 17)),
+              sessionLifeProvider.overrideWithValue(std::make_shared<SessionLife>()),
               clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
               secureStorageProvider.overrideWithValue(storage),
               untisFetchSiteProvider.overrideWithValue(std::make_shared<UntisFetchSite>(UntisFetchOnDevice{})),
@@ -81,7 +82,8 @@ protected:
 TEST_F(ClassImportStandInTest, TheDemoYearIsAnalysedMappedAndSavedAndTheNextRunFindsEverythingLinked)
 {
     auto running = runUntisClassImport(page(), *session, QStringLiteral("25/26"));
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("classImportSave")) != nullptr; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("classImportSave")) != nullptr; }, 30000))
+        << toastText().toStdString();
     ASSERT_TRUE(shows(QStringLiteral("classImportSave")));
     auto* model = qobject_cast<ClassImportMappingModel*>(
         item(QStringLiteral("classImportMapping"))->property("model").value<QObject*>());
