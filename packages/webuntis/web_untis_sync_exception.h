@@ -4,12 +4,14 @@
 
 namespace sorvantik {
 
-// No usable WebUntis credentials are stored.
-class WebUntisSyncException : public AppError
+// No usable WebUntis credentials are stored. A state fault, so that its sentence reaches the
+// teacher as it stands.
+class WebUntisSyncException : public StateError
 {
 public:
     WebUntisSyncException()
-        : AppError(QStringLiteral("Keine WebUntis-Zugangsdaten gespeichert. Bitte in den Einstellungen konfigurieren."))
+        : StateError(
+            QStringLiteral("Keine WebUntis-Zugangsdaten gespeichert. Bitte in den Einstellungen konfigurieren."))
     {
     }
 };

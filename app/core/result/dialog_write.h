@@ -42,4 +42,24 @@ bool settleDialogWrite(const QPointer<DialogFrameModel>& dialog, QObject* opener
     return true;
 }
 
+// The same end for a dialog that says a refused or failed write in its own error text (it gets
+// writeOutcomeFeedback's text) instead of over the page; busy says nothing. Closes only on ok.
+template<typename T>
+bool settleDialogWriteInPlace(const QPointer<DialogFrameModel>& dialog, const WriteOutcome<T>& outcome,
+                              const std::function<void(const QString&)>& showError,
+                              const QString& failureMessage = defaultWriteFailureMessage)
+{
+    if (!dialogStillOpen(dialog)) {
+        return isWriteOk(outcome);
+    }
+    if (!isWriteOk(outcome)) {
+        if (const std::optional<QString> text = writeOutcomeFeedback(outcome, failureMessage)) {
+            showError(*text);
+        }
+        return false;
+    }
+    dialog->close(true);
+    return true;
+}
+
 }  // namespace sorvantik

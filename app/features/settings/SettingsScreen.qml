@@ -83,6 +83,13 @@ Page {
                         onClicked: settings.openRegionPicker()
                     }
                     SettingsRow {
+                        objectName: "holidaysRow"
+                        text: settings.holidaysLabel
+                        info: settings.holidaysInfo
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openHolidays()
+                    }
+                    SettingsRow {
                         objectName: "timegridRow"
                         text: timetableSection.label
                         subtitle: timetableSection.subtitle

@@ -1,5 +1,7 @@
 #include "app/features/settings/settings_screen_model.h"
 
+#include "app/features/settings/holiday_manager_dialog.h"
+
 #include "app/core/presentation/keyboard/keyboard_shortcuts.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/presentation/presentation_providers.h"
@@ -91,6 +93,14 @@ void SettingsScreenModel::openRegionPicker()
         return;
     }
     detach(showRegionPicker(this, *m_session), LogArea::settings, QStringLiteral("Land & Region"));
+}
+
+void SettingsScreenModel::openHolidays()
+{
+    if (m_session == nullptr || m_session->isDisposed()) {
+        return;
+    }
+    detach(showHolidayManagerDialog(this, *m_session), LogArea::settings, QStringLiteral("Ferienkalender"));
 }
 
 QStringList SettingsScreenModel::themeOptions() const

@@ -26,6 +26,8 @@ class SettingsScreenModel : public RootScopedViewModel
     // Country name · region name of the session's selection (an unknown code as itself); empty
     // while there is no session or the selection cannot be derived.
     Q_PROPERTY(QString regionSubtitle READ regionSubtitle NOTIFY regionSubtitleChanged)
+    Q_PROPERTY(QString holidaysLabel READ holidaysLabel CONSTANT)
+    Q_PROPERTY(QString holidaysInfo READ holidaysInfo CONSTANT)
     Q_PROPERTY(QString shortcutsLabel READ shortcutsLabel CONSTANT)
     Q_PROPERTY(QString shortcutsSubtitle READ shortcutsSubtitle CONSTANT)
     Q_PROPERTY(QString accountTitle READ accountTitle CONSTANT)
@@ -55,6 +57,8 @@ public:
     int themeIndex() const { return m_themeIndex; }
     QString regionLabel() const { return QStringLiteral("Land & Region"); }
     QString regionSubtitle() const { return m_regionSubtitle; }
+    QString holidaysLabel() const { return QStringLiteral("Ferien & Feiertage"); }
+    QString holidaysInfo() const { return QStringLiteral("Ferien anzeigen und anpassen"); }
     QString accountTitle() const { return QStringLiteral("Account & Sicherheit"); }
     QString shortcutsLabel() const { return QStringLiteral("Tastaturkürzel"); }
     QString shortcutsSubtitle() const { return QStringLiteral("Bedienung mit Pfeilen, Enter, Ziffern und Esc"); }
@@ -81,6 +85,8 @@ public:
     Q_INVOKABLE void openKeyboardShortcuts();
     // The region picker of the open session.
     Q_INVOKABLE void openRegionPicker();
+    // The holiday calendar of the open session ("Ferienkalender").
+    Q_INVOKABLE void openHolidays();
     Q_INVOKABLE void changePassword();
     Q_INVOKABLE void logout();
     // The web login's scanner, as a page of its own.

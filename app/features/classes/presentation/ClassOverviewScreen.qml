@@ -60,6 +60,18 @@ Page {
             font: Theme.text.titleLarge
             color: Theme.color.onSurface
         }
+        UntisImportAction {
+            objectName: "untisImportAction"
+            visible: overview.importShown
+            anchors.right: yearChip.visible ? yearChip.left : parent.right
+            anchors.rightMargin: yearChip.visible ? 8 : 16
+            anchors.verticalCenter: parent.verticalCenter
+            running: overview.importRunning
+            enabled: overview.importEnabled
+            tooltip: overview.importTooltip
+            glyph: overview.importGlyph
+            onClicked: overview.importFromUntis()
+        }
         Button {
             id: yearChip
             objectName: "yearSwitcher"
@@ -113,10 +125,26 @@ Page {
     WorkSurfaceBody {
         anchors.fill: parent
 
+        UnlinkedCoursesCard {
+            id: unlinkedCard
+            objectName: "unlinkedCoursesCard"
+            visible: overview.unlinkedShown
+            x: 16
+            y: 16
+            width: parent.width - 32
+            height: visible ? implicitHeight : 0
+            text: overview.unlinkedText
+            linkLabel: overview.linkLabel
+            linkGlyph: overview.linkGlyph
+            linkOffGlyph: overview.linkOffGlyph
+            onLink: overview.importFromUntis()
+        }
+
         Item {
             id: area
             objectName: "classArea"
             anchors.fill: parent
+            anchors.topMargin: unlinkedCard.visible ? unlinkedCard.height + 16 : 0
 
             // First load: six skeleton tiles in the grid, until the cards are made.
             Grid {

@@ -4,9 +4,13 @@
 #include "app/core/school_year/active_year.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/utils/mounted.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/webuntis/untis_fetch_site.h"
+#include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
 #include "app/features/classes/presentation/dialogs/promote_classes_dialog.h"
 #include "app/features/classes/presentation/dialogs/rollover_dialog.h"
+#include "app/features/classes/presentation/untis_class_import_runner.h"
 #include "app/features/classes/providers.h"
 #include "app/shared/active_school_year/active_school_year.h"
 #include "packages/observability/app_logger.h"
@@ -38,7 +42,8 @@ QCoro::Task<std::optional<PromotionReceipt>> startPromotion(QObject* context, Co
         co_return std::nullopt;
     }
     const QString text = promotionDoneText(*receipt);
-    if (receipt->targetYear == container.read(activeYearProvider)) {
+    const bool viewed = receipt->targetYear == container.read(activeYearProvider);
+    if (viewed) {
         SnackbarHelper::showSuccess(text);
     } else {
         Container* session = &container;
@@ -51,6 +56,22 @@ QCoro::Task<std::optional<PromotionReceipt>> startPromotion(QObject* context, Co
                                        LogArea::schoolYear, QStringLiteral("Schuljahr ansehen"));
                             }
                         }});
+    }
+    // The new classes can be linked to their WebUntis courses at once.
+    if (viewed && container.read(untisFetchSiteProvider)->fetchesOnDevice()) {
+        const std::shared_ptr<IWebUntisSyncQueries> untis = container.read(webUntisSyncQueriesProvider);
+        std::optional<UntisCredentials> credentials;
+        try {
+            credentials = co_await untis->getStoredCredentials();
+        } catch (...) {
+            // The promotion went through; only the linking is left out.
+            AppLogger::warn(QStringLiteral("WebUntis-Zugangsdaten nicht lesbar – keine Kopplung nach dem Übernehmen"),
+                            LogArea::webuntis, std::current_exception());
+        }
+        if (credentials && guarded && isMounted(guarded.data())) {
+            co_await runUntisClassImport(guarded.data(), container, receipt->targetYear,
+                                         UntisImportOrigin::afterPromotion);
+        }
     }
     co_return receipt;
 }

@@ -12,7 +12,9 @@
 #include "app/core/teardown/teardown_providers.h"
 #include "app/core/time/time_providers.h"
 #include "app/core/timetable/providers.h"
+#include "app/core/webuntis/untis_import_state.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/timetable/presentation/timetable_section.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/in_memory_key_value_store.h"
@@ -52,6 +54,11 @@ public:
     QCoro::Task<TimegridUnitList> getTimegrid() override { co_return TimegridUnitList(); }
     StreamController<TimegridUnitList> grids{StreamController<TimegridUnitList>::ReplayLast};
 };
+
+QCoro::Task<UntisImport> untisStateNow(UntisImport state)
+{
+    co_return state;
+}
 
 // A session whose boot is over: nothing to start or resume.
 class FinishedBoot final : public AppBootstrapService
@@ -141,7 +148,9 @@ protected:
         timegridQueriesProvider.overrideWithValue(std::shared_ptr<ITimegridQueries>(timegrid)),
         settingsSnapshotProvider.overrideWithValue(SettingsSnapshot::empty()),
         ownTimegridCommandsProvider.overrideWithValue(std::shared_ptr<OwnTimegridCommands>()),
+        untisImportProvider.overrideWith([this](Ref&) { return untisStateNow(untisState); }),
     });
+    UntisImport untisState = UntisImport::none;
     std::unique_ptr<Container> root;
     std::unique_ptr<test::QmlView> qml;
 };
@@ -202,9 +211,13 @@ TEST_F(SettingsScreenTest, TheTimegridRowWaitsForTheGridThenOpensTheEditorByKeys
 {
     QQuickItem* row = item(QStringLiteral("timegridRow"));
     ASSERT_NE(row, nullptr);
-    // In the general card after the region and before the shortcuts.
+    // In the general card after the region and the holidays, before the shortcuts.
     const QList<QQuickItem*> rows = row->parentItem()->childItems();
-    EXPECT_EQ(rows.indexOf(row), rows.indexOf(item(QStringLiteral("regionRow"))) + 1);
+    QQuickItem* holidays = item(QStringLiteral("holidaysRow"));
+    EXPECT_EQ(rows.indexOf(holidays), rows.indexOf(item(QStringLiteral("regionRow"))) + 1);
+    EXPECT_EQ(holidays->property("text"), QStringLiteral("Ferien & Feiertage"));
+    EXPECT_EQ(holidays->property("info"), QStringLiteral("Ferien anzeigen und anpassen"));
+    EXPECT_EQ(rows.indexOf(row), rows.indexOf(holidays) + 1);
     EXPECT_EQ(rows.indexOf(row) + 1, rows.indexOf(item(QStringLiteral("shortcutsRow"))));
     EXPECT_EQ(row->property("text"), QStringLiteral("Stundenraster"));
     EXPECT_EQ(row->property("info"), QStringLiteral("Beginn und Ende der Stunden festlegen"));
@@ -214,7 +227,7 @@ TEST_F(SettingsScreenTest, TheTimegridRowWaitsForTheGridThenOpensTheEditorByKeys
     timegrid->grids.add(makeTimegridUnitList({}));
     ASSERT_TRUE(test::waitUntil([&] { return row->isEnabled(); }));
     EXPECT_EQ(row->property("subtitle"), QStringLiteral("Vorgabe: ab 07:30 Uhr, 45 Minuten je Stunde"));
-    item(QStringLiteral("regionRow"))->forceActiveFocus(Qt::TabFocusReason);
+    holidays->forceActiveFocus(Qt::TabFocusReason);
     test::key(qml->view(), Qt::Key_Tab);
     ASSERT_EQ(qml->view().activeFocusItem(), row);
     test::key(qml->view(), Qt::Key_Return);
@@ -224,6 +237,26 @@ TEST_F(SettingsScreenTest, TheTimegridRowWaitsForTheGridThenOpensTheEditorByKeys
         QQuickItem* rowsForm = qml->findInWindow(QStringLiteral("timegridRows"));
         return rowsForm == nullptr || !rowsForm->isVisible();
     }));
+}
+
+TEST_F(SettingsScreenTest, WhileWebUntisIsConnectedTheTimegridRowSaysSoAndTheEditorMayFetch)
+{
+    auto* section = qml->root()->findChild<TimetableSection*>(QStringLiteral("timetableSection"));
+    ASSERT_NE(section, nullptr);
+    QQuickItem* row = item(QStringLiteral("timegridRow"));
+    EXPECT_EQ(row->property("info"), QStringLiteral("Beginn und Ende der Stunden festlegen"));
+    EXPECT_TRUE(std::holds_alternative<TimegridOwn>(section->origin()));
+    for (const UntisImport state : {UntisImport::live, UntisImport::disrupted, UntisImport::orphaned}) {
+        untisState = state;
+        session->invalidate(untisImportProvider);
+        const bool connected = state != UntisImport::orphaned;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return row->property("info")
+                   == (connected ? QStringLiteral("Aus WebUntis – Ändern übernimmt die Zeiten")
+                                 : QStringLiteral("Beginn und Ende der Stunden festlegen"));
+        }));
+        EXPECT_EQ(std::holds_alternative<TimegridFetchable>(section->origin()), connected);
+    }
 }
 
 TEST_F(SettingsScreenTest, TheAppearanceChoiceStoresTheThemeModeAtOnce)

@@ -16,6 +16,44 @@ TimetableSection::TimetableSection(QObject* parent)
     watch(openSessionContainerProvider, [this](const std::shared_ptr<Container>& session) { followSession(session); });
 }
 
+namespace {
+
+bool connected(UntisImport state)
+{
+    return state == UntisImport::live || state == UntisImport::disrupted;
+}
+
+// The editor holds the fetch only weakly to the session: a signed-out session is not kept alive.
+QCoro::Task<TimegridFetchOutcome> fetchFromUntis(std::weak_ptr<Container> weak)
+{
+    const std::shared_ptr<Container> session = weak.lock();
+    if (session == nullptr || session->isDisposed()) {
+        co_return TimegridFetchDeclined{QStringLiteral("Der Abruf ist derzeit nicht möglich.")};
+    }
+    const UntisTimegridFetch fetch = co_await fetchUntisTimegrid(*session);
+    if (const auto* fetched = std::get_if<UntisTimegridFetched>(&fetch)) {
+        co_return TimegridFetched{fetched->units, fetched->summary};
+    }
+    co_return TimegridFetchDeclined{std::get<UntisTimegridDeclined>(fetch).reason};
+}
+
+}  // namespace
+
+QString TimetableSection::info() const
+{
+    return connected(m_import) ? QStringLiteral("Aus WebUntis – Ändern übernimmt die Zeiten")
+                               : QStringLiteral("Beginn und Ende der Stunden festlegen");
+}
+
+TimegridOrigin TimetableSection::origin() const
+{
+    if (!connected(m_import) || m_session == nullptr) {
+        return TimegridOwn{};
+    }
+    const std::weak_ptr<Container> session = m_session;
+    return TimegridFetchable{[session] { return fetchFromUntis(session); }};
+}
+
 QString TimetableSection::subtitle() const
 {
     if (!m_units) {
@@ -31,7 +69,9 @@ void TimetableSection::followSession(const std::shared_ptr<Container>& session)
     }
     m_session = session;
     m_gridWatch = Subscription();
+    m_importWatch = Subscription();
     setUnits(std::nullopt);
+    setImport(UntisImport::none);
     if (session == nullptr || session->isDisposed()) {
         return;
     }
@@ -44,6 +84,18 @@ void TimetableSection::followSession(const std::shared_ptr<Container>& session)
             }
         },
         {}, true);
+    m_importWatch = session->listen(
+        untisImportOrNoneProvider, [this](const UntisImport*, const UntisImport& state) { setImport(state); }, {},
+        true);
+}
+
+void TimetableSection::setImport(UntisImport state)
+{
+    if (state == m_import) {
+        return;
+    }
+    m_import = state;
+    Q_EMIT importChanged();
 }
 
 void TimetableSection::setUnits(std::optional<TimegridUnitList> units)

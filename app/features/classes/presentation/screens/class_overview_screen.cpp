@@ -7,7 +7,12 @@
 #include "app/core/school_year/providers.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/time/time_providers.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/webuntis/untis_fetch_site.h"
+#include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
+#include "app/features/classes/presentation/controllers/class_import_controller.h"
+#include "app/features/classes/presentation/untis_class_import_runner.h"
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
 #include "app/features/classes/presentation/dialogs/class_context_menu_dialog.h"
 #include "app/features/classes/presentation/promotion_flow.h"
@@ -37,6 +42,7 @@ ClassOverviewModel::ClassOverviewModel(QObject* parent)
             Q_EMIT yearStartChanged();
             Q_EMIT stateChanged();
         }
+        followUnlinked();
     });
     watch(availableSchoolYearsProvider, [this](const QStringList& years) {
         if (years != m_years) {
@@ -47,10 +53,23 @@ ClassOverviewModel::ClassOverviewModel(QObject* parent)
     watch(schoolYearConfigProvider, [this](const SchoolYearConfigSet& configs) {
         m_configs = configs;
         Q_EMIT yearStartChanged();
+        followUnlinked();
     });
     watch(todayProvider, [this](const CalendarDay& today) {
         m_today = today;
         Q_EMIT yearStartChanged();
+        followUnlinked();
+    });
+    watch(untisFetchSiteProvider, [this](const std::shared_ptr<UntisFetchSite>& site) {
+        m_fetchesOnDevice = site != nullptr && site->fetchesOnDevice();
+        Q_EMIT importChanged();
+        Q_EMIT unlinkedChanged();
+    });
+    watch(classImportControllerProvider, [this](const ClassImportState& state) {
+        if (state.running != m_importRunning) {
+            m_importRunning = state.running;
+            Q_EMIT importChanged();
+        }
     });
 }
 
@@ -203,6 +222,64 @@ void ClassOverviewModel::switchYear(const QString& label)
     }
     detach(switchActiveSchoolYear(this, *container(), label, YearChoiceReason::user), LogArea::schoolYear,
            QStringLiteral("Schuljahr wechseln"));
+}
+
+UnlinkedCoursesCardLook ClassOverviewModel::unlinkedLook() const
+{
+    return unlinkedCoursesCardLook(m_fetchesOnDevice, !m_unlinkedYear.isEmpty(), m_unlinkedCount);
+}
+
+void ClassOverviewModel::followUnlinked()
+{
+    Container* session = container();
+    const QString current = currentYear();
+    const QString year = !current.isEmpty() && m_viewedYear == current ? current : QString();
+    if (session == m_unlinkedContainer && year == m_unlinkedYear) {
+        return;
+    }
+    m_unlinkedContainer = session;
+    m_unlinkedYear = year;
+    m_unlinkedWatch = Subscription();
+    m_unlinkedCount = 0;
+    if (session != nullptr && !session->isDisposed() && !year.isEmpty()) {
+        // The last known count stays while it is counted again; a failure counts as none.
+        m_unlinkedWatch = session->listen(
+            unlinkedUntisCourseCountProvider(year),
+            [this](const AsyncValue<int>*, const AsyncValue<int>& count) {
+                const int* value = count.valueOrNull();
+                const int next = count.hasError() && !count.isLoading() ? 0 : (value != nullptr ? *value : 0);
+                if (next != m_unlinkedCount) {
+                    m_unlinkedCount = next;
+                    Q_EMIT unlinkedChanged();
+                }
+            },
+            {}, true);
+    }
+    Q_EMIT unlinkedChanged();
+}
+
+QString ClassOverviewModel::importGlyph() const
+{
+    return iconText(materialIcon("cloud_download"));
+}
+
+QString ClassOverviewModel::linkGlyph() const
+{
+    return iconText(materialIcon("link"));
+}
+
+QString ClassOverviewModel::linkOffGlyph() const
+{
+    return iconText(materialIcon("link_off"));
+}
+
+void ClassOverviewModel::importFromUntis()
+{
+    if (container() == nullptr || m_importRunning) {
+        return;
+    }
+    detach(runUntisClassImport(this, *container(), container()->read(activeYearProvider), UntisImportOrigin::button),
+           LogArea::ui, QStringLiteral("Klassen aus WebUntis"));
 }
 
 void ClassOverviewModel::retry()

@@ -2,6 +2,8 @@
 
 #include "app/core/providers/view_model.h"
 #include "app/features/classes/presentation/screens/class_cards_model.h"
+#include "app/features/classes/presentation/unlinked_courses_card.h"
+#include "app/features/classes/presentation/untis_import_action.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/core/async_value.h"
 #include "packages/core/calendar_day.h"
@@ -44,6 +46,18 @@ class ClassOverviewModel : public ViewModel
     Q_PROPERTY(QString calendarGlyph READ calendarGlyph CONSTANT)
     Q_PROPERTY(QString addGlyph READ addGlyph CONSTANT)
     Q_PROPERTY(QString upgradeGlyph READ upgradeGlyph CONSTANT)
+    // The WebUntis import action: shown, a disabled spinner while an import runs, its tooltip.
+    Q_PROPERTY(bool importShown READ importShown NOTIFY importChanged)
+    Q_PROPERTY(bool importRunning READ importRunning NOTIFY importChanged)
+    Q_PROPERTY(bool importEnabled READ importEnabled NOTIFY importChanged)
+    Q_PROPERTY(QString importTooltip READ importTooltip NOTIFY importChanged)
+    Q_PROPERTY(QString importGlyph READ importGlyph CONSTANT)
+    // The card of WebUntis courses without a class, for the current school year only.
+    Q_PROPERTY(bool unlinkedShown READ unlinkedShown NOTIFY unlinkedChanged)
+    Q_PROPERTY(QString unlinkedText READ unlinkedText NOTIFY unlinkedChanged)
+    Q_PROPERTY(QString linkLabel READ linkLabel CONSTANT)
+    Q_PROPERTY(QString linkGlyph READ linkGlyph CONSTANT)
+    Q_PROPERTY(QString linkOffGlyph READ linkOffGlyph CONSTANT)
 
 public:
     // What the work area shows: skeletons, the failure, the cards, or the empty state.
@@ -73,6 +87,16 @@ public:
     QString calendarGlyph() const;
     QString addGlyph() const;
     QString upgradeGlyph() const;
+    bool importShown() const { return importLook().shown; }
+    bool importRunning() const { return importLook().spinner; }
+    bool importEnabled() const { return importLook().enabled; }
+    QString importTooltip() const { return importLook().tooltip; }
+    QString importGlyph() const;
+    bool unlinkedShown() const { return unlinkedLook().shown; }
+    QString unlinkedText() const { return unlinkedLook().text; }
+    QString linkLabel() const { return QStringLiteral("Zuordnen"); }
+    QString linkGlyph() const;
+    QString linkOffGlyph() const;
 
     // The cards in their order.
     const QList<SchoolClassUIModel>& shown() const { return m_shown; }
@@ -85,6 +109,8 @@ public:
     Q_INVOKABLE void promotePrevious();
     Q_INVOKABLE void switchYear(const QString& label);
     Q_INVOKABLE void retry();
+    // The WebUntis class import for the viewed year (the import action and the card's link).
+    Q_INVOKABLE void importFromUntis();
 
 Q_SIGNALS:
     void stateChanged();
@@ -92,11 +118,17 @@ Q_SIGNALS:
     void yearsChanged();
     void yearStartChanged();
     void windowWidthChanged();
+    void importChanged();
+    void unlinkedChanged();
 
 private:
     QString currentYear() const;
     // After the classes changed: the cards, and the state when it moved.
     void refresh();
+    UntisImportActionLook importLook() const { return untisImportActionLook(m_importRunning, m_fetchesOnDevice); }
+    UnlinkedCoursesCardLook unlinkedLook() const;
+    // Counts the viewed year's unlinked courses while it is the current one.
+    void followUnlinked();
 
     AsyncValue<QList<SchoolClassUIModel>> m_classes = AsyncValue<QList<SchoolClassUIModel>>::loading();
     QList<SchoolClassUIModel> m_shown;
@@ -106,6 +138,12 @@ private:
     std::optional<CalendarDay> m_today;
     qreal m_windowWidth = 1000;
     ClassCardsModel m_cards;
+    bool m_importRunning = false;
+    bool m_fetchesOnDevice = false;
+    Container* m_unlinkedContainer = nullptr;
+    QString m_unlinkedYear;
+    Subscription m_unlinkedWatch;
+    int m_unlinkedCount = 0;
 };
 
 }  // namespace sorvantik
