@@ -40,6 +40,8 @@ void qml_register_types_Sorvantik_Keyboard();
 namespace sorvantik {
 namespace {
 
+const CalendarDay kToday = CalendarDay::of(2025, 3, 3);
+
 [[maybe_unused]] const auto linkThemeTypes = &qml_register_types_Sorvantik_Theme;
 [[maybe_unused]] const auto linkStyleTypes = &qml_register_types_SorvantikStyle;
 [[maybe_unused]] const auto linkGradeTypes = &qml_register_types_Sorvantik_Grades;
@@ -111,11 +113,8 @@ Delivered deliver(int dayCount)
             grades.append(GradeUIModel(grade));
         }
         for (int d = 1; d < data.days.size(); d += 9) {
-            DailyStudentStatusEntity status;
-            status.studentId = student.id;
-            status.date = data.days[d];
-            status.absenceType = AbsenceRegistry::unexcused();
-            statuses.append(status);
+            statuses.append(DailyStudentStatusEntity{QString(), student.id, data.days[d], AbsenceRegistry::unexcused(),
+                                                     std::nullopt, Instant()});
         }
         data.grades.append(grades);
         data.statuses.append(statuses);
@@ -166,7 +165,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         const MatrixCell cell =
-            MatrixCells::body(m_columns[index.column()], m_rows[index.row()], m_names[index.row()], {}, false);
+            MatrixCells::body(m_columns[index.column()], m_rows[index.row()], m_names[index.row()], kToday, false);
         switch (role) {
         case Qt::UserRole + 1:
             return cell.kind;
