@@ -166,6 +166,18 @@ FullExportData assemble(AccountExportReading reading, const std::shared_ptr<Data
     return data;
 }
 
+// Decrypting and sorting every row is most of the export's work: on a worker the progress stays
+// live. An error comes back as a value.
+std::pair<FullExportData, std::exception_ptr> assembleOnWorker(AccountExportReading reading,
+                                                               const std::shared_ptr<DataEncryptionService>& encryption)
+{
+    try {
+        return {assemble(std::move(reading), encryption), nullptr};
+    } catch (...) {
+        return {FullExportData{}, std::current_exception()};
+    }
+}
+
 // Built on a worker from its own copy; an error comes back as a value.
 std::pair<QByteArray, std::exception_ptr> zipOnWorker(const FullExportData& data, DecimalSeparator separator,
                                                       const DatedWorkbookEncoder& encoder)
@@ -194,9 +206,14 @@ QCoro::Task<FullExportData> FullExportService::collectData()
     const std::shared_ptr<FullExportService> self = shared_from_this();
     auto reading = m_reader->readAccount(furtherSelects());
     AccountExportReading read = co_await reading;
-    FullExportData data = assemble(std::move(read), m_encryption);
+    // A named future: GCC 12 destroys temporaries inside a co_await expression twice.
+    auto assembling = QtConcurrent::run(&assembleOnWorker, std::move(read), m_encryption);
+    auto [data, error] = co_await assembling;
+    if (error) {
+        std::rethrow_exception(error);
+    }
     data.exportedAt = Instant::fromDateTime(m_clock());
-    co_return data;
+    co_return std::move(data);
 }
 
 FullExportData FullExportService::filterByYears(FullExportData data, const QSet<QString>& years)
