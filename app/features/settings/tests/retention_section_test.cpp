@@ -40,16 +40,20 @@ TEST_F(RetentionSectionTest, TheRowsFollowTheStoredModeAnnouncementAndLastPurge)
         save(QStringLiteral("retention_announcement"), c.announcement);
         save(QStringLiteral("retention_last_purge"), c.trace);
         QQuickItem* modeRow = item(QStringLiteral("retentionModeRow"));
-        ASSERT_TRUE(test::waitUntil([&] { return modeRow->property("subtitle").toString() == c.subtitle; }))
-            << modeRow->property("subtitle").toString().toStdString();
-        EXPECT_EQ(modeRow->property("text"), QStringLiteral("Alte Schuljahre aufbewahren"));
         QQuickItem* announced = item(QStringLiteral("retentionAnnouncedRow"));
+        QQuickItem* traced = item(QStringLiteral("retentionTraceRow"));
+        // The three settings arrive one by one: wait for the last of them.
+        test::waitUntil([&] {
+            return modeRow->property("subtitle").toString() == c.subtitle && announced->isVisible() == c.announced
+                   && traced->isVisible() == !c.trace.isEmpty();
+        });
+        EXPECT_EQ(modeRow->property("subtitle").toString(), c.subtitle);
+        EXPECT_EQ(modeRow->property("text"), QStringLiteral("Alte Schuljahre aufbewahren"));
         EXPECT_EQ(announced->isVisible(), c.announced);
         if (c.announced) {
             EXPECT_EQ(announced->property("title"), QStringLiteral("Löschung angekündigt"));
             EXPECT_EQ(announced->property("subtitle"), QStringLiteral("ab 29.03.2025"));
         }
-        QQuickItem* traced = item(QStringLiteral("retentionTraceRow"));
         EXPECT_EQ(traced->isVisible(), !c.trace.isEmpty());
         if (!c.trace.isEmpty()) {
             EXPECT_EQ(traced->property("title"), QStringLiteral("Zuletzt gelöscht"));
