@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -31,6 +32,9 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
+#include <utility>
 
 void qml_register_types_Sorvantik_Theme();
 void qml_register_types_SorvantikStyle();
@@ -135,6 +139,7 @@ public:
         const MatrixColumnWidths widths =
             MatrixLayoutCalculator::calculate({title, 1.0, 0}, {}, data.pupils, data.assessments);
         beginResetModel();
+        m_last.reset();
         m_rows.clear();
         for (int p = 0; p < data.pupils.size(); ++p) {
             m_rows.append(MatrixRowModel::derive({}, data.grades[p], {}, std::nullopt, schoolClass, 0,
@@ -155,17 +160,27 @@ public:
     void reset()
     {
         beginResetModel();
+        m_last.reset();
         endResetModel();
     }
-    void rowChanged(int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void rowChanged(int row)
+    {
+        m_last.reset();
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
     double widthOf(int column) const { return m_columns.widthAt(column); }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns.size(); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const MatrixCell cell =
-            MatrixCells::body(m_columns[index.column()], m_rows[index.row()], m_names[index.row()], kToday, false);
+        // As the matrix's own model: the cell is worked out once for all its roles.
+        if (!m_last || m_last->first != QPoint(index.column(), index.row())) {
+            m_last.emplace(
+                QPoint(index.column(), index.row()),
+                MatrixCells::body(m_columns[index.column()], m_rows[index.row()], m_names[index.row()], kToday, false));
+        }
+        const MatrixCell& cell = m_last->second;
         switch (role) {
         case Qt::UserRole + 1:
             return cell.kind;
@@ -215,6 +230,7 @@ private:
     QStringList m_names;
     MatrixColumns m_columns;
     QList<MatrixHeader> m_headers;
+    mutable std::optional<std::pair<QPoint, MatrixCell>> m_last;
 };
 
 // The raw side: one text per cell.

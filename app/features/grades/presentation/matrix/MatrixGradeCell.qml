@@ -51,6 +51,9 @@ GridFocusCell {
         }
     }
 
+    readonly property font valueFont: Qt.font({ family: Theme.text.titleMedium.family,
+                                                pixelSize: Theme.text.titleMedium.pixelSize, weight: Font.Bold })
+
     Accessible.role: cell.focusable ? Accessible.Button : Accessible.Cell
     Accessible.name: cell.spoken
 
@@ -72,58 +75,96 @@ GridFocusCell {
         enabled: cell.focusable
         onActivated: cell.table.activateCell(cell.row, cell.column)
 
-        Row {
+        Text {
             anchors.centerIn: parent
-            visible: cell.kind === "value"
-            spacing: 0
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: cell.text
-                textFormat: Text.PlainText
-                font: Qt.font({ family: Theme.text.titleMedium.family, pixelSize: Theme.text.titleMedium.pixelSize,
-                                weight: Font.Bold })
-                color: cell.textColor
-            }
-            InlineValueDivider {
-                visible: cell.secondText !== ""
-                height: 18
-                margin: 8
-                color: cell.textColor
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Label {
-                visible: cell.secondText !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                text: cell.secondText
-                textFormat: Text.PlainText
-                font: Qt.font({ family: Theme.text.titleMedium.family, pixelSize: Theme.text.titleMedium.pixelSize,
-                                weight: Font.Bold })
-                color: cell.textColor
+            visible: cell.kind === "value" && cell.secondText === ""
+            text: cell.text
+            textFormat: Text.PlainText
+            font: cell.valueFont
+            color: cell.textColor
+        }
+
+        // What only some cells show is built in those cells alone: a first frame builds a few
+        // hundred cells, and every item in all of them counts.
+        Loader {
+            anchors.fill: parent
+            sourceComponent: {
+                if (cell.kind === "check")
+                    return checkPart
+                if (cell.kind === "warning")
+                    return warningPart
+                if (cell.kind === "value" && cell.secondText !== "")
+                    return pairPart
+                if (cell.late || cell.homework || cell.material || cell.note)
+                    return badgesPart
+                return null
             }
         }
 
-        AppIcon {
-            objectName: "matrixResultWarning"
-            anchors.centerIn: parent
-            visible: cell.kind === "warning"
-            glyph: cell.table.warningGlyph
-            size: 18
-            color: Theme.color.error
-            HoverHandler { id: warningHover }
-            ToolTip.visible: warningHover.hovered
-            ToolTip.text: cell.spoken
+        Component {
+            id: pairPart
+            Item {
+                Row {
+                    anchors.centerIn: parent
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: cell.text
+                        textFormat: Text.PlainText
+                        font: cell.valueFont
+                        color: cell.textColor
+                    }
+                    InlineValueDivider {
+                        height: 18
+                        margin: 8
+                        color: cell.textColor
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: cell.secondText
+                        textFormat: Text.PlainText
+                        font: cell.valueFont
+                        color: cell.textColor
+                    }
+                }
+            }
         }
 
-        OptimisticCheckboxCell {
-            anchors.centerIn: parent
-            visible: cell.kind === "check"
-            checked: cell.checked
-            onToggled: surface.activate()
+        Component {
+            id: warningPart
+            Item {
+                AppIcon {
+                    objectName: "matrixResultWarning"
+                    anchors.centerIn: parent
+                    glyph: cell.table.warningGlyph
+                    size: 18
+                    color: Theme.color.error
+                    HoverHandler { id: warningHover }
+                    ToolTip.visible: warningHover.hovered
+                    ToolTip.text: cell.spoken
+                }
+            }
         }
 
-        MatrixBadge { visible: cell.late; text: "V"; color: Theme.event.onLateContainer; x: 4; y: 2 }
-        MatrixBadge { visible: cell.homework; text: "HA"; color: Theme.event.onHomeworkContainer; x: parent.width - width - 4; y: 2 }
-        MatrixBadge { visible: cell.material; text: "MA"; color: Theme.event.onMaterialContainer; x: parent.width - width - 4; y: parent.height - height - 2 }
-        MatrixBadge { visible: cell.note; text: "N"; color: Theme.status.success; x: 4; y: parent.height - height - 2 }
+        Component {
+            id: checkPart
+            Item {
+                OptimisticCheckboxCell {
+                    anchors.centerIn: parent
+                    checked: cell.checked
+                    onToggled: surface.activate()
+                }
+            }
+        }
+
+        Component {
+            id: badgesPart
+            Item {
+                MatrixBadge { visible: cell.late; text: "V"; color: Theme.event.onLateContainer; x: 4; y: 2 }
+                MatrixBadge { visible: cell.homework; text: "HA"; color: Theme.event.onHomeworkContainer; x: parent.width - width - 4; y: 2 }
+                MatrixBadge { visible: cell.material; text: "MA"; color: Theme.event.onMaterialContainer; x: parent.width - width - 4; y: parent.height - height - 2 }
+                MatrixBadge { visible: cell.note; text: "N"; color: Theme.status.success; x: 4; y: parent.height - height - 2 }
+            }
+        }
     }
 }

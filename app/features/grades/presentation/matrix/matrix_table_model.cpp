@@ -26,6 +26,7 @@ void MatrixTableModel::reset(std::vector<std::unique_ptr<MatrixStudentRow>> rows
                              CalendarDay today)
 {
     beginResetModel();
+    forgetCell();
     m_rows = std::move(rows);
     m_columns = std::move(columns);
     m_today = today;
@@ -40,10 +41,12 @@ void MatrixTableModel::setColumns(MatrixColumns columns, CalendarDay today)
 {
     if (columns.sameColumns(m_columns) && today == m_today) {
         // Only the widths changed: the cells stay.
+        forgetCell();
         m_columns = std::move(columns);
         return;
     }
     beginResetModel();
+    forgetCell();
     m_columns = std::move(columns);
     m_today = today;
     endResetModel();
@@ -51,6 +54,7 @@ void MatrixTableModel::setColumns(MatrixColumns columns, CalendarDay today)
 
 void MatrixTableModel::setTicks(const QHash<QString, bool>& ticks)
 {
+    forgetCell();
     const QHash<QString, bool> before = std::exchange(m_ticks, ticks);
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_columns[c].kind() != MatrixColumnKind::checklist) {
@@ -98,6 +102,8 @@ bool MatrixTableModel::shownTick(const QString& checklistId, const QString& stud
 
 OptimisticTick& MatrixTableModel::tickState(const QString& checklistId, const QString& studentId)
 {
+    // The caller changes the tick through the reference.
+    forgetCell();
     const QString key = tickKey(checklistId, studentId);
     auto found = m_tickStates.find(key);
     if (found == m_tickStates.end()) {
@@ -109,6 +115,7 @@ OptimisticTick& MatrixTableModel::tickState(const QString& checklistId, const QS
 
 void MatrixTableModel::tickShown(const QString& checklistId, const QString& studentId)
 {
+    forgetCell();
     const int r = rowOf(studentId);
     const int c = m_columns.indexOf(MatrixColumn::checklist(ChecklistEntity{.id = checklistId}));
     if (r >= 0 && c >= 0) {
@@ -147,7 +154,10 @@ QVariant MatrixTableModel::data(const QModelIndex& index, int role) const
     if (role == ColKeyRole) {
         return MatrixColRef::data(m_columns[index.column()]).toString();
     }
-    const MatrixCell cell = cellAt(index.row(), index.column());
+    if (!m_lastCell || m_lastCell->row != index.row() || m_lastCell->column != index.column()) {
+        m_lastCell = LastCell{index.row(), index.column(), cellAt(index.row(), index.column())};
+    }
+    const MatrixCell& cell = m_lastCell->cell;
     switch (role) {
     case KindRole:
         return cell.kind;
@@ -191,6 +201,7 @@ void MatrixTableModel::rowChanged(MatrixStudentRow* row)
 {
     for (int r = 0; r < int(m_rows.size()); ++r) {
         if (m_rows[r].get() == row) {
+            forgetCell();
             if (!m_columns.isEmpty()) {
                 Q_EMIT dataChanged(index(r, 0), index(r, m_columns.size() - 1));
             }

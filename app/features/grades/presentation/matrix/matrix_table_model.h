@@ -10,6 +10,7 @@
 #include <qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sorvantik {
@@ -66,12 +67,23 @@ public:
 
 private:
     void rowChanged(MatrixStudentRow* row);
+    // Forgets the cell worked out last; every change of rows, columns or ticks calls it.
+    void forgetCell() const { m_lastCell.reset(); }
+
+    // The view reads a cell's roles one by one: the cell is worked out once for all of them.
+    struct LastCell
+    {
+        int row;
+        int column;
+        MatrixCell cell;
+    };
 
     std::vector<std::unique_ptr<MatrixStudentRow>> m_rows;
     MatrixColumns m_columns;
     CalendarDay m_today = CalendarDay::fromEpochDays(0);
     QHash<QString, bool> m_ticks;
     QHash<QString, OptimisticTick> m_tickStates;
+    mutable std::optional<LastCell> m_lastCell;
 };
 
 }  // namespace sorvantik

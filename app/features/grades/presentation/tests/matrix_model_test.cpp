@@ -114,9 +114,15 @@ TEST_F(MatrixModelTest, AGradeWriteChangesOnlyThatPupilsRow)
     QSignalSpy resets(matrix.cells(), &QAbstractItemModel::modelReset);
     const int diktatColumn = matrix.cells()->columns().indexOf(MatrixColumn::assessment(AssessmentUIModel(diktat)));
     ASSERT_GE(diktatColumn, 0);
+    // The view reads the cell role by role; the cell it read last must not outlive the write.
+    const QModelIndex claraDiktat = matrix.cells()->index(2, diktatColumn);
+    ASSERT_NE(matrix.cells()->data(claraDiktat, MatrixTableModel::TextRole).toString(), QStringLiteral("1"));
     expectOk(test::waitFor(
         session->read(gradeCommandsProvider)->saveAssessmentGrade(diktat.id, std::nullopt, clara, Decimal(1))));
     ASSERT_TRUE(waitUntil([&] { return matrix.cells()->cellAt(2, diktatColumn).text == QStringLiteral("1"); }));
+    EXPECT_EQ(matrix.cells()->data(claraDiktat, MatrixTableModel::TextRole).toString(), QStringLiteral("1"));
+    EXPECT_EQ(matrix.cells()->data(claraDiktat, MatrixTableModel::SpokenRole).toString(),
+              matrix.cells()->cellAt(2, diktatColumn).spoken);
     EXPECT_EQ(resets.count(), 0);
     ASSERT_FALSE(changes.isEmpty());
     for (const QList<QVariant>& change : changes) {
