@@ -1,8 +1,6 @@
 // A pulled page of 500 grades applied by the page processor (decryption on a worker, merge against
 // the present rows and their clocks, one import with field clocks and debt settling) next to raw
 // sqlite3 inserting the same decrypted rows with the same upsert text in one transaction.
-#include "app/core/database/app_database.h"
-#include "app/core/database/connection/connection_slot.h"
 #include "app/core/database/connection/native.h"
 #include "app/core/services/sync/build_db_sync_data_processor.h"
 #include "app/core/services/sync/sync_table_registry.h"
@@ -11,10 +9,7 @@
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/sync/parsed_hlc.h"
 #include "packages/sync/sync_field_crypto.h"
-#include "tests/support/wait_for.h"
-
-#include <QDate>
-#include <QTemporaryDir>
+#include "sync_bench_database.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,54 +17,16 @@
 namespace sorvantik {
 namespace {
 
+using bench::benchGrade;
+using bench::SyncBenchDatabase;
+
 constexpr int kRows = 500;
 
-SyncRecordJson grade(int i, qint64 round)
+// The pulled page's database, with the key the page is sealed with.
+struct Setup : SyncBenchDatabase
 {
-    auto row = SyncRecordJson::parse(
-        R"({"id":"","student_id":"s1","assessment_id":null,"date":"","encrypted_value":"","encrypted_note":null,"grading_system_id":"de_1_6","updated_at":"2024-03-01T12:00:00.000Z"})");
-    row["id"] = QStringLiteral("g%1").arg(i).toStdString();
-    row["date"] = QDate(2020, 1, 1).addDays(i).toString(Qt::ISODate).toStdString();
-    row["encrypted_value"] = QStringLiteral("enc:%1").arg(round).toStdString();
-    return row;
-}
-
-struct Setup
-{
-    QTemporaryDir home;
-    DatabaseHealth health;
-    ConnectionSlot slot;
-    std::unique_ptr<AppDatabase> owned;
-    std::shared_ptr<AppDatabase> database;
     std::shared_ptr<const DataEncryptionService> encryption =
         std::make_shared<DataEncryptionService>(QByteArray(32, '\x42'));
-
-    Setup()
-    {
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
-        owned = std::make_unique<AppDatabase>(slot.connection(), health);
-        owned->armWrites();
-        database = std::shared_ptr<AppDatabase>(owned.get(), [](AppDatabase*) {});
-        const QList<SqlStatement> parents{
-            kSyncTableSpecByName()
-                .at(QStringLiteral("school_classes"))
-                .upsert(SyncRecordJson::parse(
-                    R"({"id":"c1","encrypted_name":"enc:n","encrypted_subject":null,"school_year":"24/25","semester1_oral_weight":50,"semester2_oral_weight":50,"semester1_weight":50,"exam_grading_system":"enc:e","participation_system":"enc:p","encrypted_room_size":null,"color_index":0,"updated_at":"2024-03-01T12:00:00.000Z"})")),
-            kSyncTableSpecByName()
-                .at(QStringLiteral("students"))
-                .upsert(SyncRecordJson::parse(
-                    R"({"id":"s1","class_id":"c1","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2024-03-01T12:00:00.000Z"})"))};
-        sorvantik::test::waitFor(database->runWithoutOutbox([&](DbScope& scope) -> QCoro::Task<void> {
-            for (const SqlStatement& statement : parents) {
-                co_await scope.run(statement);
-            }
-        }));
-    }
-    ~Setup()
-    {
-        sorvantik::test::waitFor(owned->close());
-        slot.forget();
-    }
 
     // The page as the server sends it: tier-2 fields encrypted, one clock per field.
     SyncRecordJson page(qint64 round) const
@@ -78,7 +35,7 @@ struct Setup
             formatHlc(Instant::utc(2026, 1, 1).plus(std::chrono::seconds(round)), 0, QStringLiteral("other"));
         SyncRecordJson rows = SyncRecordJson::array();
         for (int i = 0; i < kRows; ++i) {
-            SyncRecordJson row = SyncFieldCrypto::encryptOutbound(QStringLiteral("grades"), grade(i, round),
+            SyncRecordJson row = SyncFieldCrypto::encryptOutbound(QStringLiteral("grades"), benchGrade(i, round),
                                                                   *encryption, QStringLiteral("g%1").arg(i));
             SyncRecordJson clocks = SyncRecordJson::object();
             for (const char* column : {"date", "encrypted_value", "grading_system_id", "student_id"}) {
@@ -113,7 +70,7 @@ void BM_PageRaw(benchmark::State& state)
 {
     Setup setup;
     const auto& spec = kSyncTableSpecByName().at(QStringLiteral("grades"));
-    const SqlStatement sample = spec.upsert(grade(0, 0));
+    const SqlStatement sample = spec.upsert(benchGrade(0, 0));
     sqlite3* db = nullptr;
     sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
@@ -124,7 +81,7 @@ void BM_PageRaw(benchmark::State& state)
         state.PauseTiming();
         QList<QList<SqlValue>> rows;
         for (int i = 0; i < kRows; ++i) {
-            rows.append(spec.upsert(grade(i, round)).args);
+            rows.append(spec.upsert(benchGrade(i, round)).args);
         }
         ++round;
         state.ResumeTiming();
