@@ -40,7 +40,7 @@ qint64 outboxRows(AppDatabase& database)
 
 void BM_PushOurs(benchmark::State& state)
 {
-    SyncBenchDatabase setup;
+    SyncBenchDatabase setup(SyncBenchDatabase::Parents::local);
     test::AccountServer server;
     test::AccountClient account(server);
     account.addAccount(test::kTeacherEmail, test::kTeacherPassword);
@@ -49,7 +49,7 @@ void BM_PushOurs(benchmark::State& state)
     test::SyncTestDevice device(setup.database, clientId,
                                 std::make_shared<DataEncryptionService>(QByteArray(32, '\x42')));
     device.start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(account.client)));
-    // The first round pulls the (empty) account and sets the watermark.
+    // The first round pulls the (empty) account, sets the watermark and pushes the class and pupil.
     test::waitFor(device.engine->performSync());
     const SqlStatement sample = kSyncTableSpecByName().at(QStringLiteral("grades")).upsert(benchGrade(0, 0));
     qint64 round = 0;

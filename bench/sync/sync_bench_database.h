@@ -1,7 +1,8 @@
 #pragma once
 
 // The device database both sync benchmarks start from: the real file in a temporary data folder,
-// writes armed, one class and one pupil present (written as pulled rows, so nothing is owed).
+// writes armed, one class and one pupil present: written as pulled rows (nothing owed), or as local
+// edits waiting in the outbox.
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/connection_slot.h"
 #include "app/core/services/sync/sync_table_registry.h"
@@ -33,13 +34,15 @@ struct SyncBenchDatabase
     std::unique_ptr<AppDatabase> owned;
     std::shared_ptr<AppDatabase> database;
 
-    SyncBenchDatabase()
+    enum class Parents { pulled, local };
+
+    explicit SyncBenchDatabase(Parents parents = Parents::pulled)
     {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
         owned = std::make_unique<AppDatabase>(slot.connection(), health);
         owned->armWrites();
         database = std::shared_ptr<AppDatabase>(owned.get(), [](AppDatabase*) {});
-        const QList<SqlStatement> parents{
+        const QList<SqlStatement> rows{
             kSyncTableSpecByName()
                 .at(QStringLiteral("school_classes"))
                 .upsert(SyncRecordJson::parse(
@@ -48,11 +51,13 @@ struct SyncBenchDatabase
                 .at(QStringLiteral("students"))
                 .upsert(SyncRecordJson::parse(
                     R"({"id":"s1","class_id":"c1","encrypted_first_name":"enc:f","encrypted_last_name":"enc:l","seat":null,"updated_at":"2024-03-01T12:00:00.000Z"})"))};
-        sorvantik::test::waitFor(database->runWithoutOutbox([&](DbScope& scope) -> QCoro::Task<void> {
-            for (const SqlStatement& statement : parents) {
+        const auto write = [&](DbScope& scope) -> QCoro::Task<void> {
+            for (const SqlStatement& statement : rows) {
                 co_await scope.run(statement);
             }
-        }));
+        };
+        sorvantik::test::waitFor(parents == Parents::pulled ? database->runWithoutOutbox(write)
+                                                            : database->transaction(write));
     }
     ~SyncBenchDatabase()
     {
