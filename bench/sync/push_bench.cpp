@@ -104,7 +104,7 @@ void BM_PushRaw(benchmark::State& state)
     sqlite3_close_v2(db);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_PushRaw)->Name("PushOf10k/raw")->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PushRaw)->Name("PushOf10k/raw")->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace sorvantik
