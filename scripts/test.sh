@@ -33,4 +33,9 @@ if [ "$status" -eq 3 ]; then
   echo "PostgreSQL-Programme fehlen (postgresql-15): Server-Tests nur auf SQLite"
 elif [ "$status" -ne 0 ]; then
   exit "$status"
+else
+  # Devices of one account converge over the fixed seeds against the server on PostgreSQL too.
+  echo "Konvergenztest der Geräte auf PostgreSQL"
+  "$ROOT/scripts/with_postgres.sh" timeout 600 "$BUILD_DIR/tests/sorvantik_app_tests" --gtest_brief=1 \
+    --gtest_filter="Devices/SyncConvergenceTest.*"
 fi

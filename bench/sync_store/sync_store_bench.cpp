@@ -90,11 +90,7 @@ void BM_PageRaw(benchmark::State& state)
     Setup setup;
     // The same statement text the store binds: the whole-row upsert of the table.
     const SqlStatement sample = kSyncTableSpecByName().at(QStringLiteral("students")).upsert(pupil(0, 0));
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(databaseFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(db, sample.sql.toUtf8().constData(), -1, &upsert, nullptr);
+    bench::RawUpsert raw(databaseFilePath(), sample.sql);
     qint64 round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,17 +100,10 @@ void BM_PageRaw(benchmark::State& state)
         }
         ++round;
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN; UPDATE sync_context SET is_syncing = 1", nullptr, nullptr, nullptr);
-        if (!bench::stepRows(upsert, rows)) {
+        if (!raw.writeInOneTransaction(rows)) {
             state.SkipWithError("upsert failed");
         }
-        if (sqlite3_exec(db, "UPDATE sync_context SET is_syncing = 0; COMMIT", nullptr, nullptr, nullptr)
-            != SQLITE_OK) {
-            state.SkipWithError("commit failed");
-        }
     }
-    sqlite3_finalize(upsert);
-    sqlite3_close_v2(db);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_PageRaw)->Name("UpsertPageOf500/raw")->UseRealTime()->MinTime(2.0);
