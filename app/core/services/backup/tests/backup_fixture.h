@@ -104,9 +104,11 @@ protected:
                     return std::make_shared<CountedBackupBoot>(ref, starts);
                 })};
         };
-        buildRoot({fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(delivery)),
-                   featureSessionBindingsProvider.overrideWithValue(sessionBindings)});
-        session = controller()->open(dekKey(), signIn());
+        std::vector<Override> bindings = serverBindings();
+        bindings.push_back(fileDeliveryProvider.overrideWithValue(std::shared_ptr<FileDelivery>(delivery)));
+        bindings.push_back(featureSessionBindingsProvider.overrideWithValue(sessionBindings));
+        buildRoot(std::move(bindings));
+        session = controller()->open(dekKey(), signIn(sessionToken()));
         ASSERT_TRUE(session);
         addClass(QStringLiteral("c1"), QStringLiteral("7a"));
         clearOutbox();
@@ -119,6 +121,10 @@ protected:
         frames->endFrame();
         SessionTest::TearDown();
     }
+
+    // A device against a real account server binds its client there and signs in with a real token.
+    virtual std::vector<Override> serverBindings() { return {}; }
+    virtual QString sessionToken() const { return QStringLiteral("eyJ.sitzung.sig"); }
 
     std::shared_ptr<BackupService> service() { return root().read(backupServiceProvider); }
     std::shared_ptr<DataEncryptionService> encryption() { return session->read(dataEncryptionServiceProvider); }
