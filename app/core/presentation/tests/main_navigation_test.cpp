@@ -26,6 +26,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QTemporaryDir>
 
@@ -364,6 +365,10 @@ TEST_F(MainNavigationTest, ASignInMakesTheMainNavigationAndItsFirstWorkAreaOnce)
     show();
     QObject made;
     qml->engine().rootContext()->setContextProperty(QStringLiteral("madeHook"), &made);
+    // Compiled before, as the root view's preload does after the login screen's first frame: a
+    // request for the page is then answered at once.
+    QQmlComponent compiled(&qml->engine(), QUrl::fromLocalFile(path));
+    ASSERT_TRUE(compiled.isReady());
 
     QList<QPointer<QQuickItem>> screens;
     const auto collectScreens = [&] {
@@ -386,7 +391,7 @@ TEST_F(MainNavigationTest, ASignInMakesTheMainNavigationAndItsFirstWorkAreaOnce)
             return false;
         },
         500);
-    EXPECT_EQ(made.objectName(), QStringLiteral("T"));
+    EXPECT_EQ(made.objectName().toStdString(), "T");
     EXPECT_EQ(screens.size(), 1);
 }
 
