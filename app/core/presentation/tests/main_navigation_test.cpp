@@ -168,7 +168,8 @@ protected:
         inputs = kSignedIn;
         router->go(QStringLiteral("/dashboard"), std::move(extra));
         // The shell and its first page are made between frames, then shown.
-        ASSERT_TRUE(test::waitUntil([&] { return model() != nullptr && shows(QStringLiteral("mainNavigationScreen")); }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return model() != nullptr && shows(QStringLiteral("mainNavigationScreen")); }));
     }
 
     // The router's view in a window, before any navigation.

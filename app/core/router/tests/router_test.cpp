@@ -157,7 +157,8 @@ TEST_F(RouterTest, StartsAtLoginAndHandsTheReasonToTheLoginScreen)
 // once it is complete. A page overtaken by another navigation before it is complete never shows.
 TEST_F(RouterTest, ANewPageIsMadeBetweenFramesWhileThePageBeforeStaysShown)
 {
-    registerPages({QStringLiteral("LoginScreen"), QStringLiteral("LockScreen"), QStringLiteral("MainNavigationScreen")});
+    registerPages(
+        {QStringLiteral("LoginScreen"), QStringLiteral("LockScreen"), QStringLiteral("MainNavigationScreen")});
     mount();
     router->start();
     ASSERT_TRUE(settle());

@@ -106,6 +106,8 @@ protected:
                    && qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsTitle")).size() == 1;
         }));
         ASSERT_TRUE(settled());
+        // The page was made hidden: its rows take their places in the frame that shows it.
+        qml->render();
         qml->view().requestActivate();
     }
 
