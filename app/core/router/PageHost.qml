@@ -39,5 +39,6 @@ RoutePageHost {
         id: loader
         anchors.fill: parent
         asynchronous: true
+        focus: true
     }
 }

@@ -142,8 +142,10 @@ StackView {
             left.destroy();
     }
 
+    // Only a shown view hands out the focus: a stack inside a page being made (or one dropped
+    // before it was complete) must not take it from the page shown.
     function focusCurrent() {
-        if (view.currentItem)
+        if (view.currentItem && view.visible)
             view.currentItem.refocus();
     }
     onCurrentItemChanged: Qt.callLater(view.focusCurrent)
