@@ -132,12 +132,13 @@ protected:
         }
     }
 
-    void registerArea(const QString& screen)
+    // A work area of that name; `body` adds to its item.
+    void registerArea(const QString& screen, const QByteArray& body = {})
     {
         const QString path = pageFiles.filePath(screen + QStringLiteral(".qml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nItem { objectName: \"" + screen.toUtf8() + "\" }\n");
+        file.write("import QtQuick\nItem { objectName: \"" + screen.toUtf8() + "\"\n" + body + "\n}\n");
         router->registerPage(screen, QUrl::fromLocalFile(path));
     }
 
@@ -354,13 +355,7 @@ TEST_F(MainNavigationTest, WorkAreasAndTabPagesAreMadeBetweenFramesWhileWhatWasS
 // (a rebuild of the router's stacks) would take the clicks meant for the page shown.
 TEST_F(MainNavigationTest, ASignInMakesTheMainNavigationAndItsFirstWorkAreaOnce)
 {
-    const QString path = pageFiles.filePath(QStringLiteral("TimetableScreen.qml"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick\nItem {\n    objectName: \"TimetableScreen\"\n"
-               "    Component.onCompleted: madeHook.objectName += \"T\"\n}\n");
-    file.close();
-    router->registerPage(QStringLiteral("TimetableScreen"), QUrl::fromLocalFile(path));
+    registerArea(QStringLiteral("TimetableScreen"), "Component.onCompleted: madeHook.objectName += \"T\"");
     openSession();
     session->notifier(bootStatusProvider)->markReady();
     show();
@@ -368,7 +363,8 @@ TEST_F(MainNavigationTest, ASignInMakesTheMainNavigationAndItsFirstWorkAreaOnce)
     qml->engine().rootContext()->setContextProperty(QStringLiteral("madeHook"), &made);
     // Compiled before, as the root view's preload does after the login screen's first frame: a
     // request for the page is then answered at once.
-    QQmlComponent compiled(&qml->engine(), QUrl::fromLocalFile(path));
+    QQmlComponent compiled(&qml->engine(),
+                           QUrl::fromLocalFile(pageFiles.filePath(QStringLiteral("TimetableScreen.qml"))));
     ASSERT_TRUE(compiled.isReady());
 
     QList<QPointer<QQuickItem>> screens;
