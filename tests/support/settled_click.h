@@ -14,13 +14,13 @@
 namespace sorvantik::test {
 
 // Whether the router's stack views have stopped moving pages: while a page moves in or out they
-// take no input.
+// take no input, and a page being made is not yet in its view.
 inline bool routerStacksSettled(QmlView& view)
 {
     return waitUntil([&] {
         for (const char* name : {"routerTopStack", "routerShellStack"}) {
             QQuickItem* stack = view.findInWindow(QString::fromLatin1(name));
-            if (stack != nullptr && stack->property("busy").toBool()) {
+            if (stack != nullptr && (stack->property("busy").toBool() || !stack->property("pagesReady").toBool())) {
                 return false;
             }
         }

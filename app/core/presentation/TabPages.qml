@@ -109,8 +109,16 @@ StackView {
         if (!tabs.busy)
             tabs.dropLeftPages();
     }
-    onPageChanged: show()
-    Component.onCompleted: show()
+    // The page's first value arrives as the view is made: it is shown once, when the view is complete.
+    property bool completed: false
+    onPageChanged: {
+        if (tabs.completed)
+            show();
+    }
+    Component.onCompleted: {
+        tabs.completed = true;
+        show();
+    }
     // A page still being made goes with the view; its end must not call back into it.
     Component.onDestruction: {
         tabs.ticket++;

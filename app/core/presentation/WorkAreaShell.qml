@@ -9,6 +9,8 @@ import Sorvantik.Widgets
 // A bar shows or hides as its condition changes, without navigation.
 Page {
     objectName: "workAreaShell"
+    // The router shows the frame once its stack's first pages are made.
+    readonly property bool pagesReady: shellStack.pagesReady
     padding: 0
     background: null
 

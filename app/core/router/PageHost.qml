@@ -1,12 +1,18 @@
 import QtQuick
 import Sorvantik.Router
 
-// One page of a stack: loads the page's component (with the properties it was pushed with); the
-// component's view-models find the page (location and typed argument) through this host.
+// One page of a stack: makes the page's component (with the properties it was pushed with) in
+// pieces between frames; the component's view-models find the page (location and typed argument)
+// through this host.
 RoutePageHost {
     id: host
 
     property bool completed: false
+    // The page is made, and so is whatever its own stack shows (the shell's "pagesReady"); a page
+    // that did not load counts as made, with nothing in it.
+    readonly property bool pagesReady: (loader.status === Loader.Ready
+                                        && (!loader.item || loader.item.pagesReady !== false))
+                                       || loader.status === Loader.Error
 
     function load() {
         if (host.page)
@@ -32,5 +38,7 @@ RoutePageHost {
     Loader {
         id: loader
         anchors.fill: parent
+        asynchronous: true
+        focus: true
     }
 }

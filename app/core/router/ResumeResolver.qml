@@ -10,13 +10,16 @@ Item {
         id: model
     }
 
+    // Also while the resolved screen is being made.
     LoadingPage {
         anchors.fill: parent
-        visible: model.resolvedPage === null
+        visible: !resolved.pagesReady
     }
 
     PageHost {
+        id: resolved
         anchors.fill: parent
+        visible: pagesReady
         page: model.resolvedPage
     }
 }

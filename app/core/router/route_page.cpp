@@ -87,6 +87,12 @@ RoutePage* RoutePage::of(QObject* object)
     return nullptr;
 }
 
+RoutePageHost::RoutePageHost(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemIsFocusScope);
+}
+
 RoutePageHost::~RoutePageHost()
 {
     if (m_page) {

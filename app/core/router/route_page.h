@@ -116,7 +116,9 @@ class RoutePageHost : public QQuickItem
     Q_PROPERTY(sorvantik::RoutePage* page READ page WRITE setPage NOTIFY pageChanged)
 
 public:
-    using QQuickItem::QQuickItem;
+    // A focus scope: the focus its page asked for while it was made (hidden, below the view) is
+    // kept, and comes back whenever the view gives the host the focus.
+    explicit RoutePageHost(QQuickItem* parent = nullptr);
     ~RoutePageHost() override;
 
     RoutePage* page() const { return m_page; }

@@ -24,6 +24,11 @@ const ShortcutBindings& LeaveOnEscape::bindings()
 void LeaveOnEscape::componentComplete()
 {
     QQuickItem::componentComplete();
+    afterFirstFrameShown();
+}
+
+void LeaveOnEscape::afterFirstFrameShown()
+{
     if (const auto frames = frameSchedulerOf(this)) {
         frames->afterFrame(this, [this] { takeFocusIfFree(); });
     }
@@ -31,7 +36,22 @@ void LeaveOnEscape::componentComplete()
 
 void LeaveOnEscape::takeFocusIfFree()
 {
-    if (window() == nullptr || !isVisible()) {
+    if (window() == nullptr) {
+        return;
+    }
+    // A page made hidden (between frames, below its view) is shown later: the first frame that
+    // shows it counts.
+    if (!isVisible()) {
+        if (!m_waitingToBeShown) {
+            m_waitingToBeShown = true;
+            connect(this, &QQuickItem::visibleChanged, this, [this] {
+                if (m_waitingToBeShown && isVisible()) {
+                    m_waitingToBeShown = false;
+                    disconnect(this, &QQuickItem::visibleChanged, this, nullptr);
+                    afterFirstFrameShown();
+                }
+            });
+        }
         return;
     }
     // The nearest enclosing focus scope decides: a flow whose page already focused something

@@ -29,7 +29,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void afterFirstFrameShown();
     void takeFocusIfFree();
+
+    bool m_waitingToBeShown = false;
 };
 
 }  // namespace sorvantik

@@ -26,6 +26,8 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,12 +132,13 @@ protected:
         }
     }
 
-    void registerArea(const QString& screen)
+    // A work area of that name; `body` adds to its item.
+    void registerArea(const QString& screen, const QByteArray& body = {})
     {
         const QString path = pageFiles.filePath(screen + QStringLiteral(".qml"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nItem { objectName: \"" + screen.toUtf8() + "\" }\n");
+        file.write("import QtQuick\nItem { objectName: \"" + screen.toUtf8() + "\"\n" + body + "\n}\n");
         router->registerPage(screen, QUrl::fromLocalFile(path));
     }
 
@@ -162,6 +165,17 @@ protected:
 
     void mount(QSize size = QSize(1000, 700), std::optional<RouteExtra> extra = std::nullopt)
     {
+        show(size);
+        inputs = kSignedIn;
+        router->go(QStringLiteral("/dashboard"), std::move(extra));
+        // The shell and its first page are made between frames, then shown.
+        ASSERT_TRUE(
+            test::waitUntil([&] { return model() != nullptr && shows(QStringLiteral("mainNavigationScreen")); }));
+    }
+
+    // The router's view in a window, before any navigation.
+    void show(QSize size = QSize(1000, 700))
+    {
         root = std::make_unique<Container>(std::vector<Override>{
             routerProvider.overrideWithValue(router),
             frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)),
@@ -175,9 +189,6 @@ protected:
         ASSERT_TRUE(qml->load(QByteArray("import QtQuick\nimport Sorvantik.Providers\nimport Sorvantik.Router\n"
                                          "ProviderScope { RouterView { anchors.fill: parent } }\n")));
         qobject_cast<ProviderScope*>(qml->root())->setContainer(root.get());
-        inputs = kSignedIn;
-        router->go(QStringLiteral("/dashboard"), std::move(extra));
-        ASSERT_TRUE(test::waitUntil([&] { return model() != nullptr; }));
     }
 
     void TearDown() override
@@ -338,6 +349,47 @@ TEST_F(MainNavigationTest, WorkAreasAndTabPagesAreMadeBetweenFramesWhileWhatWasS
     // The overtaken page never shows and is destroyed.
     EXPECT_TRUE(test::waitUntil([&] { return item(QStringLiteral("ClassOverviewScreen")) == nullptr; }));
     EXPECT_EQ(item(QStringLiteral("tabPages"))->property("depth").toInt(), 1);
+}
+
+// A sign-in makes the main navigation and its first work area once: a second one made behind it
+// (a rebuild of the router's stacks) would take the clicks meant for the page shown.
+TEST_F(MainNavigationTest, ASignInMakesTheMainNavigationAndItsFirstWorkAreaOnce)
+{
+    registerArea(QStringLiteral("TimetableScreen"), "Component.onCompleted: madeHook.objectName += \"T\"");
+    openSession();
+    session->notifier(bootStatusProvider)->markReady();
+    show();
+    QObject made;
+    qml->engine().rootContext()->setContextProperty(QStringLiteral("madeHook"), &made);
+    // Compiled before, as the root view's preload does after the login screen's first frame: a
+    // request for the page is then answered at once.
+    QQmlComponent compiled(&qml->engine(),
+                           QUrl::fromLocalFile(pageFiles.filePath(QStringLiteral("TimetableScreen.qml"))));
+    ASSERT_TRUE(compiled.isReady());
+
+    QList<QPointer<QQuickItem>> screens;
+    const auto collectScreens = [&] {
+        for (QQuickItem* screen : qml->root()->findChildren<QQuickItem*>(QStringLiteral("mainNavigationScreen"))) {
+            if (!screens.contains(screen)) {
+                screens.append(screen);
+            }
+        }
+    };
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        collectScreens();
+        return shows(QStringLiteral("TimetableScreen"));
+    }));
+    // Long enough for a rebuild queued behind the first making to show.
+    test::waitUntil(
+        [&] {
+            collectScreens();
+            return false;
+        },
+        500);
+    EXPECT_EQ(made.objectName().toStdString(), "T");
+    EXPECT_EQ(screens.size(), 1);
 }
 
 TEST_F(MainNavigationTest, TheBottomBarBelow600AndTheRailFrom600WithTheContentWidthOfItsPanel)
@@ -576,7 +628,9 @@ TEST_F(MainNavigationTest, AfterALockAndAnUnlockEachReturnResumesExactlyOnce)
     session->notifier(bootStatusProvider)->markReady();
     inputs.deviceLocked = false;
     router->go(QStringLiteral("/dashboard"));
-    ASSERT_TRUE(test::waitUntil([&] { return model() != nullptr && model() != first.data(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return model() != nullptr && model() != first.data() && shows(QStringLiteral("mainNavigationScreen"));
+    }));
 
     journal->clear();
     for (int i = 0; i < 2; ++i) {

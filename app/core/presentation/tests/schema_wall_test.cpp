@@ -53,7 +53,11 @@ protected:
                                          "ProviderScope { RouterView { anchors.fill: parent } }\n")));
         qobject_cast<ProviderScope*>(qml->root())->setContainer(&root());
         ASSERT_EQ(router()->location(), QStringLiteral("/schema-wall"));
-        ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("schemaWallReset")) != nullptr; }));
+        // Made between frames, then shown.
+        ASSERT_TRUE(test::waitUntil([&] {
+            QQuickItem* reset = item(QStringLiteral("schemaWallReset"));
+            return reset != nullptr && reset->isVisible();
+        }));
     }
 
     std::shared_ptr<Router> router() { return root().read(routerProvider); }

@@ -11,16 +11,20 @@
 #include "app/features/classes/providers.h"
 #include "app/features/grades/providers.h"
 #include "packages/observability/tests/recording_reporter.h"
+#include "tests/support/manual_incubation.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sorvantik {
 namespace {
@@ -92,6 +96,22 @@ protected:
         QQuickItem* stack = test::findItem(qml->root(), stackName);
         return stack ? pageOf(stack->property("currentItem").value<QQuickItem*>()) : nullptr;
     }
+    // Runs the event loop until the stack views show their stacks' pages: a new page is made
+    // between frames, and the view changes once it is complete.
+    bool settle() const
+    {
+        return test::waitUntil([&] {
+            QQuickItem* top = test::findItem(qml->root(), QStringLiteral("routerTopStack"));
+            if (top == nullptr || !top->property("pagesReady").toBool()) {
+                return false;
+            }
+            // Shell stacks of pages being made or left are hidden; the top stack waits for those.
+            const auto shells = qml->root()->findChildren<QQuickItem*>(QStringLiteral("routerShellStack"));
+            return std::ranges::all_of(shells, [](QQuickItem* shell) {
+                return !shell->isVisible() || shell->property("pagesReady").toBool();
+            });
+        });
+    }
     int depthOf(const QString& stackName) const
     {
         QQuickItem* stack = test::findItem(qml->root(), stackName);
@@ -113,7 +133,7 @@ TEST_F(RouterTest, StartsAtLoginAndHandsTheReasonToTheLoginScreen)
     registerPages({QStringLiteral("LoginScreen"), QStringLiteral("LockScreen")});
     mount();
     router->start();
-    qml->render();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
     RoutePage* shown = shownIn(QStringLiteral("routerTopStack"));
     ASSERT_NE(shown, nullptr);
@@ -130,6 +150,70 @@ TEST_F(RouterTest, StartsAtLoginAndHandsTheReasonToTheLoginScreen)
     router->start(QStringLiteral("/lock"));
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
     EXPECT_EQ(frames->pending(), 0);
+}
+
+// Nothing of a new page is made inside the navigating call: its page (and the shell's first page
+// with the shell) is made between frames while the page before stays shown, and the view switches
+// once it is complete. A page overtaken by another navigation before it is complete never shows.
+TEST_F(RouterTest, ANewPageIsMadeBetweenFramesWhileThePageBeforeStaysShown)
+{
+    registerPages(
+        {QStringLiteral("LoginScreen"), QStringLiteral("LockScreen"), QStringLiteral("MainNavigationScreen")});
+    mount();
+    router->start();
+    ASSERT_TRUE(settle());
+    const QPointer<QQuickItem> login = test::findItem(qml->root(), QStringLiteral("LoginScreen"));
+    ASSERT_NE(login, nullptr);
+
+    test::ManualIncubation incubation(qml->engine());
+    const auto shows = [&](const QString& name) {
+        QQuickItem* found = test::findItem(qml->root(), name);
+        return found != nullptr && found->isVisible();
+    };
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("MainNavigationScreen")), nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        qml->render();
+    }
+    EXPECT_EQ(test::findItem(qml->root(), QStringLiteral("MainNavigationScreen")), nullptr);
+    EXPECT_TRUE(shows(QStringLiteral("LoginScreen")));
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/login"));
+    // The shell comes with its first page, made in slices; the login page stays until then.
+    ASSERT_TRUE(test::waitUntil([&] {
+        incubation.incubateFor(1);
+        const bool shellShown = shownIn(QStringLiteral("routerTopStack"))->kind() == RoutePage::Kind::shell;
+        if (shellShown) {
+            EXPECT_TRUE(shows(QStringLiteral("MainNavigationScreen")));
+        } else {
+            EXPECT_TRUE(shows(QStringLiteral("LoginScreen")));
+        }
+        return shellShown;
+    }));
+    EXPECT_TRUE(shows(QStringLiteral("MainNavigationScreen")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        incubation.finish();
+        return login.isNull();
+    }));
+
+    // Locked, and signed out before the lock screen was complete: only the login page comes.
+    inputs.deviceLocked = true;
+    router->go(QStringLiteral("/lock"));
+    qml->render();
+    inputs = RedirectInputs{};
+    router->go(QStringLiteral("/login"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        incubation.incubateFor(1);
+        EXPECT_FALSE(shows(QStringLiteral("LockScreen")));
+        return shows(QStringLiteral("LoginScreen"));
+    }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        incubation.finish();
+        return test::findItem(qml->root(), QStringLiteral("LockScreen")) == nullptr
+               && test::findItem(qml->root(), QStringLiteral("MainNavigationScreen")) == nullptr;
+    }));
+    EXPECT_EQ(depthOf(QStringLiteral("routerTopStack")), 1);
+    EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/login"));
 }
 
 TEST_F(RouterTest, AHealthNotificationBringsUpTheWallAndClearingItLeavesByTheSession)
@@ -152,7 +236,7 @@ TEST_F(RouterTest, AHealthNotificationBringsUpTheWallAndClearingItLeavesByTheSes
         health.resetForNewInstance();
     };
     markFault();
-    qml->render();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(router->location(), QStringLiteral("/schema-wall"));
     EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/schema-wall"));
     router->go(QStringLiteral("/dashboard/konto"));
@@ -166,7 +250,7 @@ TEST_F(RouterTest, AHealthNotificationBringsUpTheWallAndClearingItLeavesByTheSes
     EXPECT_EQ(router->location(), QStringLiteral("/schema-wall"));
     clearFault();
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
-    qml->render();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/login"));
     EXPECT_EQ(frames->pending(), 0);
 }
@@ -177,7 +261,7 @@ TEST_F(RouterTest, QuickGradingWithoutAnArgumentShowsTheLoadingPageOnceThenTheDa
     mount();
     inputs = kSignedIn;
     router->go(QStringLiteral("/dashboard/quick-grading"));
-    qml->render();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/quick-grading"}));
     EXPECT_EQ(router->leaf()->kind(), RoutePage::Kind::loading);
     EXPECT_EQ(shownIn(QStringLiteral("routerShellStack"))->kind(), RoutePage::Kind::loading);
@@ -211,7 +295,7 @@ TEST_F(RouterTest, APushEndsWithTheResultItsPageIsPoppedWith)
     EXPECT_FALSE(router->canPop());
 
     auto opened = AppNav::classDetails(*router, schoolClass());
-    qml->render();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(shellLocations(), (QStringList{"/dashboard", "/dashboard/class-details"}));
     EXPECT_TRUE(router->canPop());
     const auto& args = std::get<ClassDetailsArgs>(*router->leaf()->extra());
@@ -288,7 +372,7 @@ TEST_F(RouterTest, APagelessRouteShowsTheLoadingPageAndNeverLoops)
     test::LogCapture capture;
     mount();
     router->start();
-    qml->render();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(router->leaf()->kind(), RoutePage::Kind::loading);
     EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->kind(), RoutePage::Kind::loading);
     ASSERT_EQ(frames->pending(), 1);
@@ -450,7 +534,8 @@ TEST_F(RouterTest, ANavigationWhileAPageIsMadeStillReachesTheView)
     qml->engine().rootContext()->setContextProperty(QStringLiteral("madeHook"), &hook);
 
     router->go(QStringLiteral("/login"));
-    EXPECT_EQ(router->location(), QStringLiteral("/login?reason=signed_out"));
+    // The page is made between frames: it navigates as it completes.
+    EXPECT_TRUE(test::waitUntil([&] { return router->location() == QStringLiteral("/login?reason=signed_out"); }));
     EXPECT_TRUE(test::waitUntil([&] {
         const RoutePage* shown = shownIn(QStringLiteral("routerTopStack"));
         return shown && shown->location() == QStringLiteral("/login?reason=signed_out");

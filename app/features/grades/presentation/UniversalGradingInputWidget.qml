@@ -26,10 +26,19 @@ Item {
             event.accepted = true
     }
 
-    Component.onCompleted: {
-        if (form.autofocus)
-            Qt.callLater(() => { if (input.gradeKey) input.gradeKey.forceActiveFocus() })
+    // The grade key takes the focus once the keys are laid out where they are shown: a page made
+    // hidden lays its keys out (and makes them anew for its width) only as it appears.
+    property bool focusWanted: form.autofocus
+    function focusGradeKey() {
+        if (!input.focusWanted || !input.gradeKey || !input.gradeKey.visible || input.width <= 0)
+            return
+        input.gradeKey.forceActiveFocus()
+        input.focusWanted = !input.gradeKey.activeFocus
     }
+    Component.onCompleted: Qt.callLater(input.focusGradeKey)
+    onVisibleChanged: Qt.callLater(input.focusGradeKey)
+    onWidthChanged: Qt.callLater(input.focusGradeKey)
+    onGradeKeyChanged: Qt.callLater(input.focusGradeKey)
 
     Column {
         visible: !input.form.continuous

@@ -106,6 +106,8 @@ protected:
                    && qml->root()->findChildren<QQuickItem*>(QStringLiteral("settingsTitle")).size() == 1;
         }));
         ASSERT_TRUE(settled());
+        // The page was made hidden: its rows take their places in the frame that shows it.
+        qml->render();
         qml->view().requestActivate();
     }
 
@@ -117,13 +119,14 @@ protected:
     }
 
     QQuickItem* item(const QString& name) const { return test::findItem(qml->root(), name); }
-    // Stack views take no pointer input while a page moves in or out.
+    // Stack views take no pointer input while a page moves in or out; a page being made is not
+    // yet in its view.
     bool settled() const
     {
         return test::waitUntil([&] {
             for (const char* name : {"routerTopStack", "routerShellStack"}) {
                 QQuickItem* stack = item(QString::fromLatin1(name));
-                if (stack == nullptr || stack->property("busy").toBool()) {
+                if (stack == nullptr || stack->property("busy").toBool() || !stack->property("pagesReady").toBool()) {
                     return false;
                 }
             }

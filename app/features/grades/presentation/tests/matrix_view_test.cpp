@@ -8,6 +8,7 @@
 #include "app/features/grades/presentation/tests/work_screens_window.h"
 #include "packages/observability/fire_in_session.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/settled_click.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,18 +55,7 @@ protected:
     }
 
     // Stack views take no input while a page moves in or out.
-    bool settled()
-    {
-        return waitUntil([&] {
-            for (const char* name : {"routerTopStack", "routerShellStack"}) {
-                QQuickItem* stack = item(name);
-                if (stack != nullptr && stack->property("busy").toBool()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
+    bool settled() { return test::routerStacksSettled(*view); }
 
     QQuickItem* item(const char* name) { return view->findInWindow(QString::fromUtf8(name)); }
     GradeMatrixTableModel* matrix()

@@ -6,6 +6,7 @@
 #include "app/features/grades/presentation/tests/work_screens_window.h"
 #include "packages/observability/fire_in_session.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/settled_click.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,18 +83,7 @@ protected:
         return focused && focused->objectName() == u"gradeButton" ? focused : nullptr;
     }
     // Stack views take no input while a page moves in or out.
-    bool settled()
-    {
-        return test::waitUntil([&] {
-            for (const char* name : {"routerTopStack", "routerShellStack"}) {
-                QQuickItem* stack = item(name);
-                if (stack != nullptr && stack->property("busy").toBool()) {
-                    return false;
-                }
-            }
-            return true;
-        });
-    }
+    bool settled() { return test::routerStacksSettled(*view); }
     bool gone()
     {
         return test::waitUntil([&] { return item("quickGradingScreen") == nullptr && settled(); });

@@ -52,7 +52,11 @@ inline void showWorkScreens(QmlView& view, Router& router, Container& session)
                                      "    RouterView { anchors.fill: parent } }\n")));
     qobject_cast<ProviderScope*>(view.root())->setContainer(&session);
     router.go(QStringLiteral("/dashboard"));
-    ASSERT_TRUE(waitUntil([&] { return view.findInWindow(QStringLiteral("dashboardPage")) != nullptr; }));
+    // Made between frames, then shown.
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* dashboard = view.findInWindow(QStringLiteral("dashboardPage"));
+        return dashboard != nullptr && dashboard->isVisible();
+    }));
     view.view().requestActivate();
 }
 

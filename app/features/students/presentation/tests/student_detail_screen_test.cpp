@@ -149,7 +149,8 @@ protected:
                                           "    RouterView { anchors.fill: parent } }\n")));
         qobject_cast<ProviderScope*>(view->root())->setContainer(session.get());
         router->go(QStringLiteral("/dashboard"));
-        ASSERT_TRUE(test::waitUntil([&] { return item("dashboardPage") != nullptr; }));
+        // Made between frames, then shown.
+        ASSERT_TRUE(test::waitUntil([&] { return shows("dashboardPage"); }));
         view->view().requestActivate();
     }
 
