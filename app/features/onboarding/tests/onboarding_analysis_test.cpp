@@ -78,7 +78,7 @@ protected:
         wizard->setUsername(QStringLiteral("mueller"));
         wizard->setPassword(QStringLiteral("kreide"));
         ASSERT_TRUE(shows("onboardingConnect"));
-        click(item("onboardingConnect"));
+        test::click(item("onboardingConnect"));
         ASSERT_TRUE(test::waitUntil([&] { return wizard->step() == 3; })) << toastText().toStdString();
     }
     bool hinted()
@@ -101,9 +101,9 @@ TEST_F(OnboardingAnalysisTest, TheSuggestedYearIsAnalysedMappedAndViewedWithTheH
     EXPECT_EQ(wizard->analysisHeading(), QStringLiteral("Nichts zu importieren"));
     ASSERT_TRUE(shows("onboardingAnalysisSuggested"));
     EXPECT_EQ(wizard->suggestedYearLabel(), QStringLiteral("24/25 verwenden"));
-    click(item("onboardingAnalysisSuggested"));
+    test::click(item("onboardingAnalysisSuggested"));
     ASSERT_TRUE(shows("classImportSave")) << "the mapping dialog";
-    click(item("classImportSave"));
+    test::click(item("classImportSave"));
     ASSERT_TRUE(navigatedTo(QStringLiteral("/dashboard"))) << toastText().toStdString();
     EXPECT_EQ(untis->analysed, (QStringList{QStringLiteral("25/26"), QStringLiteral("24/25")}));
     // The viewed year is the imported one; the current year's holidays and then the imported one's.
@@ -126,11 +126,11 @@ TEST_F(OnboardingAnalysisTest, RetryingAfterASuggestedYearAnalysesTheCurrentYear
     };
     connect();
     ASSERT_TRUE(hinted());
-    click(item("onboardingAnalysisSuggested"));
+    test::click(item("onboardingAnalysisSuggested"));
     ASSERT_TRUE(test::waitUntil([&] { return wizard->analysisLook() == OnboardingScreenModel::AnalysisLook::Error; }));
     EXPECT_EQ(wizard->analysisMessage(), QStringLiteral("Ein Fehler ist aufgetreten:\nZeitüberschreitung"));
     ASSERT_TRUE(shows("onboardingAnalysisRetry"));
-    click(item("onboardingAnalysisRetry"));
+    test::click(item("onboardingAnalysisRetry"));
     ASSERT_TRUE(hinted());
     EXPECT_EQ(untis->analysed,
               (QStringList{QStringLiteral("25/26"), QStringLiteral("24/25"), QStringLiteral("25/26")}));
@@ -141,7 +141,7 @@ TEST_F(OnboardingAnalysisTest, ACancelledMappingStillFinishesWithoutAYear)
     untis->analysis = [](const QString&) { return ImportAnalysis(ImportCandidates{kTwoCourses}); };
     connect();
     ASSERT_TRUE(shows("classImportCancel"));
-    click(item("classImportCancel"));
+    test::click(item("classImportCancel"));
     ASSERT_TRUE(navigatedTo(QStringLiteral("/dashboard"))) << toastText().toStdString();
     EXPECT_EQ(holidays->synced, QStringList{QStringLiteral("25/26")});
     const std::optional<ActiveYearState> viewed =
@@ -156,7 +156,7 @@ TEST_F(OnboardingAnalysisTest, AllLinkedOffersOnlyWeiter)
     EXPECT_EQ(wizard->analysisMessage(), QStringLiteral("Alle Kurse sind bereits mit Klassen verknüpft."));
     ASSERT_TRUE(shows("onboardingAnalysisContinue"));
     EXPECT_FALSE(item("onboardingAnalysisSuggested")->isVisible());
-    click(item("onboardingAnalysisContinue"));
+    test::click(item("onboardingAnalysisContinue"));
     ASSERT_TRUE(navigatedTo(QStringLiteral("/dashboard")));
 }
 

@@ -33,7 +33,8 @@ protected:
     {
         auto storage = std::make_shared<SecureStorageService>(std::make_shared<test::InMemorySecureStore>());
         test::waitFor(storage->saveAuthToken(QStringLiteral("eyJ.token.sig")));
-        auto client = std::make_shared<ApiClient>(storage, nullptr, transport, QUrl(QStringLiteral("http://server.test")));
+        auto client =
+            std::make_shared<ApiClient>(storage, nullptr, transport, QUrl(QStringLiteral("http://server.test")));
         root = std::make_unique<Container>(std::vector<Override>{
             userApiProvider.overrideWithValue(std::make_shared<UserApi>(client)),
             onboardingStoreProvider.overrideWithValue(store),
@@ -51,10 +52,7 @@ protected:
         });
         completion = root->read(onboardingCompletionFactoryProvider)(session);
     }
-    void TearDown() override
-    {
-        session->dispose();
-    }
+    void TearDown() override { session->dispose(); }
 
     CompletionResult complete(std::optional<QString> imported, bool applyRegion = true)
     {
@@ -81,8 +79,8 @@ TEST_F(OnboardingCompletionTest, TheImportedYearIsViewedAndTheCurrentYearsHolida
         std::optional<QString> imported;
         bool switched;
     };
-    for (const Case& c : {Case{QStringLiteral("24/25"), true}, Case{std::nullopt, false},
-                          Case{QStringLiteral("25/26"), false}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("24/25"), true}, Case{std::nullopt, false}, Case{QStringLiteral("25/26"), false}}) {
         SCOPED_TRACE(c.imported.value_or(QStringLiteral("ohne")).toStdString());
         years->switched.clear();
         holidays->synced.clear();
@@ -140,7 +138,8 @@ TEST_F(OnboardingCompletionTest, HolidaysSlowerThanTheLimitFinishWithAFailedHoli
     auto finishing = completion->complete(QStringLiteral("AT"), std::nullopt, QStringLiteral("9"), true);
     ASSERT_TRUE(test::waitUntil([&] { return timers.waiting(onboarding_limit::write); }));
     // The server flag's and the region's waits ended; the holidays' is the armed one.
-    ASSERT_TRUE(test::waitUntil([&] { return !settings->written.isEmpty() && timers.waiting(onboarding_limit::write); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !settings->written.isEmpty() && timers.waiting(onboarding_limit::write); }));
     timers.fire(onboarding_limit::write);
     const CompletionResult result = test::waitFor(std::move(finishing));
     const auto& finished = std::get<CompletionFinished>(result);
@@ -198,7 +197,8 @@ TEST_F(OnboardingCompletionTest, AWriteOverItsLimitEndsAsATimeOutFailureAndWrite
     settings->hangingKey = QStringLiteral("default_exam_system");
     auto saving = completion->saveGradingPreferences(QStringLiteral("DE"), QStringLiteral("noten_1_6"),
                                                      QStringLiteral("fuenf_stufen"), QStringLiteral("NI"));
-    ASSERT_TRUE(test::waitUntil([&] { return settings->written.size() == 2 && timers.waiting(onboarding_limit::write); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return settings->written.size() == 2 && timers.waiting(onboarding_limit::write); }));
     timers.fire(onboarding_limit::write);
     const WriteOutcome<> outcome = test::waitFor(std::move(saving));
     ASSERT_TRUE(std::holds_alternative<WriteFailure>(outcome));

@@ -64,30 +64,29 @@ protected:
         ToastController::instance().dismiss();
         const CalendarDay day = CalendarDay::of(2025, 10, 10);
         const QString origin = m_standIn->origin();
-        buildRoot({apiClientProvider.overrideWith([this](Ref& ref) {
-                       return std::make_shared<ApiClient>(
-                           ref.watch(secureStorageProvider), ref.read(signInPortProvider), nullptr,
-                           server().baseUrl(),
-                           ApiTimeouts{std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
-                   }),
-                   keyManagementServiceProvider.overrideWithValue(std::shared_ptr<IKeyManagementService>(kms)),
-                   frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(
-                       std::make_shared<WindowFrameScheduler>(nullptr, std::chrono::milliseconds(0)))),
-                   todayProvider.overrideWithValue(day),
-                   featureSessionBindingsProvider.overrideWithValue(std::function<std::vector<Override>()>([day, origin] {
-                       return std::vector<Override>{
-                           todayProvider.overrideWithValue(day),
-                           untisGatewayProvider.overrideWith([origin](Ref& ref) -> std::shared_ptr<IUntisGateway> {
-                               auto client = std::make_shared<WebUntisService>(
-                                   WebUntisAddress::of(QStringLiteral("webuntis.com"), origin),
-                                   ref.watch(clockProvider), std::make_unique<QtSingleShotTimer>(),
-                                   WebUntisService::Limits{});
-                               ref.onDispose([client] { client->dispose(); });
-                               return std::make_shared<WebUntisGatewayImpl>(client, ref.watch(dataEncryptionServiceProvider),
-                                                                            ref.watch(clockProvider));
-                           }),
-                       };
-                   }))});
+        buildRoot(
+            {apiClientProvider.overrideWith([this](Ref& ref) {
+                 return std::make_shared<ApiClient>(
+                     ref.watch(secureStorageProvider), ref.read(signInPortProvider), nullptr, server().baseUrl(),
+                     ApiTimeouts{std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
+             }),
+             keyManagementServiceProvider.overrideWithValue(std::shared_ptr<IKeyManagementService>(kms)),
+             frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(
+                 std::make_shared<WindowFrameScheduler>(nullptr, std::chrono::milliseconds(0)))),
+             todayProvider.overrideWithValue(day),
+             featureSessionBindingsProvider.overrideWithValue(std::function<std::vector<Override>()>([day, origin] {
+                 return std::vector<Override>{
+                     todayProvider.overrideWithValue(day),
+                     untisGatewayProvider.overrideWith([origin](Ref& ref) -> std::shared_ptr<IUntisGateway> {
+                         auto client = std::make_shared<WebUntisService>(
+                             WebUntisAddress::of(QStringLiteral("webuntis.com"), origin), ref.watch(clockProvider),
+                             std::make_unique<QtSingleShotTimer>(), WebUntisService::Limits{});
+                         ref.onDispose([client] { client->dispose(); });
+                         return std::make_shared<WebUntisGatewayImpl>(client, ref.watch(dataEncryptionServiceProvider),
+                                                                      ref.watch(clockProvider));
+                     }),
+                 };
+             }))});
         sorvantik::test::waitFor(
             device.prefs->write(PrefKeys::syncClientId, QStringLiteral("6f1c2d3e-0000-4000-8000-00000000a001")));
     }
@@ -183,7 +182,8 @@ TEST_F(OnboardingEndToEndTest, AFreshAccountChoosesAustriaConnectsWebUntisAndImp
     EXPECT_TRUE(test::waitFor(holidays->hasCache(QStringLiteral("AT"), QStringLiteral("1"), QStringLiteral("25/26"))));
     EXPECT_TRUE(test::waitUntil(
         [&] {
-            return test::waitFor(holidays->hasCache(QStringLiteral("AT"), QStringLiteral("1"), QStringLiteral("24/25")));
+            return test::waitFor(
+                holidays->hasCache(QStringLiteral("AT"), QStringLiteral("1"), QStringLiteral("24/25")));
         },
         20000));
     EXPECT_TRUE(account(accountId).value("onboarded", false));

@@ -4,13 +4,12 @@
 #include "app/core/webuntis/single_shot_timer.h"
 #include "app/features/onboarding/onboarding_limits.h"
 #include "packages/class_register/tests/class_fakes.h"
+#include "packages/core/serial_queue.h"
 #include "packages/holidays/i_holiday_sync.h"
 #include "packages/school_year/i_school_year_view_commands.h"
 #include "packages/sync/sync_orchestrator.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -19,25 +18,26 @@
 namespace sorvantik::test {
 
 // Opens once the test says so; whoever waits on it waits until then.
-class Gate : public QObject
+class Gate
 {
-    Q_OBJECT
 public:
-    bool open = false;
     void release()
     {
-        open = true;
-        Q_EMIT released();
+        if (!m_turn->isOpen()) {
+            m_turn->open();
+        }
     }
     QCoro::Task<void> wait()
     {
-        if (!open) {
-            auto released = qCoro(this, &Gate::released);
-            co_await released;
+        const std::shared_ptr<sorvantik::detail::QueueTurn> turn = m_turn;
+        if (!turn->isOpen()) {
+            auto opened = qCoro(turn.get(), &sorvantik::detail::QueueTurn::opened);
+            co_await opened;
         }
     }
-Q_SIGNALS:
-    void released();
+
+private:
+    std::shared_ptr<sorvantik::detail::QueueTurn> m_turn = std::make_shared<sorvantik::detail::QueueTurn>();
 };
 
 // The wizard's limit timers, fired by the test: `fire(limit)` ends every armed wait of that limit.

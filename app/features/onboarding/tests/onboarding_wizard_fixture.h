@@ -50,7 +50,9 @@ class ScriptedUntis final : public IWebUntisSync
 public:
     QStringList logins;  // "server|school|user|password"
     QStringList analysed;
-    std::function<ImportAnalysis(const QString&)> analysis = [](const QString&) { return ImportAnalysis(ImportAllLinked{}); };
+    std::function<ImportAnalysis(const QString&)> analysis = [](const QString&) {
+        return ImportAnalysis(ImportAllLinked{});
+    };
     std::optional<UntisSchoolYearDates> dates;
     bool loginHangs = false;
     bool analysisHangs = false;
@@ -106,12 +108,11 @@ protected:
         (void)&qml_register_types_Sorvantik_Providers;
         ToastController::instance().dismiss();
         sorvantik::test::waitFor(device.storage->saveAuthToken(QStringLiteral("eyJ.sitzung.sig")));
-        auto client = std::make_shared<ApiClient>(device.storage, nullptr, transport,
-                                                  QUrl(QStringLiteral("http://server.test")));
+        auto client =
+            std::make_shared<ApiClient>(device.storage, nullptr, transport, QUrl(QStringLiteral("http://server.test")));
         const CalendarDay day = today;
         buildRoot({userApiProvider.overrideWithValue(std::make_shared<UserApi>(client)),
-                   onboardingTimersProvider.overrideWithValue(timers.factory()),
-                   todayProvider.overrideWithValue(day),
+                   onboardingTimersProvider.overrideWithValue(timers.factory()), todayProvider.overrideWithValue(day),
                    featureSessionBindingsProvider.overrideWithValue(std::function<std::vector<Override>()>([this, day] {
                        return std::vector<Override>{
                            regionQueriesProvider.overrideWithValue(std::shared_ptr<IRegionQueries>(region)),

@@ -63,7 +63,7 @@ TEST_F(OnboardingWizardTest, TheChosenSettingsAreStoredByKeysAndClicksAndTheNext
     test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return wizard->country() == QStringLiteral("AT"); }));
     wizard->chooseRegion(8);
-    click(item("onboardingStateNext"));
+    test::click(item("onboardingStateNext"));
     ASSERT_TRUE(test::waitUntil([&] { return wizard->step() == 1; }));
     saveGrading();
     ASSERT_TRUE(shows("onboardingConnect"));
@@ -79,9 +79,9 @@ TEST_F(OnboardingWizardTest, ADeclinedCountryConfirmationStaysOnTheSettingsStepA
 {
     region->impact = BoundaryShift{true};
     chooseRegion(1, 0);
-    click(item("onboardingGradingNext"));
+    test::click(item("onboardingGradingNext"));
     ASSERT_TRUE(shows("dialogCancel")) << "the country confirmation";
-    click(item("dialogCancel"));
+    test::click(item("dialogCancel"));
     ASSERT_TRUE(test::waitUntil([&] { return !wizard->busy(); }));
     EXPECT_EQ(wizard->step(), 1);
     EXPECT_FALSE(wizard->regionConfirmed());
@@ -94,7 +94,7 @@ TEST_F(OnboardingWizardTest, EveryLimitEndsInItsText)
     // The region check over 12 s.
     region->hangs = true;
     chooseRegion(0, 0);
-    click(item("onboardingGradingNext"));
+    test::click(item("onboardingGradingNext"));
     ASSERT_TRUE(test::waitUntil([&] { return timers.waiting(onboarding_limit::write); }));
     timers.fire(onboarding_limit::write);
     ASSERT_TRUE(test::waitUntil([&] { return !wizard->busy(); }));
@@ -110,7 +110,7 @@ TEST_F(OnboardingWizardTest, EveryLimitEndsInItsText)
     wizard->setSchool(QStringLiteral("Demo Schule"));
     wizard->setUsername(QStringLiteral("mueller"));
     wizard->setPassword(QStringLiteral("kreide"));
-    click(item("onboardingConnect"));
+    test::click(item("onboardingConnect"));
     ASSERT_TRUE(test::waitUntil([&] { return timers.waiting(onboarding_limit::untis); }));
     EXPECT_EQ(wizard->connectLabel(), QStringLiteral("Prüfe…"));
     timers.fire(onboarding_limit::untis);
@@ -123,7 +123,7 @@ TEST_F(OnboardingWizardTest, EveryLimitEndsInItsText)
 
     // The analysis over 90 s.
     untis->analysisHangs = true;
-    click(item("onboardingConnect"));
+    test::click(item("onboardingConnect"));
     ASSERT_TRUE(test::waitUntil([&] { return wizard->step() == 3; })) << toastText().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return timers.waiting(onboarding_limit::analysis); }));
     ASSERT_TRUE(shows("onboardingProgress"));
@@ -168,7 +168,7 @@ TEST_F(OnboardingWizardTest, TheFieldsAreTrimmedButThePasswordIsUsedAsTyped)
         wizard->setPassword(QString::fromUtf8(c.password));
         // Only the typed values go through: the login is made to fail after it was recorded.
         untis->loginHangs = true;
-        click(item("onboardingConnect"));
+        test::click(item("onboardingConnect"));
         if (QString::fromUtf8(c.login).isEmpty()) {
             EXPECT_EQ(toastText(), QStringLiteral("Bitte fülle alle Felder aus oder überspringe diesen Schritt."));
             EXPECT_TRUE(untis->logins.isEmpty());
@@ -188,7 +188,7 @@ TEST_F(OnboardingWizardTest, SkippingWebUntisCompletesOnboardingAndOpensTheDashb
     chooseRegion(1, 8);
     saveGrading();
     ASSERT_TRUE(shows("onboardingSkip"));
-    click(item("onboardingSkip"));
+    test::click(item("onboardingSkip"));
     ASSERT_TRUE(navigatedTo(QStringLiteral("/dashboard"))) << toastText().toStdString();
     EXPECT_TRUE(transport->paths.contains(QStringLiteral("/auth/complete-onboarding")));
     EXPECT_TRUE(root().read(onboardingStoreProvider)->isCompleted());
@@ -202,7 +202,7 @@ TEST_F(OnboardingWizardTest, AFailingFinishStaysWithItsTextAndASecondFinishGoesT
     chooseRegion(0, 0);
     saveGrading();
     transport->status = 503;
-    click(item("onboardingSkip"));
+    test::click(item("onboardingSkip"));
     ASSERT_TRUE(test::waitUntil([&] { return !wizard->busy(); }));
     EXPECT_EQ(toastText(),
               QStringLiteral("Abschluss fehlgeschlagen – bitte Internetverbindung prüfen und erneut versuchen."));
@@ -210,7 +210,7 @@ TEST_F(OnboardingWizardTest, AFailingFinishStaysWithItsTextAndASecondFinishGoesT
     EXPECT_FALSE(root().read(onboardingStoreProvider)->isCompleted());
     EXPECT_TRUE(navigator->locations.isEmpty() || !navigator->locations.contains(QStringLiteral("/dashboard")));
     transport->status = 204;
-    click(item("onboardingSkip"));
+    test::click(item("onboardingSkip"));
     ASSERT_TRUE(navigatedTo(QStringLiteral("/dashboard")));
 }
 
