@@ -9,12 +9,12 @@ Page {
     id: screen
     objectName: "onboardingScreen"
 
-    readonly property alias model: wizard
+    readonly property alias model: onboarding
 
     background: Rectangle { color: Theme.color.surface }
 
     OnboardingScreenModel {
-        id: wizard
+        id: onboarding
         onStepChanged: fadeIn.restart()
     }
 
@@ -46,10 +46,10 @@ Page {
                 y: 24
                 width: card.width - 48
                 sourceComponent: {
-                    switch (wizard.step) {
+                    switch (onboarding.step) {
                     case 0: return stateStep
                     case 1: return gradingStep
-                    case 2: return wizard.untisOnDevice ? untisStep : noticeStep
+                    case 2: return onboarding.untisOnDevice ? untisStep : noticeStep
                     default: return analysisStep
                     }
                 }
@@ -65,9 +65,9 @@ Page {
         }
     }
 
-    Component { id: stateStep; OnboardingStateStep { wizard: wizard } }
-    Component { id: gradingStep; OnboardingGradingStep { wizard: wizard } }
-    Component { id: untisStep; OnboardingUntisStep { wizard: wizard } }
-    Component { id: noticeStep; OnboardingUntisNoticeStep { wizard: wizard } }
-    Component { id: analysisStep; OnboardingAnalysisStep { wizard: wizard } }
+    Component { id: stateStep; OnboardingStateStep { wizard: onboarding } }
+    Component { id: gradingStep; OnboardingGradingStep { wizard: onboarding } }
+    Component { id: untisStep; OnboardingUntisStep { wizard: onboarding } }
+    Component { id: noticeStep; OnboardingUntisNoticeStep { wizard: onboarding } }
+    Component { id: analysisStep; OnboardingAnalysisStep { wizard: onboarding } }
 }

@@ -18,7 +18,7 @@
 namespace sorvantik::test {
 
 // Opens once the test says so; whoever waits on it waits until then.
-class Gate
+class HeldWait
 {
 public:
     void release()
@@ -116,12 +116,12 @@ class ScriptedSettings final : public FakeSettingsRepository
 public:
     QString failingKey;
     QString hangingKey;
-    std::shared_ptr<Gate> hang = std::make_shared<Gate>();
+    std::shared_ptr<HeldWait> hang = std::make_shared<HeldWait>();
     QStringList written;
 
     QCoro::Task<void> saveSetting(QString key, QString value) override
     {
-        const std::shared_ptr<Gate> gate = hang;
+        const std::shared_ptr<HeldWait> gate = hang;
         if (key == hangingKey) {
             co_await gate->wait();
         }
@@ -160,10 +160,10 @@ public:
     QStringList synced;
     HolidaySyncOutcome outcome = HolidaySyncOutcome::ok;
     bool hangs = false;
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<HeldWait> gate = std::make_shared<HeldWait>();
     QCoro::Task<HolidaySyncOutcome> syncHolidays(QString label) override
     {
-        const std::shared_ptr<Gate> waiting = gate;
+        const std::shared_ptr<HeldWait> waiting = gate;
         if (hangs) {
             co_await waiting->wait();
         }

@@ -32,10 +32,10 @@ class ScriptedRegionQueries final : public IRegionQueries
 public:
     RegionChangeImpact impact = NoBoundaryShift{};
     bool hangs = false;
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<HeldWait> gate = std::make_shared<HeldWait>();
     QCoro::Task<RegionChangeImpact> checkRegionChange(QString) override
     {
-        const std::shared_ptr<Gate> waiting = gate;
+        const std::shared_ptr<HeldWait> waiting = gate;
         if (hangs) {
             co_await waiting->wait();
         }
@@ -56,7 +56,7 @@ public:
     std::optional<UntisSchoolYearDates> dates;
     bool loginHangs = false;
     bool analysisHangs = false;
-    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::shared_ptr<HeldWait> gate = std::make_shared<HeldWait>();
 
     QCoro::Task<UntisSyncResult> syncTeacherTimetable(bool, std::optional<CalendarDay>) override
     {
@@ -70,7 +70,7 @@ public:
     }
     QCoro::Task<ImportAnalysis> analyzeMissingClassesForYear(QString label, UntisProgress onProgress) override
     {
-        const std::shared_ptr<Gate> waiting = gate;
+        const std::shared_ptr<HeldWait> waiting = gate;
         analysed.append(label);
         if (onProgress) {
             onProgress(0.5, QStringLiteral("Woche 20 von 40"));
@@ -87,7 +87,7 @@ public:
     }
     QCoro::Task<void> testCredentials(QString password, QString school, QString server, QString username) override
     {
-        const std::shared_ptr<Gate> waiting = gate;
+        const std::shared_ptr<HeldWait> waiting = gate;
         logins.append(server + u'|' + school + u'|' + username + u'|' + password);
         if (loginHangs) {
             co_await waiting->wait();
