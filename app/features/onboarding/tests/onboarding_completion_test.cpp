@@ -136,10 +136,8 @@ TEST_F(OnboardingCompletionTest, HolidaysSlowerThanTheLimitFinishWithAFailedHoli
 {
     holidays->hangs = true;
     auto finishing = completion->complete(QStringLiteral("AT"), std::nullopt, QStringLiteral("9"), true);
-    ASSERT_TRUE(test::waitUntil([&] { return timers.waiting(onboarding_limit::write); }));
-    // The server flag's and the region's waits ended; the holidays' is the armed one.
-    ASSERT_TRUE(
-        test::waitUntil([&] { return !settings->written.isEmpty() && timers.waiting(onboarding_limit::write); }));
+    // The server flag's and the region's waits ended; the holidays' is the third.
+    ASSERT_TRUE(test::waitUntil([&] { return timers.started == 3 && timers.waiting(onboarding_limit::write); }));
     timers.fire(onboarding_limit::write);
     const CompletionResult result = test::waitFor(std::move(finishing));
     const auto& finished = std::get<CompletionFinished>(result);
@@ -197,8 +195,8 @@ TEST_F(OnboardingCompletionTest, AWriteOverItsLimitEndsAsATimeOutFailureAndWrite
     settings->hangingKey = QStringLiteral("default_exam_system");
     auto saving = completion->saveGradingPreferences(QStringLiteral("DE"), QStringLiteral("noten_1_6"),
                                                      QStringLiteral("fuenf_stufen"), QStringLiteral("NI"));
-    ASSERT_TRUE(
-        test::waitUntil([&] { return settings->written.size() == 2 && timers.waiting(onboarding_limit::write); }));
+    // The region's wait ended; the exam system's is the second.
+    ASSERT_TRUE(test::waitUntil([&] { return timers.started == 2 && timers.waiting(onboarding_limit::write); }));
     timers.fire(onboarding_limit::write);
     const WriteOutcome<> outcome = test::waitFor(std::move(saving));
     ASSERT_TRUE(std::holds_alternative<WriteFailure>(outcome));

@@ -56,6 +56,7 @@ public:
             m_delay = delay;
             m_action = std::move(action);
             m_owner.armed.push_back(this);
+            ++m_owner.started;
         }
         void stop() override { m_action = nullptr; }
         bool isActive() const override { return static_cast<bool>(m_action); }
@@ -94,6 +95,8 @@ public:
     }
 
     std::vector<Timer*> armed;
+    // Waits begun so far, ended or not.
+    int started = 0;
 };
 
 // The account server's answer to every request: 204 by default; recorded by path.

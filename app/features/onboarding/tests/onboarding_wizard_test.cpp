@@ -122,6 +122,7 @@ TEST_F(OnboardingWizardTest, EveryLimitEndsInItsText)
     untis->gate->release();
 
     // The analysis over 90 s.
+    untis->gate = std::make_shared<test::HeldWait>();
     untis->analysisHangs = true;
     test::click(item("onboardingConnect"));
     ASSERT_TRUE(test::waitUntil([&] { return wizard->step() == 3; })) << toastText().toStdString();
