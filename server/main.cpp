@@ -260,8 +260,8 @@ QCoro::Task<void> addAccount(ServerApp& server, QString email, QString password,
     createAccount(server.state(), account);
 }
 
-// The first start of the run command: one account so a new user can sign in at once. Until the
-// onboarding wizard exists it counts as onboarded.
+// The first start of the run command: one account so a new user can sign in at once. It is not
+// onboarded: its first sign-in goes through the onboarding wizard.
 QCoro::Task<void> ensureLocalAccount(ServerApp& server, const QString& dataDir)
 {
     if (!server.state().accounts.isEmpty()) {
@@ -273,7 +273,7 @@ QCoro::Task<void> ensureLocalAccount(ServerApp& server, const QString& dataDir)
     writePrivateFile(
         file, (QStringLiteral("E-Mail: ") + kLocalEmail + QStringLiteral("\nPasswort: ") + password + QLatin1Char('\n'))
                   .toUtf8());
-    auto adding = addAccount(server, kLocalEmail, password, true);
+    auto adding = addAccount(server, kLocalEmail, password, false);
     co_await adding;
     QTextStream(stderr) << "Lokales Konto angelegt – E-Mail: " << kLocalEmail << ", Passwort: " << password
                         << " (gespeichert in " << file << ")" << Qt::endl;

@@ -5,6 +5,7 @@
 #include "app/features/account/account_pages.h"
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/grades/presentation/grade_pages.h"
+#include "app/features/onboarding/onboarding_pages.h"
 #include "app/features/settings/retention_action_flow.h"
 #include "app/features/settings/settings_pages.h"
 #include "app/features/students/presentation/seating/seating_pages.h"
@@ -23,6 +24,7 @@ void registerAppPages(Router& router)
     registerStudentPages(router);
     registerSeatingPages(router);
     registerGradePages(router);
+    registerOnboardingPages(router);
 }
 
 std::vector<Override> featureSessionBindings()
