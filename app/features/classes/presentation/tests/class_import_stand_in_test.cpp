@@ -14,6 +14,7 @@
 #include "tests/support/in_memory_secure_store.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/webuntis_stand_in.h"
+#include "packages/webuntis/tests/idle_untis_sync_pause.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@
 // port) into a real database, mapped in the dialog and saved.
 namespace sorvantik {
 namespace {
-
-class NoSyncEngine final : public IUntisSyncPause
-{
-public:
-    void pauseDbObserver() override {}
-    void resumeDbObserver() override {}
-    QCoro::Task<void> performSync() override { co_return; }
-};
 
 class ClassImportStandInTest : public test::ClassScreensTest
 {
@@ -56,7 +49,7 @@ protected:
               untisFetchSiteProvider.overrideWithValue(std::make_shared<UntisFetchSite>(UntisFetchOnDevice{})),
               untisGatewayProvider.overrideWithValue(std::shared_ptr<IUntisGateway>(gateway)),
               untisSyncPauseProvider.overrideWithValue(
-                  std::shared_ptr<IUntisSyncPause>(std::make_shared<NoSyncEngine>()))},
+                  std::shared_ptr<IUntisSyncPause>(std::make_shared<test::IdleUntisSyncPause>()))},
              QSize(1000, 1100));
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
 #include "app/shared/widgets/untis_disconnect/untis_disconnect_dialog.h"
 #include "tests/support/in_memory_secure_store.h"
+#include "packages/webuntis/tests/idle_untis_sync_pause.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@ void qml_register_types_Sorvantik_UntisDisconnect();
 
 namespace sorvantik {
 namespace {
-
-class NoSyncEngine final : public IUntisSyncPause
-{
-public:
-    void pauseDbObserver() override {}
-    void resumeDbObserver() override {}
-    QCoro::Task<void> performSync() override { co_return; }
-};
 
 // The dialog over a session with stored WebUntis credentials in a keychain in memory; every
 // toast is recorded.
@@ -39,7 +32,7 @@ protected:
               secureStorageProvider.overrideWithValue(storage),
               untisFetchSiteProvider.overrideWithValue(std::make_shared<UntisFetchSite>(UntisFetchOnDevice{})),
               untisSyncPauseProvider.overrideWithValue(
-                  std::shared_ptr<IUntisSyncPause>(std::make_shared<NoSyncEngine>()))});
+                  std::shared_ptr<IUntisSyncPause>(std::make_shared<test::IdleUntisSyncPause>()))});
         toasts = QObject::connect(&ToastController::instance(), &ToastController::currentAssigned, [this] {
             if (const auto& toast = ToastController::instance().current()) {
                 shown.append(toast->message);
