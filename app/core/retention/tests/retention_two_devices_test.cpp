@@ -1,5 +1,4 @@
 #include "app/core/retention/tests/retention_purge_fixture.h"
-#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
 #include "packages/sync/sync_contract.h"
 #include "tests/support/account_client.h"
@@ -34,8 +33,8 @@ protected:
             std::shared_ptr<AppDatabase>(&detachedDatabase(pathIn(QStringLiteral("b.sqlite"))), [](AppDatabase*) {});
         a = std::make_unique<SyncTestDevice>(db, kDeviceA, encryption);
         b = std::make_unique<SyncTestDevice>(databaseB, kDeviceB, encryption);
-        a->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientA.client)));
-        b->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientB.client)));
+        a->startOn(clientA.client);
+        b->startOn(clientB.client);
     }
     void TearDown() override
     {

@@ -2,7 +2,6 @@
 #include "app/core/providers/sync_providers.h"
 #include "app/core/services/backup/database_file_swap.h"
 #include "app/core/services/backup/tests/backup_fixture.h"
-#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
 #include "tests/support/account_client.h"
 #include "tests/support/wait_until.h"
@@ -41,7 +40,7 @@ protected:
             std::shared_ptr<AppDatabase>(&detachedDatabase(pathIn(QStringLiteral("b.sqlite"))), [](AppDatabase*) {});
         b = std::make_unique<test::SyncTestDevice>(databaseB, kDeviceB,
                                                    std::make_shared<DataEncryptionService>(dekKey()->bytes()));
-        b->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(accountB.client)));
+        b->startOn(accountB.client);
     }
     void TearDown() override
     {

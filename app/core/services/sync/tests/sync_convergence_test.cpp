@@ -1,4 +1,3 @@
-#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/sync_table_registry.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
 #include "app/core/services/sync/tests/sync_server_fixture.h"
@@ -58,7 +57,7 @@ protected:
                 &detachedDatabase(pathIn(QStringLiteral("lauf-%1-geraet-%2.sqlite").arg(seed).arg(i))),
                 [](AppDatabase*) {});
             device.engine = std::make_unique<test::SyncTestDevice>(database, clientId, m_encryption);
-            device.engine->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(device.client->client)));
+            device.engine->startOn(device.client->client);
             m_devices.push_back(std::move(device));
         }
     }

@@ -1,4 +1,3 @@
-#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/db_sync_notices.h"
 #include "app/core/services/sync/restore_seeder.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
@@ -35,8 +34,8 @@ protected:
             std::shared_ptr<AppDatabase>(&detachedDatabase(pathIn(QStringLiteral("b.sqlite"))), [](AppDatabase*) {});
         a = std::make_unique<test::SyncTestDevice>(db(), kDeviceA, encryption);
         b = std::make_unique<test::SyncTestDevice>(databaseB, kDeviceB, encryption);
-        a->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientA.client)));
-        b->start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientB.client)));
+        a->startOn(clientA.client);
+        b->startOn(clientB.client);
     }
     void TearDown() override
     {
@@ -265,7 +264,7 @@ TEST_F(SyncEngineEndToEndTest, ASeededRestoredCopyPushesItsRowsAndDeletesWhatItL
     EXPECT_EQ(test::waitFor(RestoreSeeder().seed(restored, live)), 3);
     test::SyncTestDevice restoredDevice(std::shared_ptr<AppDatabase>(&restored, [](AppDatabase*) {}), kDeviceA,
                                         encryption);
-    restoredDevice.start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientA.client)));
+    restoredDevice.startOn(clientA.client);
     sync(restoredDevice);
     restoredDevice.engine->dispose();
     EXPECT_EQ(restoredDevice.statuses.last(), SyncStatus::synced);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/core/network/sync_api.h"
 #include "app/core/prefs/app_prefs.h"
+#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/build_db_sync_data_processor.h"
 #include "app/core/services/sync/build_db_sync_orchestrator.h"
 #include "app/core/services/sync/db_sync_clock.h"
@@ -61,6 +63,12 @@ struct SyncTestDevice
     }
 
     Instant now() const { return fixedNow ? *fixedNow : Instant::now(); }
+
+    // Its engine against the account server the client is signed in to.
+    std::shared_ptr<SyncOrchestrator> startOn(std::shared_ptr<ApiClient> client)
+    {
+        return start(std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(std::move(client))));
+    }
 
     std::shared_ptr<SyncOrchestrator> start(std::shared_ptr<SyncGateway> gateway)
     {
