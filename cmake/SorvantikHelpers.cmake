@@ -30,7 +30,9 @@
 # only where the defines it was made with are also set, so an owner links nothing but what its
 # headers need; a file with defines of its own that reach these headers sets
 # SKIP_PRECOMPILE_HEADERS (or GCC warns and parses them itself).
-option(SORVANTIK_PCH "Precompile the Qt, QCoro and standard headers every area includes" ON)
+# Off by default: on a machine where page faults are dear (a virtual machine without nested paging),
+# mapping the 130-165 MB headers costs each file more than parsing what it includes.
+option(SORVANTIK_PCH "Precompile the Qt, QCoro and standard headers every area includes" OFF)
 set(SORVANTIK_PCH_CORE_HEADERS
   <algorithm> <array> <chrono> <exception> <functional> <map> <memory> <optional> <string>
   <utility> <variant> <vector>

@@ -7,6 +7,10 @@ JOBS="${SORVANTIK_JOBS:-$(nproc)}"
 
 "$ROOT/scripts/deps.sh"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# Paths below the project are hashed relative to it, so a clone in another folder reuses the
+# compiled files of this one.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Configuring takes half a minute of CPU: it is skipped when the folder was configured with the same
 # options at the same commit (the build id is the commit). Ninja re-runs CMake by itself when a
 # CMakeLists.txt changes or a file appears in a globbed folder.
