@@ -1,6 +1,11 @@
 #include "packages/webuntis/untis_rejection.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 using namespace sorvantik;
 
