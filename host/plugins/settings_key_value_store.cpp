@@ -1,7 +1,7 @@
 #include "host/plugins/settings_key_value_store.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 namespace sorvantik {
 
