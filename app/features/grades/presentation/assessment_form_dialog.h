@@ -14,13 +14,12 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 #include <qqmlregistration.h>
 
 #include <memory>
 #include <optional>
-
-class QQuickItem;
 
 namespace sorvantik {
 
