@@ -13,10 +13,14 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
+    // The answer is the last evaluation, never a fresh one: a condition that compares with its
+    // previous call ("stands still") could fail on a second look after it held.
+    bool met = condition();
+    while (!met && timer.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        met = condition();
     }
-    return condition();
+    return met;
 }
 
 }  // namespace sorvantik::test
