@@ -174,11 +174,13 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
         [&]() -> QCoro::Task<HttpResponse> {
             HttpResponse response;
             quint64 commit = 0;
+            bool endedSessions = false;
             auto handling = m_handlers.run(
                 key,
                 [&] {
                     // The worker does not wait for the disk: the answer does, below.
                     ServerStore::DeferredFlush deferred;
+                    const quint64 endings = SessionTable::endingsOnThisThread();
                     try {
                         if (before) {
                             m_sync.runBefore(*before, pre);
@@ -190,6 +192,7 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
                         response = HttpResponse::error(500, QStringLiteral("internal_error"));
                     }
                     commit = deferred.lastCommit();
+                    endedSessions = SessionTable::endingsOnThisThread() != endings;
                 },
                 quick);
             if (!co_await handling) {
@@ -201,8 +204,11 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
                 QTextStream(stderr) << "sorvantik-server: Schreiben auf den Datenträger fehlgeschlagen" << Qt::endl;
                 co_return HttpResponse::error(500, QStringLiteral("internal_error"));
             }
-            // Logout, a password change and the like end sessions: their channels close.
-            m_hub.recheckSessions();
+            // Logout, a password change and the like end sessions: their channels close. Only
+            // then: the check reads every open channel's session.
+            if (endedSessions) {
+                m_hub.recheckSessions();
+            }
             co_return response;
         },
         record);

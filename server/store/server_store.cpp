@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <array>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -524,6 +525,32 @@ void ServerStore::forEach(const QString& sql, const QVariantList& binds,
     }
     // The statement stays prepared for the next call but holds no read open.
     query.finish();
+}
+
+void ServerStore::forEachIn(const QString& sqlBefore, const QVariantList& binds, const QStringList& ids,
+                            const std::function<void(const QSqlQuery&)>& take) const
+{
+    static constexpr std::array<qsizetype, 4> kLengths{1, 8, 32, 128};
+    static const std::array<QString, 4> kLists = [] {
+        std::array<QString, 4> lists;
+        for (std::size_t i = 0; i < kLengths.size(); ++i) {
+            lists[i] = QStringLiteral("(?") + QStringLiteral(", ?").repeated(kLengths[i] - 1) + u')';
+        }
+        return lists;
+    }();
+    for (qsizetype from = 0; from < ids.size();) {
+        const qsizetype left = ids.size() - from;
+        std::size_t shape = 0;
+        while (shape + 1 < kLengths.size() && kLengths[shape] < left) {
+            ++shape;
+        }
+        QVariantList all = binds;
+        for (qsizetype i = 0; i < kLengths[shape]; ++i) {
+            all.append(ids[from + std::min(i, left - 1)]);
+        }
+        forEach(sqlBefore + kLists[shape], all, take);
+        from += std::min(kLengths[shape], left);
+    }
 }
 
 std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVariantList& binds) const

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QVariant>
 #include <QVariantList>
@@ -78,6 +79,10 @@ public:
     // Hands each result row to `take`, which reads its values by column index: no map per row.
     void forEach(const QString& sql, const QVariantList& binds,
                  const std::function<void(const QSqlQuery&)>& take) const;
+    // Runs `sqlBefore` followed by a list "(?, …)" for the ids, with the binds first, for every id:
+    // a few fixed list lengths, each one prepared statement; a shorter list repeats its last id.
+    void forEachIn(const QString& sqlBefore, const QVariantList& binds, const QStringList& ids,
+                   const std::function<void(const QSqlQuery&)>& take) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& binds = {}) const;
     // Answers the number of rows changed.
     int execute(const QString& sql, const QVariantList& binds = {});

@@ -1,6 +1,14 @@
 #include "server/store/session_table.h"
 
+#include <QSqlQuery>
+
 namespace sorvantik::server {
+
+namespace {
+
+thread_local quint64 t_endings = 0;
+
+}  // namespace
 
 Session Session::fromRow(const ServerStore::Row& row)
 {
@@ -65,14 +73,26 @@ std::vector<Session> SessionTable::ofAccount(const QString& accountId) const
     return sessions;
 }
 
+QSet<QString> SessionTable::stillCounting(const QStringList& ids, qint64 nowMs) const
+{
+    QSet<QString> counting;
+    m_store.forEachIn(QStringLiteral("SELECT s.id FROM sessions s JOIN accounts a ON a.id = s.account_id"
+                                     " WHERE s.revoked_detail IS NULL AND s.expires_ms > ? AND a.disabled = 0"
+                                     " AND s.id IN "),
+                      {nowMs}, ids, [&](const QSqlQuery& query) { counting.insert(query.value(0).toString()); });
+    return counting;
+}
+
 void SessionTable::revoke(const QString& sessionId, const QString& detail)
 {
+    ++t_endings;
     m_store.execute(QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE id = ? AND revoked_detail IS NULL"),
                     {detail, sessionId});
 }
 
 void SessionTable::revokeAll(const QString& accountId, const QString& detail, const std::optional<QString>& except)
 {
+    ++t_endings;
     const QString sql =
         QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE account_id = ? AND revoked_detail IS NULL");
     if (except) {
@@ -84,6 +104,7 @@ void SessionTable::revokeAll(const QString& accountId, const QString& detail, co
 
 void SessionTable::revokeDevice(const QString& accountId, const QString& clientId, const QString& detail)
 {
+    ++t_endings;
     m_store.execute(QStringLiteral("UPDATE sessions SET revoked_detail = ? WHERE account_id = ? AND client_id = ?"
                                    " AND revoked_detail IS NULL"),
                     {detail, accountId, clientId});
@@ -91,7 +112,13 @@ void SessionTable::revokeDevice(const QString& accountId, const QString& clientI
 
 void SessionTable::expire(const QString& sessionId, qint64 nowMs)
 {
+    ++t_endings;
     m_store.execute(QStringLiteral("UPDATE sessions SET expires_ms = ? WHERE id = ?"), {nowMs, sessionId});
+}
+
+quint64 SessionTable::endingsOnThisThread()
+{
+    return t_endings;
 }
 
 }  // namespace sorvantik::server

@@ -3,7 +3,9 @@
 #include "server/store/account_table.h"
 #include "server/store/server_store.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -42,11 +44,19 @@ public:
     std::optional<SessionWithAccount> withAccount(const QString& id) const;
     std::vector<Session> ofAccount(const QString& accountId) const;
 
+    // Of the sessions named, those that still count: not revoked, not expired at nowMs, and of an
+    // account that exists and is not disabled. A few reads for any number of ids.
+    QSet<QString> stillCounting(const QStringList& ids, qint64 nowMs) const;
+
     // Each revokes only sessions not revoked yet, so the first detail stays.
     void revoke(const QString& sessionId, const QString& detail);
     void revokeAll(const QString& accountId, const QString& detail, const std::optional<QString>& except = {});
     void revokeDevice(const QString& accountId, const QString& clientId, const QString& detail);
     void expire(const QString& sessionId, qint64 nowMs);
+
+    // How many statements that may end sessions the calling thread has run so far: a request
+    // whose count moved has the open signal channels judged again once it is answered.
+    static quint64 endingsOnThisThread();
 
 private:
     ServerStore& m_store;

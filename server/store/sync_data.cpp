@@ -5,9 +5,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <array>
-
 namespace sorvantik::server {
 
 namespace {
@@ -111,32 +108,11 @@ std::optional<StoredText> SyncData::recordText(const QString& accountId, const Q
 
 std::vector<StoredText> SyncData::records(const QString& accountId, const QString& table, const QStringList& ids) const
 {
-    // A few fixed list lengths, each one prepared statement; a shorter list repeats its last id.
-    static constexpr std::array<qsizetype, 4> kLengths{1, 8, 32, 128};
-    static const std::array<QString, 4> kSql = [] {
-        std::array<QString, 4> texts;
-        for (std::size_t i = 0; i < kLengths.size(); ++i) {
-            texts[i] =
-                QStringLiteral("SELECT ") + kRecordColumns
-                + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id IN (?")
-                + QStringLiteral(", ?").repeated(kLengths[i] - 1) + u')';
-        }
-        return texts;
-    }();
     std::vector<StoredText> found;
-    for (qsizetype from = 0; from < ids.size();) {
-        const qsizetype left = ids.size() - from;
-        std::size_t shape = 0;
-        while (shape + 1 < kLengths.size() && kLengths[shape] < left) {
-            ++shape;
-        }
-        QVariantList binds{accountId, table};
-        for (qsizetype i = 0; i < kLengths[shape]; ++i) {
-            binds.append(ids[from + std::min(i, left - 1)]);
-        }
-        m_store.forEach(kSql[shape], binds, [&](const QSqlQuery& query) { found.push_back(textOf(query)); });
-        from += std::min(kLengths[shape], left);
-    }
+    m_store.forEachIn(
+        QStringLiteral("SELECT ") + kRecordColumns
+            + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id IN "),
+        {accountId, table}, ids, [&](const QSqlQuery& query) { found.push_back(textOf(query)); });
     return found;
 }
 

@@ -1,5 +1,7 @@
 #include "server/sync/signal_hub.h"
 
+#include <QSet>
+#include <QStringList>
 #include <QUrlQuery>
 
 namespace sorvantik::server {
@@ -17,7 +19,7 @@ SignalHub::SignalHub(ServerState& state, QObject* parent)
     , m_state(state)
 {
     m_expiry.setInterval(1000);
-    connect(&m_expiry, &QTimer::timeout, this, &SignalHub::recheckSessions);
+    connect(&m_expiry, &QTimer::timeout, this, &SignalHub::checkClock);
     // Server processes on one PostgreSQL database pass their signals on to each other.
     m_state.store.listen(QString::fromLatin1(kSignalChannel), this, [this](const QString& payload) {
         const auto text = [](const nlohmann::ordered_json& value) {
@@ -43,15 +45,6 @@ void SignalHub::refuse(QWebSocket* socket)
     socket->flush();
 }
 
-bool SignalHub::sessionCounts(const QString& sessionId) const
-{
-    const auto found = m_state.sessions.withAccount(sessionId);
-    if (!found || found->session.revokedDetail || found->session.expiresMs <= m_state.clock.now().epochMillis()) {
-        return false;
-    }
-    return found->account && !found->account->disabled;
-}
-
 void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)
 {
     QWebSocket* socket = owned.release();
@@ -68,14 +61,15 @@ void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)
     const auto sessionId =
         ticket.isEmpty() ? std::nullopt : m_state.tickets.redeem(ticket, m_state.clock.now().epochMillis());
     const auto session = sessionId ? m_state.sessions.byId(*sessionId) : std::nullopt;
-    if (!session || !sessionCounts(session->id) || clientId.isEmpty()
-        || (session->clientId && *session->clientId != clientId)) {
+    if (!session || clientId.isEmpty() || (session->clientId && *session->clientId != clientId)
+        || !m_state.sessions.stillCounting({session->id}, m_state.clock.now().epochMillis()).contains(session->id)) {
         refuse(socket);
         return;
     }
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
-    m_channels.push_back(Channel{m_nextId++, socket, session->accountId, session->id, clientId, 0, true});
+    m_channels.push_back(
+        Channel{m_nextId++, socket, session->accountId, session->id, clientId, session->expiresMs, 0, true});
     if (!m_expiry.isActive()) {
         m_expiry.start();
     }
@@ -133,12 +127,41 @@ int SignalHub::deliver(const QString& accountId, const std::optional<QString>& e
 
 void SignalHub::recheckSessions()
 {
+    if (m_channels.empty()) {
+        return;
+    }
+    QStringList sessions;
+    for (const Channel& channel : m_channels) {
+        sessions.append(channel.sessionId);
+    }
+    const QSet<QString> counting = m_state.sessions.stillCounting(sessions, m_state.clock.now().epochMillis());
     std::vector<QWebSocket*> ended;
     for (const Channel& channel : m_channels) {
-        if (!sessionCounts(channel.sessionId)) {
+        if (!counting.contains(channel.sessionId)) {
             ended.push_back(channel.socket);
         }
     }
+    closeEnded(ended);
+}
+
+void SignalHub::checkClock()
+{
+    if (m_state.store.shared()) {
+        recheckSessions();
+        return;
+    }
+    const qint64 nowMs = m_state.clock.now().epochMillis();
+    std::vector<QWebSocket*> ended;
+    for (const Channel& channel : m_channels) {
+        if (channel.expiresMs <= nowMs) {
+            ended.push_back(channel.socket);
+        }
+    }
+    closeEnded(ended);
+}
+
+void SignalHub::closeEnded(const std::vector<QWebSocket*>& ended)
+{
     for (QWebSocket* socket : ended) {
         forget(socket);
         refuse(socket);

@@ -32,7 +32,8 @@ public:
     // and in the other server processes of the database; gives the number reached here.
     int signal(const QString& accountId, const std::optional<QString>& exceptClientId = std::nullopt,
                const std::optional<QString>& onlyClientId = std::nullopt);
-    // Closes the channels whose session no longer counts.
+    // Closes the channels whose session no longer counts, as the database says. Run after whatever
+    // may have ended sessions here (the harness's hooks, a request that revoked some).
     void recheckSessions();
     void closeAll(QWebSocketProtocol::CloseCode code);
 
@@ -51,6 +52,7 @@ private:
         QString accountId;
         QString sessionId;
         QString clientId;
+        qint64 expiresMs = 0;
         int pings = 0;
         bool pong = true;
     };
@@ -60,7 +62,10 @@ private:
     // The sync frame to this process's channels.
     int deliver(const QString& accountId, const std::optional<QString>& exceptClientId,
                 const std::optional<QString>& onlyClientId);
-    bool sessionCounts(const QString& sessionId) const;
+    // Sessions also end by the clock alone. In one process that is all the timer has to look at;
+    // beside other processes (PostgreSQL) their revocations are read as well.
+    void checkClock();
+    void closeEnded(const std::vector<QWebSocket*>& ended);
     void onText(QWebSocket* socket, const QString& text);
     void forget(QWebSocket* socket);
     std::vector<Channel*> targets(const nlohmann::ordered_json& target);
@@ -69,7 +74,6 @@ private:
     ServerState& m_state;
     std::vector<Channel> m_channels;
     int m_nextId = 1;
-    // Sessions also end by the clock alone.
     QTimer m_expiry;
 };
 

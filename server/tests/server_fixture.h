@@ -72,6 +72,17 @@ public:
                                             headers);
     }
 
+    // A password change that keeps the caller's session, with the right old password.
+    static HttpResult changePassword(const QString& token)
+    {
+        return call("POST", QStringLiteral("/auth/change-password"), token,
+                    {{"old_auth_hash", kAuthKey.toStdString()},
+                     {"salt", kSalt.toStdString()},
+                     {"auth_hash", "bmV1"},
+                     {"encrypted_dek_password", "neu"},
+                     {"keep_session", true}});
+    }
+
     static std::string detailOf(const HttpResult& result) { return result.json().value("detail", std::string()); }
 
 private:

@@ -65,17 +65,7 @@ TEST_F(SessionRulesTest, EachRevocationGivesItsDetailToTheSessionsItEnds)
     const Case cases[] = {
         {"logout", [](const QString& mine, const QString&) { call("POST", QStringLiteral("/auth/logout"), mine); },
          "session_revoked", ""},
-        {"change-password",
-         [](const QString& mine, const QString&) {
-             EXPECT_EQ(call("POST", QStringLiteral("/auth/change-password"), mine,
-                            {{"old_auth_hash", kAuthKey.toStdString()},
-                             {"salt", kSalt.toStdString()},
-                             {"auth_hash", "bmV1"},
-                             {"encrypted_dek_password", "neu"},
-                             {"keep_session", true}})
-                           .status,
-                       204);
-         },
+        {"change-password", [](const QString& mine, const QString&) { EXPECT_EQ(changePassword(mine).status, 204); },
          "", "credentials_changed"},
         {"admin device",
          [](const QString&, const QString& accountId) {

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+#include <utility>
+
 namespace sorvantik::server::test {
 namespace {
 
@@ -136,6 +139,81 @@ TEST_F(SyncSignalTest, ARevokedOrExpiredSessionsChannelClosesWith1008)
                                  .arg(QString::fromStdString(sessionOf(kOther)["sid"].get<std::string>())));
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return other->closed; }));
     EXPECT_EQ(other->closeCode(), 1008);
+}
+
+// What a device's own requests end is judged once they are answered; nothing but the clock ends a
+// session that no request touched.
+TEST_F(SyncSignalTest, ChannelsCloseWithTheSessionsThatADevicesRequestOrTheClockEnds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const SyncSignalTest&)> act;
+        bool mineEnds;
+        bool otherEnds;
+    };
+    const Case cases[] = {
+        {"logout",
+         [](const SyncSignalTest& test) {
+             EXPECT_EQ(call("POST", QStringLiteral("/auth/logout"), test.accessOf(kDevice)).status, 204);
+         },
+         true, false},
+        {"change-password keeps the caller's session",
+         [](const SyncSignalTest& test) { EXPECT_EQ(changePassword(test.accessOf(kDevice)).status, 204); }, false,
+         true},
+        {"recovery reset without a token",
+         [](const SyncSignalTest&) {
+             const HttpResult verified = sorvantik::test::httpRequest(
+                 "POST", server().url(QStringLiteral("/auth/recovery/verify")),
+                 QByteArray::fromStdString(
+                     Json({{"email", kEmail.toStdString()}, {"recovery_auth_key", kRecoveryKey.toStdString()}})
+                         .dump()));
+             ASSERT_EQ(verified.status, 200);
+             const Json reset = {{"recovery_token", verified.json()["recovery_token"]},
+                                 {"salt", kSalt.toStdString()},
+                                 {"auth_hash", "bmV1"},
+                                 {"encrypted_dek_password", "neu"}};
+             EXPECT_EQ(sorvantik::test::httpRequest("POST", server().url(QStringLiteral("/auth/recovery/reset")),
+                                                    QByteArray::fromStdString(reset.dump()))
+                           .status,
+                       204);
+         },
+         true, true},
+        {"requests that end nothing", [](const SyncSignalTest& test) { test.exchange(envelope(kDevice, Json())); },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const auto mine = connected(kDevice, 1);
+        const auto other = connected(kOther, 2);
+        c.act(*this);
+        for (const auto& [channel, ends] : {std::pair{mine.get(), c.mineEnds}, std::pair{other.get(), c.otherEnds}}) {
+            if (ends) {
+                EXPECT_TRUE(sorvantik::test::waitUntil([&] { return channel->closed; })) << c.name;
+                EXPECT_EQ(channel->closeCode(), 1008) << c.name;
+            }
+        }
+        // The server dropped the ended channels before it answered the request that ended them.
+        EXPECT_EQ(server().adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size(),
+                  std::size_t(!c.mineEnds) + std::size_t(!c.otherEnds))
+            << c.name;
+    }
+
+    // A session that runs out while nobody asks anything.
+    SetUp();
+    server().adminOk("POST", QStringLiteral("/admin/config"), {{"token_ttl_s", 2}});
+    const HttpResult shortLived = login(kEmail, kAuthKey, QStringLiteral("geraet-3"));
+    ASSERT_EQ(shortLived.status, 200);
+    const QString access = QString::fromStdString(shortLived.json()["access_token"].get<std::string>());
+    const HttpResult ticket = call("POST", QStringLiteral("/sync/ws-ticket"), access);
+    ASSERT_EQ(ticket.status, 200);
+    Channel channel;
+    channel.open(server().port(), QStringLiteral("geraet-3"),
+                 QString::fromStdString(ticket.json()["ticket"].get<std::string>()));
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return server().adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size() == 1; }));
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] { return channel.closed; }, 10000));
+    EXPECT_EQ(channel.closeCode(), 1008);
 }
 
 TEST_F(SyncSignalTest, TheServerClosesItsChannelsWith1001WhenItStops)
