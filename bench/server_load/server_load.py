@@ -11,10 +11,14 @@ sqlite3 insert of the same rows in one transaction, and the server's RSS while a
 body announced as 300 MB and one sent in chunks without end. Requests, time and bytes are all
 capped; nothing leaves 127.0.0.1.
 
+With --channels N, N more devices of the clients' accounts hold the app's signal channel
+(/sync/ws) open through both mixes, as every running app does.
+
   bench/server_load/server_load.py [--server build-release/server/sorvantik-server]
-      [--clients 50] [--processes 4] [--requests 20000] [--seconds 60]
+      [--clients 50] [--processes 4] [--requests 20000] [--seconds 60] [--channels 0]
 """
 import argparse
+import base64
 import http.client
 import json
 import multiprocessing
@@ -35,6 +39,7 @@ MAX_REQUESTS = 200_000
 MAX_SECONDS = 600
 MAX_CLIENTS = 256
 MAX_PROCESSES = 16
+MAX_CHANNELS = 1000
 
 
 def rss_kib(pid):
@@ -136,6 +141,45 @@ class Client:
         if status == 200:
             self.watermark = json.loads(body).get("watermark", self.watermark)
         return status
+
+
+def open_channels(port, clients, count):
+    """`count` devices spread over the clients' accounts, each signed in and holding its signal
+    channel open; gives the sockets (the server only ever sends them a sync frame now and then)."""
+    sockets = []
+    for index in range(count):
+        owner = clients[index % len(clients)]
+        device = str(uuid.uuid4())
+        form = (f"username={owner.email.replace('@', '%40')}&password={owner.auth_key.replace('=', '%3D')}"
+                f"&client_id={device}&device_label=Linux%20(Kanal)")
+        status, body = request(port, "POST", "/auth/login", form, form=True)
+        if status != 200:
+            raise RuntimeError(f"channel device sign-in: HTTP {status}")
+        token = json.loads(body)["access_token"]
+        status, body = request(port, "POST", "/sync/ws-ticket", None, {"Authorization": f"Bearer {token}"})
+        if status != 200:
+            raise RuntimeError(f"ticket: HTTP {status}")
+        ticket = json.loads(body)["ticket"]
+        connection = socket.create_connection((HOST, port), timeout=10)
+        key = base64.b64encode(os.urandom(16)).decode()
+        connection.sendall((f"GET /sync/ws?client_id={device}&ticket={ticket} HTTP/1.1\r\nHost: {HOST}:{port}\r\n"
+                            f"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
+                            f"Sec-WebSocket-Version: 13\r\n\r\n").encode())
+        head = b""
+        while b"\r\n\r\n" not in head:
+            piece = connection.recv(4096)
+            if not piece:
+                break
+            head += piece
+        if not head.startswith(b"HTTP/1.1 101"):
+            raise RuntimeError(f"channel refused: {head[:80]!r}")
+        sockets.append(connection)
+    return sockets
+
+
+def close_channels(sockets):
+    for connection in sockets:
+        connection.close()
 
 
 MIX = [("login", 10, Client.login), ("refresh", 10, Client.refresh), ("status", 20, Client.status),
@@ -343,23 +387,29 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--processes", type=int, default=4,
                         help="client processes the clients are spread over (one Python process tops out near 1,000 requests/s)")
+    parser.add_argument("--channels", type=int, default=0,
+                        help="signal channels held open by further devices of the clients' accounts during the mixes")
     arguments = parser.parse_args()
     clients = max(1, min(arguments.clients, MAX_CLIENTS))
     budget = max(1, min(arguments.requests, MAX_REQUESTS))
     seconds = max(1.0, min(arguments.seconds, MAX_SECONDS))
     processes = max(1, min(arguments.processes, MAX_PROCESSES))
+    channels = max(0, min(arguments.channels, MAX_CHANNELS))
     mix = {name: (name, w, f) for name, w, f in MIX}
     only_status = {"status": ("status", 1, Client.status)}
 
     with tempfile.TemporaryDirectory() as data:
         print(f"server {arguments.server}, {clients} clients in {processes} processes, at most {budget} requests "
-              f"and {seconds:.0f} s per phase; load: {os.getloadavg()[0]:.1f} (shared machine)")
+              f"and {seconds:.0f} s per phase, {channels} signal channels open; "
+              f"load: {os.getloadavg()[0]:.1f} (shared machine)")
         # With the harness's listener: the accounts, and the request log's cost in memory.
         server, port, admin_port = start_server(arguments.server, data, True)
         try:
             rss_start = rss_kib(server.pid)
             pool = [Client(port, admin_port, i) for i in range(clients)]
+            held = open_channels(port, pool, channels)
             wall, timings, errors = run_load(pool, mix, budget, seconds, processes)
+            close_channels(held)
             report("mix with --admin (request log on)", wall, timings, errors)
             print(f"server RSS with --admin: start {rss_start / 1024:.1f} MiB, after "
                   f"{sum(len(v) for v in timings.values())} requests {rss_kib(server.pid) / 1024:.1f} MiB")
@@ -372,8 +422,10 @@ def main():
             for client in pool:
                 client.port = port
                 client.login()
+            held = open_channels(port, pool, channels)
             wall, timings, errors = run_load(pool, mix, budget, seconds, processes)
             report("mix", wall, timings, errors)
+            close_channels(held)
             wall, timings, errors = run_load(pool, only_status, budget, seconds, processes)
             report("status alone (the cheapest route)", wall, timings, errors)
 
