@@ -54,7 +54,8 @@ void AccountSection::openAccountManagement()
     if (root == nullptr) {
         return;
     }
-    const std::shared_ptr<UrlLauncher> launcher = root->read(platformEngineProvider).plugins->urlLauncher;
+    const Engine engine = root->read(platformEngineProvider);
+    const std::shared_ptr<UrlLauncher> launcher = engine.plugins != nullptr ? engine.plugins->urlLauncher : nullptr;
     if (!launcher) {
         AppLogger::warn(kAccountManagement + QStringLiteral(" konnte nicht geöffnet werden (")
                             + accountUri().toString() + QStringLiteral(")"),

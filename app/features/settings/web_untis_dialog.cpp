@@ -9,6 +9,7 @@
 #include "app/core/webuntis/untis_import_state.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/shared/widgets/untis_disconnect/untis_disconnect_dialog.h"
+#include "packages/core/app_error.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
 
