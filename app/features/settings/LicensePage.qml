@@ -64,13 +64,13 @@ LeaveOnEscape {
                 color: Theme.color.onSurfaceVariant
             }
             delegate: Column {
-                required property string package
+                required property string packageName
                 required property string licenseText
                 width: list.width
                 spacing: 8
                 Label {
                     width: parent.width
-                    text: package
+                    text: packageName
                     textFormat: Text.PlainText
                     font: Theme.text.titleMedium
                     color: Theme.color.onSurface

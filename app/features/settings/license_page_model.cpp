@@ -48,7 +48,7 @@ QVariant LicensePageModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> LicensePageModel::roleNames() const
 {
-    return {{PackageRole, "package"}, {TextRole, "licenseText"}};
+    return {{PackageRole, "packageName"}, {TextRole, "licenseText"}};
 }
 
 QString LicensePageModel::versionText() const

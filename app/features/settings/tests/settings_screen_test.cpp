@@ -566,25 +566,26 @@ protected:
 
 TEST_F(SettingsScreenModelTest, AFailedStreamShowsTheErrorAndRetryAsksAgain)
 {
-    std::vector<StreamController<QList<AppSettingEntity>>> streams;
+    using Rows = StreamController<QList<AppSettingEntity>>;
+    std::vector<std::unique_ptr<Rows>> streams;
     session = std::make_shared<Container>(std::vector<Override>{
         isSessionContainerProvider.overrideWithValue(true),
         settingsStreamProvider.overrideWith([&streams](Ref&) {
-            streams.emplace_back(StreamController<QList<AppSettingEntity>>::ReplayLast);
-            return streams.back().stream();
+            streams.push_back(std::make_unique<Rows>(Rows::ReplayLast));
+            return streams.back()->stream();
         }),
     });
     make();
     EXPECT_EQ(model->phase(), SettingsScreenModel::Phase::Loading);
     ASSERT_EQ(streams.size(), 1u);
-    streams.back().addError(std::make_exception_ptr(StateError(QStringLiteral("kaputt"))));
+    streams.back()->addError(std::make_exception_ptr(StateError(QStringLiteral("kaputt"))));
     ASSERT_TRUE(test::waitUntil([&] { return model->phase() == SettingsScreenModel::Phase::Failed; }));
     EXPECT_TRUE(model->error().isValid());
     EXPECT_EQ(model->resetLabel(), QStringLiteral("Lokale Daten zurücksetzen & neu anmelden"));
 
     model->retry();
     ASSERT_TRUE(test::waitUntil([&] { return streams.size() == 2u; }));
-    streams.back().add({});
+    streams.back()->add({});
     ASSERT_TRUE(test::waitUntil([&] { return model->phase() == SettingsScreenModel::Phase::Ready; }));
     EXPECT_FALSE(model->error().isValid());
 }

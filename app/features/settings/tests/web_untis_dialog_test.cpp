@@ -84,7 +84,9 @@ protected:
         input->forceActiveFocus();
         QMetaObject::invokeMethod(input, "selectAll");
         QTest::keyClick(&qml.view(), Qt::Key_Delete);
-        QTest::keyClicks(&qml.view(), value);
+        for (const QChar c : value) {
+            QTest::keyClick(&qml.view(), c.toLatin1());
+        }
         ASSERT_EQ(text(name), value);
     }
     bool closed()
