@@ -360,7 +360,8 @@ TEST_F(SettingsScreenTest, ThePasswordRowOpensTheChangeDialog)
 {
     EXPECT_EQ(item(QStringLiteral("changePasswordRow"))->property("info"),
               QStringLiteral("Meldet deine anderen Geräte ab; Daten und 12 Wörter bleiben gültig"));
-    test::click(item(QStringLiteral("changePasswordRow")));
+    item(QStringLiteral("changePasswordRow"))->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("changePasswordSubmit")) != nullptr; }));
     test::click(qml->findInWindow(QStringLiteral("changePasswordCancel")));
     EXPECT_TRUE(test::waitUntil([&] {
@@ -372,7 +373,8 @@ TEST_F(SettingsScreenTest, ThePasswordRowOpensTheChangeDialog)
 
 TEST_F(SettingsScreenTest, SigningOutAsksFirst)
 {
-    test::click(item(QStringLiteral("logoutRow")));
+    item(QStringLiteral("logoutRow"))->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs->asked.isEmpty(); }));
     // The session's outbox cannot be asked here, so the warning variant is shown.
     EXPECT_EQ(dialogs->asked, QStringList{"Nicht synchronisierte Änderungen"});
@@ -528,6 +530,11 @@ TEST_F(SettingsScreenTest, ZumKontoOpensTheAccountPageAndEscapeLeavesIt)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_NE(test::findItem(pages.first(), QStringLiteral("manageAccountRow")), nullptr);
     EXPECT_NE(test::findItem(pages.first(), QStringLiteral("rotateWordsRow")), nullptr);
+    // The page takes the keyboard after its first frame.
+    ASSERT_TRUE(test::waitUntil([&] {
+        frames->endFrame();
+        return pages.first()->hasActiveFocus();
+    }));
     test::key(qml->view(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return router->location() == QStringLiteral("/dashboard"); }));
     EXPECT_TRUE(settled());

@@ -77,7 +77,8 @@ class SyncStatusTileRootTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        clock->setLocal(local(2026, 3, 9, 23, 58));
+        // The app clock's first tick waits for the next full minute: a moment away.
+        clock->setLocal(QDateTime(QDate(2026, 3, 9), QTime(23, 59, 59, 950), Qt::LocalTime));
         scope.setContainer(&root);
         tile.setScope(&scope);
     }
