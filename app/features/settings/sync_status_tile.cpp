@@ -1,5 +1,6 @@
 #include "app/features/settings/sync_status_tile.h"
 
+#include "app/core/presentation/presentation_providers.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/time/current_time_notifier.h"
 #include "app/core/time/time_providers.h"
@@ -48,14 +49,42 @@ SyncStatusLine syncStatusLine(SyncStatus status, const std::optional<Instant>& l
 SyncStatusTile::SyncStatusTile(QObject* parent)
     : RootScopedViewModel(parent)
 {
-    watch(syncStatusProvider, [this](const SyncStatus& status) {
-        m_status = status;
-        update();
-    });
-    watch(lastLocalSyncAtProvider, [this](const std::optional<Instant>& last) {
-        m_last = last;
-        update();
-    });
+    watch(openSessionContainerProvider, [this](const std::shared_ptr<Container>& session) { follow(session); });
+}
+
+void SyncStatusTile::follow(const std::shared_ptr<Container>& session)
+{
+    const bool live = session != nullptr && !session->isDisposed();
+    Container* source = live ? session.get() : container();
+    if (source == m_source && (live ? session : nullptr) == m_session) {
+        return;
+    }
+    m_statusWatch = Subscription();
+    m_lastWatch = Subscription();
+    m_clockWatch = Subscription();
+    m_session = live ? session : nullptr;
+    m_source = source;
+    if (source == nullptr) {
+        return;
+    }
+    m_statusWatch = source->listen(
+        syncStatusProvider,
+        [this](const SyncStatus*, const SyncStatus& status) {
+            m_status = status;
+            update();
+        },
+        {}, true);
+    m_lastWatch = source->listen(
+        lastLocalSyncAtProvider,
+        [this](const std::optional<Instant>*, const std::optional<Instant>& last) {
+            m_last = last;
+            update();
+        },
+        [this](const std::exception_ptr&) {
+            m_last.reset();
+            update();
+        },
+        true);
 }
 
 void SyncStatusTile::update()
@@ -63,13 +92,12 @@ void SyncStatusTile::update()
     // Whether a time shows does not depend on the clock: decide first, then follow the clock only
     // as long as it matters.
     const bool wantsClock = syncStatusLine(m_status, m_last, QDateTime::currentDateTime()).showsTime;
-    Container* root = container();
-    if (wantsClock && !m_clockWatch.isActive() && root != nullptr) {
-        m_clockWatch = root->listen(currentTimeProvider, [this](const QDateTime*, const QDateTime& now) {
+    if (wantsClock && !m_clockWatch.isActive() && m_source != nullptr) {
+        m_clockWatch = m_source->listen(currentTimeProvider, [this](const QDateTime*, const QDateTime& now) {
             m_now = now;
             update();
         });
-        m_now = root->read(currentTimeProvider);
+        m_now = m_source->read(currentTimeProvider);
     } else if (!wantsClock) {
         m_clockWatch = Subscription();
         m_now.reset();

@@ -9,9 +9,12 @@
 #include <QString>
 #include <qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 namespace sorvantik {
+
+class Container;
 
 // The colour a status line is drawn in: the theme's success green, its activity blue, the muted
 // on-surface colour or the error colour.
@@ -35,8 +38,9 @@ QString zeitLabel(const Instant& last, const QDateTime& now);
 SyncStatusLine syncStatusLine(SyncStatus status, const std::optional<Instant>& last, const QDateTime& now);
 
 // The settings' "Synchronisierung" row: whether synchronisation with the account server works and
-// when it last succeeded. It follows the status and the last time; it follows the app clock only
-// while its subtitle shows a time.
+// when it last succeeded. It follows the status and the last time of the open session (where the
+// engine reports them; the root's while there is none); it follows the app clock only while its
+// subtitle shows a time.
 class SyncStatusTile : public RootScopedViewModel
 {
     Q_OBJECT
@@ -62,12 +66,18 @@ Q_SIGNALS:
     void lineChanged();
 
 private:
+    void follow(const std::shared_ptr<Container>& session);
     void update();
 
     SyncStatus m_status = SyncStatus::offline;
     std::optional<Instant> m_last;
     std::optional<QDateTime> m_now;
     SyncStatusLine m_line;
+    std::shared_ptr<Container> m_session;
+    // The container followed: the session's, or the root's while there is none.
+    Container* m_source = nullptr;
+    Subscription m_statusWatch;
+    Subscription m_lastWatch;
     Subscription m_clockWatch;
     bool m_ticking = false;
 };

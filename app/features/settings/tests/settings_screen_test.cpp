@@ -160,6 +160,7 @@ protected:
     std::shared_ptr<SentTimegrid> timegrid = std::make_shared<SentTimegrid>();
     std::shared_ptr<Container> session = std::make_shared<Container>(std::vector<Override>{
         isSessionContainerProvider.overrideWithValue(true),
+        appPrefsProvider.overrideWithValue(prefs),
         appBootstrapServiceProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<AppBootstrapService> { return std::make_shared<FinishedBoot>(ref); }),
         // A region code the tables do not know.

@@ -1,4 +1,5 @@
 #include "app/core/prefs/app_prefs.h"
+#include "app/core/presentation/presentation_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/providers/sync_providers.h"
@@ -70,8 +71,9 @@ TEST(SyncStatusTileTest, EachStatusWithAndWithoutALastTime)
     EXPECT_EQ(zeitLabel(at(2026, 3, 10, 0, 30), now), QStringLiteral("00:30"));
 }
 
-// The tile in a root container whose app clock the test moves: the bare time becomes the dated
-// form when the clock passes midnight, and the tile stops following the clock once no time shows.
+// The tile over an open session, where the engine reports its status, whose app clock the test
+// moves: the bare time becomes the dated form when the clock passes midnight, and the tile stops
+// following the clock once no time shows.
 class SyncStatusTileRootTest : public ::testing::Test
 {
 protected:
@@ -82,17 +84,25 @@ protected:
         scope.setContainer(&root);
         tile.setScope(&scope);
     }
-    void TearDown() override { tile.setScope(nullptr); }
+    void TearDown() override
+    {
+        tile.setScope(nullptr);
+        session->dispose();
+    }
 
-    void report(SyncStatus status) { root.notifier(syncStatusProvider)->report(status); }
+    void report(SyncStatus status) { session->notifier(syncStatusProvider)->report(status); }
 
     const test::ScopedTimeZone berlin{"Europe/Berlin"};
     std::shared_ptr<AppPrefs> prefs = std::make_shared<AppPrefs>(std::make_shared<test::InMemoryKeyValueStore>());
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    Container root{{
+    std::shared_ptr<Container> session = std::make_shared<Container>(std::vector<Override>{
         appPrefsProvider.overrideWithValue(prefs),
         clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
         currentTimeProvider.overrideWith([] { return std::make_shared<CurrentTimeNotifier>(20ms); }),
+    });
+    Container root{{
+        appPrefsProvider.overrideWithValue(prefs),
+        openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
     }};
     ProviderScope scope;
     SyncStatusTile tile;
