@@ -6,9 +6,6 @@
 
 namespace sorvantik {
 
-const Provider<std::optional<quint32>> syncedThemeColorProvider =
-    unboundProvider<std::optional<quint32>>(QStringLiteral("syncedThemeColorProvider"));
-
 const Provider<std::shared_ptr<IRetentionQueries>> retentionQueriesProvider =
     unboundProvider<std::shared_ptr<IRetentionQueries>>(QStringLiteral("retentionQueriesProvider"));
 

@@ -33,16 +33,18 @@ std::optional<QString> writeOutcomeFeedback(const WriteOutcome<T>& outcome,
     return std::nullopt;
 }
 
-// Shows the outcome's toast (an error toast for a failure, an info toast for the read-only
-// notice, nothing for ok and busy) and answers whether the write took effect. The account
-// action of the read-only toast needs a page for the account; until one exists the toast has
-// none.
+// The read-only notice as an information toast with "Zum Konto", which opens the account page
+// with the router of the context's page (defined beside the account action, in
+// app/core/access/feedback).
+void showReadonlyWriteNotice(QObject* context);
+
+// Shows the outcome's toast (an error toast for a failure, the read-only notice, nothing for ok
+// and busy) and answers whether the write took effect.
 template<typename T>
 bool handleWriteOutcome(QObject* context, const WriteOutcome<T>& outcome,
                         const QString& failureMessage = defaultWriteFailureMessage,
                         const std::function<void()>& onOk = {})
 {
-    (void)context;
     const std::optional<QString> text = writeOutcomeFeedback(outcome, failureMessage);
     if (isWriteOk(outcome)) {
         if (onOk) {
@@ -51,7 +53,7 @@ bool handleWriteOutcome(QObject* context, const WriteOutcome<T>& outcome,
         return true;
     }
     if (std::holds_alternative<WriteReadonly>(outcome)) {
-        ToastController::instance().show(ToastKind::info, *text);
+        showReadonlyWriteNotice(context);
     } else if (std::holds_alternative<WriteFailure>(outcome)) {
         ToastController::instance().show(ToastKind::error, *text);
     }

@@ -1,6 +1,9 @@
 #include "app/core/settings/settings_providers.h"
 
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
+#include "app/core/providers/theme_providers.h"
+#include "packages/class_register/classes/setting_key.h"
 #include "app/core/utils/async_join.h"
 #include "packages/settings/settings_capability.h"
 
@@ -30,6 +33,20 @@ const Provider<std::shared_ptr<SettingsCommands>>
     settingsCommandsProvider(QStringLiteral("settingsCommandsProvider"), [](Ref& ref) {
         return std::make_shared<SettingsCommands>(ref.watch(settingsRepositoryProvider));
     });
+
+const Provider<std::shared_ptr<ThemeColorCommands>>
+    themeColorCommandsProvider(QStringLiteral("themeColorCommandsProvider"), [](Ref& ref) {
+        std::function<void(quint32)> apply = [notifier = ref.container().notifier(themeColorProvider)](
+                                                 quint32 argb) { notifier->setColor(argb); };
+        return std::make_shared<ThemeColorCommands>(ref.watch(settingsCommandsProvider), std::move(apply));
+    });
+
+// A row that does not decode gives no colour: its default (0) would paint everything transparent.
+const Provider<std::optional<quint32>> syncedThemeColorProvider(QStringLiteral("syncedThemeColorProvider"),
+                                                                [](Ref& ref) {
+                                                                    return ref.watch(settingsSnapshotProvider)
+                                                                        .stored(SettingKeys::themeColor);
+                                                                });
 
 const Provider<RegionSelection> regionSelectionProvider(QStringLiteral("regionSelectionProvider"), [](Ref& ref) {
     return RegionSelection::fromSnapshot(ref.watch(settingsSnapshotProvider));

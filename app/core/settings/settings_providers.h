@@ -9,6 +9,7 @@
 #include "packages/settings/i_settings_queries.h"
 #include "packages/settings/region_selection.h"
 #include "packages/settings/settings_commands.h"
+#include "packages/settings/theme_color_commands.h"
 
 #include <QList>
 
@@ -24,6 +25,9 @@ extern const Provider<SettingsSnapshot> settingsSnapshotProvider;
 extern const Provider<std::shared_ptr<ISettingsQueries>> settingsQueriesProvider;
 // The session's settings writes, one object for the session (its entrancy key holds across screens).
 extern const Provider<std::shared_ptr<SettingsCommands>> settingsCommandsProvider;
+// The session's accent colour writes: applied through the container's themeColorProvider, stored
+// through settingsCommandsProvider.
+extern const Provider<std::shared_ptr<ThemeColorCommands>> themeColorCommandsProvider;
 // The region of the latest rows (kept while the rows reload or fail); "DE" while none arrived.
 extern const Provider<RegionSelection> regionSelectionProvider;
 // The wording of the region's country.

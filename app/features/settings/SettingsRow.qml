@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Sorvantik.Theme
 import Sorvantik.Widgets
 
-// One row of a settings card: an optional glyph, the title with an optional subtitle, and the arrow of a row that opens
-// something; its info text shows as a tooltip. Tab reaches it, Enter or Space opens it.
+// One row of a settings card: an optional glyph or status dot, the title with an optional subtitle, and the arrow of a
+// row that opens something (or another trailing glyph); its info text shows as a tooltip. Tab reaches it, Enter or
+// Space opens it.
 ItemDelegate {
     id: row
 
@@ -13,6 +14,9 @@ ItemDelegate {
     property string subtitle
     property string info
     property bool danger: false
+    // A filled circle before the title in this colour (hidden from screen readers); none while transparent.
+    property color dotColor: "transparent"
+    property color trailingColor: Theme.color.onSurfaceVariant
 
     width: parent ? parent.width : 0
     height: subtitle !== "" ? 64 : 56
@@ -29,6 +33,14 @@ ItemDelegate {
             Row {
                 spacing: 12
                 height: row.subtitle !== "" ? 48 : 40
+                StatusDot {
+                    objectName: "settingsRowDot"
+                    visible: row.dotColor.a > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 10
+                    implicitHeight: 10
+                    color: row.dotColor
+                }
                 AppIcon {
                     visible: row.glyph !== ""
                     anchors.verticalCenter: parent.verticalCenter
@@ -58,7 +70,7 @@ ItemDelegate {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             glyph: row.arrowGlyph
-            color: Theme.color.onSurfaceVariant
+            color: row.trailingColor
         }
     }
 }

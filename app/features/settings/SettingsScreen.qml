@@ -30,9 +30,54 @@ Page {
         }
     }
 
+    LoadingState {
+        objectName: "settingsLoading"
+        anchors.fill: parent
+        visible: settings.phase === SettingsScreenModel.Loading
+    }
+    Column {
+        objectName: "settingsFailure"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: settings.phase === SettingsScreenModel.Failed
+        spacing: 8
+        CustomErrorWidget {
+            objectName: "settingsError"
+            width: parent.width
+            error: settings.error
+            retryable: true
+            onRetry: settings.retry()
+        }
+        Button {
+            objectName: "settingsReset"
+            anchors.horizontalCenter: parent.horizontalCenter
+            flat: true
+            Accessible.name: settings.resetLabel
+            contentItem: Row {
+                spacing: 8
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: settings.logoutGlyph
+                    size: 18
+                    color: Theme.color.error
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: settings.resetLabel
+                    textFormat: Text.PlainText
+                    font: Theme.text.labelLarge
+                    color: Theme.color.error
+                }
+            }
+            onClicked: settings.resetLocalData()
+        }
+    }
+
     Flickable {
         id: scroller
+        objectName: "settingsContent"
         anchors.fill: parent
+        visible: settings.phase === SettingsScreenModel.Ready
         contentWidth: width
         contentHeight: groups.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
@@ -75,12 +120,20 @@ Page {
                             onActivated: index => settings.chooseTheme(index)
                         }
                     }
+                    AccentColorRow {}
                     SettingsRow {
                         objectName: "regionRow"
                         text: settings.regionLabel
                         subtitle: settings.regionSubtitle
                         arrowGlyph: settings.arrowGlyph
                         onClicked: settings.openRegionPicker()
+                    }
+                    SettingsRow {
+                        objectName: "schoolYearRow"
+                        text: settings.schoolYearLabel
+                        info: settings.schoolYearInfo
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openSchoolYear()
                     }
                     SettingsRow {
                         objectName: "holidaysRow"
@@ -104,6 +157,13 @@ Page {
                         }
                     }
                     SettingsRow {
+                        objectName: "gradingDefaultsRow"
+                        text: settings.gradingLabel
+                        info: settings.gradingInfo
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openGradingDefaults()
+                    }
+                    SettingsRow {
                         objectName: "shortcutsRow"
                         text: settings.shortcutsLabel
                         subtitle: settings.shortcutsSubtitle
@@ -118,6 +178,42 @@ Page {
 
                 SettingsCard {
                     width: groups.width
+                    SettingsRow {
+                        objectName: "syncStatusRow"
+                        text: syncTile.title
+                        subtitle: syncTile.subtitle
+                        dotColor: syncTile.tone === SyncStatusTile.Success ? Theme.status.success
+                                  : syncTile.tone === SyncStatusTile.Activity ? Theme.status.info
+                                  : syncTile.tone === SyncStatusTile.Error ? Theme.color.error
+                                  : Theme.color.onSurfaceVariant
+
+                        SyncStatusTile {
+                            id: syncTile
+                            objectName: "syncStatusTile"
+                        }
+                    }
+                    SettingsRow {
+                        objectName: "webUntisRow"
+                        text: untisSection.configureLabel
+                        info: untisSection.configureInfo
+                        glyph: untisSection.cloudGlyph
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: untisSection.configure()
+
+                        WebUntisSection {
+                            id: untisSection
+                            objectName: "webUntisSection"
+                        }
+                    }
+                    SettingsRow {
+                        objectName: "webUntisRemovalRow"
+                        visible: untisSection.removable
+                        text: untisSection.removalLabel
+                        info: untisSection.removalInfo
+                        glyph: untisSection.linkOffGlyph
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: untisSection.remove()
+                    }
                     SettingsRow {
                         objectName: "webLoginRow"
                         text: settings.webLoginLabel
@@ -134,11 +230,27 @@ Page {
                 SettingsCard {
                     width: groups.width
                     SettingsRow {
+                        objectName: "emailRow"
+                        visible: settings.email !== ""
+                        text: settings.emailLabel
+                        subtitle: settings.email
+                        info: settings.emailInfo
+                        arrowGlyph: settings.verifiedGlyph
+                        trailingColor: Theme.color.primary
+                    }
+                    SettingsRow {
                         objectName: "changePasswordRow"
                         text: settings.changePasswordLabel
                         info: settings.changePasswordInfo
                         arrowGlyph: settings.arrowGlyph
                         onClicked: settings.changePassword()
+                    }
+                    AccountRows {}
+                    SettingsRow {
+                        objectName: "devicesRow"
+                        text: settings.devicesLabel
+                        subtitle: settings.devicesSubtitle
+                        info: settings.devicesInfo
                     }
                     SettingsRow {
                         objectName: "logoutRow"
@@ -227,6 +339,15 @@ Page {
                             arrowGlyph: settings.arrowGlyph
                             onClicked: settings.openLegalDocument(modelData.key)
                         }
+                    }
+                }
+                SettingsCard {
+                    width: groups.width
+                    SettingsRow {
+                        objectName: "licensesRow"
+                        text: settings.licensesLabel
+                        arrowGlyph: settings.arrowGlyph
+                        onClicked: settings.openLicenses()
                     }
                 }
             }

@@ -8,6 +8,8 @@ void registerSettingsPages(Router& router)
 {
     router.registerPage(QStringLiteral("SettingsScreen"),
                         QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Settings/SettingsScreen.qml")));
+    router.registerPage(QStringLiteral("AccountScreen"),
+                        QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Settings/AccountScreen.qml")));
 }
 
 }  // namespace sorvantik

@@ -1,8 +1,13 @@
 #include "app/features/settings/settings_screen_model.h"
 
+#include "app/features/settings/grading_preferences_dialog.h"
 #include "app/features/settings/holiday_manager_dialog.h"
+#include "app/features/settings/school_year_settings_dialog.h"
 
+#include "app/core/platform/website_links.h"
+#include "app/core/prefs/pref_key.h"
 #include "app/core/presentation/keyboard/keyboard_shortcuts.h"
+#include "app/core/providers/core_providers.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/presentation/presentation_providers.h"
 #include "app/core/router/router_providers.h"
@@ -13,6 +18,7 @@
 #include "app/features/account/change_password_dialog.h"
 #include "app/features/settings/region_picker.h"
 #include "app/features/web_login/web_login_pages.h"
+#include "app/shared/widgets/custom_error_model.h"
 #include "packages/access/legal_doc_id.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
@@ -42,6 +48,7 @@ constexpr std::array<LegalRow, 3> kLegalRows{{
 }};
 
 const QUrl kLegalDocScreen(QStringLiteral("qrc:/qt/qml/Sorvantik/Legal/LegalDocScreen.qml"));
+const QUrl kLicensePage(QStringLiteral("qrc:/qt/qml/Sorvantik/Settings/LicensePage.qml"));
 
 }  // namespace
 
@@ -56,6 +63,21 @@ SettingsScreenModel::SettingsScreenModel(QObject* parent)
             Q_EMIT themeIndexChanged();
         }
     });
+    watch(appPrefsProvider, [this](const std::shared_ptr<AppPrefs>& prefs) {
+        // Read once: a change shows when the screen is made again.
+        if (m_emailRead || prefs == nullptr) {
+            return;
+        }
+        m_emailRead = true;
+        try {
+            m_email = prefs->read(PrefKeys::lastLoggedInUser).value_or(QString());
+        } catch (...) {
+            AppLogger::warn(QStringLiteral("E-Mail-Adresse nicht lesbar"), LogArea::settings, std::current_exception());
+        }
+        if (!m_email.isEmpty()) {
+            Q_EMIT emailChanged();
+        }
+    });
     watch(openSessionContainerProvider, [this](const std::shared_ptr<Container>& session) { followSession(session); });
 }
 
@@ -66,10 +88,29 @@ void SettingsScreenModel::followSession(const std::shared_ptr<Container>& sessio
     }
     m_session = session;
     m_regionWatch = Subscription();
+    m_rowsWatch = Subscription();
+    m_wordingWatch = Subscription();
     setRegionSubtitle(QString());
+    showRows(AsyncValue<QList<AppSettingEntity>>::loading());
     if (session == nullptr || session->isDisposed()) {
         return;
     }
+    m_rowsWatch = session->listen(
+        settingsStreamProvider,
+        [this](const AsyncValue<QList<AppSettingEntity>>*, const AsyncValue<QList<AppSettingEntity>>& rows) {
+            showRows(rows);
+        },
+        [this](const std::exception_ptr& error) { showRows(AsyncValue<QList<AppSettingEntity>>::error(error)); },
+        true);
+    m_wordingWatch = session->listen(
+        terminologyProvider,
+        [this](const Terminology*, const Terminology& words) {
+            if (words != m_words) {
+                m_words = words;
+                Q_EMIT wordingChanged();
+            }
+        },
+        {}, true);
     m_regionWatch = session->listen(
         regionSelectionProvider,
         [this](const RegionSelection*, const RegionSelection& selection) {
@@ -77,6 +118,102 @@ void SettingsScreenModel::followSession(const std::shared_ptr<Container>& sessio
                               + RegionTables::regionName(selection.country, selection.region));
         },
         [this](const std::exception_ptr&) { setRegionSubtitle(QString()); }, true);
+}
+
+void SettingsScreenModel::showRows(const AsyncValue<QList<AppSettingEntity>>& rows)
+{
+    // A failure replaces the content; a reload keeps what was shown.
+    Phase phase = Phase::Loading;
+    if (rows.hasError() && !rows.isLoading()) {
+        phase = Phase::Failed;
+    } else if (rows.hasValue()) {
+        phase = Phase::Ready;
+    }
+    const std::exception_ptr error = phase == Phase::Failed ? rows.error() : nullptr;
+    if (phase == m_phase && error == m_error) {
+        return;
+    }
+    m_phase = phase;
+    m_error = error;
+    Q_EMIT phaseChanged();
+}
+
+QVariant SettingsScreenModel::error() const
+{
+    return m_error ? QVariant::fromValue(ShownError{m_error, std::nullopt}) : QVariant();
+}
+
+QString SettingsScreenModel::schoolYearLabel() const
+{
+    return QStringLiteral("Schuljahr & ") + m_words.periods;
+}
+
+QString SettingsScreenModel::schoolYearInfo() const
+{
+    return QStringLiteral("Beginn, Ende und ") + m_words.periodChange + QStringLiteral(" festlegen");
+}
+
+QString SettingsScreenModel::emailInfo() const
+{
+    return QStringLiteral("Ändern über die Kontoverwaltung auf ") + websiteDomain();
+}
+
+QString SettingsScreenModel::verifiedGlyph() const
+{
+    return iconText(materialIcon("verified"));
+}
+
+QString SettingsScreenModel::devicesSubtitle() const
+{
+    return QStringLiteral("Verwalten auf ") + websiteDomain();
+}
+
+QString SettingsScreenModel::devicesInfo() const
+{
+    return QStringLiteral("Verwaltung über die Kontoverwaltung auf ") + websiteDomain();
+}
+
+void SettingsScreenModel::retry()
+{
+    if (m_session != nullptr && !m_session->isDisposed()) {
+        m_session->invalidate(settingsStreamProvider);
+    }
+}
+
+void SettingsScreenModel::resetLocalData()
+{
+    if (Container* root = container()) {
+        detach(emergencyReset(this, *root), LogArea::db, QStringLiteral("Lokale Daten zurücksetzen"));
+    }
+}
+
+void SettingsScreenModel::openSchoolYear()
+{
+    if (m_session == nullptr || m_session->isDisposed()) {
+        return;
+    }
+    detach(showSchoolYearSettingsDialog(this, *m_session), LogArea::settings, QStringLiteral("Schuljahr"));
+}
+
+void SettingsScreenModel::openGradingDefaults()
+{
+    if (m_session == nullptr || m_session->isDisposed()) {
+        return;
+    }
+    detach(showGradingPreferencesDialog(this, m_session), LogArea::settings, QStringLiteral("Bewertungssysteme"));
+}
+
+void SettingsScreenModel::openLicenses()
+{
+    Container* root = container();
+    if (root == nullptr) {
+        return;
+    }
+    try {
+        detach(root->read(routerProvider)->pushPage(kLicensePage), LogArea::ui, QStringLiteral("Lizenzen öffnen"));
+    } catch (...) {
+        AppLogger::error(QStringLiteral("Lizenzen ließen sich nicht öffnen"), LogArea::ui, std::current_exception());
+    }
 }
 
 void SettingsScreenModel::setRegionSubtitle(const QString& subtitle)

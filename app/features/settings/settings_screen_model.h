@@ -1,21 +1,45 @@
 #pragma once
 
 #include "app/core/presentation/root_scoped_view_model.h"
+#include "packages/class_register/classes/app_setting_entity.h"
+#include "packages/core/async_value.h"
+#include "packages/core/terminology.h"
 #include "packages/injection/container.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
+
+#include <exception>
 #include <qqmlregistration.h>
 
 namespace sorvantik {
 
-// The settings work area: its groups, their rows, and what each row opens. Only the rows whose
-// dialogs, screens and flows exist in this build are offered.
+// The settings work area: its state (loading, failed or shown, by the synchronised settings
+// rows), its groups, their rows, and what each row opens. The e-mail address of the last
+// signed-in teacher is read once, when the screen is made.
 class SettingsScreenModel : public RootScopedViewModel
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    // A ShownError while the settings rows failed, else invalid.
+    Q_PROPERTY(QVariant error READ error NOTIFY phaseChanged)
+    Q_PROPERTY(QString resetLabel READ resetLabel CONSTANT)
+    Q_PROPERTY(QString schoolYearLabel READ schoolYearLabel NOTIFY wordingChanged)
+    Q_PROPERTY(QString schoolYearInfo READ schoolYearInfo NOTIFY wordingChanged)
+    Q_PROPERTY(QString gradingLabel READ gradingLabel CONSTANT)
+    Q_PROPERTY(QString gradingInfo READ gradingInfo CONSTANT)
+    // Empty when no address is stored: the row is not shown then.
+    Q_PROPERTY(QString email READ email NOTIFY emailChanged)
+    Q_PROPERTY(QString emailLabel READ emailLabel CONSTANT)
+    Q_PROPERTY(QString emailInfo READ emailInfo CONSTANT)
+    Q_PROPERTY(QString verifiedGlyph READ verifiedGlyph CONSTANT)
+    Q_PROPERTY(QString devicesLabel READ devicesLabel CONSTANT)
+    Q_PROPERTY(QString devicesSubtitle READ devicesSubtitle CONSTANT)
+    Q_PROPERTY(QString devicesInfo READ devicesInfo CONSTANT)
+    Q_PROPERTY(QString licensesLabel READ licensesLabel CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString generalTitle READ generalTitle CONSTANT)
     Q_PROPERTY(QString appearanceLabel READ appearanceLabel CONSTANT)
@@ -48,7 +72,27 @@ class SettingsScreenModel : public RootScopedViewModel
     Q_PROPERTY(QString logoutGlyph READ logoutGlyph CONSTANT)
 
 public:
+    enum class Phase { Loading, Failed, Ready };
+    Q_ENUM(Phase)
+
     explicit SettingsScreenModel(QObject* parent = nullptr);
+
+    Phase phase() const { return m_phase; }
+    QVariant error() const;
+    QString resetLabel() const { return QStringLiteral("Lokale Daten zurücksetzen & neu anmelden"); }
+    // "Schuljahr & " + the plural of the school-year half in the region's wording.
+    QString schoolYearLabel() const;
+    QString schoolYearInfo() const;
+    QString gradingLabel() const { return QStringLiteral("Standard-Bewertungssysteme"); }
+    QString gradingInfo() const { return QStringLiteral("Für neue Klassen & WebUntis-Import"); }
+    QString email() const { return m_email; }
+    QString emailLabel() const { return QStringLiteral("E-Mail-Adresse"); }
+    QString emailInfo() const;
+    QString verifiedGlyph() const;
+    QString devicesLabel() const { return QStringLiteral("Angemeldete Geräte"); }
+    QString devicesSubtitle() const;
+    QString devicesInfo() const;
+    QString licensesLabel() const { return QStringLiteral("Open-Source-Lizenzen"); }
 
     QString title() const { return QStringLiteral("Einstellungen"); }
     QString generalTitle() const { return QStringLiteral("Allgemein"); }
@@ -79,6 +123,16 @@ public:
     QString arrowGlyph() const;
     QString logoutGlyph() const;
 
+    // Subscribes to the settings rows anew.
+    Q_INVOKABLE void retry();
+    // The emergency reset of the local data: it asks first, then signs out locally.
+    Q_INVOKABLE void resetLocalData();
+    // "Schuljahr & …" over the year configYearProvider names.
+    Q_INVOKABLE void openSchoolYear();
+    // "Bewertungssysteme".
+    Q_INVOKABLE void openGradingDefaults();
+    // The open-source licences, as a page of their own.
+    Q_INVOKABLE void openLicenses();
     // Stores the chosen theme mode at once.
     Q_INVOKABLE void chooseTheme(int index);
     // The sign-out flow: it asks first, then removes the local data and shows the login screen.
@@ -97,15 +151,26 @@ public:
 Q_SIGNALS:
     void themeIndexChanged();
     void regionSubtitleChanged();
+    void phaseChanged();
+    void wordingChanged();
+    void emailChanged();
 
 private:
     void followSession(const std::shared_ptr<Container>& session);
     void setRegionSubtitle(const QString& subtitle);
+    void showRows(const AsyncValue<QList<AppSettingEntity>>& rows);
 
     int m_themeIndex = 0;
     std::shared_ptr<Container> m_session;
     Subscription m_regionWatch;
+    Subscription m_rowsWatch;
+    Subscription m_wordingWatch;
     QString m_regionSubtitle;
+    Phase m_phase = Phase::Loading;
+    std::exception_ptr m_error;
+    Terminology m_words = Terminology::forCountry(QStringLiteral("DE"));
+    QString m_email;
+    bool m_emailRead = false;
 };
 
 }  // namespace sorvantik

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace sorvantik {
 
@@ -45,6 +46,23 @@ public:
         } catch (...) {
             reportProblem(key.name, std::current_exception());
             return key.defaultValue;
+        }
+    }
+
+    // The decoded value of a stored row; none without a row or when the stored text does not
+    // decode (reported through the problem hook). For settings whose absence means something.
+    template<typename T>
+    std::optional<T> stored(const SettingKey<T>& key) const
+    {
+        const auto found = m_values.constFind(key.name);
+        if (found == m_values.cend()) {
+            return std::nullopt;
+        }
+        try {
+            return key.decode(*found);
+        } catch (...) {
+            reportProblem(key.name, std::current_exception());
+            return std::nullopt;
         }
     }
 

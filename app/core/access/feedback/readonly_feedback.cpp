@@ -31,6 +31,11 @@ ToastAction accountToastAction(QObject* context)
                        }};
 }
 
+void showReadonlyWriteNotice(QObject* context)
+{
+    SnackbarHelper::showInfo(readonlyWriteNotice, accountToastAction(context));
+}
+
 QCoro::Task<bool> warnIfReadonly(Container& container, QObject* context)
 {
     const QPointer<QObject> guarded(context);
@@ -47,7 +52,7 @@ QCoro::Task<bool> warnIfReadonly(Container& container, QObject* context)
         co_return true;
     }
     if (guarded && isMounted(guarded.data())) {
-        SnackbarHelper::showInfo(readonlyWriteNotice, accountToastAction(guarded.data()));
+        showReadonlyWriteNotice(guarded.data());
     }
     co_return false;
 }

@@ -145,7 +145,11 @@ TEST(WriteFeedbackTest, EachOutcomeGetsItsToastAndAnswer)
         if (c.toast) {
             EXPECT_EQ(toasts.current()->kind, *c.toast);
             EXPECT_EQ(toasts.current()->message, c.text);
-            EXPECT_FALSE(toasts.current()->action.has_value());
+            // The read-only notice leads to the account page; a failure has no action.
+            ASSERT_EQ(toasts.current()->action.has_value(), c.toast == ToastKind::info);
+            if (toasts.current()->action) {
+                EXPECT_EQ(toasts.current()->action->label, QStringLiteral("Zum Konto"));
+            }
         } else {
             EXPECT_EQ(toasts.current()->serial, before);
         }

@@ -2,8 +2,12 @@
 
 #include "app/core/database/tests/encrypted_database_fixture.h"
 #include "app/core/providers/core_providers.h"
+#include "app/core/providers/neighbour_providers.h"
+#include "app/core/providers/theme_providers.h"
+#include "app/core/services/theme_color_store.h"
 #include "app/core/settings/settings_repository_impl.h"
 #include "packages/injection/provider_kinds.h"
+#include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@ protected:
             isSessionContainerProvider.overrideWithValue(true),
             tableAccessProvider.overrideWithValue(db),
             dataEncryptionServiceProvider.overrideWithValue(encryption),
+            appPrefsProvider.overrideWithValue(prefs),
         });
         subscription =
             container->listen(regionSelectionProvider, [](const RegionSelection*, const RegionSelection&) {});
@@ -38,6 +43,7 @@ protected:
         test::waitFor(repository.saveSetting(QString::fromLatin1(key), QString::fromLatin1(value)));
     }
 
+    std::shared_ptr<AppPrefs> prefs = std::make_shared<AppPrefs>(std::make_shared<test::InMemoryKeyValueStore>());
     std::unique_ptr<Container> container;
     Subscription subscription;
 };
@@ -123,6 +129,58 @@ TEST_F(SettingsProvidersTest, EachCommandStoresItsKeyAndTheSnapshotDecodesIt)
     EXPECT_EQ(after.read(SettingKeys::country), QStringLiteral("AT"));
     EXPECT_EQ(after.read(SettingKeys::region), QStringLiteral("9"));
     EXPECT_FALSE(after.read(SettingKeys::timegridOwned));
+}
+
+TEST_F(SettingsProvidersTest, TheSyncedAccentIsNoneWithoutARowAndForARowThatDoesNotDecode)
+{
+    auto colours = container->listen(syncedThemeColorProvider,
+                                      [](const std::optional<quint32>*, const std::optional<quint32>&) {});
+    EXPECT_EQ(container->read(syncedThemeColorProvider), std::nullopt);
+    struct Case
+    {
+        const char* stored;
+        std::optional<quint32> colour;
+    };
+    // An unreadable row would decode to 0, a transparent accent: it gives no colour at all.
+    for (const Case& c : {Case{"ff5856d6", 0xff5856d6u}, Case{"kein-hex", std::nullopt}, Case{"ffd6336c", 0xffd6336cu}}) {
+        SCOPED_TRACE(c.stored);
+        save("theme_color", c.stored);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return container->read(settingsSnapshotProvider) == SettingsSnapshot::of({AppSettingEntity{
+                       QStringLiteral("theme_color"), QString::fromLatin1(c.stored)}});
+        }));
+        EXPECT_EQ(container->read(syncedThemeColorProvider), c.colour);
+    }
+}
+
+TEST_F(SettingsProvidersTest, AnAccentIsAppliedAtOnceAndTheSamePresetTwiceWritesNothingMore)
+{
+    ThemeColorStore::instance().setColor(ThemeColorStore::kDefaultColor, *prefs);
+    const std::shared_ptr<ThemeColorCommands> commands = container->read(themeColorCommandsProvider);
+    const qint64 before = outboxCount();
+
+    auto first = commands->setAccent(0xffaf52deu);
+    // Applied before the write waits for anything.
+    EXPECT_EQ(container->read(themeColorProvider), 0xffaf52deu);
+    EXPECT_EQ(prefs->read(PrefKeys::themeColor), QStringLiteral("ffaf52de"));
+    EXPECT_TRUE(isWriteOk(test::waitFor(std::move(first))));
+    const qint64 afterFirst = outboxCount();
+    EXPECT_GT(afterFirst, before);
+
+    EXPECT_TRUE(isWriteOk(test::waitFor(commands->setAccent(0xffaf52deu))));
+    EXPECT_EQ(outboxCount(), afterFirst);
+    EXPECT_EQ(SettingsSnapshot::of(test::waitFor(SettingsRepositoryImpl(db, encryption).getSettings()))
+                  .stored(SettingKeys::themeColor),
+              0xffaf52deu);
+
+    // A second write while one runs is busy, yet the colour is shown here all the same.
+    auto running = commands->setAccent(0xff34c759u);
+    if (container->read(settingsCommandsProvider)->isActive(EntrancyKey::shared())) {
+        EXPECT_TRUE(std::holds_alternative<WriteBusy>(test::waitFor(commands->setAccent(0xffff3b30u))));
+        EXPECT_EQ(container->read(themeColorProvider), 0xffff3b30u);
+    }
+    EXPECT_TRUE(isWriteOk(test::waitFor(std::move(running))));
+    ThemeColorStore::instance().setColor(ThemeColorStore::kDefaultColor, *prefs);
 }
 
 }  // namespace

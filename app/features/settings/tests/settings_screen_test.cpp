@@ -13,12 +13,19 @@
 #include "app/core/time/time_providers.h"
 #include "app/core/timetable/providers.h"
 #include "app/core/webuntis/untis_import_state.h"
+#include "app/core/webuntis/webuntis_providers.h"
+#include "app/core/platform/website_links.h"
+#include "app/core/access/feedback/readonly_feedback.h"
+#include "app/core/providers/sync_providers.h"
 #include "app/features/settings/settings_pages.h"
+#include "app/features/settings/settings_screen_model.h"
+#include "app/features/settings/web_untis_section.h"
 #include "app/features/timetable/presentation/timetable_section.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +67,14 @@ QCoro::Task<UntisImport> untisStateNow(UntisImport state)
     co_return state;
 }
 
+// No WebUntis credentials stored.
+class NoUntisCredentials final : public IWebUntisSyncQueries
+{
+public:
+    QCoro::Task<std::optional<UntisRejection>> lastRejection() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<UntisCredentials>> getStoredCredentials() override { co_return std::nullopt; }
+};
+
 // A session whose boot is over: nothing to start or resume.
 class FinishedBoot final : public AppBootstrapService
 {
@@ -80,6 +95,8 @@ protected:
     void SetUp() override
     {
         ThemeModeStore::instance().setMode(ThemeMode::system, *prefs);
+        // Read once, when the screen is made: typed markup shows as it was typed.
+        test::waitFor(prefs->write(PrefKeys::lastLoggedInUser, QStringLiteral("<b>x</b>@y.de")));
         registerShellPages(*router);
         registerSettingsPages(*router);
         session->notifier(bootStatusProvider)->markReady();
@@ -143,6 +160,7 @@ protected:
     std::shared_ptr<SentTimegrid> timegrid = std::make_shared<SentTimegrid>();
     std::shared_ptr<Container> session = std::make_shared<Container>(std::vector<Override>{
         isSessionContainerProvider.overrideWithValue(true),
+        appPrefsProvider.overrideWithValue(prefs),
         appBootstrapServiceProvider.overrideWith(
             [](Ref& ref) -> std::shared_ptr<AppBootstrapService> { return std::make_shared<FinishedBoot>(ref); }),
         // A region code the tables do not know.
@@ -150,8 +168,11 @@ protected:
             RegionSelection{QStringLiteral("CH"), QStringLiteral("ZZ"), QStringLiteral("CH")}),
         timegridQueriesProvider.overrideWithValue(std::shared_ptr<ITimegridQueries>(timegrid)),
         settingsSnapshotProvider.overrideWithValue(SettingsSnapshot::empty()),
+        settingsStreamProvider.overrideWithValue(AsyncValue<QList<AppSettingEntity>>::data({})),
         ownTimegridCommandsProvider.overrideWithValue(std::shared_ptr<OwnTimegridCommands>()),
         untisImportProvider.overrideWith([this](Ref&) { return untisStateNow(untisState); }),
+        webUntisSyncQueriesProvider.overrideWithValue(std::shared_ptr<IWebUntisSyncQueries>(
+            std::make_shared<NoUntisCredentials>())),
     });
     UntisImport untisState = UntisImport::none;
     std::unique_ptr<Container> root;
@@ -214,14 +235,13 @@ TEST_F(SettingsScreenTest, TheTimegridRowWaitsForTheGridThenOpensTheEditorByKeys
 {
     QQuickItem* row = item(QStringLiteral("timegridRow"));
     ASSERT_NE(row, nullptr);
-    // In the general card after the region and the holidays, before the shortcuts.
+    // In the general card after the holidays, before the grading defaults.
     const QList<QQuickItem*> rows = row->parentItem()->childItems();
     QQuickItem* holidays = item(QStringLiteral("holidaysRow"));
-    EXPECT_EQ(rows.indexOf(holidays), rows.indexOf(item(QStringLiteral("regionRow"))) + 1);
     EXPECT_EQ(holidays->property("text"), QStringLiteral("Ferien & Feiertage"));
     EXPECT_EQ(holidays->property("info"), QStringLiteral("Ferien anzeigen und anpassen"));
     EXPECT_EQ(rows.indexOf(row), rows.indexOf(holidays) + 1);
-    EXPECT_EQ(rows.indexOf(row) + 1, rows.indexOf(item(QStringLiteral("shortcutsRow"))));
+    EXPECT_EQ(rows.indexOf(row) + 1, rows.indexOf(item(QStringLiteral("gradingDefaultsRow"))));
     EXPECT_EQ(row->property("text"), QStringLiteral("Stundenraster"));
     EXPECT_EQ(row->property("info"), QStringLiteral("Beginn und Ende der Stunden festlegen"));
     EXPECT_EQ(row->property("subtitle"), QString());
@@ -341,7 +361,8 @@ TEST_F(SettingsScreenTest, ThePasswordRowOpensTheChangeDialog)
 {
     EXPECT_EQ(item(QStringLiteral("changePasswordRow"))->property("info"),
               QStringLiteral("Meldet deine anderen Geräte ab; Daten und 12 Wörter bleiben gültig"));
-    test::click(item(QStringLiteral("changePasswordRow")));
+    item(QStringLiteral("changePasswordRow"))->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("changePasswordSubmit")) != nullptr; }));
     test::click(qml->findInWindow(QStringLiteral("changePasswordCancel")));
     EXPECT_TRUE(test::waitUntil([&] {
@@ -353,11 +374,243 @@ TEST_F(SettingsScreenTest, ThePasswordRowOpensTheChangeDialog)
 
 TEST_F(SettingsScreenTest, SigningOutAsksFirst)
 {
-    test::click(item(QStringLiteral("logoutRow")));
+    item(QStringLiteral("logoutRow"))->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !dialogs->asked.isEmpty(); }));
     // The session's outbox cannot be asked here, so the warning variant is shown.
     EXPECT_EQ(dialogs->asked, QStringList{"Nicht synchronisierte Änderungen"});
     EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+}
+
+TEST_F(SettingsScreenTest, EveryRowIsReachedByTabInTheOrderOfItsGroupsAtNarrowAndWideWidths)
+{
+    timegrid->grids.add(makeTimegridUnitList({}));
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("timegridRow"))->isEnabled(); }));
+    const QStringList expected{"regionRow",        "schoolYearRow",      "holidaysRow",      "timegridRow",
+                               "gradingDefaultsRow", "shortcutsRow",     "syncStatusRow",    "webUntisRow",
+                               "webLoginRow",      "emailRow",           "changePasswordRow", "manageAccountRow",
+                               "rotateWordsRow",   "devicesRow",         "logoutRow",        "legalRow_terms",
+                               "legalRow_privacy", "legalRow_impressum", "licensesRow"};
+    for (const int width : {500, 900}) {
+        SCOPED_TRACE(width);
+        qml->view().resize(width, 800);
+        qml->render();
+        item(QStringLiteral("themeModeChoice"))->forceActiveFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int step = 0; step < 120 && reached.size() < expected.size(); ++step) {
+            test::key(qml->view(), Qt::Key_Tab);
+            const QString name = qml->view().activeFocusItem() ? qml->view().activeFocusItem()->objectName() : QString();
+            if (expected.contains(name) && !reached.contains(name)) {
+                reached.append(name);
+            }
+        }
+        EXPECT_EQ(reached, expected);
+    }
+    // The accent swatches sit between the appearance choice and the region.
+    QQuickItem* accent = item(QStringLiteral("accentColorRow"));
+    const QList<QQuickItem*> general = accent->parentItem()->childItems();
+    EXPECT_EQ(general.indexOf(accent) + 1, general.indexOf(item(QStringLiteral("regionRow"))));
+}
+
+TEST_F(SettingsScreenTest, TheEmailShowsAsTypedAndTheAccountRowsNameTheWebSite)
+{
+    QQuickItem* email = item(QStringLiteral("emailRow"));
+    ASSERT_TRUE(email != nullptr && email->isVisible());
+    EXPECT_EQ(email->property("subtitle"), QStringLiteral("<b>x</b>@y.de"));
+    bool shownAsTyped = false;
+    for (QQuickItem* label : email->findChildren<QQuickItem*>()) {
+        if (label->property("text") == QStringLiteral("<b>x</b>@y.de")) {
+            shownAsTyped = label->property("textFormat").toInt() == Qt::PlainText;
+        }
+    }
+    EXPECT_TRUE(shownAsTyped);
+    EXPECT_EQ(email->property("info"), QStringLiteral("Ändern über die Kontoverwaltung auf ") + websiteDomain());
+    QQuickItem* devices = item(QStringLiteral("devicesRow"));
+    EXPECT_EQ(devices->property("subtitle"), QStringLiteral("Verwalten auf ") + websiteDomain());
+    EXPECT_EQ(devices->property("info"), QStringLiteral("Verwaltung über die Kontoverwaltung auf ") + websiteDomain());
+    EXPECT_EQ(item(QStringLiteral("manageAccountRow"))->property("subtitle"), displayAddress(accountUri()));
+    EXPECT_EQ(item(QStringLiteral("rotateWordsRow"))->property("subtitle"),
+              QStringLiteral("Neue 12 Wörter erzeugen – die bisherigen werden ungültig"));
+    EXPECT_EQ(item(QStringLiteral("syncStatusRow"))->property("subtitle"), QStringLiteral("Offline · noch kein Abgleich"));
+}
+
+TEST_F(SettingsScreenTest, TheWebUntisRowsFollowTheConnectionState)
+{
+    QQuickItem* removal = item(QStringLiteral("webUntisRemovalRow"));
+    EXPECT_EQ(item(QStringLiteral("webUntisRow"))->property("text"), QStringLiteral("WebUntis konfigurieren"));
+    EXPECT_FALSE(removal->isVisible());
+    struct Case
+    {
+        UntisImport state;
+        const char* title;
+        const char* info;
+    };
+    const Case cases[] = {
+        {UntisImport::orphaned, "Importierten Stundenplan löschen",
+         "Den importierten Stundenplan löschen – er wird nicht mehr aktualisiert"},
+        {UntisImport::live, "WebUntis trennen", "Verknüpfung lösen und den importierten Stundenplan löschen"},
+        {UntisImport::disrupted, "WebUntis trennen", "Verknüpfung lösen und den importierten Stundenplan löschen"},
+        {UntisImport::none, "", ""},
+    };
+    for (const Case& c : cases) {
+        untisState = c.state;
+        session->invalidate(untisImportProvider);
+        ASSERT_TRUE(test::waitUntil([&] { return removal->property("text") == QString::fromUtf8(c.title); }));
+        EXPECT_EQ(removal->isVisible(), c.state != UntisImport::none);
+        EXPECT_EQ(removal->property("info"), QString::fromUtf8(c.info));
+    }
+}
+
+TEST_F(SettingsScreenTest, EnterOnTheWebUntisRowOpensTheEmptyCredentialsDialog)
+{
+    item(QStringLiteral("webUntisRow"))->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return qml->findInWindow(QStringLiteral("untisCancel")) != nullptr; }));
+    EXPECT_EQ(qml->findInWindow(QStringLiteral("untisServer"))->property("text"), QString());
+    ASSERT_TRUE(settled());
+    test::click(qml->findInWindow(QStringLiteral("untisCancel")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem* cancel = qml->findInWindow(QStringLiteral("untisCancel"));
+        return cancel == nullptr || !cancel->isVisible();
+    }));
+}
+
+TEST_F(SettingsScreenTest, EnterOnTheGradingRowOpensTheDefaultsAndFertigClosesThem)
+{
+    QQuickItem* row = item(QStringLiteral("gradingDefaultsRow"));
+    EXPECT_EQ(row->property("text"), QStringLiteral("Standard-Bewertungssysteme"));
+    EXPECT_EQ(row->property("info"), QStringLiteral("Für neue Klassen & WebUntis-Import"));
+    row->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem* exam = qml->findInWindow(QStringLiteral("defaultExamSystem"));
+        return exam != nullptr && exam->isVisible();
+    }));
+    EXPECT_EQ(qml->findInWindow(QStringLiteral("defaultExamSystem"))->property("value"), QStringLiteral("noten_1_6"));
+    EXPECT_EQ(qml->findInWindow(QStringLiteral("defaultParticipationSystem"))->property("value"),
+              QStringLiteral("fuenf_stufen"));
+    QQuickItem* done = qml->findInWindow(QStringLiteral("dialogDone"));
+    ASSERT_NE(done, nullptr);
+    test::click(done);
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem* exam = qml->findInWindow(QStringLiteral("defaultExamSystem"));
+        return exam == nullptr || !exam->isVisible();
+    }));
+}
+
+TEST_F(SettingsScreenTest, TheLicencesRowOpensThePageWithQtLastAndItsBackButtonReturns)
+{
+    QQuickItem* row = item(QStringLiteral("licensesRow"));
+    EXPECT_EQ(row->property("text"), QStringLiteral("Open-Source-Lizenzen"));
+    row->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml->view(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("licenseTitle")) != nullptr; }));
+    EXPECT_EQ(item(QStringLiteral("licenseTitle"))->property("text"), QStringLiteral("Open-Source-Lizenzen"));
+    const std::optional<QString> version = appVersion();
+    EXPECT_EQ(item(QStringLiteral("licenseVersion"))->property("text"),
+              version ? QStringLiteral("Sorvantik · Version ") + *version : QStringLiteral("Sorvantik"));
+    ASSERT_TRUE(settled());
+    test::click(item(QStringLiteral("licenseBack")));
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("licenseTitle")) == nullptr; }));
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
+}
+
+TEST_F(SettingsScreenTest, ZumKontoOpensTheAccountPageAndEscapeLeavesIt)
+{
+    // The read-only notice's action, raised over the settings page.
+    const ToastAction action = accountToastAction(item(QStringLiteral("logoutRow")));
+    EXPECT_EQ(action.label, QStringLiteral("Zum Konto"));
+    action.onPressed();
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("accountTitle")) != nullptr; }));
+    EXPECT_EQ(router->location(), QStringLiteral("/dashboard/konto"));
+    EXPECT_EQ(item(QStringLiteral("accountTitle"))->property("text"), QStringLiteral("Konto"));
+    ASSERT_TRUE(settled());
+    qml->render();
+    // The account rows, and nothing of the settings besides.
+    const QList<QQuickItem*> pages = qml->root()->findChildren<QQuickItem*>(QStringLiteral("accountScreen"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_NE(test::findItem(pages.first(), QStringLiteral("manageAccountRow")), nullptr);
+    EXPECT_NE(test::findItem(pages.first(), QStringLiteral("rotateWordsRow")), nullptr);
+    // The page takes the keyboard after its first frame.
+    ASSERT_TRUE(test::waitUntil([&] {
+        frames->endFrame();
+        return pages.first()->hasActiveFocus();
+    }));
+    test::key(qml->view(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return router->location() == QStringLiteral("/dashboard"); }));
+    EXPECT_TRUE(settled());
+}
+
+// The screen's model on its own, over a root whose session the test sets up.
+class SettingsScreenModelTest : public ::testing::Test
+{
+protected:
+    void make()
+    {
+        root = std::make_unique<Container>(std::vector<Override>{
+            appPrefsProvider.overrideWithValue(prefs),
+            openSessionContainerProvider.overrideWith([this](Ref&) { return session; }),
+        });
+        scope.setContainer(root.get());
+        model = std::make_unique<SettingsScreenModel>();
+        model->setScope(&scope);
+    }
+    void TearDown() override
+    {
+        if (model) {
+            model->setScope(nullptr);
+        }
+        if (session) {
+            session->dispose();
+        }
+    }
+
+    std::shared_ptr<AppPrefs> prefs = std::make_shared<AppPrefs>(std::make_shared<test::InMemoryKeyValueStore>());
+    std::shared_ptr<Container> session;
+    std::unique_ptr<Container> root;
+    ProviderScope scope;
+    std::unique_ptr<SettingsScreenModel> model;
+};
+
+TEST_F(SettingsScreenModelTest, AFailedStreamShowsTheErrorAndRetryAsksAgain)
+{
+    using Rows = StreamController<QList<AppSettingEntity>>;
+    std::vector<std::unique_ptr<Rows>> streams;
+    session = std::make_shared<Container>(std::vector<Override>{
+        isSessionContainerProvider.overrideWithValue(true),
+        settingsStreamProvider.overrideWith([&streams](Ref&) {
+            streams.push_back(std::make_unique<Rows>(Rows::ReplayLast));
+            return streams.back()->stream();
+        }),
+    });
+    make();
+    EXPECT_EQ(model->phase(), SettingsScreenModel::Phase::Loading);
+    ASSERT_EQ(streams.size(), 1u);
+    streams.back()->addError(std::make_exception_ptr(StateError(QStringLiteral("kaputt"))));
+    ASSERT_TRUE(test::waitUntil([&] { return model->phase() == SettingsScreenModel::Phase::Failed; }));
+    EXPECT_TRUE(model->error().isValid());
+    EXPECT_EQ(model->resetLabel(), QStringLiteral("Lokale Daten zurücksetzen & neu anmelden"));
+
+    model->retry();
+    ASSERT_TRUE(test::waitUntil([&] { return streams.size() == 2u; }));
+    streams.back()->add({});
+    ASSERT_TRUE(test::waitUntil([&] { return model->phase() == SettingsScreenModel::Phase::Ready; }));
+    EXPECT_FALSE(model->error().isValid());
+}
+
+TEST_F(SettingsScreenModelTest, TheSchoolYearRowSpeaksTheRegionsWordingAndNoEmailWithoutOne)
+{
+    session = std::make_shared<Container>(std::vector<Override>{
+        isSessionContainerProvider.overrideWithValue(true),
+        settingsStreamProvider.overrideWithValue(AsyncValue<QList<AppSettingEntity>>::data({})),
+        regionSelectionProvider.overrideWithValue(
+            RegionSelection{QStringLiteral("AT"), QStringLiteral("9"), std::nullopt}),
+    });
+    make();
+    EXPECT_EQ(model->phase(), SettingsScreenModel::Phase::Ready);
+    EXPECT_EQ(model->schoolYearLabel(), QStringLiteral("Schuljahr & Semester"));
+    EXPECT_EQ(model->schoolYearInfo(), QStringLiteral("Beginn, Ende und Semesterwechsel festlegen"));
+    EXPECT_EQ(model->email(), QString());
 }
 
 }  // namespace
