@@ -170,9 +170,17 @@ bool WebUntisService::reusable() const
     return m_sessionId && m_lastExchange && m_clock->now() < m_lastExchange->plus(m_limits.idleLogout);
 }
 
+const QUrl& WebUntisService::urlOf(const QString& server, const QString& school)
+{
+    if (!m_target || m_target->server != server || m_target->school != school) {
+        m_target = Target{server, school, m_address.url(server, school)};
+    }
+    return m_target->url;
+}
+
 QCoro::Task<WebUntisService::Answer> WebUntisService::post(QString server, QString school, Json request)
 {
-    const QUrl url = m_address.url(server, school);
+    const QUrl url = urlOf(server, school);
     if (!m_manager) {
         throw StateError(QStringLiteral("Der WebUntis-Zugang ist bereits beendet."));
     }
@@ -216,7 +224,8 @@ QCoro::Task<WebUntisService::Answer> WebUntisService::post(QString server, QStri
     if (timedOut) {
         const double seconds = m_limits.requestTimeout.count() / 1000.0;
         throw TimeoutException(
-            QStringLiteral("WebUntis antwortet nicht (Timeout nach %1 Sekunden)").arg(QString::number(seconds)));
+            QStringLiteral("WebUntis antwortet nicht (Timeout nach %1 Sekunden)").arg(QString::number(seconds)),
+            m_limits.requestTimeout);
     }
     if (tooLarge) {
         throw FormatException(QStringLiteral("Die Antwort von WebUntis ist zu groß."));
@@ -258,7 +267,7 @@ QCoro::Task<void> WebUntisService::signIn(QString server, QString school, QStrin
         co_return;
     }
     // The name is checked before the old session is left, so a refused name sends nothing at all.
-    m_address.url(server, school);
+    urlOf(server, school);
     if (m_sessionId && m_login) {
         auto leaving = logout(m_login->server, m_login->school);
         co_await std::move(leaving);

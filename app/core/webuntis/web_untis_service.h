@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -84,8 +85,16 @@ private:
         QString username;
         QString password;
     };
+    struct Target
+    {
+        QString server;
+        QString school;
+        QUrl url;
+    };
 
     QCoro::Task<void> signIn(QString server, QString school, QString username, QString password);
+    // The address of server and school, checked and built once for the calls that follow.
+    const QUrl& urlOf(const QString& server, const QString& school);
     QCoro::Task<Answer> post(QString server, QString school, nlohmann::ordered_json request);
     QCoro::Task<nlohmann::ordered_json> rpc(QString server, QString school, QString context, QString id, QString method,
                                             nlohmann::ordered_json params, bool allowAuthRetry = true);
@@ -101,6 +110,7 @@ private:
     std::unique_ptr<SingleShotTimer> m_idleTimer;
     Limits m_limits;
     QPointer<QNetworkAccessManager> m_manager;
+    std::optional<Target> m_target;
 
     std::optional<QString> m_sessionId;
     std::optional<qint64> m_personId;

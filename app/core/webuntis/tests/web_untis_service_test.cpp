@@ -337,9 +337,15 @@ TEST_F(WebUntisServiceTest, AHangingAnswerEndsAtTheDeadline)
     standIn().fault(QStringLiteral("getRooms"), {{"hang", true}});
     QElapsedTimer elapsed;
     elapsed.start();
-    const Failure failure = failureOf(service->fetchRooms(kServer, kSchool));
-    EXPECT_EQ(failure.type, "TimeoutException");
-    EXPECT_EQ(failure.message, QStringLiteral("WebUntis antwortet nicht (Timeout nach 0.3 Sekunden)"));
+    std::optional<std::chrono::milliseconds> waited;
+    try {
+        test::waitFor(service->fetchRooms(kServer, kSchool));
+        ADD_FAILURE() << "no time-out";
+    } catch (const TimeoutException& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("WebUntis antwortet nicht (Timeout nach 0.3 Sekunden)"));
+        waited = error.duration();
+    }
+    EXPECT_EQ(waited, std::chrono::milliseconds(300));
     EXPECT_GE(elapsed.elapsed(), 250);
     EXPECT_LT(elapsed.elapsed(), 5000);
     standIn().adminOk("POST", QStringLiteral("/admin/faults/release"));
