@@ -15,7 +15,6 @@ LessonSlotCellModel::LessonSlotCellModel(QObject* parent)
             update();
         }
     });
-    update();
 }
 
 void LessonSlotCellModel::setLesson(const QVariant& lesson)
@@ -104,9 +103,12 @@ void LessonSlotCellModel::setTheme(Theme* theme)
 
 void LessonSlotCellModel::update()
 {
-    const ThemeData theme = m_theme ? m_theme->shown() : AppTheme::lightTheme(0xFF007AFF);
+    // The colours come from the theme; until it is set there is nothing to show.
+    if (!m_theme) {
+        return;
+    }
     LessonTileStyle style =
-        LessonTileStyle::of(theme, m_lesson, m_coverage ? &*m_coverage : nullptr, m_date, m_today);
+        LessonTileStyle::of(m_theme->shown(), m_lesson, m_coverage ? &*m_coverage : nullptr, m_date, m_today);
     if (style == m_style) {
         return;
     }

@@ -27,7 +27,7 @@ public:
     bool activates(const GridCellKey& cell) const override;
 
     // "2:0" for Tuesday's first lane.
-    Q_INVOKABLE static QString colKey(int day, int lane);
+    static QString colKey(int day, int lane);
     static GridCellKey keyOf(const TimetableGridCell& cell);
     // The cell a key names, none when the grid has no such column.
     std::optional<TimetableGridCell> cellOf(const GridCellKey& key) const;

@@ -79,11 +79,11 @@ QList<LessonLayoutNode> TimetableLayoutHelper::calculateLayout(const QList<Timet
             lanes.clear();
             latestEnd = 0;
         }
-        auto free = std::find_if(lanes.begin(), lanes.end(), [&](const std::vector<qsizetype>& lane) {
+        auto open = std::find_if(lanes.begin(), lanes.end(), [&](const std::vector<qsizetype>& lane) {
             return nodes[lane.back()].end <= node.start;
         });
-        if (free != lanes.end()) {
-            free->push_back(i);
+        if (open != lanes.end()) {
+            open->push_back(i);
         } else {
             lanes.push_back({i});
         }

@@ -176,9 +176,10 @@ protected:
     }
 
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
-    test::KeyboardScene view{QSize(400, 600), {clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock))}};
     CountingAccessFactory access;
+    // Outlives the view that binds to it.
     std::unique_ptr<test::DayColumnScene> scene;
+    test::KeyboardScene view{QSize(400, 600), {clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock))}};
 };
 
 TEST_F(DayColumnViewTest, KeysMoveBetweenLessonsAndFreePeriodsAndActivateThem)

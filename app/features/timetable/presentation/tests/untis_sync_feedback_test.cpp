@@ -116,6 +116,11 @@ protected:
         auto running = reimportUntisTimetable(page(), *container);
         test::clickSettled(*qml, QString::fromLatin1(answer));
         test::waitFor(std::move(running));
+        // The question has gone before the next one opens.
+        EXPECT_TRUE(test::waitUntil([this] {
+            QQuickItem* button = qml->findInWindow(QStringLiteral("dialogConfirm"));
+            return button == nullptr || !button->isVisible();
+        }));
     }
 
     std::shared_ptr<ScriptedUntisSync> port = std::make_shared<ScriptedUntisSync>();
