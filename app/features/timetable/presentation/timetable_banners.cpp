@@ -41,7 +41,7 @@ bool weekHasImportedLessons(const QList<TimetableDayData>& days)
     });
 }
 
-std::optional<BannerSpec> currentLessonSpec(const TimetableWeek& week, const TimetableBannerContext& in)
+std::optional<BannerSpec> currentLessonSpec(const TimetableWeek&, const TimetableBannerContext& in)
 {
     if (!in.currentSlot) {
         return std::nullopt;
@@ -150,7 +150,7 @@ std::optional<BannerSpec> untisLegacySpec(const TimetableWeek& week, const Timet
                                   }));
 }
 
-std::optional<BannerSpec> outsideGridSpec(const TimetableWeek& week, const TimetableBannerContext& in)
+std::optional<BannerSpec> outsideGridSpec(const TimetableWeek& week, const TimetableBannerContext&)
 {
     const int selectable = week.weekPeriods.selectable();
     const int occupied = week.weekPeriods.occupiedThrough();
@@ -174,7 +174,7 @@ std::optional<BannerSpec> outsideGridSpec(const TimetableWeek& week, const Timet
     return BannerSpec::hint(glyph, std::nullopt, Wording{lessons + QStringLiteral(" · nicht gezeichnet"), lessons});
 }
 
-std::optional<BannerSpec> holidaysMissingSpec(const TimetableWeek& week, const TimetableBannerContext& in)
+std::optional<BannerSpec> holidaysMissingSpec(const TimetableWeek&, const TimetableBannerContext& in)
 {
     if (!in.holidaysMissing.value_or(false)) {
         return std::nullopt;
@@ -190,7 +190,7 @@ std::optional<BannerSpec> holidaysMissingSpec(const TimetableWeek& week, const T
                                   }));
 }
 
-std::optional<BannerSpec> nextHolidaySpec(const TimetableWeek& week, const TimetableBannerContext& in)
+std::optional<BannerSpec> nextHolidaySpec(const TimetableWeek&, const TimetableBannerContext& in)
 {
     if (!in.nextHoliday) {
         return std::nullopt;

@@ -156,7 +156,7 @@ void TimetableBannersModel::update()
     }
     m_context.seatingPlanPage = seatingPlanPage();
     m_context.actions = actions();
-    const QList<BannerSpec> specs = timetableBannerSpecs(m_inputs);
+    const QList<BannerSpec> specs = timetableBannerSpecs(*m_week, m_context);
     // A new list only when something shown (or the week an action acts on) changed: the minute
     // tick mostly changes nothing.
     ShownBanners shown{m_week->monday, {}};

@@ -2,12 +2,15 @@
 #include "app/core/presentation/keyboard/tests/keyboard_scene.h"
 #include "app/core/time/current_time_notifier.h"
 #include "app/core/time/time_providers.h"
-#include "app/features/timetable/presentation/tests/day_column_scene.h"
+#include "app/features/timetable/presentation/grid_scale.h"
+#include "app/features/timetable/presentation/timetable_geometry_object.h"
+#include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "tests/support/manual_clock.h"
 
 #include <QAccessible>
 #include <QNetworkAccessManager>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QTest>
 
@@ -72,6 +75,70 @@ TimetableLesson lesson(const char* name, const QString& subject, int period, int
     return lesson;
 }
 
+// One day of a fixed week laid out as the views lay it out: the empty periods and the lesson
+// tiles with their places on the time axis, and the keyboard geometry, as context properties.
+class DayColumnScene
+{
+public:
+    DayColumnScene(int weekday, CalendarDay date, const QList<TimetableDayData>& days, TimegridUnitList units,
+                   double scale)
+        : m_weekday(weekday)
+        , m_date(date)
+        , m_units(std::move(units))
+        , m_span(weekSpan(m_units, 8))
+        , m_scale(scale)
+        , m_geometry(TimetableGridGeometry({weekday}, days, 8, m_units))
+    {
+        const DaySlots slots = DaySlots::cached(m_units);
+        const TimetableGridGeometry& geometry = m_geometry.geometry();
+        for (const int period : geometry.rows()) {
+            const LessonSlot slot = *slots.slotFor(period);
+            m_slots.append(QVariantMap{
+                {QStringLiteral("period"), period},
+                {QStringLiteral("y"), (slot.start.minutes() - m_span.start) * m_scale},
+                {QStringLiteral("height"), (slot.end.minutes() - slot.start.minutes()) * m_scale},
+                {QStringLiteral("free"), geometry.slotFree(TimetableGridCell{period, {weekday, 0}})},
+                {QStringLiteral("blocked"), geometry.isBlocked(weekday)},
+            });
+        }
+        const QList<LessonLayoutNode> nodes = geometry.nodesFor(weekday);
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            const LessonLayoutNode& node = nodes[i];
+            m_tiles.append(QVariantMap{
+                {QStringLiteral("lesson"), QVariant::fromValue(node.lesson)},
+                {QStringLiteral("lane"), node.column},
+                {QStringLiteral("share"), 1.0 / node.columnCount},
+                {QStringLiteral("y"), (node.start - m_span.start) * m_scale},
+                {QStringLiteral("height"), (node.end - node.start) * m_scale},
+                {QStringLiteral("keepsCell"), geometry.keepsCell(weekday, i)},
+            });
+        }
+    }
+
+    void publish(QQmlContext& context)
+    {
+        context.setContextProperty(QStringLiteral("slotCells"), m_slots);
+        context.setContextProperty(QStringLiteral("tiles"), m_tiles);
+        context.setContextProperty(QStringLiteral("dayUnits"), QVariant::fromValue(m_units));
+        context.setContextProperty(QStringLiteral("dayFirstMinute"), m_span.start);
+        context.setContextProperty(QStringLiteral("dayScale"), m_scale);
+        context.setContextProperty(QStringLiteral("bodyHeight"), m_span.minutes() * m_scale);
+        context.setContextProperty(QStringLiteral("dayDate"), m_date.toIso());
+        context.setContextProperty(QStringLiteral("dayGeometry"), &m_geometry);
+        context.setContextProperty(QStringLiteral("entry"), m_geometry.entryCellFor(m_weekday));
+    }
+
+private:
+    int m_weekday;
+    CalendarDay m_date;
+    TimegridUnitList m_units;
+    MinuteSpan m_span;
+    double m_scale;
+    TimetableGeometryObject m_geometry;
+    QVariantList m_slots;
+    QVariantList m_tiles;
+};
+
 const CalendarDay tuesday = CalendarDay::of(2024, 1, 9);
 const QString trap = QStringLiteral("<img src=http://127.0.0.1:1/x>");
 
@@ -89,12 +156,12 @@ Item {
         objectName: "scope"
         y: 30
         width: 300
-        height: scene.bodyHeight
-        geometry: scene.geometry
-        entryCell: scene.entryCell
+        height: bodyHeight
+        geometry: dayGeometry
+        entryCell: entry
 
         Repeater {
-            model: scene.slotCells
+            model: slotCells
             EmptySlotCell {
                 required property var modelData
                 weekday: 2
@@ -108,7 +175,7 @@ Item {
             }
         }
         Repeater {
-            model: scene.tiles
+            model: tiles
             LessonSlotCell {
                 required property var modelData
                 objectName: "tile " + tileModel.title
@@ -120,17 +187,17 @@ Item {
                 width: modelData.share * 300
                 height: modelData.height
                 keepsCell: modelData.keepsCell
-                units: scene.units
-                date: scene.date
+                units: dayUnits
+                date: dayDate
                 onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
             }
         }
         NowTimeLine {
             objectName: "nowLine"
             width: 300
-            firstMinute: scene.firstMinute
-            pixelsPerMinute: scene.pixelsPerMinute
-            drawnHeight: scene.bodyHeight
+            firstMinute: dayFirstMinute
+            pixelsPerMinute: dayScale
+            drawnHeight: bodyHeight
         }
     }
 })";
@@ -150,9 +217,9 @@ protected:
         }
         days[1].lessons = {lesson("7b", QStringLiteral("Mathe"), 1), lesson("8a", trap, 1),
                            lesson("9c", QStringLiteral("Deutsch"), 3, 2)};
-        scene = std::make_unique<test::DayColumnScene>(2, tuesday, days, units, 2.0);
+        scene = std::make_unique<DayColumnScene>(2, tuesday, days, units, 2.0);
         view.qml.engine().setNetworkAccessManagerFactory(&access);
-        view.qml.engine().rootContext()->setContextProperty(QStringLiteral("scene"), scene.get());
+        scene->publish(*view.qml.engine().rootContext());
         requests = 0;
         ASSERT_TRUE(view.load("import Sorvantik.Keyboard\nimport Sorvantik.Timetable", dayColumn));
         view.frame();
@@ -178,7 +245,7 @@ protected:
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     CountingAccessFactory access;
     // Outlives the view that binds to it.
-    std::unique_ptr<test::DayColumnScene> scene;
+    std::unique_ptr<DayColumnScene> scene;
     test::KeyboardScene view{QSize(400, 600), {clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock))}};
 };
 

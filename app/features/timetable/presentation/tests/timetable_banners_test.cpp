@@ -22,7 +22,7 @@ SchoolClassEntity schoolClass(const QString& id, const QString& name)
 
 HolidayEntity holiday(const char* name, CalendarDay first, CalendarDay last)
 {
-    return HolidayEntity{QString::fromLatin1(name), QString::fromLatin1(name), DaySpan(first, last),
+    return HolidayEntity{QString::fromUtf8(name), QString::fromUtf8(name), DaySpan(first, last),
                          QStringLiteral("24/25"), HolidaySource::manual, std::nullopt, Instant()};
 }
 
@@ -77,18 +77,25 @@ QString shown(const std::optional<BannerSpec>& spec)
     return text;
 }
 
-QString glyph(std::string_view name)
-{
-    return iconText(materialIcon(name));
-}
-
 // The glyph names of the banners in this test.
 QString iconName(const QString& icon)
 {
-    for (const char* name : {"schedule", "local_cafe", "update", "history", "sync_problem", "cloud_off",
-                             "history_toggle_off", "grid_off", "event_busy", "flight_takeoff", "celebration",
-                             "calendar_today"}) {
-        if (glyph(name) == icon) {
+    const std::pair<const char*, char32_t> known[] = {
+        {"schedule", materialIcon("schedule")},
+        {"local_cafe", materialIcon("local_cafe")},
+        {"update", materialIcon("update")},
+        {"history", materialIcon("history")},
+        {"sync_problem", materialIcon("sync_problem")},
+        {"cloud_off", materialIcon("cloud_off")},
+        {"history_toggle_off", materialIcon("history_toggle_off")},
+        {"grid_off", materialIcon("grid_off")},
+        {"event_busy", materialIcon("event_busy")},
+        {"flight_takeoff", materialIcon("flight_takeoff")},
+        {"celebration", materialIcon("celebration")},
+        {"calendar_today", materialIcon("calendar_today")},
+    };
+    for (const auto& [name, codePoint] : known) {
+        if (iconText(codePoint) == icon) {
             return QString::fromLatin1(name);
         }
     }
@@ -345,6 +352,7 @@ TEST_F(TimetableBannersTest, AnEmptyWeekOffersSynchronisingOnlyWithWebUntisConne
         context.importState = c.state;
         EXPECT_EQ(shown(emptyPlanSpec(week(), context)), QString::fromUtf8(c.expected)) << c.name;
     }
+    context.importState = UntisImport::live;
     press(emptyPlanSpec(week(), context));
     EXPECT_EQ(done, QStringList{QStringLiteral("Sync 2025-03-10")});
     EXPECT_EQ(iconName(emptyPlanSpec(week(), context)->icon), QStringLiteral("calendar_today"));
