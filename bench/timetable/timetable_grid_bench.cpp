@@ -6,6 +6,8 @@
 #include "app/features/timetable/presentation/timetable_banners.h"
 #include "app/features/timetable/presentation/timetable_grid_geometry.h"
 
+#include "bench/timetable/ten_periods.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,18 +16,7 @@
 namespace sorvantik {
 namespace {
 
-// Ten periods of 45 minutes from 07:30 with a 15-minute break after every second one.
-TimegridUnitList tenPeriods()
-{
-    std::vector<TimegridUnitEntity> units;
-    int start = 7 * 60 + 30;
-    for (int period = 1; period <= 10; ++period) {
-        units.push_back(TimegridUnitEntity{period, ClockTime::fromMinutes(start), ClockTime::fromMinutes(start + 45),
-                                           Instant::epoch()});
-        start += 45 + (period % 2 == 0 ? 15 : 0);
-    }
-    return makeTimegridUnitList(std::move(units));
-}
+using bench::tenPeriods;
 
 TimetableLesson lesson(const QString& className, int period, int count, std::optional<QString> lsType = std::nullopt)
 {
