@@ -1,12 +1,18 @@
+#include "app/core/providers/provider_scope.h"
 #include "app/core/school_year/active_year.h"
 #include "app/core/webuntis/untis_fetch_site.h"
+#include "app/core/webuntis/untis_import_state.h"
 #include "app/core/webuntis/untis_import_texts.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
 #include "app/features/timetable/presentation/untis_sync_feedback.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "packages/core/app_error.h"
+#include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "tests/support/settled_click.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,10 @@ protected:
         overrides.push_back(webUntisSyncPortProvider.overrideWithValue(std::shared_ptr<IWebUntisSync>(port)));
         overrides.push_back(untisFetchSiteProvider.overrideWithValue(site));
         overrides.push_back(currentInstantProvider.overrideWithValue(now));
+        // Not connected, nothing refused.
+        overrides.push_back(untisImportProvider.overrideWithValue(AsyncValue<UntisImport>::data(UntisImport::none)));
+        overrides.push_back(
+            untisRejectionProvider.overrideWithValue(AsyncValue<std::optional<UntisRejection>>::data(std::nullopt)));
         if (failingSyncState) {
             overrides.push_back(untisSyncStateRepositoryProvider.overrideWithValue(
                 std::shared_ptr<IUntisSyncStateRepository>(std::make_shared<FailingSyncState>())));
@@ -223,6 +233,54 @@ TEST_F(UntisActionsTest, ACancelledReimportChangesNothing)
     reimport("dialogCancel");
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(port->analysed.isEmpty());
+}
+
+TEST_F(UntisActionsTest, TheStripOverTheSessionOffersNothingToSyncWithoutWebUntis)
+{
+    // Monday to Friday of the coming week, nothing planned.
+    const DaySlots slots = DaySlots::of({});
+    const DayPeriods periods = DayPeriods::of(slots, 0);
+    QList<TimetableDayData> days;
+    for (int weekday = 1; weekday <= 5; ++weekday) {
+        days.append(TimetableDayData{weekday, {}, {}, DayBlock::none, std::nullopt});
+    }
+    const auto week = std::make_shared<const TimetableWeek>(TimetableWeek{
+        monday, days, DayPeriods::week({periods}), QList<DayPeriods>(5, periods), QList<DaySlots>(5, slots), 0, 0,
+        false});
+    test::QmlView strip(QSize(900, 300));
+    strip.engine().rootContext()->setContextProperty(QStringLiteral("shownWeek"), QVariant::fromValue(SharedTimetableWeek(week)));
+    ASSERT_TRUE(strip.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Providers
+import Sorvantik.Timetable
+ProviderScope {
+    TimetableBanners { objectName: "strip"; width: 900; week: shownWeek }
+}
+)")));
+    qobject_cast<ProviderScope*>(strip.root())->setContainer(container.get());
+    // The empty week's notice without a button: WebUntis is not connected.
+    QQuickItem* empty = nullptr;
+    std::function<void(QQuickItem*)> look = [&](QQuickItem* at) {
+        if (at->objectName() == QStringLiteral("bannerTitle")
+            && at->property("text").toString() == QStringLiteral("Noch kein Stundenplan")) {
+            empty = at;
+        }
+        for (QQuickItem* child : at->childItems()) {
+            look(child);
+        }
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        look(strip.root());
+        return empty != nullptr;
+    }));
+    // Tiles of 44 (others may join by the time of day) and the space of 16 below them.
+    QQuickItem* shown = strip.find<QQuickItem>(QStringLiteral("strip"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        strip.render();
+        return shown->implicitHeight() >= 44 + 16;
+    })) << shown->implicitHeight();
+    QQuickItem* tile = empty->parentItem()->parentItem();
+    EXPECT_FALSE(test::findItem(tile, QStringLiteral("bannerAction"))->isVisible());
 }
 
 class FailingRemovalTest : public UntisActionsTest
