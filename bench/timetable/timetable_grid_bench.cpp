@@ -93,15 +93,25 @@ TimetableWeek shownWeek()
 {
     const DaySlots slots = DaySlots::cached(tenPeriods());
     const DayPeriods periods = DayPeriods::of(slots, 10);
-    return TimetableWeek{CalendarDay::of(2025, 3, 10), weekOfSixty(), DayPeriods::week({periods}),
-                         QList<DayPeriods>(5, periods), QList<DaySlots>(5, slots), 1, 2, false};
+    return TimetableWeek{CalendarDay::of(2025, 3, 10),
+                         weekOfSixty(),
+                         DayPeriods::week({periods}),
+                         QList<DayPeriods>(5, periods),
+                         QList<DaySlots>(5, slots),
+                         1,
+                         2,
+                         false};
 }
 
 HolidayEntity easter()
 {
-    return HolidayEntity{QStringLiteral("h"), QStringLiteral("Osterferien"),
+    return HolidayEntity{QStringLiteral("h"),
+                         QStringLiteral("Osterferien"),
                          DaySpan(CalendarDay::of(2025, 4, 14), CalendarDay::of(2025, 4, 25)),
-                         QStringLiteral("24/25"), HolidaySource::manual, std::nullopt, Instant()};
+                         QStringLiteral("24/25"),
+                         HolidaySource::manual,
+                         std::nullopt,
+                         Instant()};
 }
 
 // What the strip of a week with lessons shows at a minute: the current lesson, the lessons

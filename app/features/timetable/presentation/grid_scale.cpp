@@ -37,8 +37,8 @@ MinuteSpan weekSpan(const TimegridUnitList& units, int visibleCount, int firstDa
 double desktopScale(double base, double availableHeight, int untisRowHeight, bool latePeriodsRowShown,
                     const MinuteSpan& span)
 {
-    const double available = availableHeight - dayHeaderHeight - untisRowHeight
-                             - (latePeriodsRowShown ? latePeriodsRowHeight : 0);
+    const double available =
+        availableHeight - dayHeaderHeight - untisRowHeight - (latePeriodsRowShown ? latePeriodsRowHeight : 0);
     const int minutes = span.minutes();
     if (minutes <= 0) {
         return base;

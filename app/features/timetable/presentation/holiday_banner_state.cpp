@@ -21,9 +21,8 @@ std::optional<HolidayBannerState> HolidayBannerState::compute(const QList<Holida
     if (ahead.isEmpty()) {
         return std::nullopt;
     }
-    std::stable_sort(ahead.begin(), ahead.end(), [](const HolidayEntity& a, const HolidayEntity& b) {
-        return a.span.start() < b.span.start();
-    });
+    std::stable_sort(ahead.begin(), ahead.end(),
+                     [](const HolidayEntity& a, const HolidayEntity& b) { return a.span.start() < b.span.start(); });
     const HolidayEntity& next = ahead.first();
     const bool ongoing = next.includesDate(today);
     const QString first = DateHelper::formatDate(next.span.start());
@@ -39,8 +38,7 @@ std::optional<HolidayBannerState> HolidayBannerState::compute(const QList<Holida
 }
 
 const Provider<AsyncValue<std::optional<HolidayBannerState>>> nextHolidayBannerStateProvider(
-    QStringLiteral("nextHolidayBannerStateProvider"),
-    [](Ref& ref) -> AsyncValue<std::optional<HolidayBannerState>> {
+    QStringLiteral("nextHolidayBannerStateProvider"), [](Ref& ref) -> AsyncValue<std::optional<HolidayBannerState>> {
         const QString label = ref.watch(activeYearProvider);
         const AsyncValue<QList<HolidayEntity>> viewed = ref.watch(holidaysForYearProvider(label));
         QList<HolidayEntity> following;
@@ -61,8 +59,9 @@ const Provider<AsyncValue<std::optional<HolidayBannerState>>> nextHolidayBannerS
             HolidayBannerState::compute(*viewed.valueOrNull() + following, today));
     });
 
-const Provider<AsyncValue<bool>> viewedYearHolidaysMissingProvider(
-    QStringLiteral("viewedYearHolidaysMissingProvider"),
-    [](Ref& ref) { return ref.watch(holidaysMissingForYearProvider(ref.watch(activeYearProvider))); });
+const Provider<AsyncValue<bool>>
+    viewedYearHolidaysMissingProvider(QStringLiteral("viewedYearHolidaysMissingProvider"), [](Ref& ref) {
+        return ref.watch(holidaysMissingForYearProvider(ref.watch(activeYearProvider)));
+    });
 
 }  // namespace sorvantik

@@ -13,9 +13,8 @@ bool hasLinkedClass(const TimetableLesson& lesson)
 
 }  // namespace
 
-LessonTileStyle LessonTileStyle::of(const ThemeData& theme, const TimetableLesson& lesson,
-                                    const WeekCoverage* coverage, std::optional<CalendarDay> date,
-                                    std::optional<CalendarDay> today)
+LessonTileStyle LessonTileStyle::of(const ThemeData& theme, const TimetableLesson& lesson, const WeekCoverage* coverage,
+                                    std::optional<CalendarDay> date, std::optional<CalendarDay> today)
 {
     const ColorScheme& scheme = theme.scheme;
     const StatusColorsExtension status = AppTheme::statusColors(theme);

@@ -118,13 +118,13 @@ std::optional<BannerSpec> untisImportSpec(const TimetableWeek& week, const Timet
     }
     const QString glyph = disrupted ? icon(materialIcon("sync_problem")) : icon(materialIcon("cloud_off"));
     const auto open = in.actions.openUntisDisconnect;
-    return BannerSpec::withAction(glyph, std::nullopt, Wording::same(text), std::nullopt,
-                                  action(disrupted ? QStringLiteral("Prüfen") : QStringLiteral("Entfernen"),
-                                         [open, disrupted] {
-                                             if (open) {
-                                                 open(disrupted);
-                                             }
-                                         }));
+    return BannerSpec::withAction(
+        glyph, std::nullopt, Wording::same(text), std::nullopt,
+        action(disrupted ? QStringLiteral("Prüfen") : QStringLiteral("Entfernen"), [open, disrupted] {
+            if (open) {
+                open(disrupted);
+            }
+        }));
 }
 
 std::optional<BannerSpec> untisLegacySpec(const TimetableWeek& week, const TimetableBannerContext& in)
@@ -161,10 +161,9 @@ std::optional<BannerSpec> outsideGridSpec(const TimetableWeek& week, const Timet
     }
     const QString glyph = icon(materialIcon("grid_off"));
     if (beyond > 0) {
-        const QString range = occupied == selectable + 1
-                                  ? QString::number(selectable + 1) + QStringLiteral(". Stunde")
-                                  : QString::number(selectable + 1) + QStringLiteral(".–") + QString::number(occupied)
-                                        + QStringLiteral(". Stunde");
+        const QString range = occupied == selectable + 1 ? QString::number(selectable + 1) + QStringLiteral(". Stunde")
+                                                         : QString::number(selectable + 1) + QStringLiteral(".–")
+                                                               + QString::number(occupied) + QStringLiteral(". Stunde");
         return BannerSpec::hint(glyph, std::nullopt,
                                 Wording{range + QStringLiteral(" außerhalb des Rasters · nicht gezeichnet"),
                                         range + QStringLiteral(" außerhalb des Rasters")});
@@ -203,8 +202,8 @@ std::optional<BannerSpec> nextHolidaySpec(const TimetableWeek&, const TimetableB
             Wording::same(name + QStringLiteral(" bis ") + DateHelper::formatDate(state.holiday.span.end())));
     }
     const int days = state.daysUntil.value_or(0);
-    const QString when = days == 1 ? QStringLiteral("morgen") : QStringLiteral("in ") + QString::number(days)
-                                                                    + QStringLiteral(" Tagen");
+    const QString when =
+        days == 1 ? QStringLiteral("morgen") : QStringLiteral("in ") + QString::number(days) + QStringLiteral(" Tagen");
     return BannerSpec::hint(icon(materialIcon("flight_takeoff")), std::nullopt,
                             Wording{name + QLatin1Char(' ') + when + QStringLiteral(" · ") + state.dateText,
                                     name + QLatin1Char(' ') + when});

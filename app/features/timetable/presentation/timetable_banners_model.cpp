@@ -115,14 +115,16 @@ TimetableBannerActions TimetableBannersModel::actions()
                QStringLiteral("Sitzplan öffnen"));
     };
     actions.switchYear = [run](const QString& label) {
-        run([label](QObject* context, Container& session) {
-            return switchActiveSchoolYear(context, session, label, YearChoiceReason::user);
-        }, "Schuljahr wechseln");
+        run(
+            [label](QObject* context, Container& session) {
+                return switchActiveSchoolYear(context, session, label, YearChoiceReason::user);
+            },
+            "Schuljahr wechseln");
     };
     actions.openUntisDisconnect = [run](bool disrupted) {
-        run([disrupted](QObject* context, Container& session) {
-            return showUntisDisconnectDialog(context, session, disrupted);
-        }, "WebUntis trennen");
+        run([disrupted](QObject* context,
+                        Container& session) { return showUntisDisconnectDialog(context, session, disrupted); },
+            "WebUntis trennen");
     };
     actions.reimport = [run] {
         run([](QObject* context, Container& session) { return reimportUntisTimetable(context, session); },
@@ -133,9 +135,8 @@ TimetableBannerActions TimetableBannersModel::actions()
             "Ferien laden");
     };
     actions.forceSync = [run](CalendarDay monday) {
-        run([monday](QObject* context, Container& session) {
-            return triggerForcedUntisSync(context, session, monday);
-        }, "Stundenplan synchronisieren");
+        run([monday](QObject* context, Container& session) { return triggerForcedUntisSync(context, session, monday); },
+            "Stundenplan synchronisieren");
     };
     return actions;
 }

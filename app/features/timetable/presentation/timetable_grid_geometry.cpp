@@ -18,8 +18,8 @@ size_t qHash(const TimetableGridCell& cell, size_t seed) noexcept
     return qHashMulti(seed, cell.row, cell.col.day, cell.col.lane);
 }
 
-TimetableGridGeometry::TimetableGridGeometry(QList<int> days, const QList<TimetableDayData>& weekDays,
-                                             int visibleCount, const TimegridUnitList& units)
+TimetableGridGeometry::TimetableGridGeometry(QList<int> days, const QList<TimetableDayData>& weekDays, int visibleCount,
+                                             const TimegridUnitList& units)
     : m_days(std::move(days))
 {
     const DaySlots slots = DaySlots::cached(units);

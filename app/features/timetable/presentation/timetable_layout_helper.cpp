@@ -93,8 +93,8 @@ QList<LessonLayoutNode> TimetableLayoutHelper::calculateLayout(const QList<Timet
     return nodes;
 }
 
-int TimetableLayoutHelper::periodForTapOffset(int periodCount, int period, const TimegridUnitList& units,
-                                              double offset, double innerHeight)
+int TimetableLayoutHelper::periodForTapOffset(int periodCount, int period, const TimegridUnitList& units, double offset,
+                                              double innerHeight)
 {
     if (periodCount <= 1 || !(innerHeight > 0)) {
         return period;

@@ -55,8 +55,9 @@ std::optional<ActionToast> untisSyncFeedback(const UntisSyncResult& result, Inst
                 return ActionToast{ToastKind::error, QStringLiteral("WebUntis lehnt den Abgleich ab – ")
                                                          + untisRejectionHint(outcome.rejection) + QLatin1Char('.')};
             } else if constexpr (std::is_same_v<T, UntisNotConfigured>) {
-                return ActionToast{ToastKind::info,
-                                   QStringLiteral("WebUntis ist nicht verbunden – du kannst die Stunden selbst anlegen.")};
+                return ActionToast{
+                    ToastKind::info,
+                    QStringLiteral("WebUntis ist nicht verbunden – du kannst die Stunden selbst anlegen.")};
             } else if constexpr (std::is_same_v<T, UntisFresh>) {
                 if (!outcome.syncedAt) {
                     return ActionToast{ToastKind::info, QStringLiteral("Stundenplan ist aktuell.")};
@@ -66,8 +67,9 @@ std::optional<ActionToast> untisSyncFeedback(const UntisSyncResult& result, Inst
                                                         + QString::number(minutes)
                                                         + QStringLiteral(" min aktualisiert).")};
             } else if constexpr (std::is_same_v<T, UntisNoTimegrid>) {
-                return ActionToast{ToastKind::error,
-                                   QStringLiteral("WebUntis lieferte kein Stundenraster – der Abgleich wurde abgebrochen.")};
+                return ActionToast{
+                    ToastKind::error,
+                    QStringLiteral("WebUntis lieferte kein Stundenraster – der Abgleich wurde abgebrochen.")};
             } else if constexpr (std::is_same_v<T, UntisFetched>) {
                 const std::optional<QString> summary = untisFindingsSummary(outcome.findings);
                 if (!summary) {

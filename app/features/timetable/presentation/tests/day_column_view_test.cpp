@@ -208,9 +208,9 @@ protected:
     void SetUp() override
     {
         clock->setLocal(QDateTime(tuesday.toDate(), QTime(7, 59)));
-        const TimegridUnitList units = makeTimegridUnitList({unit(1, 8, 0, 8, 45), unit(2, 8, 50, 9, 35),
-                                                             unit(3, 9, 45, 10, 30), unit(4, 10, 30, 11, 15),
-                                                             unit(5, 11, 30, 12, 15)});
+        const TimegridUnitList units =
+            makeTimegridUnitList({unit(1, 8, 0, 8, 45), unit(2, 8, 50, 9, 35), unit(3, 9, 45, 10, 30),
+                                  unit(4, 10, 30, 11, 15), unit(5, 11, 30, 12, 15)});
         QList<TimetableDayData> days;
         for (int weekday = 1; weekday <= 5; ++weekday) {
             days.append(TimetableDayData{weekday, {}, {}, DayBlock::none, std::nullopt});
@@ -260,10 +260,10 @@ TEST_F(DayColumnViewTest, KeysMoveBetweenLessonsAndFreePeriodsAndActivateThem)
         const char* expected;
     };
     const Step steps[] = {
-        {Qt::Key_Right, "1/2:1"}, {Qt::Key_Home, "1/2:0"}, {Qt::Key_End, "1/2:1"},
-        {Qt::Key_Down, "1/2:1"},  // no lane 1 below: the focus stays
-        {Qt::Key_Left, "1/2:0"},  {Qt::Key_Down, "2/2:0"}, {Qt::Key_Down, "3/2:0"},
-        {Qt::Key_Down, "5/2:0"},  // over period 4, which the double lesson occupies
+        {Qt::Key_Right, "1/2:1"}, {Qt::Key_Home, "1/2:0"},
+        {Qt::Key_End, "1/2:1"},   {Qt::Key_Down, "1/2:1"},  // no lane 1 below: the focus stays
+        {Qt::Key_Left, "1/2:0"},  {Qt::Key_Down, "2/2:0"},
+        {Qt::Key_Down, "3/2:0"},  {Qt::Key_Down, "5/2:0"},  // over period 4, which the double lesson occupies
         {Qt::Key_Up, "3/2:0"},
     };
     for (const Step& step : steps) {

@@ -17,9 +17,8 @@ TimegridUnitEntity unit(int period, int startHour, int startMinute, int endHour,
 
 // 1 08:00–08:45 · break · 2 08:50–09:35 · break · 3 09:45–10:30, 4 10:30–11:15 (no break between)
 // · break · 5 11:30–12:15
-const TimegridUnitList grid = makeTimegridUnitList({unit(1, 8, 0, 8, 45), unit(2, 8, 50, 9, 35),
-                                                    unit(3, 9, 45, 10, 30), unit(4, 10, 30, 11, 15),
-                                                    unit(5, 11, 30, 12, 15)});
+const TimegridUnitList grid = makeTimegridUnitList({unit(1, 8, 0, 8, 45), unit(2, 8, 50, 9, 35), unit(3, 9, 45, 10, 30),
+                                                    unit(4, 10, 30, 11, 15), unit(5, 11, 30, 12, 15)});
 
 TimetableLesson lesson(const char* name, int period, int count = 1, std::optional<QString> lsType = std::nullopt)
 {
@@ -58,7 +57,8 @@ TEST(TimetableLayoutTest, OverlappingLessonsShareLanesAndTouchingOnesDoNot)
         QStringList expected;
     };
     const Case cases[] = {
-        {"touching lessons fall into two groups", {lesson("B", 4), lesson("A", 3)},
+        {"touching lessons fall into two groups",
+         {lesson("B", 4), lesson("A", 3)},
          {"A 09:45–10:30 0/1", "B 10:30–11:15 0/1"}},
         {"A over B and C: B and C share the second lane",
          {lesson("C", 2), lesson("B", 1), lesson("A", 1, 2)},
@@ -67,11 +67,12 @@ TEST(TimetableLayoutTest, OverlappingLessonsShareLanesAndTouchingOnesDoNot)
          {lesson("X", 1), lesson("Y", 1), lesson("Z", 1)},
          {"X 08:00–08:45 0/3", "Y 08:00–08:45 1/3", "Z 08:00–08:45 2/3"}},
         {"a supervision sits in the break after its period",
-         {lesson("Aufsicht", 1, 1, QStringLiteral("bs"))}, {"Aufsicht 08:45–08:50 0/1"}},
+         {lesson("Aufsicht", 1, 1, QStringLiteral("bs"))},
+         {"Aufsicht 08:45–08:50 0/1"}},
         {"a supervision without a break after its period is not laid out",
-         {lesson("Aufsicht", 3, 1, QStringLiteral("bs")), lesson("Aufsicht", 5, 1, QStringLiteral("bs"))}, {}},
-        {"a lesson whose period has no slot is not laid out", {lesson("A", 0), lesson("B", 5, 2), lesson("C", 9)},
+         {lesson("Aufsicht", 3, 1, QStringLiteral("bs")), lesson("Aufsicht", 5, 1, QStringLiteral("bs"))},
          {}},
+        {"a lesson whose period has no slot is not laid out", {lesson("A", 0), lesson("B", 5, 2), lesson("C", 9)}, {}},
         {"no lessons", {}, {}},
     };
     for (const Case& c : cases) {
@@ -91,12 +92,12 @@ TEST(TimetableLayoutTest, ATapInADoubleLessonMeansThePeriodUnderIt)
     };
     // Periods 2 and 3: 08:50–09:35, break, 09:45–10:30; 100 minutes on 100 pixels.
     const Case cases[] = {
-        {2, 2, 0, 100, 2},   {2, 2, 40, 100, 2},  // 09:30 lies before 09:35
-        {2, 2, 50, 100, 3},                       // 09:40 lies in the break: the later period
+        {2, 2, 0, 100, 2},   {2, 2, 40, 100, 2},                       // 09:30 lies before 09:35
+        {2, 2, 50, 100, 3},                                            // 09:40 lies in the break: the later period
         {2, 2, 100, 100, 3}, {2, 2, 250, 100, 3}, {2, 2, -5, 100, 2},  // clamped
-        {1, 4, 90, 100, 4},                       // one period: always its own
-        {2, 2, 50, 0, 2},                         // no height
-        {2, 5, 50, 100, 5},                       // period 6 has no slot
+        {1, 4, 90, 100, 4},                                            // one period: always its own
+        {2, 2, 50, 0, 2},                                              // no height
+        {2, 5, 50, 100, 5},                                            // period 6 has no slot
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TimetableLayoutHelper::periodForTapOffset(c.periodCount, c.period, grid, c.offset, c.height),

@@ -60,23 +60,28 @@ TEST(LessonTileStyleTest, StatusesDecideBadgesColoursAndStrikeInBothThemes)
             LessonTileStyle expected;
         };
         const Case cases[] = {
-            {"a plain lesson in its class colour", mathe(),
+            {"a plain lesson in its class colour",
+             mathe(),
              {std::nullopt, true, classColor, "Mathe", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}},
             {"cancelled: struck, error colour, ENTFALL at any width",
              mathe([](TimetableLesson& l) { l.isCancelled = true; }),
              {std::nullopt, true, scheme.error, "Mathe", "ENTFALL", std::nullopt, scheme.error, true, std::nullopt}},
-            {"changed comes before exam", mathe([](TimetableLesson& l) { l.isChanged = l.isExam = true; }),
+            {"changed comes before exam",
+             mathe([](TimetableLesson& l) { l.isChanged = l.isExam = true; }),
              {std::nullopt, true, status.change, "Mathe", "ÄNDERUNG", "ÄND.", status.change, false, std::nullopt}},
-            {"an exam", mathe([](TimetableLesson& l) { l.isExam = true; }),
+            {"an exam",
+             mathe([](TimetableLesson& l) { l.isExam = true; }),
              {std::nullopt, true, status.exam, "Mathe", "KLAUSUR", std::nullopt, status.exam, false, std::nullopt}},
-            {"additional: no badge, the additional colour", mathe([](TimetableLesson& l) { l.isAdditional = true; }),
+            {"additional: no badge, the additional colour",
+             mathe([](TimetableLesson& l) { l.isAdditional = true; }),
              {std::nullopt, true, status.highlight, "Mathe", std::nullopt, std::nullopt, std::nullopt, false,
               std::nullopt}},
             {"substituted out: neutral, without class look",
              mathe([](TimetableLesson& l) { l.isSubstitutedOut = true; }),
              {neutral, false, status.change, "Mathe", "FREMDVERTRETUNG", "FREMD-V.", status.change, false,
               std::nullopt}},
-            {"substituting someone else", mathe([](TimetableLesson& l) { l.isSubstitutingOther = true; }),
+            {"substituting someone else",
+             mathe([](TimetableLesson& l) { l.isSubstitutingOther = true; }),
              {std::nullopt, true, status.change, "Mathe", "VERTRETUNG", "VTR.", status.change, false, std::nullopt}},
             {"a supervision: AUFSICHT, AUFS. when narrow, in the muted colour",
              mathe([](TimetableLesson& l) {
@@ -91,7 +96,8 @@ TEST(LessonTileStyleTest, StatusesDecideBadgesColoursAndStrikeInBothThemes)
                  l.isCancelled = true;
              }),
              {neutral, false, scheme.error, "Mathe", "ENTFALL", "SPRECHST.", scheme.error, true, std::nullopt}},
-            {"an event", mathe([](TimetableLesson& l) {
+            {"an event",
+             mathe([](TimetableLesson& l) {
                  l.isEvent = true;
                  l.lsType = QStringLiteral("bu");
              }),
@@ -150,9 +156,9 @@ TEST(DayBlockStyleTest, EachBlockHasItsTextsAndColours)
         TimetableDayData day{3, {}, {}, DayBlock::none, std::nullopt};
         EXPECT_EQ(DayBlockStyle::of(theme, day), std::nullopt);
         day.block = DayBlock::holiday;
-        EXPECT_EQ(DayBlockStyle::of(theme, day),
-                  (DayBlockStyle{"FERIEN", "Ferien", AppDesignSystem::holidayTint(scheme, scheme.surface),
-                                 scheme.primary}));
+        EXPECT_EQ(
+            DayBlockStyle::of(theme, day),
+            (DayBlockStyle{"FERIEN", "Ferien", AppDesignSystem::holidayTint(scheme, scheme.surface), scheme.primary}));
         day.block = DayBlock::outsideTeachingWindow;
         EXPECT_EQ(DayBlockStyle::of(theme, day),
                   (DayBlockStyle{"UNTERRICHTSFREI", "frei", neutral, scheme.onSurfaceVariant}));
@@ -191,10 +197,10 @@ TEST(GridCellsTest, ChipDetailsNameWhatTheLabelLeavesOut)
 
 TEST(GridCellsTest, SlotsLabelsAndTheAnswerToATap)
 {
-    const TimegridUnitList units = makeTimegridUnitList(
-        {TimegridUnitEntity{1, ClockTime::of(8, 0), ClockTime::of(8, 45), {}},
-         TimegridUnitEntity{2, ClockTime::of(8, 50), ClockTime::of(9, 35), {}},
-         TimegridUnitEntity{3, ClockTime::of(9, 45), ClockTime::of(10, 30), {}}});
+    const TimegridUnitList units =
+        makeTimegridUnitList({TimegridUnitEntity{1, ClockTime::of(8, 0), ClockTime::of(8, 45), {}},
+                              TimegridUnitEntity{2, ClockTime::of(8, 50), ClockTime::of(9, 35), {}},
+                              TimegridUnitEntity{3, ClockTime::of(9, 45), ClockTime::of(10, 30), {}}});
     ASSERT_TRUE(slotFor(units, 1).has_value());
     EXPECT_EQ(slotTimeLabel(*slotFor(units, 1)), QStringLiteral("08:00\n08:45"));
     EXPECT_EQ(slotTimeLabel(*slotFor(units, 2), QStringLiteral(" – ")), QStringLiteral("08:50 – 09:35"));

@@ -22,8 +22,13 @@ SchoolClassEntity schoolClass(const QString& id, const QString& name)
 
 HolidayEntity holiday(const char* name, CalendarDay first, CalendarDay last)
 {
-    return HolidayEntity{QString::fromUtf8(name), QString::fromUtf8(name), DaySpan(first, last),
-                         QStringLiteral("24/25"), HolidaySource::manual, std::nullopt, Instant()};
+    return HolidayEntity{QString::fromUtf8(name),
+                         QString::fromUtf8(name),
+                         DaySpan(first, last),
+                         QStringLiteral("24/25"),
+                         HolidaySource::manual,
+                         std::nullopt,
+                         Instant()};
 }
 
 TimetableLesson lesson(const char* className, const char* subject, int period, bool withClass = true)
@@ -50,8 +55,9 @@ TimetableWeek week(std::function<void(QList<TimetableDayData>&)> change = {}, in
         change(days);
     }
     const DayPeriods periods = DayPeriods::of(slots, occupiedThrough);
-    return TimetableWeek{monday,   days, DayPeriods::week({periods}), QList<DayPeriods>(5, periods),
-                         QList<DaySlots>(5, slots), 0, 0, false};
+    return TimetableWeek{
+        monday, days, DayPeriods::week({periods}), QList<DayPeriods>(5, periods), QList<DaySlots>(5, slots), 0,
+        0,      false};
 }
 
 TimetableWeek weekWithLesson()
@@ -151,9 +157,8 @@ TEST_F(TimetableBannersTest, TheCurrentLessonOrBreakWithTheSeatingPlanOfItsClass
         {"without a seating-plan page the same as a hint", CurrentLesson{seventh}, false,
          "3. Stunde · 7b Mathe / 3. Std. · 7b Mathe", "schedule"},
         {"a lesson without class shows nothing", CurrentLesson{lesson("7b", "Mathe", 3, false)}, true, "none", ""},
-        {"a break with supervision before 8a",
-         CurrentBreak{ClockTime::of(9, 50), eighth, lesson("Aufsicht", "Hof", 3)}, true,
-         "Pause bis 09:50 · Aufsicht · dann 8a Deutsch / Pause bis 09:50 · dann 8a [Sitzplan]", "local_cafe"},
+        {"a break with supervision before 8a", CurrentBreak{ClockTime::of(9, 50), eighth, lesson("Aufsicht", "Hof", 3)},
+         true, "Pause bis 09:50 · Aufsicht · dann 8a Deutsch / Pause bis 09:50 · dann 8a [Sitzplan]", "local_cafe"},
         {"a break with nothing after it", CurrentBreak{ClockTime::of(9, 50), std::nullopt, std::nullopt}, true,
          "Pause bis 09:50", "local_cafe"},
         {"nothing now", NoCurrentSlot{}, true, "none", ""},
@@ -225,8 +230,8 @@ TEST_F(TimetableBannersTest, TheWebUntisConnectionBannerOnlyForImportedLessonsWi
          "cloud_off"},
         {"disrupted, refusal unknown", UntisImport::disrupted, std::nullopt, true,
          "WebUntis lehnt den Abgleich ab [Prüfen]", "sync_problem"},
-        {"disrupted by the password", UntisImport::disrupted, UntisRejection{UntisRejectionKind::credentials, {}},
-         true, "WebUntis: Zugangsdaten stimmen nicht [Prüfen]", "sync_problem"},
+        {"disrupted by the password", UntisImport::disrupted, UntisRejection{UntisRejectionKind::credentials, {}}, true,
+         "WebUntis: Zugangsdaten stimmen nicht [Prüfen]", "sync_problem"},
         {"live", UntisImport::live, std::nullopt, true, "none", ""},
         {"display only", UntisImport::orphaned, std::nullopt, false, "none", ""},
     };
@@ -251,7 +256,8 @@ TEST_F(TimetableBannersTest, UntimedEntriesAndLessonsOutsideTheGridAreCounted)
 {
     TimetableWeek untimed = week();
     untimed.untimedImportCount = 3;
-    EXPECT_EQ(shown(untisLegacySpec(untimed, context)), QStringLiteral("3 Untis-Einträge ohne Zeiten [Neu importieren]"));
+    EXPECT_EQ(shown(untisLegacySpec(untimed, context)),
+              QStringLiteral("3 Untis-Einträge ohne Zeiten [Neu importieren]"));
     press(untisLegacySpec(untimed, context));
     EXPECT_EQ(done, QStringList{QStringLiteral("Neu importieren")});
     untimed.untimedImportCount = 1;
@@ -313,8 +319,10 @@ TEST_F(TimetableBannersTest, HolidayCalendarAndNextHolidays)
     };
     const Case cases[] = {
         {"tomorrow", {easter, bridge, winter}, "Brückentag morgen · 13.03.2025 / Brückentag morgen", "flight_takeoff"},
-        {"in 33 days", {winter, easter},
-         "Osterferien in 33 Tagen · 14.04.2025 - 25.04.2025 / Osterferien in 33 Tagen", "flight_takeoff"},
+        {"in 33 days",
+         {winter, easter},
+         "Osterferien in 33 Tagen · 14.04.2025 - 25.04.2025 / Osterferien in 33 Tagen",
+         "flight_takeoff"},
         {"ongoing", {easter, carnival}, "Fasching bis 14.03.2025", "celebration"},
         {"all over", {winter}, "none", ""},
     };
@@ -343,7 +351,8 @@ TEST_F(TimetableBannersTest, AnEmptyWeekOffersSynchronisingOnlyWithWebUntisConne
     };
     const Case cases[] = {
         {"not connected", UntisImport::none, "Noch kein Stundenplan · Freien Platz antippen"},
-        {"live", UntisImport::live, "Noch kein Stundenplan · Freien Platz antippen / Noch kein Stundenplan [Synchronisieren]"},
+        {"live", UntisImport::live,
+         "Noch kein Stundenplan · Freien Platz antippen / Noch kein Stundenplan [Synchronisieren]"},
         {"disrupted", UntisImport::disrupted,
          "Noch kein Stundenplan · Freien Platz antippen / Noch kein Stundenplan [Synchronisieren]"},
         {"state unknown", std::nullopt, "none"},
@@ -387,9 +396,10 @@ TEST_F(TimetableBannersTest, TheStripShowsTheBannersInTheirFixedOrder)
     for (const BannerSpec& spec : timetableBannerSpecs(crowded, context)) {
         titles.append(bannerTileText(spec, true).title);
     }
-    EXPECT_EQ(titles, (QStringList{"3. Std. · 7b Mathe", "Teil der Woche in 25/26", "Untis-Plan wird nicht mehr aktualisiert",
-                                   "2 Untis-Einträge ohne Zeiten", "9. Stunde außerhalb des Rasters",
-                                   "Ferienkalender 24/25 fehlt", "Ostern in 3 Tagen"}));
+    EXPECT_EQ(titles,
+              (QStringList{"3. Std. · 7b Mathe", "Teil der Woche in 25/26", "Untis-Plan wird nicht mehr aktualisiert",
+                           "2 Untis-Einträge ohne Zeiten", "9. Stunde außerhalb des Rasters",
+                           "Ferienkalender 24/25 fehlt", "Ostern in 3 Tagen"}));
     EXPECT_TRUE(timetableBannerSpecs(weekWithLesson(), TimetableBannerContext{}).isEmpty());
 }
 

@@ -153,17 +153,22 @@ TEST_F(UntisActionsTest, EachSynchronisationResultAnswersWithItsToast)
         QStringList expected;
     };
     const Case cases[] = {
-        {"failed", UntisFailed{std::make_exception_ptr(StateError(QStringLiteral("kaputt")))},
+        {"failed",
+         UntisFailed{std::make_exception_ptr(StateError(QStringLiteral("kaputt")))},
          {"error: Stundenplan konnte nicht abgerufen werden."}},
         {"read-only", UntisReadonly{}, {"info: Im Nur-Lese-Modus wird der Stundenplan nicht abgerufen."}},
-        {"rejected", UntisRejected{UntisRejection{UntisRejectionKind::credentials, {}}},
+        {"rejected",
+         UntisRejected{UntisRejection{UntisRejectionKind::credentials, {}}},
          {"error: WebUntis lehnt den Abgleich ab – Benutzername oder Passwort stimmen nicht."}},
-        {"not configured", UntisNotConfigured{},
+        {"not configured",
+         UntisNotConfigured{},
          {"info: WebUntis ist nicht verbunden – du kannst die Stunden selbst anlegen."}},
         {"fresh, time unknown", UntisFresh{std::nullopt}, {"info: Stundenplan ist aktuell."}},
-        {"fresh three minutes ago", UntisFresh{now.minus(seconds(3 * 60 + 50))},
+        {"fresh three minutes ago",
+         UntisFresh{now.minus(seconds(3 * 60 + 50))},
          {"info: Stundenplan ist aktuell (zuletzt vor 3 min aktualisiert)."}},
-        {"no time grid", UntisNoTimegrid{},
+        {"no time grid",
+         UntisNoTimegrid{},
          {"error: WebUntis lieferte kein Stundenraster – der Abgleich wurde abgebrochen."}},
         {"fetched with findings", UntisFetched{findings}, {"info: " + *untisFindingsSummary(findings)}},
         {"fetched cleanly", UntisFetched{}, {}},
@@ -207,11 +212,18 @@ TEST_F(UntisActionsTest, TheReimportReportsEachAnalysisAndNamesAnUnknownYear)
         QStringList expected;
     };
     const Case cases[] = {
-        {"failure", ImportFailure{std::make_exception_ptr(StateError(QStringLiteral("weg")))}, false,
+        {"failure",
+         ImportFailure{std::make_exception_ptr(StateError(QStringLiteral("weg")))},
+         false,
          {loading, "error: Stundenplan konnte nicht neu geladen werden."}},
-        {"a throwing import", ImportSessionEnded{}, true, {loading, "error: Stundenplan konnte nicht neu geladen werden."}},
+        {"a throwing import",
+         ImportSessionEnded{},
+         true,
+         {loading, "error: Stundenplan konnte nicht neu geladen werden."}},
         // Nothing came back, so it must not read as success.
-        {"year unknown", ImportYearUnknown{label}, false,
+        {"year unknown",
+         ImportYearUnknown{label},
+         false,
          {loading, "info: WebUntis kennt das Schuljahr 25/26 nicht – es wurden keine Stunden geladen."}},
         {"no lessons", ImportNoLessons{DaySpan(monday, monday)}, false, {loading, imported}},
         {"all linked", ImportAllLinked{}, false, {loading, imported}},
@@ -244,11 +256,12 @@ TEST_F(UntisActionsTest, TheStripOverTheSessionOffersNothingToSyncWithoutWebUnti
     for (int weekday = 1; weekday <= 5; ++weekday) {
         days.append(TimetableDayData{weekday, {}, {}, DayBlock::none, std::nullopt});
     }
-    const auto week = std::make_shared<const TimetableWeek>(TimetableWeek{
-        monday, days, DayPeriods::week({periods}), QList<DayPeriods>(5, periods), QList<DaySlots>(5, slots), 0, 0,
-        false});
+    const auto week = std::make_shared<const TimetableWeek>(TimetableWeek{monday, days, DayPeriods::week({periods}),
+                                                                          QList<DayPeriods>(5, periods),
+                                                                          QList<DaySlots>(5, slots), 0, 0, false});
     test::QmlView strip(QSize(900, 300));
-    strip.engine().rootContext()->setContextProperty(QStringLiteral("shownWeek"), QVariant::fromValue(SharedTimetableWeek(week)));
+    strip.engine().rootContext()->setContextProperty(QStringLiteral("shownWeek"),
+                                                     QVariant::fromValue(SharedTimetableWeek(week)));
     ASSERT_TRUE(strip.load(QByteArray(R"(
 import QtQuick
 import Sorvantik.Providers
