@@ -6,7 +6,7 @@
 #include "app/features/timetable/presentation/timetable_banners.h"
 #include "app/features/timetable/presentation/timetable_grid_geometry.h"
 
-#include "bench/timetable/ten_periods.h"
+#include "ten_periods.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 
 #include "app/features/timetable/tests/timetable_week_fixtures.h"
 
-#include "bench/timetable/ten_periods.h"
+#include "ten_periods.h"
 
 #include <benchmark/benchmark.h>
 
