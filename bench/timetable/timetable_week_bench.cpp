@@ -8,6 +8,8 @@
 
 #include "app/features/timetable/tests/timetable_week_fixtures.h"
 
+#include "ten_periods.h"
+
 #include <benchmark/benchmark.h>
 
 namespace sorvantik {
@@ -15,18 +17,7 @@ namespace {
 
 const CalendarDay kMonday = CalendarDay::of(2024, 1, 15);
 
-// Ten periods of 45 minutes from 07:30 with a 15-minute break after every second one.
-TimegridUnitList tenPeriods()
-{
-    std::vector<TimegridUnitEntity> units;
-    int start = 7 * 60 + 30;
-    for (int period = 1; period <= 10; ++period) {
-        units.push_back(TimegridUnitEntity{period, ClockTime::fromMinutes(start), ClockTime::fromMinutes(start + 45),
-                                           Instant::epoch()});
-        start += 45 + (period % 2 == 0 ? 15 : 0);
-    }
-    return makeTimegridUnitList(std::move(units));
-}
+using bench::tenPeriods;
 
 // Twelve holidays across 23/24, none in the measured week.
 QList<DaySpan> yearOfHolidays()

@@ -22,8 +22,9 @@ namespace sorvantik::test {
 class KeyboardScene
 {
 public:
-    explicit KeyboardScene(QSize size = QSize(800, 600))
-        : m_container({frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames))})
+    // `extra`: further bindings of the scene's container.
+    explicit KeyboardScene(QSize size = QSize(800, 600), std::vector<Override> extra = {})
+        : m_container(withFrames(std::move(extra), frames))
         , qml(size)
     {
     }
@@ -31,7 +32,16 @@ public:
     std::shared_ptr<FakeFrameScheduler> frames = std::make_shared<FakeFrameScheduler>();
 
 private:
+    static std::vector<Override> withFrames(std::vector<Override> extra, std::shared_ptr<FakeFrameScheduler> frames)
+    {
+        extra.insert(extra.begin(), frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)));
+        return extra;
+    }
+
     Container m_container;
+
+public:
+    Container& container() { return m_container; }
 
 public:
     QmlView qml;

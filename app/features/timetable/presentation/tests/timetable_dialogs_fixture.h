@@ -65,6 +65,9 @@ protected:
         for (Override& binding : compositionOverrides()) {
             overrides.push_back(std::move(binding));
         }
+        for (Override& binding : extraOverrides()) {
+            overrides.push_back(std::move(binding));
+        }
         container = std::make_unique<Container>(std::move(overrides));
         ToastController::instance().dismiss();
     }
@@ -80,6 +83,9 @@ protected:
         ToastController::instance().dismiss();
         ClassStorageTest::TearDown();
     }
+
+    // A test's own bindings, after the defaults (a later one wins).
+    virtual std::vector<Override> extraOverrides() { return {}; }
 
     static CalendarDay d(const char* iso) { return CalendarDay::parse(QString::fromLatin1(iso)); }
 
