@@ -61,7 +61,7 @@ QCoro::Task<bool> PersistUntisLessonsUseCase::execute(UntisFetchOutcome outcome,
         deletes.sort();
     }
     if (!sessionAlive()) {
-        AppLogger::debug(QStringLiteral("Import verworfen: Sitzung endete waehrend des Fetch (") + window.toString()
+        AppLogger::debug(QStringLiteral("Import verworfen: Sitzung endete während des Fetch (") + window.toString()
                              + u')',
                          LogArea::webuntis);
         co_return false;
