@@ -297,9 +297,9 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             QQuickItem* tabs = findItem(content, QStringLiteral("tabPages"));
             if (tabShows(content, QStringLiteral("classOverviewScreen"), QStringLiteral("classCards"))
                 && tabs != nullptr && !tabs->property("busy").toBool()) {
-                // The settings page left is gone once its fade has ended.
+                // The overview's late work (its cards' figures) ends before the next tap.
                 stage = Stage::resting;
-                QTimer::singleShot(200, app.probe, tapSettings);
+                QTimer::singleShot(1000, app.probe, tapSettings);
             } else {
                 view.update();
             }
