@@ -7,7 +7,10 @@
 //   daily participation grades, 40 assessment grades per pupil), against the key derivation
 //   alone, with the longest main-thread stretch between the two (counter "longest_stall_ms");
 // - CPU of the app left on the class overview (SORVANTIK_IDLE_SECONDS, 60 by default), against a
-//   bare window left as long (counter "cpu_percent").
+//   bare window left as long (counter "cpu_percent");
+// - the tap on "Einstellungen" (from the class overview) to the first frame of the whole settings
+//   screen over the signed-in session, against the same shell whose settings area is an empty page
+//   (counters "first_tap_ms" for the first tap of a start, "longest_stall_ms").
 // Each case starts this program again in a child role; the children share one account server and
 // one data folder, and keep their keys in memory, so every start asks for the password again.
 // SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler); with
@@ -16,6 +19,10 @@
 #include "realistic_account.h"
 
 #include "app/app_main.h"
+#include "app/core/presentation/work_areas.h"
+#include "app/core/providers/provider_scope.h"
+#include "app/core/router/router.h"
+#include "app/core/router/router_providers.h"
 #include "app/core/security/key_management_service.h"
 #include "bench/support/side_by_side.h"
 #include "host/host_window.h"
@@ -25,6 +32,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -32,6 +40,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +60,8 @@ namespace sorvantik {
 namespace {
 
 constexpr const char* kChildFlag = "--responsiveness-child";
+// Taps on "Einstellungen" per start of the app; the first one also loads the area's types.
+constexpr int kSettingsTaps = 12;
 const QString kEmail = QStringLiteral("lehrkraft@schule.de");
 const QString kPassword = QStringLiteral("Kreide und Tafel 7");
 
@@ -189,8 +200,38 @@ QQuickItem* findItem(QQuickItem* from, const QString& objectName)
     return nullptr;
 }
 
+// The index of the work area on the screen of that name.
+int areaIndex(const QString& screen)
+{
+    const auto areas = workAreas();
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (areas[i].screen == screen) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+// Whether the selected tab's page is that screen, in place and its change of page ended, and,
+// where `content` is named, that item of it is shown.
+bool tabShows(QQuickItem* root, const QString& screen, const QString& content = {})
+{
+    QQuickItem* tabs = findItem(root, QStringLiteral("tabPages"));
+    auto* page = tabs != nullptr ? tabs->property("currentItem").value<QQuickItem*>() : nullptr;
+    if (page == nullptr || page->objectName() != screen || !page->isVisible()) {
+        return false;
+    }
+    if (content.isEmpty()) {
+        return true;
+    }
+    QQuickItem* shown = findItem(page, content);
+    return shown != nullptr && shown->isVisible();
+}
+
 // The app as the host program makes it, its keys in memory. Modes: "login" ends at the login
-// screen's first frame, "signin" signs in and ends on the overview, "idle" then stays.
+// screen's first frame, "signin" signs in and ends on the overview, "idle" then stays; "settings"
+// then taps "Einstellungen" and back to "Klassen" again and again, "settings-empty" alike with an
+// empty page for the settings area.
 int runApp(TimingApplication& app, const QByteArray& mode)
 {
     QQuickStyle::setStyle(QStringLiteral("SorvantikStyle"));
@@ -199,11 +240,71 @@ int runApp(TimingApplication& app, const QByteArray& mode)
     window.engine().plugins->secureStore = std::make_shared<test::InMemorySecureStore>();
     QQuickView& view = window.view();
 
-    enum class Stage { login, signingIn, overviewLoaded, done };
+    enum class Stage { login, signingIn, overviewLoaded, tapped, settingsShown, returning, resting, done };
     Stage stage = Stage::login;
     std::chrono::steady_clock::time_point clicked;
+    const bool tapping = mode.startsWith("settings");
+    const bool emptySettings = mode == "settings-empty";
+    QTemporaryDir pages;
+    QList<double> taps;
+    double longestTapStallMs = 0;
+    QObject* navigation = nullptr;
+    // What a tap on a destination of the rail calls, queued so its own handling is measured.
+    const auto tap = [&](const QString& screen) {
+        QMetaObject::invokeMethod(navigation, "select", Qt::QueuedConnection, Q_ARG(int, areaIndex(screen)));
+    };
+    const auto tapSettings = [&] {
+        // After the handler of the frame that ended the last change: the tap starts with the loop.
+        QTimer::singleShot(0, app.probe, [&] {
+            app.longestMs = 0;
+            app.over16 = 0;
+            app.measuring = true;
+            clicked = std::chrono::steady_clock::now();
+            stage = Stage::tapped;
+            tap(QStringLiteral("SettingsScreen"));
+        });
+    };
     QObject::connect(&view, &QQuickWindow::frameSwapped, app.probe, [&] {
         QQuickItem* content = view.contentItem();
+        if (stage == Stage::tapped) {
+            if (tabShows(content, QStringLiteral("settingsScreen"),
+                         emptySettings ? QString() : QStringLiteral("settingsContent"))) {
+                stage = Stage::settingsShown;
+                view.update();
+            }
+            return;
+        }
+        if (stage == Stage::settingsShown) {
+            // The first frame that shows the whole settings screen.
+            app.measuring = false;
+            taps.append(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count());
+            longestTapStallMs = std::max(longestTapStallMs, app.longestMs);
+            if (taps.size() == kSettingsTaps) {
+                QStringList figures;
+                for (double ms : taps) {
+                    figures.append(QString::number(ms));
+                }
+                say(QStringLiteral("settings-taps %1 %2").arg(longestTapStallMs).arg(figures.join(u' ')).toUtf8());
+                stage = Stage::done;
+                QCoreApplication::exit(0);
+                return;
+            }
+            stage = Stage::returning;
+            tap(QStringLiteral("ClassOverviewScreen"));
+            return;
+        }
+        if (stage == Stage::returning) {
+            QQuickItem* tabs = findItem(content, QStringLiteral("tabPages"));
+            if (tabShows(content, QStringLiteral("classOverviewScreen"), QStringLiteral("classCards"))
+                && tabs != nullptr && !tabs->property("busy").toBool()) {
+                // The overview's late work (its cards' figures) ends before the next tap.
+                stage = Stage::resting;
+                QTimer::singleShot(1000, app.probe, tapSettings);
+            } else {
+                view.update();
+            }
+            return;
+        }
         if (stage == Stage::login) {
             QQuickItem* screen = findItem(content, QStringLiteral("loginScreen"));
             if (screen == nullptr || !screen->isVisible()) {
@@ -243,6 +344,34 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
             say(QStringLiteral("signed-in %1 %2 %3").arg(ms).arg(app.longestMs).arg(app.over16).toUtf8());
+            if (tapping) {
+                QQuickItem* shell = findItem(content, QStringLiteral("mainNavigationScreen"));
+                navigation = shell != nullptr ? shell->findChild<QObject*>(QStringLiteral("mainNavigationModel")) : nullptr;
+                auto* scope = qobject_cast<ProviderScope*>(view.rootObject());
+                if (navigation == nullptr || scope == nullptr || scope->container() == nullptr) {
+                    say("error no navigation");
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                if (emptySettings) {
+                    // The shell with an empty page where the settings screen would be.
+                    const QString empty = pages.filePath(QStringLiteral("EmptySettings.qml"));
+                    QFile file(empty);
+                    if (!file.open(QIODevice::WriteOnly)) {
+                        say("error no empty page");
+                        QCoreApplication::exit(1);
+                        return;
+                    }
+                    file.write("import QtQuick\nimport QtQuick.Controls\nPage { objectName: \"settingsScreen\"; "
+                               "background: null }\n");
+                    file.close();
+                    scope->container()->read(routerProvider)->registerPage(QStringLiteral("SettingsScreen"),
+                                                                            QUrl::fromLocalFile(empty));
+                }
+                // The overview's own fade ends first.
+                QTimer::singleShot(500, app.probe, tapSettings);
+                return;
+            }
             if (mode == "idle") {
                 measureIdle(view, app);
             } else {
@@ -504,6 +633,47 @@ BENCHMARK_CAPTURE(BM_SignInToOverview, ours, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(8);
+
+// The tap on "Einstellungen" to the first frame of the screen, over the signed-in account; raw: the
+// same shell with an empty page for the settings area. One start of the app taps again and again
+// (back to "Klassen" between taps); the first tap of the start, which also loads the area's QML
+// types, is the counter "first_tap_ms", the iterations are the taps after it.
+void BM_SettingsTap(benchmark::State& state, bool app)
+{
+    if (!prepareWorld()) {
+        state.SkipWithError("the account could not be prepared");
+        return;
+    }
+    const ChildRun run = runChildProcess(
+        {QStringLiteral("app"), app ? QStringLiteral("settings") : QStringLiteral("settings-empty")});
+    const auto taps = lineOf(run, "settings-taps");
+    if (!run.ok || !taps || taps->size() != kSettingsTaps + 1) {
+        state.SkipWithError("the settings were not shown after each tap");
+        return;
+    }
+    std::vector<double> times;
+    for (qsizetype i = 2; i < taps->size(); ++i) {
+        times.push_back(taps->at(i).toDouble());
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(times[next++ % times.size()] / 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2] * 1000;
+    state.counters["first_tap_ms"] = taps->at(1).toDouble();
+    state.counters["longest_stall_ms"] = taps->at(0).toDouble();
+}
+BENCHMARK_CAPTURE(BM_SettingsTap, raw, false)
+    ->Name("SettingsTap/raw")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSettingsTaps - 1);
+BENCHMARK_CAPTURE(BM_SettingsTap, ours, true)
+    ->Name("SettingsTap/ours")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSettingsTaps - 1);
 
 // The CPU a window left alone uses; ours is the signed-in app on the class overview.
 void BM_IdleCpu(benchmark::State& state, const char* role)
