@@ -13,9 +13,12 @@
 //   (counters "first_tap_ms" for the first tap of a start, "longest_stall_ms").
 // Each case starts this program again in a child role; the children share one account server and
 // one data folder, and keep their keys in memory, so every start asks for the password again.
-// SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler); with
-// SORVANTIK_BENCH_STALLS each main-thread stretch over 16 ms is named with its start, to be found in
-// a profile taken with "perf record -k CLOCK_MONOTONIC".
+// SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler; "%n" in it becomes
+// the child's number, so each child can write a file of its own); with SORVANTIK_BENCH_STALLS each
+// main-thread stretch over 16 ms is named with its start and the CPU time the main thread spent in it
+// (the rest it waited: for the render thread, or for a core on a busy machine), to be found in a
+// profile taken with "perf record -k CLOCK_MONOTONIC", and the sign-in's steps are written with their
+// time since "Einloggen".
 #include "realistic_account.h"
 
 #include "app/app_main.h"
@@ -24,6 +27,7 @@
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/security/key_management_service.h"
+#include "app/features/account/auth_screen_model.h"
 #include "bench/support/side_by_side.h"
 #include "host/host_window.h"
 #include "tests/support/account_server.h"
@@ -45,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -65,11 +70,16 @@ constexpr int kSettingsTaps = 12;
 const QString kEmail = QStringLiteral("lehrkraft@schule.de");
 const QString kPassword = QStringLiteral("Kreide und Tafel 7");
 
-double processCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    clock_gettime(clock, &time);
     return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds()
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 int idleSeconds()
@@ -106,6 +116,7 @@ public:
             showStalls ? QByteArray(receiver->metaObject()->className()) + " \"" + receiver->objectName().toUtf8() + '"'
                        : QByteArray();
         ++m_depth;
+        const double cpuStarted = showStalls ? cpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0;
         const auto started = std::chrono::steady_clock::now();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -116,13 +127,55 @@ public:
             if (showStalls) {
                 // The start on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` stamps too.
                 const double at = std::chrono::duration<double>(started.time_since_epoch()).count();
-                std::fprintf(stderr, "stall %.1f ms at %.6f: event %d to %s\n", ms, at, type, named.constData());
+                const double cpuMs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStarted) * 1000;
+                std::fprintf(
+                    stderr, "stall %.1f ms (%.1f ms on the CPU) at %.6f, %.1f ms after the click: event %d to %s%s\n",
+                    ms, cpuMs, at, sinceClick(started), type, named.constData(), frameParts(started).constData());
             }
         }
         return handled;
     }
 
+    double sinceClick(std::chrono::steady_clock::time_point at) const
+    {
+        return std::chrono::duration<double, std::milli>(at - clicked).count();
+    }
+
+    // With SORVANTIK_BENCH_STALLS: a step of the sign-in, with its time since the click.
+    void step(const QByteArray& what) const
+    {
+        if (showStalls && measuring) {
+            std::fprintf(stderr, "step %.1f ms: %s\n", sinceClick(std::chrono::steady_clock::now()), what.constData());
+        }
+    }
+
+    // A frame's parts on the main thread, when one began inside the stretch from `started`: polish and
+    // animations until "afterAnimating", the wait for the render thread until it synchronises, the
+    // synchronisation itself.
+    QByteArray frameParts(std::chrono::steady_clock::time_point started) const
+    {
+        const auto at = [](const std::atomic<qint64>& stamp) {
+            return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(stamp.load()));
+        };
+        const auto animated = at(afterAnimating);
+        const auto syncing = at(beforeSynchronizing);
+        const auto synced = at(afterSynchronizing);
+        if (animated < started || syncing < animated || synced < syncing) {
+            return {};
+        }
+        const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+        return QString::asprintf(" (polish %.1f, waiting for the render thread %.1f, sync %.1f ms)",
+                                 ms(started, animated), ms(animated, syncing), ms(syncing, synced))
+            .toUtf8();
+    }
+
+    // Stamped by the window's signals, some on the render thread.
+    std::atomic<qint64> afterAnimating{0};
+    std::atomic<qint64> beforeSynchronizing{0};
+    std::atomic<qint64> afterSynchronizing{0};
+
     bool measuring = false;
+    std::chrono::steady_clock::time_point clicked;
     // SORVANTIK_BENCH_STALLS: each stretch over 16 ms is named on stderr.
     const bool showStalls = qEnvironmentVariableIsSet("SORVANTIK_BENCH_STALLS");
     QObject* probe = nullptr;
@@ -240,9 +293,22 @@ int runApp(TimingApplication& app, const QByteArray& mode)
     window.engine().plugins->secureStore = std::make_shared<test::InMemorySecureStore>();
     QQuickView& view = window.view();
 
+    if (app.showStalls) {
+        const auto stamp = [](std::atomic<qint64>& into) {
+            return [&into] { into = std::chrono::steady_clock::now().time_since_epoch().count(); };
+        };
+        QObject::connect(&view, &QQuickWindow::afterAnimating, app.probe, stamp(app.afterAnimating),
+                         Qt::DirectConnection);
+        QObject::connect(&view, &QQuickWindow::beforeSynchronizing, app.probe, stamp(app.beforeSynchronizing),
+                         Qt::DirectConnection);
+        QObject::connect(&view, &QQuickWindow::afterSynchronizing, app.probe, stamp(app.afterSynchronizing),
+                         Qt::DirectConnection);
+    }
+
     enum class Stage { login, signingIn, overviewLoaded, tapped, settingsShown, returning, resting, done };
     Stage stage = Stage::login;
-    std::chrono::steady_clock::time_point clicked;
+    std::chrono::steady_clock::time_point& clicked = app.clicked;
+    QString overviewState;
     const bool tapping = mode.startsWith("settings");
     const bool emptySettings = mode == "settings-empty";
     QTemporaryDir pages;
@@ -325,6 +391,14 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             login->setProperty("email", kEmail);
             login->setProperty("password", kPassword);
             stage = Stage::signingIn;
+            if (auto* form = qobject_cast<AuthScreenModel*>(login); form != nullptr && app.showStalls) {
+                QObject::connect(form, &AuthScreenModel::changed, app.probe, [&app, form, shown = QString()]() mutable {
+                    if (form->progressText() != shown) {
+                        shown = form->progressText();
+                        app.step("progress \"" + shown.toUtf8() + '"');
+                    }
+                });
+            }
             // After this frame's handler: the press is the first measured event's cause.
             QTimer::singleShot(0, app.probe, [&, login] {
                 app.longestMs = 0;
@@ -380,6 +454,7 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             return;
         }
         if (stage == Stage::signingIn) {
+            app.step("frame");
             QQuickItem* overview = findItem(content, QStringLiteral("classOverviewScreen"));
             if (overview == nullptr || !overview->isVisible()) {
                 return;
@@ -389,6 +464,9 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             // enum, whose text is its key. The cards are made over several frames after the data
             // arrives: the overview counts as shown once its layer for the state is drawn.
             const QString state = model != nullptr ? model->property("state").toString() : QString();
+            if (std::exchange(overviewState, state) != state) {
+                app.step("overview shown, state " + state.toUtf8());
+            }
             const bool data = state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
             const bool empty = state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0;
             QQuickItem* layer =
@@ -470,9 +548,14 @@ ChildRun runChildProcess(const QStringList& arguments)
     QElapsedTimer timer;
     timer.start();
     // SORVANTIK_BENCH_WRAP runs the app's children under a profiler ("perf record -g --").
+    static int children = 0;
+    const QString number = QString::number(++children);
     QStringList command = QString::fromLocal8Bit(qgetenv("SORVANTIK_BENCH_WRAP")).split(u' ', Qt::SkipEmptyParts);
     if (arguments.first() != QLatin1String("app")) {
         command.clear();
+    }
+    for (QString& word : command) {
+        word.replace(QLatin1String("%n"), number);
     }
     command << world().self << QString::fromLatin1(kChildFlag) << arguments;
     child.start(command.takeFirst(), command);

@@ -14,6 +14,10 @@
 #include "packages/observability/fire_in_session.h"
 #include "packages/retention/retention_plan.h"
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 namespace sorvantik {
 
 namespace {
@@ -23,6 +27,14 @@ template<typename Owner>
 QCoro::Task<void> holding([[maybe_unused]] std::shared_ptr<Owner> owner, QCoro::Task<void> work)
 {
     co_await std::move(work);
+}
+
+// One turn of the event loop. The boot's steps each start work that runs on until its first wait;
+// a turn between them lets the window draw, so the boot never holds one frame for all of them.
+QCoro::Task<void> nextTurn()
+{
+    auto sleeping = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(sleeping);
 }
 
 }  // namespace
@@ -85,8 +97,18 @@ QCoro::Task<void> AppBootstrapService::bootChain()
     if (outcome != BootOutcome::ready) {
         co_return;
     }
+    auto turn = nextTurn();
+    co_await std::move(turn);
+    if (!alive()) {
+        co_return;
+    }
     auto rollover = checkRollover();
     co_await rollover;
+    auto retentionTurn = nextTurn();
+    co_await std::move(retentionTurn);
+    if (!alive()) {
+        co_return;
+    }
     // With classes the start's synchronisation still runs in the background: no silent purge yet.
     auto retention = checkRetention(m_restoreSyncSucceeded);
     co_await retention;
@@ -186,6 +208,11 @@ QCoro::Task<BootOutcome> AppBootstrapService::bootSteps()
     if (token) {
         release(connectivity->connect(token), LogArea::sync, QStringLiteral("Sync-Kanal beim Boot"));
     }
+    auto syncTurn = nextTurn();
+    co_await std::move(syncTurn);
+    if (!alive()) {
+        co_return BootOutcome::ended;
+    }
 
     if (classes > 0) {
         release(syncInBackground(orchestrator), LogArea::sync, QStringLiteral("Hintergrund-Start-Sync"));
@@ -207,7 +234,17 @@ QCoro::Task<BootOutcome> AppBootstrapService::bootSteps()
         co_return BootOutcome::ended;
     }
 
+    auto weekTurn = nextTurn();
+    co_await std::move(weekTurn);
+    if (!alive()) {
+        co_return BootOutcome::ended;
+    }
     release(weekSync(), LogArea::webuntis, QStringLiteral("Wochen-Stundenplan-Abgleich beim Boot"));
+    auto holidayTurn = nextTurn();
+    co_await std::move(holidayTurn);
+    if (!alive()) {
+        co_return BootOutcome::ended;
+    }
     // A watcher that cannot even be built is logged like the watcher's own failures.
     m_holidayCoverage = reachableContainer().listen(
         holidayCoverageWatcherProvider, [](const std::monostate*, const std::monostate&) {},
