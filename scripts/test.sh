@@ -25,7 +25,7 @@ ctest --output-on-failure -LE folder -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 
 # server's storage.
 echo "Server-Tests auf PostgreSQL"
 PG_SUITES="-HandlerPool.*:EnvelopeReader.*:WireJson.*:RequestLogCap.*:UntisStandInRulesTest.*"
-PG_SUITES+=":ListenerLimits.*:HolidayImportTest.*:ServerStoreThreads.*"
+PG_SUITES+=":ListenerLimits.*:HolidayImportTest.*:ServerStoreThreads.*:JsonScanner.*"
 status=0
 "$ROOT/scripts/with_postgres.sh" timeout 600 "$BUILD_DIR/tests/sorvantik_server_tests" --gtest_brief=1 \
   --gtest_filter="$PG_SUITES" || status=$?

@@ -325,8 +325,11 @@ int main(int argc, char* argv[])
     // every other connection's commit, does the same), so the next request faults it in again:
     // up to 1 MiB per heap is kept instead (a request's peak; more would keep the --admin request
     // log's churn), and only blocks of 1 MiB and more are mapped apart.
+    // The workers share a few heaps instead of one each (each keeps what it once held, and their
+    // thread caches take most small blocks without the heap's lock).
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    ::mallopt(M_ARENA_MAX, 4);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-server"));
     Command command = parse(app);

@@ -411,8 +411,12 @@ def main():
             wall, timings, errors = run_load(pool, mix, budget, seconds, processes)
             close_channels(held)
             report("mix with --admin (request log on)", wall, timings, errors)
+            rss_after = rss_kib(server.pid)
+            # The server hands its workers' freed memory back a second after a burst.
+            time.sleep(2)
             print(f"server RSS with --admin: start {rss_start / 1024:.1f} MiB, after "
-                  f"{sum(len(v) for v in timings.values())} requests {rss_kib(server.pid) / 1024:.1f} MiB")
+                  f"{sum(len(v) for v in timings.values())} requests {rss_after / 1024:.1f} MiB, "
+                  f"2 s later {rss_kib(server.pid) / 1024:.1f} MiB")
         finally:
             stop_server(server)
 

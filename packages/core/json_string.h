@@ -12,7 +12,14 @@ void appendJsonString(Out& out, std::string_view utf8)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : utf8) {
+    std::size_t run = 0;  // the start of the characters that go as they stand
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) {
+            continue;
+        }
+        out += utf8.substr(run, i - run);
+        run = i + 1;
         switch (c) {
         case '"':
             out += "\\\"";
@@ -36,15 +43,12 @@ void appendJsonString(Out& out, std::string_view utf8)
             out += "\\t";
             break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0x0f];
-                out += kHex[c & 0x0f];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0x0f];
+            out += kHex[c & 0x0f];
         }
     }
+    out += utf8.substr(run);
     out += '"';
 }
 

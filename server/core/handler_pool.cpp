@@ -5,12 +5,17 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace sorvantik::server {
 
 HandlerPool::HandlerPool(int workers, QObject* parent)
     : QObject(parent)
 {
     m_threads.setMaxThreadCount(std::max(1, workers));
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(1000);
+    connect(&m_quiet, &QTimer::timeout, this, [] { ::malloc_trim(0); });
 }
 
 HandlerPool::~HandlerPool()
@@ -65,6 +70,7 @@ QCoro::Task<bool> HandlerPool::exclusive(std::function<QCoro::Task<void>()> work
 
 QFuture<void> HandlerPool::enqueue(const std::shared_ptr<Job>& job)
 {
+    m_quiet.stop();
     job->done.start();
     QFuture<void> done = job->done.future();
     m_queue.push_back(job);
@@ -149,6 +155,9 @@ void HandlerPool::finished(const std::shared_ptr<Job>& job)
     }
     job->done.finish();
     pump();
+    if (m_admitted == 0 && m_queue.empty() && !m_exclusiveRunning) {
+        m_quiet.start();
+    }
 }
 
 }  // namespace sorvantik::server

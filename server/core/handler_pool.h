@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <deque>
 #include <exception>
@@ -22,7 +23,8 @@ namespace sorvantik::server {
 // the configuration and the fault rules) runs on the listener thread once no worker runs, and holds
 // back everything handed in after it until it is done. Work that is not quick (a write) never takes
 // the last worker: a read does not wait for a worker while writes queue for the store's write lock.
-// Used from the listener thread only.
+// Used from the listener thread only. A second after the last work of a burst, the memory that the
+// work freed goes back to the system.
 class HandlerPool : public QObject
 {
 public:
@@ -60,6 +62,10 @@ private:
     void finished(const std::shared_ptr<Job>& job);
 
     QThreadPool m_threads;
+    // Runs once the pool has been idle for a while after a burst: the workers' heaps keep their
+    // freed memory while requests come (faulting it in again costs more than keeping it), and
+    // hand it back then.
+    QTimer m_quiet;
     // Handed in, not admitted yet, in arrival order.
     std::deque<std::shared_ptr<Job>> m_queue;
     // Admitted, behind the running work of the same key.

@@ -69,26 +69,38 @@ QString queryOf(const HttpRequest& request)
 void RequestLog::record(const HttpRequest& request, int status, const std::optional<QString>& sessionId)
 {
     const qint64 n = m_first + qint64(m_entries.size());
-    std::string entry = Json{{"n", n},
-                             {"method", request.method.toStdString()},
-                             {"path", request.path.toStdString()},
-                             {"query", queryOf(request).toStdString()},
-                             {"status", status},
-                             {"body", bodyOf(request)},
-                             {"session", sessionId ? Json(sessionId->toStdString()) : Json()}}
-                            .dump();
-    m_bytes += entry.size();
-    m_entries.push_back(std::move(entry));
-    while (m_entries.size() > kMaxEntries || (m_bytes > kMaxBytes && m_entries.size() > 1)) {
-        dropOldest();
+    Entry entry;
+    entry.head = Json{{"n", n},
+                      {"method", request.method.toStdString()},
+                      {"path", request.path.toStdString()},
+                      {"query", queryOf(request).toStdString()},
+                      {"status", status}}
+                     .dump();
+    const Json body = bodyOf(request);
+    if (!body.is_null()) {
+        entry.body = body.dump();
     }
-}
-
-void RequestLog::dropOldest()
-{
-    m_bytes -= m_entries.front().size();
-    m_entries.pop_front();
-    ++m_first;
+    if (sessionId) {
+        entry.hasSession = true;
+        entry.session = sessionId->toStdString();
+    }
+    m_bodyBytes += entry.body.size();
+    m_entries.push_back(std::move(entry));
+    if (m_entries.size() > kMaxEntries) {
+        m_bodyBytes -= m_entries.front().body.size();
+        m_entries.pop_front();
+        ++m_first;
+        m_firstBody = m_firstBody > 0 ? m_firstBody - 1 : 0;
+    }
+    // The oldest bodies give way, never the newest one.
+    while (m_bodyBytes > kMaxBodyBytes && m_firstBody + 1 < m_entries.size()) {
+        Entry& oldest = m_entries[m_firstBody++];
+        if (!oldest.body.empty()) {
+            m_bodyBytes -= oldest.body.size();
+            std::string().swap(oldest.body);
+            oldest.bodyDropped = true;
+        }
+    }
 }
 
 Json RequestLog::since(qint64 since) const
@@ -96,7 +108,14 @@ Json RequestLog::since(qint64 since) const
     Json entries = Json::array();
     for (std::size_t i = std::size_t(std::clamp<qint64>(since - m_first, 0, qint64(m_entries.size())));
          i < m_entries.size(); ++i) {
-        entries.push_back(Json::parse(m_entries[i]));
+        const Entry& kept = m_entries[i];
+        Json entry = Json::parse(kept.head);
+        entry["body"] = kept.body.empty() ? Json() : Json::parse(kept.body);
+        if (kept.bodyDropped) {
+            entry["body_dropped"] = true;
+        }
+        entry["session"] = kept.hasSession ? Json(kept.session) : Json();
+        entries.push_back(std::move(entry));
     }
     return entries;
 }
@@ -105,7 +124,8 @@ void RequestLog::clear()
 {
     m_first += qint64(m_entries.size());
     m_entries.clear();
-    m_bytes = 0;
+    m_bodyBytes = 0;
+    m_firstBody = 0;
 }
 
 }  // namespace sorvantik::server

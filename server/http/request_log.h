@@ -12,13 +12,14 @@ namespace sorvantik::server {
 
 // The public listener's requests, for the test harness: method, path, query, status, body and
 // the session id in place of the token. Key material in bodies and tickets (body or query) are replaced by
-// "<redacted>", and the sealed web-login payload is not kept at all. Only the newest entries are
-// kept (at most kMaxEntries and kMaxBytes of text); their numbers keep counting up.
+// "<redacted>", and the sealed web-login payload is not kept at all. The newest kMaxEntries entries
+// are kept, their numbers counting up; only the newest bodies, within kMaxBodyBytes of text (the
+// newest one always), are kept whole: an older entry keeps the rest and says "body_dropped".
 class RequestLog
 {
 public:
     static constexpr std::size_t kMaxEntries = 10'000;
-    static constexpr std::size_t kMaxBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 
     void record(const HttpRequest& request, int status, const std::optional<QString>& sessionId);
     // Entries numbered from 0; those from `since` on.
@@ -26,11 +27,20 @@ public:
     void clear();
 
 private:
-    void dropOldest();
-
     // Kept as text: a parsed tree costs several times its text.
-    std::deque<std::string> m_entries;
-    std::size_t m_bytes = 0;
+    struct Entry
+    {
+        std::string head;  // the members before the body, as a JSON object
+        std::string body;  // JSON text; empty for none or dropped
+        std::string session;
+        bool hasSession = false;
+        bool bodyDropped = false;
+    };
+
+    std::deque<Entry> m_entries;
+    std::size_t m_bodyBytes = 0;
+    // The oldest entry whose body may still be kept whole: the ones before it have none.
+    std::size_t m_firstBody = 0;
     qint64 m_first = 0;  // the number of the first kept entry
 };
 

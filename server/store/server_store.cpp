@@ -617,6 +617,11 @@ QVariant ServerStore::text(const std::optional<QString>& value)
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<QString>());
 }
 
+QVariant ServerStore::utf8Text(const QByteArray& utf8) const
+{
+    return m_postgres ? QVariant(QString::fromUtf8(utf8)) : QVariant(utf8);
+}
+
 ServerStore::Writing::Writing(ServerStore& store)
     : m_store(store)
 {

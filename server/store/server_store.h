@@ -111,6 +111,9 @@ public:
 
     // A null of the text type (PostgreSQL wants typed nulls).
     static QVariant text(const std::optional<QString>& value);
+    // UTF-8 text for a placeholder written "CAST(? AS TEXT)": SQLite takes the bytes as they are
+    // (a QString would go to UTF-16 and back), PostgreSQL a QString.
+    QVariant utf8Text(const QByteArray& utf8) const;
 
     // True on PostgreSQL: other server processes may write the same database meanwhile, so a
     // request reads what it answers inside its own transaction.

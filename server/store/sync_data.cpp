@@ -130,14 +130,14 @@ void SyncData::put(const QString& accountId, const StoredRecord& record, const s
 void SyncData::put(const QString& accountId, const StoredText& record, const std::vector<RecordLink>& parents,
                    bool fresh)
 {
-    const QVariant rowText =
-        record.row.isNull() ? ServerStore::text(std::nullopt) : QVariant(QString::fromUtf8(record.row));
+    const QVariant rowText = record.row.isNull() ? ServerStore::text(std::nullopt) : m_store.utf8Text(record.row);
     m_store.execute(
         QStringLiteral("INSERT INTO sync_records (account_id, table_name, record_id, row_json, clocks_json, deleted,"
-                       " deleted_hlc, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, table_name,"
-                       " record_id) DO UPDATE SET row_json = excluded.row_json, clocks_json = excluded.clocks_json,"
-                       " deleted = excluded.deleted, deleted_hlc = excluded.deleted_hlc, seq = excluded.seq"),
-        {accountId, record.table, record.id, rowText, QString::fromUtf8(record.clocks), int(record.deleted),
+                       " deleted_hlc, seq) VALUES (?, ?, ?, CAST(? AS TEXT), CAST(? AS TEXT), ?, ?, ?) ON CONFLICT"
+                       " (account_id, table_name, record_id) DO UPDATE SET row_json = excluded.row_json,"
+                       " clocks_json = excluded.clocks_json, deleted = excluded.deleted,"
+                       " deleted_hlc = excluded.deleted_hlc, seq = excluded.seq"),
+        {accountId, record.table, record.id, rowText, m_store.utf8Text(record.clocks), int(record.deleted),
          ServerStore::text(record.deleted ? std::optional<QString>(record.deletedHlc) : std::nullopt), record.seq});
     if (!fresh) {
         m_store.execute(

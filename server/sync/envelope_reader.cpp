@@ -1,5 +1,6 @@
 #include "server/sync/envelope_reader.h"
 
+#include "server/http/json_scanner.h"
 #include "server/http/wire_json.h"
 
 #include <array>
@@ -41,7 +42,7 @@ EnvelopeReader::EnvelopeReader(Root root)
 
 bool EnvelopeReader::read(std::string_view json)
 {
-    return Json::sax_parse(json.begin(), json.end(), this);
+    return JsonScanner::scan(json, *this);
 }
 
 void EnvelopeReader::afterValue()

@@ -1,5 +1,6 @@
 #include "server/core/handler_pool.h"
 #include "server/store/server_store.h"
+#include "server/store/sync_data.h"
 #include "server/tests/sync_fixture.h"
 
 #include "tests/support/wait_until.h"
@@ -221,6 +222,29 @@ TEST(ServerStoreThreads, ReadsGoOnDuringAWriteAndWritesWaitTheirTurn)
 
 // A request's worker hands its commits' flush on: the scope names the last commit (nested scopes
 // answer to the outer one), reads name none, and the wait for that number ends once it is flushed.
+TEST(ServerStoreThreads, RowsGoInAsUtf8TextAndComeBackWhole)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server.sqlite")));
+    SyncData data(store);
+    const QByteArray row = QByteArrayLiteral("{\"id\":\"k1\",\"name\":\"Ärger mit 😀 und \\\"\"}");
+    const QByteArray clocks = QByteArrayLiteral("{\"name\":\"c\"}");
+    store.transaction([&] {
+        data.put(QStringLiteral("konto"), StoredText{QStringLiteral("school_classes"), QStringLiteral("k1"), row, clocks,
+                                                     false, QString(), 1},
+                 {}, true);
+    });
+    const auto stored = data.recordText(QStringLiteral("konto"), QStringLiteral("school_classes"), QStringLiteral("k1"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->row, row);
+    EXPECT_EQ(stored->clocks, clocks);
+    // Text, as every other writer of the table stores it, not a blob.
+    const auto types = store.selectOne(
+        QStringLiteral("SELECT typeof(row_json) AS r, typeof(clocks_json) AS c FROM sync_records"));
+    EXPECT_EQ(types->value(QStringLiteral("r")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(types->value(QStringLiteral("c")).toString(), QStringLiteral("text"));
+}
+
 TEST(ServerStoreThreads, DeferredCommitsAreNamedForTheWaitOfTheirAnswer)
 {
     QTemporaryDir dir;

@@ -178,12 +178,33 @@ TEST(RequestLogCap, KeepsTheNewestEntriesAndNumbersKeepCounting)
     log.record(request, 204, std::nullopt);
     EXPECT_EQ(log.since(0).front()["n"], qint64(RequestLog::kMaxEntries) + 5);
 
-    // A few huge bodies do not outgrow the byte budget either.
-    request.body = "{\"a\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}";
-    for (int i = 0; i < 9; ++i) {
-        log.record(request, 413, std::nullopt);
+    // Bodies beyond the budget give way, oldest first, never the newest one; the entries stay.
+    request.body = "{\"a\":\"" + QByteArray(RequestLog::kMaxBodyBytes / 3, 'x') + "\"}";
+    for (int i = 0; i < 4; ++i) {
+        log.record(request, 200, QStringLiteral("sitzung"));
     }
-    EXPECT_LE(log.since(0).dump().size(), RequestLog::kMaxBytes);
+    request.body = "{\"a\":\"" + QByteArray(RequestLog::kMaxBodyBytes + 1, 'y') + "\"}";
+    log.record(request, 413, std::nullopt);
+    const Json bodies = log.since(0);
+    ASSERT_EQ(bodies.size(), 6u);
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_TRUE(bodies[i]["body"].is_null()) << i;
+        EXPECT_EQ(bodies[i]["body_dropped"], true) << i;
+        EXPECT_EQ(bodies[i]["session"], "sitzung") << i;
+        EXPECT_EQ(bodies[i]["status"], 200) << i;
+    }
+    EXPECT_EQ(bodies[5]["body"]["a"].get<std::string>().size(), RequestLog::kMaxBodyBytes + 1);
+    EXPECT_FALSE(bodies[5].contains("body_dropped"));
+    EXPECT_LE(bodies.dump().size(), 2 * RequestLog::kMaxBodyBytes);
+
+    // Smaller bodies stay whole up to the budget.
+    request.body = "{\"a\":\"" + QByteArray(RequestLog::kMaxBodyBytes / 3, 'z') + "\"}";
+    log.record(request, 200, std::nullopt);
+    log.record(request, 200, std::nullopt);
+    const Json later = log.since(qint64(RequestLog::kMaxEntries) + 11);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0]["body"]["a"].get<std::string>().size(), RequestLog::kMaxBodyBytes / 3);
+    EXPECT_EQ(later[1]["body"]["a"].get<std::string>().size(), RequestLog::kMaxBodyBytes / 3);
 }
 
 TEST_F(HostileInputTest, AnAnonymousVerifyFloodLeavesTheTeachersReauthenticationAlone)
