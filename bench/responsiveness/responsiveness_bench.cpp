@@ -420,7 +420,8 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             say(QStringLiteral("signed-in %1 %2 %3").arg(ms).arg(app.longestMs).arg(app.over16).toUtf8());
             if (tapping) {
                 QQuickItem* shell = findItem(content, QStringLiteral("mainNavigationScreen"));
-                navigation = shell != nullptr ? shell->findChild<QObject*>(QStringLiteral("mainNavigationModel")) : nullptr;
+                navigation =
+                    shell != nullptr ? shell->findChild<QObject*>(QStringLiteral("mainNavigationModel")) : nullptr;
                 auto* scope = qobject_cast<ProviderScope*>(view.rootObject());
                 if (navigation == nullptr || scope == nullptr || scope->container() == nullptr) {
                     say("error no navigation");
@@ -439,8 +440,9 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                     file.write("import QtQuick\nimport QtQuick.Controls\nPage { objectName: \"settingsScreen\"; "
                                "background: null }\n");
                     file.close();
-                    scope->container()->read(routerProvider)->registerPage(QStringLiteral("SettingsScreen"),
-                                                                            QUrl::fromLocalFile(empty));
+                    scope->container()
+                        ->read(routerProvider)
+                        ->registerPage(QStringLiteral("SettingsScreen"), QUrl::fromLocalFile(empty));
                 }
                 // The overview's own fade ends first.
                 QTimer::singleShot(500, app.probe, tapSettings);
@@ -727,8 +729,8 @@ void BM_SettingsTap(benchmark::State& state, bool app)
         state.SkipWithError("the account could not be prepared");
         return;
     }
-    const ChildRun run = runChildProcess(
-        {QStringLiteral("app"), app ? QStringLiteral("settings") : QStringLiteral("settings-empty")});
+    const ChildRun run =
+        runChildProcess({QStringLiteral("app"), app ? QStringLiteral("settings") : QStringLiteral("settings-empty")});
     const auto taps = lineOf(run, "settings-taps");
     if (!run.ok || !taps || taps->size() != kSettingsTaps + 1) {
         state.SkipWithError("the settings were not shown after each tap");

@@ -60,7 +60,8 @@ protected:
         auto service = std::make_shared<WebUntisSyncService>(std::move(c));
         return std::make_shared<Container>(std::vector<Override>{
             webUntisSyncQueriesProvider.overrideWithValue(std::shared_ptr<IWebUntisSyncQueries>(service)),
-            webUntisCredentialsCommandsProvider.overrideWithValue(std::make_shared<WebUntisCredentialsCommands>(service)),
+            webUntisCredentialsCommandsProvider.overrideWithValue(
+                std::make_shared<WebUntisCredentialsCommands>(service)),
         });
     }
 

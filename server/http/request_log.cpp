@@ -70,12 +70,13 @@ void RequestLog::record(const HttpRequest& request, int status, const std::optio
 {
     const qint64 n = m_first + qint64(m_entries.size());
     Entry entry;
-    entry.head = Json{{"n", n},
-                      {"method", request.method.toStdString()},
-                      {"path", request.path.toStdString()},
-                      {"query", queryOf(request).toStdString()},
-                      {"status", status}}
-                     .dump();
+    entry.head = Json{
+        {"n", n},
+        {"method", request.method.toStdString()},
+        {"path", request.path.toStdString()},
+        {"query", queryOf(request).toStdString()},
+        {"status",
+         status}}.dump();
     const Json body = bodyOf(request);
     if (!body.is_null()) {
         entry.body = body.dump();

@@ -11,10 +11,10 @@
 namespace sorvantik::server {
 
 // Reads a push as JsonScanner hands it over (nlohmann's SAX events, by nlohmann's rules), so the
-// JSON is checked by the same rules as everywhere else, but the mutations go straight into WireMutation instead of a tree:
-// a push of 500 mutations is most of a body. The envelope's other members (client_id, format_version,
-// refetch …) are built as JSON, as a parse of the whole body would build them; unknown ones are
-// dropped. Nesting deeper than kMaxJsonDepth stops the read at once.
+// JSON is checked by the same rules as everywhere else, but the mutations go straight into WireMutation instead of a
+// tree: a push of 500 mutations is most of a body. The envelope's other members (client_id, format_version, refetch …)
+// are built as JSON, as a parse of the whole body would build them; unknown ones are dropped. Nesting deeper than
+// kMaxJsonDepth stops the read at once.
 class EnvelopeReader
 {
 public:

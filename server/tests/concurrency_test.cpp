@@ -230,17 +230,18 @@ TEST(ServerStoreThreads, RowsGoInAsUtf8TextAndComeBackWhole)
     const QByteArray row = QByteArrayLiteral("{\"id\":\"k1\",\"name\":\"Ärger mit 😀 und \\\"\"}");
     const QByteArray clocks = QByteArrayLiteral("{\"name\":\"c\"}");
     store.transaction([&] {
-        data.put(QStringLiteral("konto"), StoredText{QStringLiteral("school_classes"), QStringLiteral("k1"), row, clocks,
-                                                     false, QString(), 1},
+        data.put(QStringLiteral("konto"),
+                 StoredText{QStringLiteral("school_classes"), QStringLiteral("k1"), row, clocks, false, QString(), 1},
                  {}, true);
     });
-    const auto stored = data.recordText(QStringLiteral("konto"), QStringLiteral("school_classes"), QStringLiteral("k1"));
+    const auto stored =
+        data.recordText(QStringLiteral("konto"), QStringLiteral("school_classes"), QStringLiteral("k1"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->row, row);
     EXPECT_EQ(stored->clocks, clocks);
     // Text, as every other writer of the table stores it, not a blob.
-    const auto types = store.selectOne(
-        QStringLiteral("SELECT typeof(row_json) AS r, typeof(clocks_json) AS c FROM sync_records"));
+    const auto types =
+        store.selectOne(QStringLiteral("SELECT typeof(row_json) AS r, typeof(clocks_json) AS c FROM sync_records"));
     EXPECT_EQ(types->value(QStringLiteral("r")).toString(), QStringLiteral("text"));
     EXPECT_EQ(types->value(QStringLiteral("c")).toString(), QStringLiteral("text"));
 }

@@ -25,10 +25,7 @@ struct Recorder
     bool boolean(bool value) { return note(value ? "true" : "false"); }
     bool number_integer(Json::number_integer_t value) { return note("int " + std::to_string(value)); }
     bool number_unsigned(Json::number_unsigned_t value) { return note("uint " + std::to_string(value)); }
-    bool number_float(Json::number_float_t value, const std::string&)
-    {
-        return note("float " + Json(value).dump());
-    }
+    bool number_float(Json::number_float_t value, const std::string&) { return note("float " + Json(value).dump()); }
     bool string(std::string& value) { return note("string " + Json(value).dump()); }
     bool binary(Json::binary_t&) { return false; }
     bool start_object(std::size_t) { return ++open <= depth && note("{"); }

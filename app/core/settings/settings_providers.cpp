@@ -36,17 +36,17 @@ const Provider<std::shared_ptr<SettingsCommands>>
 
 const Provider<std::shared_ptr<ThemeColorCommands>>
     themeColorCommandsProvider(QStringLiteral("themeColorCommandsProvider"), [](Ref& ref) {
-        std::function<void(quint32)> apply = [notifier = ref.container().notifier(themeColorProvider)](
-                                                 quint32 argb) { notifier->setColor(argb); };
+        std::function<void(quint32)> apply = [notifier = ref.container().notifier(themeColorProvider)](quint32 argb) {
+            notifier->setColor(argb);
+        };
         return std::make_shared<ThemeColorCommands>(ref.watch(settingsCommandsProvider), std::move(apply));
     });
 
 // A row that does not decode gives no colour: its default (0) would paint everything transparent.
-const Provider<std::optional<quint32>> syncedThemeColorProvider(QStringLiteral("syncedThemeColorProvider"),
-                                                                [](Ref& ref) {
-                                                                    return ref.watch(settingsSnapshotProvider)
-                                                                        .stored(SettingKeys::themeColor);
-                                                                });
+const Provider<std::optional<quint32>>
+    syncedThemeColorProvider(QStringLiteral("syncedThemeColorProvider"), [](Ref& ref) {
+        return ref.watch(settingsSnapshotProvider).stored(SettingKeys::themeColor);
+    });
 
 const Provider<RegionSelection> regionSelectionProvider(QStringLiteral("regionSelectionProvider"), [](Ref& ref) {
     return RegionSelection::fromSnapshot(ref.watch(settingsSnapshotProvider));

@@ -57,8 +57,8 @@ void AccountSection::openAccountManagement()
     const Engine engine = root->read(platformEngineProvider);
     const std::shared_ptr<UrlLauncher> launcher = engine.plugins != nullptr ? engine.plugins->urlLauncher : nullptr;
     if (!launcher) {
-        AppLogger::warn(kAccountManagement + QStringLiteral(" konnte nicht geöffnet werden (")
-                            + accountUri().toString() + QStringLiteral(")"),
+        AppLogger::warn(kAccountManagement + QStringLiteral(" konnte nicht geöffnet werden (") + accountUri().toString()
+                            + QStringLiteral(")"),
                         LogArea::ui);
         return;
     }

@@ -32,7 +32,10 @@ public:
     QString manageGlyph() const;
     QString openInNewGlyph() const;
     QString rotateLabel() const { return QStringLiteral("Wiederherstellungs-Wörter erneuern"); }
-    QString rotateSubtitle() const { return QStringLiteral("Neue 12 Wörter erzeugen – die bisherigen werden ungültig"); }
+    QString rotateSubtitle() const
+    {
+        return QStringLiteral("Neue 12 Wörter erzeugen – die bisherigen werden ungültig");
+    }
     QString rotateGlyph() const;
 
     // Opens the account management in the browser; a browser that cannot be asked is logged.

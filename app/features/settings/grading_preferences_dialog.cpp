@@ -83,7 +83,8 @@ void GradingPreferencesDialogContent::chooseExamSystem(const QString& id)
     if (session == nullptr || session->isDisposed() || id.isEmpty()) {
         return;
     }
-    detach(reportWrite(QPointer<QObject>(this), m_opener, session->read(settingsCommandsProvider)->setDefaultExamSystem(id)),
+    detach(reportWrite(QPointer<QObject>(this), m_opener,
+                       session->read(settingsCommandsProvider)->setDefaultExamSystem(id)),
            LogArea::settings, QStringLiteral("Standard-Bewertungssystem"));
 }
 

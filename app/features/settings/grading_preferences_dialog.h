@@ -64,7 +64,10 @@ public:
     QString examsTerm() const { return m_shown.examsTerm; }
     QString examSystem() const { return m_shown.examSystem; }
     QString participationSystem() const { return m_shown.participationSystem; }
-    QString note() const { return QStringLiteral("Diese Standard-Systeme gelten für neue Klassen und WebUntis-Importe."); }
+    QString note() const
+    {
+        return QStringLiteral("Diese Standard-Systeme gelten für neue Klassen und WebUntis-Importe.");
+    }
     QString noteTooltip() const
     {
         return QStringLiteral(

@@ -100,8 +100,7 @@ void SettingsScreenModel::followSession(const std::shared_ptr<Container>& sessio
         [this](const AsyncValue<QList<AppSettingEntity>>*, const AsyncValue<QList<AppSettingEntity>>& rows) {
             showRows(rows);
         },
-        [this](const std::exception_ptr& error) { showRows(AsyncValue<QList<AppSettingEntity>>::error(error)); },
-        true);
+        [this](const std::exception_ptr& error) { showRows(AsyncValue<QList<AppSettingEntity>>::error(error)); }, true);
     m_wordingWatch = session->listen(
         terminologyProvider,
         [this](const Terminology*, const Terminology& words) {

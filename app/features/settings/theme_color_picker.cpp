@@ -44,8 +44,8 @@ QCoro::Task<void> pickAccentHue(QPointer<ThemeColorPicker> picker, HueToColor hu
 const QList<AccentPreset>& accentPresets()
 {
     static const QList<AccentPreset> presets{
-        {u"Blau", 0xFF007AFF},   {u"Indigoblau", 0xFF5856D6}, {u"Lila", 0xFFAF52DE}, {u"Beere", 0xFFD6336C},
-        {u"Rot", 0xFFFF3B30},    {u"Koralle", 0xFFE8590C},    {u"Grün", 0xFF34C759}, {u"Türkis", 0xFF30B0C7},
+        {u"Blau", 0xFF007AFF}, {u"Indigoblau", 0xFF5856D6}, {u"Lila", 0xFFAF52DE}, {u"Beere", 0xFFD6336C},
+        {u"Rot", 0xFFFF3B30},  {u"Koralle", 0xFFE8590C},    {u"Grün", 0xFF34C759}, {u"Türkis", 0xFF30B0C7},
     };
     return presets;
 }
@@ -80,7 +80,8 @@ QVariantList ThemeColorPicker::choices() const
 {
     QVariantList choices;
     for (const AccentPreset& preset : accentPresets()) {
-        const Argb shown = m_dark ? AppDesignSystem::accentDark(preset.color) : AppDesignSystem::accentLight(preset.color);
+        const Argb shown =
+            m_dark ? AppDesignSystem::accentDark(preset.color) : AppDesignSystem::accentLight(preset.color);
         choices.append(QVariantMap{
             {QStringLiteral("value"), QVariant::fromValue<quint32>(preset.color)},
             {QStringLiteral("color"), toQColor(shown)},

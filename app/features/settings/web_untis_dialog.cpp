@@ -142,8 +142,8 @@ QCoro::Task<void> WebUntisCredentialsModel::load()
 
 void WebUntisCredentialsModel::save(QObject* button, DialogFrameModel* dialog)
 {
-    const DialogHelper::Action action = DialogHelper::guarded(
-        button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] {
+    const DialogHelper::Action action =
+        DialogHelper::guarded(button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] {
             return runFor(self, dialog, &WebUntisCredentialsModel::runSave);
         });
     if (action) {
@@ -153,8 +153,8 @@ void WebUntisCredentialsModel::save(QObject* button, DialogFrameModel* dialog)
 
 void WebUntisCredentialsModel::disconnect(QObject* button, DialogFrameModel* dialog)
 {
-    const DialogHelper::Action action = DialogHelper::guarded(
-        button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] {
+    const DialogHelper::Action action =
+        DialogHelper::guarded(button, [self = QPointer(this), dialog = QPointer<DialogFrameModel>(dialog)] {
             return runFor(self, dialog, &WebUntisCredentialsModel::runDisconnect);
         });
     if (action) {

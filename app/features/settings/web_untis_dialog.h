@@ -69,7 +69,10 @@ public:
     void setUsername(const QString& text);
     QString password() const { return m_password; }
     void setPassword(const QString& text);
-    QString note() const { return QStringLiteral("Die Zugangsdaten werden verschlüsselt auf diesem Gerät gespeichert."); }
+    QString note() const
+    {
+        return QStringLiteral("Die Zugangsdaten werden verschlüsselt auf diesem Gerät gespeichert.");
+    }
     QString serverLabel() const { return QStringLiteral("Server"); }
     QString serverHint() const;
     QString schoolLabel() const { return QStringLiteral("Schulname"); }

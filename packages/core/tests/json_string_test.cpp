@@ -14,7 +14,7 @@ namespace {
 TEST(JsonStringTest, EscapesAsTheCompactDumpDoes)
 {
     const std::string texts[] = {
-        "", "plain", "\"", "\\", "a\"b\\c", "\b\f\n\r\t", std::string("x\0y", 3), "\x01\x1f end",
+        "",      "plain",   "\"",           "\\", "a\"b\\c", "\b\f\n\r\t", std::string("x\0y", 3), "\x01\x1f end",
         "äöü€😀", "/ stays", "ends with \"",
     };
     for (const std::string& text : texts) {

@@ -134,7 +134,7 @@ TEST_F(SettingsProvidersTest, EachCommandStoresItsKeyAndTheSnapshotDecodesIt)
 TEST_F(SettingsProvidersTest, TheSyncedAccentIsNoneWithoutARowAndForARowThatDoesNotDecode)
 {
     auto colours = container->listen(syncedThemeColorProvider,
-                                      [](const std::optional<quint32>*, const std::optional<quint32>&) {});
+                                     [](const std::optional<quint32>*, const std::optional<quint32>&) {});
     EXPECT_EQ(container->read(syncedThemeColorProvider), std::nullopt);
     struct Case
     {
@@ -142,12 +142,14 @@ TEST_F(SettingsProvidersTest, TheSyncedAccentIsNoneWithoutARowAndForARowThatDoes
         std::optional<quint32> colour;
     };
     // An unreadable row would decode to 0, a transparent accent: it gives no colour at all.
-    for (const Case& c : {Case{"ff5856d6", 0xff5856d6u}, Case{"kein-hex", std::nullopt}, Case{"ffd6336c", 0xffd6336cu}}) {
+    for (const Case& c :
+         {Case{"ff5856d6", 0xff5856d6u}, Case{"kein-hex", std::nullopt}, Case{"ffd6336c", 0xffd6336cu}}) {
         SCOPED_TRACE(c.stored);
         save("theme_color", c.stored);
         ASSERT_TRUE(test::waitUntil([&] {
-            return container->read(settingsSnapshotProvider) == SettingsSnapshot::of({AppSettingEntity{
-                       QStringLiteral("theme_color"), QString::fromLatin1(c.stored)}});
+            return container->read(settingsSnapshotProvider)
+                   == SettingsSnapshot::of(
+                       {AppSettingEntity{QStringLiteral("theme_color"), QString::fromLatin1(c.stored)}});
         }));
         EXPECT_EQ(container->read(syncedThemeColorProvider), c.colour);
     }

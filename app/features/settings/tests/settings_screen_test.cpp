@@ -171,8 +171,8 @@ protected:
         settingsStreamProvider.overrideWithValue(AsyncValue<QList<AppSettingEntity>>::data({})),
         ownTimegridCommandsProvider.overrideWithValue(std::shared_ptr<OwnTimegridCommands>()),
         untisImportProvider.overrideWith([this](Ref&) { return untisStateNow(untisState); }),
-        webUntisSyncQueriesProvider.overrideWithValue(std::shared_ptr<IWebUntisSyncQueries>(
-            std::make_shared<NoUntisCredentials>())),
+        webUntisSyncQueriesProvider.overrideWithValue(
+            std::shared_ptr<IWebUntisSyncQueries>(std::make_shared<NoUntisCredentials>())),
     });
     UntisImport untisState = UntisImport::none;
     std::unique_ptr<Container> root;
@@ -386,11 +386,11 @@ TEST_F(SettingsScreenTest, EveryRowIsReachedByTabInTheOrderOfItsGroupsAtNarrowAn
 {
     timegrid->grids.add(makeTimegridUnitList({}));
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("timegridRow"))->isEnabled(); }));
-    const QStringList expected{"regionRow",        "schoolYearRow",      "holidaysRow",      "timegridRow",
-                               "gradingDefaultsRow", "shortcutsRow",     "syncStatusRow",    "webUntisRow",
-                               "webLoginRow",      "emailRow",           "changePasswordRow", "manageAccountRow",
-                               "rotateWordsRow",   "devicesRow",         "logoutRow",        "legalRow_terms",
-                               "legalRow_privacy", "legalRow_impressum", "licensesRow"};
+    const QStringList expected{"regionRow",          "schoolYearRow",      "holidaysRow",       "timegridRow",
+                               "gradingDefaultsRow", "shortcutsRow",       "syncStatusRow",     "webUntisRow",
+                               "webLoginRow",        "emailRow",           "changePasswordRow", "manageAccountRow",
+                               "rotateWordsRow",     "devicesRow",         "logoutRow",         "legalRow_terms",
+                               "legalRow_privacy",   "legalRow_impressum", "licensesRow"};
     for (const int width : {500, 900}) {
         SCOPED_TRACE(width);
         qml->view().resize(width, 800);
@@ -399,7 +399,8 @@ TEST_F(SettingsScreenTest, EveryRowIsReachedByTabInTheOrderOfItsGroupsAtNarrowAn
         QStringList reached;
         for (int step = 0; step < 120 && reached.size() < expected.size(); ++step) {
             test::key(qml->view(), Qt::Key_Tab);
-            const QString name = qml->view().activeFocusItem() ? qml->view().activeFocusItem()->objectName() : QString();
+            const QString name =
+                qml->view().activeFocusItem() ? qml->view().activeFocusItem()->objectName() : QString();
             if (expected.contains(name) && !reached.contains(name)) {
                 reached.append(name);
             }
@@ -431,7 +432,8 @@ TEST_F(SettingsScreenTest, TheEmailShowsAsTypedAndTheAccountRowsNameTheWebSite)
     EXPECT_EQ(item(QStringLiteral("manageAccountRow"))->property("subtitle"), displayAddress(accountUri()));
     EXPECT_EQ(item(QStringLiteral("rotateWordsRow"))->property("subtitle"),
               QStringLiteral("Neue 12 Wörter erzeugen – die bisherigen werden ungültig"));
-    EXPECT_EQ(item(QStringLiteral("syncStatusRow"))->property("subtitle"), QStringLiteral("Offline · noch kein Abgleich"));
+    EXPECT_EQ(item(QStringLiteral("syncStatusRow"))->property("subtitle"),
+              QStringLiteral("Offline · noch kein Abgleich"));
 }
 
 TEST_F(SettingsScreenTest, TheWebUntisRowsFollowTheConnectionState)

@@ -47,17 +47,24 @@ TEST(SyncStatusTileTest, EachStatusWithAndWithoutALastTime)
     };
     const Case cases[] = {
         {"synced, never", SyncStatus::synced, std::nullopt, {SyncTone::success, "Online", false}},
-        {"synced, today", SyncStatus::synced, today,
+        {"synced, today",
+         SyncStatus::synced,
+         today,
          {SyncTone::success, "Online · zuletzt synchronisiert 09:07", true}},
-        {"synced, yesterday 23:59", SyncStatus::synced, yesterdayLate,
+        {"synced, yesterday 23:59",
+         SyncStatus::synced,
+         yesterdayLate,
          {SyncTone::success, "Online · zuletzt synchronisiert 09.03.2026, 23:59", true}},
-        {"offline, never", SyncStatus::offline, std::nullopt,
-         {SyncTone::muted, "Offline · noch kein Abgleich", false}},
+        {"offline, never", SyncStatus::offline, std::nullopt, {SyncTone::muted, "Offline · noch kein Abgleich", false}},
         {"offline, today", SyncStatus::offline, today, {SyncTone::muted, "Offline · letzter Abgleich 09:07", true}},
-        {"offline, yesterday", SyncStatus::offline, yesterdayLate,
+        {"offline, yesterday",
+         SyncStatus::offline,
+         yesterdayLate,
          {SyncTone::muted, "Offline · letzter Abgleich 09.03.2026, 23:59", true}},
         {"syncing", SyncStatus::syncing, today, {SyncTone::activity, "Synchronisiert…", false}},
-        {"rebuilding", SyncStatus::rebuilding, std::nullopt,
+        {"rebuilding",
+         SyncStatus::rebuilding,
+         std::nullopt,
          {SyncTone::activity, "Gleicht nach langer Pause alles neu ab.", false}},
         {"with errors", SyncStatus::syncedWithErrors, today, {SyncTone::error, errors, false}},
         {"error", SyncStatus::error, std::nullopt, {SyncTone::error, errors, false}},
@@ -121,8 +128,8 @@ TEST_F(SyncStatusTileRootTest, TheBareTimeTurnsIntoTheDateWhenTheClockPassesMidn
     EXPECT_TRUE(tile.ticking());
 
     clock->setLocal(local(2026, 3, 10, 0, 0));
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return tile.subtitle() == u"Online · zuletzt synchronisiert 09.03.2026, 23:50"; }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return tile.subtitle() == u"Online · zuletzt synchronisiert 09.03.2026, 23:50"; }));
 
     // Without a time on show the clock is let go.
     report(SyncStatus::syncing);

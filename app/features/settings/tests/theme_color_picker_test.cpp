@@ -73,9 +73,9 @@ TEST_F(ThemeColorPickerTest, ThePresetsInOrderWithTheCurrentAccentMarked)
     for (const QVariant& choice : picker.choices()) {
         labels.append(choice.toMap().value(QStringLiteral("label")).toString());
     }
-    EXPECT_EQ(labels, (QStringList{"Akzentfarbe Blau", "Akzentfarbe Indigoblau", "Akzentfarbe Lila",
-                                   "Akzentfarbe Beere", "Akzentfarbe Rot", "Akzentfarbe Koralle", "Akzentfarbe Grün",
-                                   "Akzentfarbe Türkis"}));
+    EXPECT_EQ(labels,
+              (QStringList{"Akzentfarbe Blau", "Akzentfarbe Indigoblau", "Akzentfarbe Lila", "Akzentfarbe Beere",
+                           "Akzentfarbe Rot", "Akzentfarbe Koralle", "Akzentfarbe Grün", "Akzentfarbe Türkis"}));
     EXPECT_EQ(picker.heading(), QStringLiteral("Akzentfarbe"));
     EXPECT_EQ(picker.customLabel(), QStringLiteral("Eigene Akzentfarbe wählen"));
     // The default accent is the first preset.

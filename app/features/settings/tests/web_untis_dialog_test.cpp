@@ -118,8 +118,9 @@ TEST_F(WebUntisDialogTest, StoredCredentialsFillTheFieldsEmptyOnesStayEmpty)
         {"server and user without school and password",
          UntisCredentials{QStringLiteral("ajax"), QString(), QStringLiteral("mueller"), QString()},
          {"ajax", "", "mueller", ""}},
-        {"all four", UntisCredentials{QStringLiteral("ajax"), QStringLiteral("gym-nord"), QStringLiteral("mueller"),
-                                      QStringLiteral(" geheim ")},
+        {"all four",
+         UntisCredentials{QStringLiteral("ajax"), QStringLiteral("gym-nord"), QStringLiteral("mueller"),
+                          QStringLiteral(" geheim ")},
          {"ajax", "gym-nord", "mueller", " geheim "}},
     };
     for (const Case& c : cases) {
@@ -131,8 +132,8 @@ TEST_F(WebUntisDialogTest, StoredCredentialsFillTheFieldsEmptyOnesStayEmpty)
         credentials.loadGate.trigger();
         QCoreApplication::processEvents();
         EXPECT_TRUE(test::waitUntil([&] {
-            return QStringList{text("untisServer"), text("untisSchool"), text("untisUsername"),
-                               text("untisPassword")} == c.shown;
+            return QStringList{text("untisServer"), text("untisSchool"), text("untisUsername"), text("untisPassword")}
+                   == c.shown;
         }));
         test::click(field("untisCancel"));
         ASSERT_TRUE(test::waitUntil([&] { return closed(); }));
@@ -142,8 +143,8 @@ TEST_F(WebUntisDialogTest, StoredCredentialsFillTheFieldsEmptyOnesStayEmpty)
 
 TEST_F(WebUntisDialogTest, AnAnswerAfterTheDialogClosedIsIgnored)
 {
-    credentials.stored = UntisCredentials{QStringLiteral("ajax"), QStringLiteral("gym"), QStringLiteral("m"),
-                                          QStringLiteral("p")};
+    credentials.stored =
+        UntisCredentials{QStringLiteral("ajax"), QStringLiteral("gym"), QStringLiteral("m"), QStringLiteral("p")};
     open();
     test::click(field("untisCancel"));
     ASSERT_TRUE(test::waitUntil([&] { return closed(); }));
@@ -171,8 +172,7 @@ TEST_F(WebUntisDialogTest, SavingTrimsTheNamesKeepsThePasswordAndClosesWithTheTo
     type("untisUsername", QStringLiteral("mueller"));
     test::click(field("untisSave"));
     ASSERT_EQ(credentials.saved.size(), 1);
-    EXPECT_EQ(credentials.saved.first(),
-              (UntisCredentialsInput{"ajax", "gym-nord", "mueller", " pass wort "}));
+    EXPECT_EQ(credentials.saved.first(), (UntisCredentialsInput{"ajax", "gym-nord", "mueller", " pass wort "}));
     // While the save runs, both guarded actions wait.
     EXPECT_FALSE(field("untisSave")->isEnabled());
     EXPECT_FALSE(field("untisDisconnect")->isEnabled());
