@@ -337,7 +337,7 @@ protected:
 
 TEST_P(SyncConvergenceTest, DevicesAndServerHoldTheSameRowsAfterARandomSchedule)
 {
-    std::vector<quint64> seeds{20261216};
+    std::vector<quint64> seeds{20261216, 20261217};
     if (const QByteArray given = qgetenv("SORVANTIK_CONVERGENCE_SEED"); !given.isEmpty()) {
         seeds = {given.toULongLong()};
     }
