@@ -449,6 +449,7 @@ QCoro::Task<void> SyncDataProcessor::applyDeletions(SyncImportScope& scope, Page
         co_return;
     }
     const IdSets hull = co_await hullOf(scope, direct);
+    const IdSets askAgain = co_await movedIntoHull(scope, hull, direct, page);
     co_await discardOpenWork(scope, hull, page.entries, page.tally);
     co_await ports.store->deleteRows(scope, sortedLists(direct));
     IdSets others;
@@ -464,6 +465,57 @@ QCoro::Task<void> SyncDataProcessor::applyDeletions(SyncImportScope& scope, Page
     }
     co_await ports.clocks->recordSeenDeletions(scope, applicable, page.serverTime);
     co_await settleInto(scope, hull, DeviceCounterEvent::settledTombstone, page.tally);
+
+    QList<ImportDebt> owed;
+    for (const auto& [table, ids] : sortedLists(askAgain)) {
+        for (const QString& id : ids) {
+            owed.append({{id, table}, ParentsMissing{}});
+            page.debtRecords.insert({id, table});
+        }
+    }
+    co_await recordDebts(*ports.debts, scope, owed, ports.buildId, page.tally);
+}
+
+QCoro::Task<SyncDataProcessor::IdSets> SyncDataProcessor::movedIntoHull(SyncImportScope& scope, const IdSets& hull,
+                                                                        const IdSets& direct, const Page& page)
+{
+    // The hull follows the local references. One that is an unpushed edit here may differ on the
+    // server, which then keeps the record under another parent and never sends it again: the record
+    // and what hangs below it here are asked for by id once the deletion is done.
+    IdSets moved;
+    for (const auto& [tableName, ids] : hull) {
+        const auto openOfTable = page.open.find(tableName);
+        const SyncTable* table = kSyncTableByName().find(tableName);
+        if (openOfTable == page.open.end() || !table) {
+            continue;
+        }
+        for (const QString& id : ids) {
+            const auto open = openOfTable->second.find(id);
+            if (open == openOfTable->second.end() || holds(direct, tableName, id)) {
+                continue;
+            }
+            const bool referenceOpen =
+                !open->second
+                || std::any_of(table->references.cbegin(), table->references.cend(), [&](const Reference& reference) {
+                       return hull.contains(reference.table) && open->second->contains(reference.column);
+                   });
+            if (referenceOpen) {
+                moved[tableName].insert(id);
+            }
+        }
+    }
+    if (moved.empty()) {
+        co_return moved;
+    }
+    IdSets below = co_await hullOf(scope, std::move(moved));
+    // What the page deletes itself is gone on the server too.
+    for (auto& [table, ids] : below) {
+        ids.removeIf([&](const QString& id) {
+            return holds(direct, table, id) || page.tombstoned.contains({id, table});
+        });
+    }
+    std::erase_if(below, [](const auto& entry) { return entry.second.isEmpty(); });
+    co_return below;
 }
 
 QCoro::Task<void> SyncDataProcessor::settleAcknowledged(SyncImportScope& scope, Page& page)

@@ -83,6 +83,9 @@ private:
                                QString finalWatermark, RebuildSight sight, std::optional<QString> startWatermark,
                                std::shared_ptr<SyncWatermarks> watermarks, std::shared_ptr<RebuildCompletion> result);
     QCoro::Task<IdSets> hullOf(SyncImportScope& scope, IdSets ids);
+    // The hull members the server may still hold elsewhere, and what hangs below them.
+    QCoro::Task<IdSets> movedIntoHull(SyncImportScope& scope, const IdSets& hull, const IdSets& direct,
+                                      const Page& page);
     QCoro::Task<void> discardOpenWork(SyncImportScope& scope, const IdSets& hull, const QList<OutboxEntry>& entries,
                                       DeviceCounts& tally);
     QCoro::Task<void> keepRootsWithOpenWork(SyncImportScope& scope, IdSets& drop, const QList<OutboxEntry>& entries);

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace sorvantik {
 
 // A row whose column map always keeps its NULLs, whatever the caller asks for: the update part of an
@@ -60,13 +62,39 @@ QCoro::Task<qint64> upsertRow(const SqlExecutor& executor, typename Table::Row r
     co_return result.lastInsertRowid;
 }
 
-// Adds one whole-row upsert per row, in list order, to a batch (run with SqlExecutor::batch).
+// Adds one whole-row upsert per row, in list order, to a batch (run with runUpserts). The text depends
+// only on the column names, so rows that name the same columns share one text, made once.
 template<typename Table>
 void upsertAll(QList<SqlStatement>& batch, const QList<typename Table::Row>& rows)
 {
+    QStringList names;
+    QString sql;
     for (const auto& row : rows) {
-        batch.append(upsertStatement<Table>(row));
+        ColumnValues values = ExplicitNulls<Table>(row).toColumns(true);
+        const bool same = !sql.isEmpty() && values.size() == names.size()
+                          && std::equal(values.cbegin(), values.cend(), names.cbegin(),
+                                        [](const auto& value, const QString& name) { return value.first == name; });
+        if (!same) {
+            SqlStatement statement = upsertStatement<Table>(row);
+            names.clear();
+            for (const auto& value : values) {
+                names.append(value.first);
+            }
+            sql = statement.sql;
+            batch.append(std::move(statement));
+            continue;
+        }
+        QList<SqlValue> args;
+        args.reserve(values.size());
+        for (auto& value : values) {
+            args.append(std::move(value.second));
+        }
+        batch.append(SqlStatement(StatementKind::insert, sql, std::move(args)));
     }
 }
+
+// Runs upserts made by upsertAll, all or none: one prepared statement over every row when they share
+// their text (the rows of one table do), else one batch.
+QCoro::Task<void> runUpserts(const SqlExecutor& executor, QList<SqlStatement> statements);
 
 }  // namespace sorvantik

@@ -12,14 +12,67 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace sorvantik {
 
 namespace {
 
 const QString kStar = QStringLiteral("*");
 
+// The stored form {"column":"clock",…} without escapes, white space or repeated columns, read in
+// place: one per record and page. Anything else is left to the JSON reader (none).
+std::optional<FieldClockMap> plainClocks(QStringView text)
+{
+    qsizetype at = 0;
+    const auto quoted = [&](QString& out) {
+        if (at >= text.size() || text[at] != u'"') {
+            return false;
+        }
+        const qsizetype start = ++at;
+        while (at < text.size() && text[at] != u'"') {
+            if (text[at] == u'\\' || text[at].unicode() < 0x20) {
+                return false;
+            }
+            ++at;
+        }
+        if (at >= text.size()) {
+            return false;
+        }
+        out = text.sliced(start, at - start).toString();
+        ++at;
+        return true;
+    };
+    if (text.size() < 2 || text.front() != u'{') {
+        return std::nullopt;
+    }
+    FieldClockMap clocks;
+    at = 1;
+    if (text[at] == u'}') {
+        return at + 1 == text.size() ? std::optional(clocks) : std::nullopt;
+    }
+    for (;;) {
+        QString column;
+        QString clock;
+        if (!quoted(column) || at >= text.size() || text[at++] != u':' || !quoted(clock)
+            || !clocks.emplace(std::move(column), std::move(clock)).second || at >= text.size()) {
+            return std::nullopt;
+        }
+        const QChar next = text[at++];
+        if (next == u'}') {
+            return at == text.size() ? std::optional(std::move(clocks)) : std::nullopt;
+        }
+        if (next != u',') {
+            return std::nullopt;
+        }
+    }
+}
+
 FieldClockMap decodeClocks(const QString& text)
 {
+    if (std::optional<FieldClockMap> plain = plainClocks(text)) {
+        return std::move(*plain);
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -36,13 +89,59 @@ FieldClockMap decodeClocks(const QString& text)
     return clocks;
 }
 
+void appendJsonText(QString& out, const QString& text)
+{
+    out += u'"';
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; })) {
+        out += text;
+        out += u'"';
+        return;
+    }
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+}
+
+// Compact JSON in column order, written directly: one per record and page.
 QString encodeClocks(const FieldClockMap& clocks)
 {
-    QJsonObject object;
+    QString text;
+    text.reserve(16 + qsizetype(clocks.size()) * 64);
+    text += u'{';
     for (const auto& [column, clock] : clocks) {
-        object.insert(column, clock);
+        if (text.size() > 1) {
+            text += u',';
+        }
+        appendJsonText(text, column);
+        text += u':';
+        appendJsonText(text, clock);
     }
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    text += u'}';
+    return text;
 }
 
 void addRows(ClocksById& clocks, const SqlRows& rows)
@@ -112,12 +211,14 @@ QCoro::Task<void> DbSyncClocks::replace(SyncImportScope& scope, std::map<RecordR
     if (clocks.empty()) {
         co_return;
     }
-    QList<SqlStatement> statements;
+    QList<db::SyncFieldClock> rows;
+    rows.reserve(qsizetype(clocks.size()));
     for (const auto& [record, map] : clocks) {
-        statements.append(upsertStatement<db::SyncFieldClocksTable>(
-            db::SyncFieldClock{record.table, record.id, encodeClocks(map), {}}));
+        rows.append(db::SyncFieldClock{record.table, record.id, encodeClocks(map), {}});
     }
-    auto running = DbSyncImportScope::of(scope).batch(statements);
+    QList<SqlStatement> statements;
+    upsertAll<db::SyncFieldClocksTable>(statements, rows);
+    auto running = runUpserts(DbSyncImportScope::of(scope), std::move(statements));
     co_await running;
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/database/in_chunks.h"
 #include "app/core/database/sqlite_code.h"
 #include "app/core/database/task_outcome.h"
+#include "app/core/database/upsert.h"
 #include "app/core/services/sync/db_sync_import_scope.h"
 #include "app/core/services/sync/sync_table_registry.h"
 #include "packages/core/app_error.h"
@@ -70,25 +71,11 @@ void checkNames(const ByTable& byTable)
     }
 }
 
-// One batch for the whole table: one statement over all rows when the upserts share their text.
 QCoro::Task<void> writeTable(const DbScope& scope, const SyncTableBinding& binding, const QList<SyncRecordJson>& rows)
 {
     QList<SqlStatement> statements;
     binding.upsertChunk(statements, rows);
-    const bool shared = std::all_of(statements.cbegin(), statements.cend(),
-                                    [&](const SqlStatement& s) { return s.sql == statements.first().sql; });
-    if (!shared) {
-        auto running = scope.batch(statements);
-        co_await running;
-        co_return;
-    }
-    QList<QList<SqlValue>> args;
-    args.reserve(statements.size());
-    for (SqlStatement& statement : statements) {
-        args.append(std::move(statement.args));
-    }
-    const SqlStatement statement(statements.first().kind, statements.first().sql);
-    auto running = scope.batchRows(statement, args);
+    auto running = runUpserts(scope, std::move(statements));
     co_await running;
 }
 

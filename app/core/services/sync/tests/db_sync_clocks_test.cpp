@@ -119,9 +119,39 @@ TEST_F(DbSyncClocksTest, ATableIsReadInPagesOf500InIdOrder)
     EXPECT_EQ(last, QStringLiteral("s1199"));
 }
 
+TEST_F(DbSyncClocksTest, ClockMapsOfAnyTextAreStoredAsJsonAndReadBack)
+{
+    const QList<FieldClockMap> maps{
+        {},
+        {{QStringLiteral("date"), kOld}, {QStringLiteral("encrypted_value"), kNew}},
+        {{QStringLiteral("a\"b\\c"), QStringLiteral("zeile\nzwei\tdrei\u0001")},
+         {QStringLiteral("Größe"), QStringLiteral("\u00e9\U0001F600")}},
+    };
+    for (const FieldClockMap& map : maps) {
+        replace({{kRecord, map}});
+        EXPECT_EQ(integer(QStringLiteral("SELECT json_valid(clocks_json) FROM sync_field_clocks")), 1);
+        EXPECT_EQ(test::waitFor(clocks->clocksFor(nullptr, QStringLiteral("grades"), {QStringLiteral("g1")})),
+                  (ClocksById{{QStringLiteral("g1"), map}}));
+    }
+    // Stored by another writer: white space, escapes and a repeated column still read as JSON.
+    const QList<std::pair<const char*, FieldClockMap>> written{
+        {R"( { "a" : "x" } )", {{QStringLiteral("a"), QStringLiteral("x")}}},
+        {"{\"a\":\"\\u0078\\\"\",\"b\":\"y\"}",
+         {{QStringLiteral("a"), QStringLiteral("x\"")}, {QStringLiteral("b"), QStringLiteral("y")}}},
+        {R"({"a":"x","a":"y"})", {{QStringLiteral("a"), QStringLiteral("y")}}},
+    };
+    for (const auto& [stored, map] : written) {
+        test::waitFor(
+            db()->execute(QStringLiteral("UPDATE sync_field_clocks SET clocks_json = ?"), QString::fromUtf8(stored)));
+        EXPECT_EQ(test::waitFor(clocks->clocksFor(nullptr, QStringLiteral("grades"), {QStringLiteral("g1")})),
+                  (ClocksById{{QStringLiteral("g1"), map}}))
+            << stored;
+    }
+}
+
 TEST_F(DbSyncClocksTest, AStoredClockMapThatIsNoObjectOfTextsFailsTheRead)
 {
-    for (const char* stored : {R"(["a"])", R"({"a":1})", "kein json"}) {
+    for (const char* stored : {R"(["a"])", R"({"a":1})", "kein json", R"({"a":"x")", R"({"a":"x"}x)", "{}}"}) {
         test::waitFor(db()->execute(QStringLiteral("INSERT OR REPLACE INTO sync_field_clocks (table_name, record_id, "
                                                    "clocks_json) VALUES ('grades', 'g1', ?)"),
                                     QString::fromLatin1(stored)));

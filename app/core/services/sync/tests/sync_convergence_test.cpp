@@ -1,3 +1,5 @@
+#include "app/core/network/sync_api.h"
+#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/sync_table_registry.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
 #include "app/core/services/sync/tests/sync_server_fixture.h"
@@ -5,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "packages/sync/parsed_hlc.h"
+
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace sorvantik;
@@ -18,10 +24,40 @@ namespace {
 
 using Json = SyncRecordJson;
 
+// The device's exchange with the server; a step can act while a request is on its way.
+class InFlightGateway final : public SyncGateway
+{
+public:
+    explicit InFlightGateway(std::shared_ptr<SyncGateway> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+
+    QCoro::Task<SyncPushOutcome> push(SyncRequest request) override
+    {
+        auto sending = m_inner->push(std::move(request));
+        if (auto action = std::exchange(whileSent, nullptr)) {
+            action();
+        }
+        co_return co_await std::move(sending);
+    }
+
+    // Runs once, right after the next request has gone out.
+    std::function<void()> whileSent;
+
+private:
+    std::shared_ptr<SyncGateway> m_inner;
+};
+
+// Every field value the schedule writes names its writer: "enc:<device>/<n>".
+const QRegularExpression kWriterMark(QStringLiteral("^enc:(\\d+)/"));
+
 // Property: whatever a seeded random schedule of edits, deletes, offline periods, lost answers
 // and racing pushes does to 2–5 devices of one account, once the faults are off and every device
 // has synchronised until nothing changes, all devices hold the same rows in every synchronised
-// table, the server holds the same records, and no outbox row or import debt is left.
+// table, the server holds the same records, and no outbox row or import debt is left. Each field
+// value names the device that wrote it, and the server's clock of that field must name the same
+// device: a lost local edit that the device then pushes back as its own converges too, but not this.
 // SORVANTIK_CONVERGENCE_SEED repeats one run; SORVANTIK_CONVERGENCE_RUNS runs that many seeds.
 class SyncConvergenceTest : public test::SyncServerTest, public ::testing::WithParamInterface<int>
 {
@@ -30,6 +66,7 @@ protected:
     {
         std::unique_ptr<test::AccountClient> client;
         std::unique_ptr<test::SyncTestDevice> engine;
+        std::shared_ptr<InFlightGateway> gateway;
     };
 
     void TearDown() override
@@ -57,7 +94,9 @@ protected:
                 &detachedDatabase(pathIn(QStringLiteral("lauf-%1-geraet-%2.sqlite").arg(seed).arg(i))),
                 [](AppDatabase*) {});
             device.engine = std::make_unique<test::SyncTestDevice>(database, clientId, m_encryption);
-            device.engine->startOn(device.client->client);
+            device.gateway = std::make_shared<InFlightGateway>(
+                std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(device.client->client)));
+            device.engine->start(device.gateway);
             m_devices.push_back(std::move(device));
         }
     }
@@ -95,10 +134,11 @@ protected:
         const auto write = [&](const char* table, const Json& row) {
             test::waitFor(device.database->run(upsertOf(QString::fromLatin1(table), row)));
         };
-        const QString value = QStringLiteral("enc:%1").arg(random() % 1000);
+        const auto markOf = [&](int writer) { return QStringLiteral("enc:%1/%2").arg(writer).arg(random() % 1000); };
+        const QString value = markOf(index);
         QString what;
         try {
-            switch (pick(10)) {
+            switch (pick(11)) {
             case 0:
             case 1: {
                 Json row = test::syncClassRow(QStringLiteral("c%1").arg(pick(3)), value.toUtf8().constData());
@@ -198,6 +238,37 @@ protected:
                 what = lost ? QStringLiteral("Antworten verloren") : QStringLiteral("offline");
                 break;
             }
+            case 9: {
+                // A class renamed elsewhere, then here while this device's request is on its way:
+                // the answer brings the other name, and the edit made meanwhile must stay.
+                const QString classId = oneOf(idsOn(index, QStringLiteral("school_classes")));
+                if (classId.isEmpty()) {
+                    return;
+                }
+                const int otherIndex = (index + 1 + pick(int(m_devices.size()) - 1)) % int(m_devices.size());
+                test::SyncTestDevice& other = *m_devices[std::size_t(otherIndex)].engine;
+                const auto rename = [&classId](test::SyncTestDevice& by, const QString& name) {
+                    return by.database->execute(
+                        QStringLiteral("UPDATE school_classes SET encrypted_name = ? WHERE id = ?"), name, classId);
+                };
+                test::waitFor(rename(other, markOf(otherIndex)));
+                test::waitFor(syncing(other));
+                std::optional<QCoro::Task<void>> renaming;
+                m_devices[std::size_t(index)].gateway->whileSent = [&] { renaming.emplace(rename(device, value)); };
+                test::waitFor(syncing(device));
+                m_devices[std::size_t(index)].gateway->whileSent = nullptr;
+                what = QStringLiteral("Name von %1 bei %2, dann hier während des Syncs")
+                           .arg(classId, other.clientId.left(8));
+                if (!renaming) {
+                    test::waitFor(rename(device, value));
+                    what += QStringLiteral(" (keine Anfrage: danach)");
+                } else {
+                    test::waitFor(std::move(*renaming));
+                }
+                // The next round pushes it.
+                test::waitFor(syncing(device));
+                break;
+            }
             default: {
                 // This device's push races another's.
                 test::SyncTestDevice& other =
@@ -247,6 +318,39 @@ protected:
         return rows;
     }
 
+    // The server's fields whose clock names another device than their value does, in the tables the
+    // schedule writes.
+    QString misattributedFields() const
+    {
+        QString found;
+        for (const char* name : {"school_classes", "students", "grades", "daily_student_statuses", "app_settings"}) {
+            const QString table = QString::fromLatin1(name);
+            for (const Json& record :
+                 server().adminOk("GET", syncPath("records") + QStringLiteral("?table=%1&deleted=0").arg(table))) {
+                const Json clocks = record.value("field_clocks", Json::object());
+                for (const auto& [column, value] : record.at("row").items()) {
+                    const QRegularExpressionMatch mark = kWriterMark.match(
+                        value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString());
+                    const int writer = mark.hasMatch() ? mark.captured(1).toInt() : -1;
+                    if (writer < 0 || writer >= int(m_devices.size())) {
+                        continue;
+                    }
+                    const auto clock = clocks.find(column);
+                    const QString node = clock != clocks.end() && clock->is_string()
+                                             ? ParsedHlc::parse(QString::fromStdString(clock->get<std::string>())).node
+                                             : QString();
+                    if (node != m_devices[std::size_t(writer)].engine->clientId) {
+                        found += QStringLiteral("\nServer %1 %2.%3 = %4, Uhr von %5")
+                                     .arg(table, QString::fromStdString(record["record_id"].get<std::string>()),
+                                          QString::fromStdString(column),
+                                          QString::fromStdString(value.get<std::string>()), node.left(8));
+                    }
+                }
+            }
+        }
+        return found;
+    }
+
     // The live record ids of a table on the server, sorted.
     QStringList serverIds(const QString& table) const
     {
@@ -271,6 +375,10 @@ protected:
                 test::SyncTestDevice& device = *m_devices[std::size_t(random() % m_devices.size())].engine;
                 test::waitFor(syncing(device));
                 log.append(QStringLiteral("%1: Sync").arg(device.clientId.left(8)));
+            }
+            // A lost edit may be overwritten later: its trace is looked for at once.
+            if (const QString wrong = misattributedFields(); !wrong.isEmpty()) {
+                return wrong;
             }
         }
         server().adminOk("DELETE", QStringLiteral("/admin/faults"));
@@ -327,7 +435,7 @@ protected:
                                         ids.join(u' '));
             }
         }
-        return differences;
+        return differences + misattributedFields();
     }
 
     std::vector<Device> m_devices;
@@ -337,7 +445,7 @@ protected:
 
 TEST_P(SyncConvergenceTest, DevicesAndServerHoldTheSameRowsAfterARandomSchedule)
 {
-    std::vector<quint64> seeds{20261216};
+    std::vector<quint64> seeds{20261216, 20261217};
     if (const QByteArray given = qgetenv("SORVANTIK_CONVERGENCE_SEED"); !given.isEmpty()) {
         seeds = {given.toULongLong()};
     }

@@ -345,6 +345,44 @@ TEST_F(SyncDataProcessorTest, AClassTombstoneTakesItsWholeTreeAndDiscardsItsOpen
     EXPECT_TRUE(storedDebts().isEmpty());
 }
 
+TEST_F(SyncDataProcessorTest, ARecordMovedHereUnderADeletedClassIsAskedForAgain)
+{
+    pullClassTree();
+    process(Json{{"school_classes", {wire("school_classes", classRow("c2"))}},
+                 {"students", {wire("students", studentRow("s5", "c2")), wire("students", studentRow("s6", "c1"))}}});
+    // s2 (with g2) and s6 are moved into c2 here and not pushed; s5 stays in c2 with an open seat.
+    localSql(QStringLiteral("UPDATE students SET class_id = 'c2' WHERE id IN ('s2', 's6')"));
+    localSql(QStringLiteral("UPDATE students SET seat = 'enc:s8' WHERE id = 's5'"));
+
+    // Another device deleted c2 with s5; it had deleted s6 as well. The server keeps s2 in c1.
+    const ImportReport report = process(Json{
+        {"deleted_school_classes", {Json{{"id", "c2"}, {"hlc", hlc(20).toStdString()}}}},
+        {"deleted_students", {Json{{"id", "s6"}, {"hlc", hlc(20).toStdString()}}}},
+    });
+    EXPECT_EQ(texts(QStringLiteral("SELECT id FROM students ORDER BY id")), QStringList{"s1"});
+    EXPECT_EQ(texts(QStringLiteral("SELECT id FROM grades")), QStringList{"g1"});
+    EXPECT_EQ(rows("sync_mutations_log"), 0);
+    EXPECT_EQ(pendingNotices(),
+              (SyncNoticeBatch{
+                  {SyncNoticeKind::discarded, {ref("s2", "students"), ref("s5", "students"), ref("s6", "students")}}}));
+    // Only what the server may still hold is owed, without parents: the next request asks for it.
+    EXPECT_EQ(storedDebts(), (QList<BookedDebt>{{{ref("g2", "grades"), ParentsMissing{}}, kBuild},
+                                                {{ref("s2", "students"), ParentsMissing{}}, kBuild}}));
+    EXPECT_EQ(found(report.counts, on(DeviceCounterEvent::aroseParentsMissing, "students")), 1);
+    EXPECT_EQ(found(report.counts, on(DeviceCounterEvent::aroseParentsMissing, "grades")), 1);
+
+    // The answer brings both back under c1 and settles their debts.
+    const ImportReport answered = process(Json{
+        {"students", {wire("students", studentRow("s2"), {{"seat", hlc(1)}})}},
+        {"grades", {wire("grades", gradeRow("g2", "s2", 2), {{"encrypted_value", hlc(1)}})}},
+        {"refetched", {{"students", {"s2"}}, {"grades", {"g2"}}}},
+    });
+    EXPECT_EQ(texts(QStringLiteral("SELECT class_id FROM students WHERE id = 's2'")), QStringList{"c1"});
+    EXPECT_EQ(rows("grades"), 2);
+    EXPECT_TRUE(storedDebts().isEmpty());
+    EXPECT_EQ(found(answered.counts, on(DeviceCounterEvent::settledImported, "students")), 1);
+}
+
 TEST_F(SyncDataProcessorTest, SeenDeletionsExpireAfterAYear)
 {
     const Instant now = Instant::utc(2027, 3, 1);
