@@ -25,6 +25,10 @@ public:
     template<typename Handler>
     static bool scan(std::string_view text, Handler& handler)
     {
+        // A leading UTF-8 byte order mark is skipped, as nlohmann's parser skips it.
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            text.remove_prefix(3);
+        }
         JsonScanner scanner(text);
         return scanner.run(handler);
     }

@@ -221,12 +221,6 @@ bool EnvelopeReader::string(string_t& value)
     return scalar(WireValueKind::text, value);
 }
 
-bool EnvelopeReader::binary(binary_t&)
-{
-    // JSON text has no binary values.
-    return false;
-}
-
 bool EnvelopeReader::start_object(std::size_t)
 {
     return open(true);
@@ -338,11 +332,6 @@ bool EnvelopeReader::key(string_t& name)
         break;
     }
     return true;
-}
-
-bool EnvelopeReader::parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
-{
-    return false;
 }
 
 }  // namespace sorvantik::server

@@ -23,7 +23,6 @@ public:
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
     using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
 
     // What the root is: a push's envelope, or one mutation alone.
     enum class Root { envelope, mutation };
@@ -45,20 +44,18 @@ public:
     bool mutationNotObject = false;
     std::vector<WireMutation> mutations;
 
-    // nlohmann's SAX interface.
+    // The scanner's events, under the names of nlohmann's SAX interface.
     bool null();
     bool boolean(bool value);
     bool number_integer(number_integer_t value);
     bool number_unsigned(number_unsigned_t value);
     bool number_float(number_float_t value, const string_t& text);
     bool string(string_t& value);
-    bool binary(binary_t& value);
     bool start_object(std::size_t size);
     bool key(string_t& name);
     bool end_object();
     bool start_array(std::size_t size);
     bool end_array();
-    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error);
 
 private:
     // What the next value (or the open container) is to this reader.

@@ -60,7 +60,9 @@ TEST(JsonScanner, GivesNlohmannsEventsAndVerdictForEachText)
         "42",
         R"(["\"\\\/\b\f\n\r\t", "\u00e4\u20AC\ud83d\ude00", "äöü€😀", "a\u0000b"])",
         R"({"a":1,"a":2})",
+        "\xEF\xBB\xBF{}",
         // Invalid.
+        "\xEF\xBB{}",
         "",
         "   ",
         "{",

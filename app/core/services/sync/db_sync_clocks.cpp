@@ -89,46 +89,24 @@ FieldClockMap decodeClocks(const QString& text)
     return clocks;
 }
 
-void appendJsonText(QString& out, const QString& text)
+// Column names and clocks never need escaping; a text that would goes through the JSON writer.
+bool plainJsonText(const QString& text)
 {
-    out += u'"';
-    if (std::none_of(text.cbegin(), text.cend(),
-                     [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; })) {
-        out += text;
-        out += u'"';
-        return;
-    }
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += u'"';
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; });
 }
 
 // Compact JSON in column order, written directly: one per record and page.
 QString encodeClocks(const FieldClockMap& clocks)
 {
+    if (!std::all_of(clocks.begin(), clocks.end(),
+                     [](const auto& entry) { return plainJsonText(entry.first) && plainJsonText(entry.second); })) {
+        QJsonObject object;
+        for (const auto& [column, clock] : clocks) {
+            object.insert(column, clock);
+        }
+        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    }
     QString text;
     text.reserve(16 + qsizetype(clocks.size()) * 64);
     text += u'{';
@@ -136,9 +114,11 @@ QString encodeClocks(const FieldClockMap& clocks)
         if (text.size() > 1) {
             text += u',';
         }
-        appendJsonText(text, column);
-        text += u':';
-        appendJsonText(text, clock);
+        text += u'"';
+        text += column;
+        text += QLatin1String("\":\"");
+        text += clock;
+        text += u'"';
     }
     text += u'}';
     return text;

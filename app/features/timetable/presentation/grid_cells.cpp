@@ -51,7 +51,7 @@ QString lessonTooltip(const QString& title, const QString& subtitle, const std::
 LessonTap lessonTapOutcome(const TimetableLesson& lesson, int day, std::optional<double> offset, double tileHeight,
                            const TimegridUnitList& units)
 {
-    if (lesson.schoolClass && !lesson.schoolClass->id.isEmpty()) {
+    if (lesson.linkedClassId()) {
         const int period = offset ? TimetableLayoutHelper::periodForTapOffset(lesson.periodCount, lesson.period, units,
                                                                               *offset, tileHeight - 4)
                                   : lesson.period;

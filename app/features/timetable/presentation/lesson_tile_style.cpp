@@ -4,22 +4,13 @@
 
 namespace sorvantik {
 
-namespace {
-
-bool hasLinkedClass(const TimetableLesson& lesson)
-{
-    return lesson.schoolClass.has_value() && !lesson.schoolClass->id.isEmpty();
-}
-
-}  // namespace
-
 LessonTileStyle LessonTileStyle::of(const ThemeData& theme, const TimetableLesson& lesson, const WeekCoverage* coverage,
                                     std::optional<CalendarDay> date, std::optional<CalendarDay> today)
 {
     const ColorScheme& scheme = theme.scheme;
     const StatusColorsExtension status = AppTheme::statusColors(theme);
     const Argb neutral = scheme.surfaceContainerHigh;
-    const bool linked = hasLinkedClass(lesson);
+    const bool linked = lesson.linkedClassId().has_value();
 
     LessonTileStyle style;
     style.accent = AppDesignSystem::classAccent(scheme, theme.brightness(),

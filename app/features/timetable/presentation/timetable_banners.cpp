@@ -16,11 +16,6 @@ QString icon(char32_t codePoint)
     return iconText(codePoint);
 }
 
-bool hasClass(const TimetableLesson& lesson)
-{
-    return lesson.schoolClass && !lesson.schoolClass->id.isEmpty();
-}
-
 QString classAndSubject(const TimetableLesson& lesson)
 {
     return lesson.displayClassName() + QLatin1Char(' ') + lesson.displaySubjectName();
@@ -51,7 +46,7 @@ std::optional<BannerSpec> currentLessonSpec(const TimetableWeek&, const Timetabl
     std::optional<TimetableLesson> target;
     if (const auto* current = std::get_if<CurrentLesson>(&*in.currentSlot)) {
         const TimetableLesson& lesson = current->lesson;
-        if (!hasClass(lesson)) {
+        if (!lesson.linkedClassId()) {
             return std::nullopt;
         }
         const QString period = QString::number(lesson.period);
@@ -73,7 +68,7 @@ std::optional<BannerSpec> currentLessonSpec(const TimetableWeek&, const Timetabl
     } else {
         return std::nullopt;
     }
-    if (target && hasClass(*target) && in.seatingPlanPage) {
+    if (target && target->linkedClassId() && in.seatingPlanPage) {
         const SchoolClassEntity schoolClass = *target->schoolClass;
         const auto open = in.actions.openSeatingPlan;
         return BannerSpec::withAction(glyph, std::nullopt, text, std::nullopt,

@@ -8,6 +8,7 @@
 #include "app/core/time/time_providers.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
+#include "app/core/webuntis/untis_display_only_gateway.h"
 #include "app/core/webuntis/untis_fetch_site.h"
 #include "app/core/webuntis/untis_import_texts.h"
 #include "app/core/webuntis/webuntis_providers.h"
@@ -22,10 +23,6 @@
 namespace sorvantik {
 
 namespace {
-
-const QString displayOnlyNotice = QStringLiteral(
-    "Den Stundenplan aus WebUntis holt die App auf iPhone, iPad, Android oder Mac. Einmal dort verbunden, erscheint "
-    "er überall – auch hier im Browser.");
 
 bool shown(const QPointer<QObject>& context)
 {
@@ -108,7 +105,7 @@ QCoro::Task<void> triggerForcedUntisSync(QObject* context, Container& container,
     try {
         const std::shared_ptr<UntisFetchSite> site = container.read(untisFetchSiteProvider);
         if (site && !site->fetchesOnDevice()) {
-            SnackbarHelper::showInfo(displayOnlyNotice);
+            SnackbarHelper::showInfo(UntisDisplayOnlyGateway::kMessage);
             co_return;
         }
         const std::shared_ptr<IWebUntisSync> port = container.read(webUntisSyncPortProvider);
