@@ -73,8 +73,8 @@ void RequestLog::record(const HttpRequest& request, int status, const std::optio
     entry.head = Json{
         {"n", n},
         {"method", request.method.toStdString()},
-        {"path", request.path.toStdString()},
-        {"query", queryOf(request).toStdString()},
+        {"path", request.path.left(kMaxHeadText).toStdString()},
+        {"query", queryOf(request).left(kMaxHeadText).toStdString()},
         {"status",
          status}}.dump();
     const Json body = bodyOf(request);

@@ -20,6 +20,9 @@ class RequestLog
 public:
     static constexpr std::size_t kMaxEntries = 10'000;
     static constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+    // Path and query are kept up to this many characters, so 10,000 heads stay small even when
+    // requests carry heads of up to 64 KiB.
+    static constexpr qsizetype kMaxHeadText = 1024;
 
     void record(const HttpRequest& request, int status, const std::optional<QString>& sessionId);
     // Entries numbered from 0; those from `since` on.

@@ -204,15 +204,7 @@ void SettingsScreenModel::openGradingDefaults()
 
 void SettingsScreenModel::openLicenses()
 {
-    Container* root = container();
-    if (root == nullptr) {
-        return;
-    }
-    try {
-        detach(root->read(routerProvider)->pushPage(kLicensePage), LogArea::ui, QStringLiteral("Lizenzen öffnen"));
-    } catch (...) {
-        AppLogger::error(QStringLiteral("Lizenzen ließen sich nicht öffnen"), LogArea::ui, std::current_exception());
-    }
+    openPage(kLicensePage, {}, QStringLiteral("Lizenzen öffnen"), QStringLiteral("Lizenzen ließen sich nicht öffnen"));
 }
 
 void SettingsScreenModel::setRegionSubtitle(const QString& subtitle)
@@ -299,29 +291,27 @@ void SettingsScreenModel::logout()
 
 void SettingsScreenModel::openWebLogin()
 {
-    Container* root = container();
-    if (root == nullptr) {
-        return;
-    }
-    try {
-        detach(root->read(routerProvider)->pushPage(webLoginScannerPage()), LogArea::ui,
-               QStringLiteral("Web-Login öffnen"));
-    } catch (...) {
-        AppLogger::error(QStringLiteral("Web-Login ließ sich nicht öffnen"), LogArea::ui, std::current_exception());
-    }
+    openPage(webLoginScannerPage(), {}, QStringLiteral("Web-Login öffnen"),
+             QStringLiteral("Web-Login ließ sich nicht öffnen"));
 }
 
 void SettingsScreenModel::openLegalDocument(const QString& key)
+{
+    openPage(kLegalDocScreen, {{QStringLiteral("documentKey"), key}}, QStringLiteral("Rechtstext öffnen"),
+             QStringLiteral("Rechtstext ließ sich nicht öffnen"));
+}
+
+void SettingsScreenModel::openPage(const QUrl& page, const QVariantMap& properties, const QString& label,
+                                   const QString& failure)
 {
     Container* root = container();
     if (root == nullptr) {
         return;
     }
     try {
-        detach(root->read(routerProvider)->pushPage(kLegalDocScreen, {{QStringLiteral("documentKey"), key}}),
-               LogArea::ui, QStringLiteral("Rechtstext öffnen"));
+        detach(root->read(routerProvider)->pushPage(page, properties), LogArea::ui, label);
     } catch (...) {
-        AppLogger::error(QStringLiteral("Rechtstext ließ sich nicht öffnen"), LogArea::ui, std::current_exception());
+        AppLogger::error(failure, LogArea::ui, std::current_exception());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 
@@ -158,6 +159,8 @@ Q_SIGNALS:
 private:
     void followSession(const std::shared_ptr<Container>& session);
     void setRegionSubtitle(const QString& subtitle);
+    // Pushes a page over the settings; a failure to make it is logged as `failure`.
+    void openPage(const QUrl& page, const QVariantMap& properties, const QString& label, const QString& failure);
     void showRows(const AsyncValue<QList<AppSettingEntity>>& rows);
 
     int m_themeIndex = 0;
