@@ -15,6 +15,7 @@
 #include "tests/support/wait_for.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 
 namespace sorvantik::bench {
@@ -129,16 +130,25 @@ RealisticAccountCounts fillRealisticAccount(const QByteArray& dek, RealisticAcco
     const auto encryption = std::make_shared<DataEncryptionService>(dek);
     ClassRepositoryImpl classes(database, encryption);
     const QString year = currentYearLabel();
+    const QString classIds = QStringLiteral("SELECT id FROM school_classes ORDER BY id");
+    // Classes the account had before keep their pupils and grades as they are.
+    QSet<QString> before;
+    for (const SqlRow& row : test::waitFor(database->select(classIds))) {
+        before.insert(std::get<QString>(row.at(0)));
+    }
     RealisticAccountCounts counts;
     for (int c = 0; c < size.classes; ++c) {
-        const QString name = QStringLiteral("%1%2").arg(5 + c / 2).arg(c % 2 == 0 ? u'a' : u'b');
+        const QString name = QStringLiteral("%1%2").arg(5 + c / 2).arg(QChar(c % 2 == 0 ? u'a' : u'b'));
         test::waitFor(
             classes.addClass(ClassDraft{name, kSubjects.at(c % kSubjects.size()), year, QStringLiteral("noten_1_6"),
                                         QStringLiteral("fuenf_stufen"), std::nullopt}));
     }
-    const SqlRows rows = test::waitFor(database->select(QStringLiteral("SELECT id FROM school_classes ORDER BY id")));
+    const SqlRows rows = test::waitFor(database->select(classIds));
     for (const SqlRow& row : rows) {
         const QString classId = std::get<QString>(row.at(0));
+        if (before.contains(classId)) {
+            continue;
+        }
         const int index = counts.classes++;
         auto fill = [&](DbScope& scope) -> QCoro::Task<void> {
             counts.grades += co_await fillClass(scope, *encryption, classId, index, size);

@@ -23,7 +23,8 @@ struct RealisticAccountCounts
 
 // Fills the local database of the current data folder (XDG_DATA_HOME and the application's name)
 // with classes of the current school year, their pupils, assessments with a grade per pupil, and
-// daily participation grades, every field encrypted under `dek` as the app encrypts it. The
+// daily participation grades, every field encrypted under `dek` as the app encrypts it (classes that
+// were there before stay as they are). The
 // database must already be the app's (made by a first sign-in of the same account). The account
 // counts as synchronised: the outbox is left empty.
 RealisticAccountCounts fillRealisticAccount(const QByteArray& dek, RealisticAccountSize size = {});
