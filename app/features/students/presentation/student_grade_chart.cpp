@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,14 @@ QPainterPath StudentGradeChart::monotonePath(const QList<QPointF>& points)
     return path;
 }
 
+qsizetype StudentGradeChart::dateLabelStride(qreal apart, qreal widestDate)
+{
+    if (apart <= 0) {
+        return 1;
+    }
+    return static_cast<qsizetype>(std::max(1.0, std::ceil((widestDate + dateGap) / apart)));
+}
+
 void StudentGradeChart::paint(QPainter* painter)
 {
     const QRectF plot = plotArea();
@@ -209,8 +218,18 @@ void StudentGradeChart::paint(QPainter* painter)
     painter->setFont(m_dateFont);
     painter->setPen(m_labelColor);
     const QFontMetricsF dateMetrics(m_dateFont);
-    for (const int position : m_chart.bottomLabelPositions()) {
-        const QString text = DateHelper::formatDayMonth(m_chart.dates.at(position));
+    const QList<int> labelled = m_chart.bottomLabelPositions();
+    QStringList texts;
+    qreal widest = 0;
+    for (const int position : labelled) {
+        texts.append(DateHelper::formatDayMonth(m_chart.dates.at(position)));
+        widest = std::max(widest, dateMetrics.horizontalAdvance(texts.last()));
+    }
+    const qreal apart = labelled.size() > 1 ? pixels.at(labelled.at(1)).x() - pixels.at(labelled.at(0)).x() : 0;
+    const qsizetype stride = dateLabelStride(apart, widest);
+    for (qsizetype index = 0; index < labelled.size(); index += stride) {
+        const int position = labelled.at(index);
+        const QString& text = texts.at(index);
         const qreal textWidth = dateMetrics.horizontalAdvance(text);
         const qreal left = std::clamp(pixels.at(position).x() - textWidth / 2, 0.0, std::max(0.0, width() - textWidth));
         painter->drawText(QPointF(left, plot.bottom() + 8 + dateMetrics.ascent()), text);

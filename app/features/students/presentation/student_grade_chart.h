@@ -60,6 +60,12 @@ public:
 
     // A curve through points of rising x whose every segment stays between its two ends.
     static QPainterPath monotonePath(const QList<QPointF>& points);
+    // Least room between two dates below the axis.
+    static constexpr qreal dateGap = 6;
+    // Of the labelled dates, `apart` pixels from one to the next, every n-th is written: the smallest
+    // n that leaves `dateGap` between the widest dates (a school year's days would otherwise write
+    // their dates over each other).
+    static qsizetype dateLabelStride(qreal apart, qreal widestDate);
 
     void paint(QPainter* painter) override;
 

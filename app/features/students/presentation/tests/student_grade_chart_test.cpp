@@ -4,7 +4,9 @@
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QtMath>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,78 @@ TEST(StudentGradeChart, DotsSitOnTheirPixelsAndNothingIsDrawnOutsideThePlot)
     ASSERT_TRUE(test::waitUntil([&] { return !chart->animating(); }));
     view.render();
     EXPECT_EQ(view.framesDuring(std::chrono::milliseconds(200)), 0);
+}
+
+// Every labelled date is written while they fit; closer dates only every n-th, so that the widest
+// two keep the gap between them.
+TEST(StudentGradeChart, DatesBelowTheAxisAreThinnedOutOnlyWhenTheyWouldTouch)
+{
+    struct Case
+    {
+        const char* name;
+        qreal apart;
+        qreal widest;
+        qsizetype stride;
+    };
+    const Case cases[] = {
+        {"room to spare", 60, 30, 1},  {"exactly the gap", 36, 30, 1},  {"a little short", 35, 30, 2},
+        {"a term of days", 12, 30, 3}, {"a year of days", 2.5, 30, 15}, {"one date alone", 0, 30, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StudentGradeChart::dateLabelStride(c.apart, c.widest), c.stride) << c.name;
+    }
+}
+
+// Drawn: a school year of daily grades in a narrow chart writes its dates apart, none over another.
+TEST(StudentGradeChart, AYearOfDaysWritesReadableDates)
+{
+    test::QmlView view(QSize(400, 250));
+    ASSERT_TRUE(view.load(QByteArray("import QtQuick\nimport Sorvantik.Students\n"
+                                     "Rectangle { color: \"white\"\n"
+                                     "  StudentGradeChart { objectName: \"chart\"; anchors.fill: parent\n"
+                                     "    lineColor: \"#ff0000\"; labelColor: \"#000000\" } }")));
+    auto* chart = view.find<StudentGradeChart>(QStringLiteral("chart"));
+    ASSERT_NE(chart, nullptr);
+    QList<double> grades;
+    for (int day = 0; day < 180; ++day) {
+        grades.append(1 + day % 6);
+    }
+    chart->setChart(QVariant::fromValue(germanChart(grades)));
+    ASSERT_TRUE(test::waitUntil([&] { return !chart->animating(); }));
+    view.render();
+    const QImage image = view.view().grabWindow();
+
+    // The widths of the inked runs of the date strip; four blank columns part two runs. A run is one
+    // date, or dates written over each other.
+    const int top = qCeil(chart->plotArea().bottom()) + int(StudentGradeChart::dotRadius) + 1;
+    QList<int> runs;
+    int start = -1;
+    int lastInk = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = top; y < image.height() && !ink; ++y) {
+            ink = image.pixelColor(x, y).lightness() < 160;
+        }
+        if (!ink) {
+            continue;
+        }
+        if (start >= 0 && x - lastInk > 4) {
+            runs.append(lastInk - start + 1);
+            start = -1;
+        }
+        if (start < 0) {
+            start = x;
+        }
+        lastInk = x;
+    }
+    if (start >= 0) {
+        runs.append(lastInk - start + 1);
+    }
+    const QFontMetricsF metrics(chart->dateFont());
+    ASSERT_GE(runs.size(), 3);
+    for (const int width : runs) {
+        EXPECT_LE(width, metrics.horizontalAdvance(QStringLiteral("30.10.")) + 2);
+    }
 }
 
 }  // namespace
