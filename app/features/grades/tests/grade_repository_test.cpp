@@ -5,13 +5,13 @@
 #include "app/core/database/connection/db_worker.h"
 #include "app/features/grades/data/grade_repository_impl.h"
 #include "app/features/grades/data/grade_rows.h"
+#include "app/core/database/tests/revocation_race.h"
 #include "app/features/grades/tests/grades_database_fixture.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
 #include "packages/crypto/field_decryptor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <QUuid>
 
@@ -92,41 +92,16 @@ protected:
         test::waitFor(db->batch(rows));
     }
 
-    // Twelve rounds over s1's 400 grades: once a watch delivered, `touch` makes it read again and the key
-    // goes `stepNs` later each round, mid-run or between. No list and no error arrives after the
-    // revocation, a read fails, and nothing opened stays in the cache.
+    // Rounds over s1's 400 grades: a sign-out while the worker decodes hands out nothing afterwards.
     void expectNothingAfterASignOut(const std::function<QCoro::Task<qint64>()>& touch, qint64 stepNs)
     {
-        for (int round = 0; round < 12; ++round) {
-            auto decryptor = std::make_shared<FieldDecryptor>(*encryption);
-            GradeRepositoryImpl grades(db, encryption, decryptor);
-            bool revoked = false;
-            int lists = 0;
-            int late = 0;
-            const Subscription watching = grades.watchGradesForStudents({QStringLiteral("s1")})
-                                              .listen(
-                                                  [&](const QList<GradeEntity>& list) {
-                                                      late += revoked ? 1 : 0;
-                                                      lists += list.size() == 400 ? 1 : 0;
-                                                  },
-                                                  [&](std::exception_ptr) { late += revoked ? 1 : 0; });
-            ASSERT_TRUE(test::waitUntil([&] { return lists == 1; }));
-            auto touching = touch();
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.nsecsElapsed() < round * stepNs) {
-                QCoreApplication::processEvents();
-            }
-            decryptor->revoke();
-            revoked = true;
-            test::waitFor(std::move(touching));
-            test::waitFor(touch());
-            test::waitFor(db->select(QStringLiteral("SELECT 1")));
-            QCoreApplication::processEvents();
-            EXPECT_EQ(late, 0) << "round " << round;
-            EXPECT_EQ(decryptor->cachedCount(), 0);
-            EXPECT_THROW(test::waitFor(grades.getGradesForClass(QStringLiteral("c1"))), StateError);
-        }
+        test::expectNothingAfterRevocation(
+            *db, *encryption, 400,
+            [&](std::shared_ptr<FieldDecryptor> decryptor) {
+                return std::make_shared<GradeRepositoryImpl>(db, encryption, std::move(decryptor));
+            },
+            [](GradeRepositoryImpl& grades) { return grades.watchGradesForStudents({QStringLiteral("s1")}); },
+            [](GradeRepositoryImpl& grades) { return grades.getGradesForClass(QStringLiteral("c1")); }, touch, stepNs);
     }
 
     std::unique_ptr<GradeRepositoryImpl> repository;

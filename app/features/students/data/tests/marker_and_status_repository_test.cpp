@@ -1,8 +1,11 @@
+#include "app/core/database/tables/table_writes.h"
+#include "app/core/database/tests/revocation_race.h"
 #include "app/features/students/data/daily_student_status_repository_impl.h"
 #include "app/features/students/data/student_event_repository_impl.h"
 #include "app/features/students/data/tests/student_storage_fixture.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
+#include "packages/schema/daily_student_statuses_table.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,56 @@ TEST_F(MarkerAndStatusRepositoryTest, TheClassWatchFollowsChangedStatusesAsAWhol
         EXPECT_EQ(seen.size(), before + (step.arrives == Step::nothing ? 0 : 1)) << step.name;
         EXPECT_EQ(seen.last(), whole) << step.name;
         EXPECT_EQ(seen.last().value(0).startsWith(u'!'), step.arrives == Step::error) << step.name;
+    }
+}
+
+// The key goes (sign-out, lock) while the worker decodes a class's 35 pupils' statuses, read again whole
+// or only the one that changed: no list and no error arrives afterwards, a read fails, the cache is empty.
+TEST_F(MarkerAndStatusRepositoryTest, ASignOutWhileTheWorkerDecodesStatusesHandsOutNothingAfterwards)
+{
+    constexpr int kPupils = 35;
+    constexpr int kDays = 12;
+    QList<SqlStatement> rows;
+    for (int p = 0; p < kPupils; ++p) {
+        const QString pupil = addStudent(classA, QStringLiteral("Kind"), QString::number(p));
+        for (int d = 0; d < kDays; ++d) {
+            const QString id = QStringLiteral("st-%1-%2").arg(p).arg(d);
+            const db::DailyStudentStatus row{
+                id,
+                pupil,
+                CalendarDay::of(2025, 3, 3).addDays(d),
+                encryption->encryptField(QStringLiteral("V"), DailyStudentStatusMapper::absenceTypeContext(id)),
+                encryption->encryptField(QString::number(5 + d), DailyStudentStatusMapper::lateMinutesContext(id)),
+                Instant::now()};
+            rows.append(insertStatement<db::DailyStudentStatusesTable>(db::DailyStudentStatusesTable::toColumns(row)));
+        }
+    }
+    sorvantik::test::waitFor(db->batch(rows));
+    int next = 0;
+    const auto touchAll = [&] {
+        return db->update(QStringLiteral("UPDATE daily_student_statuses SET updated_at = updated_at + 1"));
+    };
+    const auto changeOne = [&] {
+        const QString id = QStringLiteral("st-7-3");
+        return db->update(QStringLiteral("UPDATE daily_student_statuses SET encrypted_late_minutes = ? WHERE id = ?"),
+                          sqlArgs(encryption->encryptField(QString::number(10 + ++next % 20),
+                                                           DailyStudentStatusMapper::lateMinutesContext(id)),
+                                  id));
+    };
+    const std::pair<const char*, std::function<QCoro::Task<qint64>()>> touches[] = {
+        {"every status read again", touchAll},
+        {"one changed status read alone", changeOne},
+    };
+    for (const auto& [name, touch] : touches) {
+        SCOPED_TRACE(name);
+        expectNothingAfterRevocation(
+            *db, *encryption, kPupils * kDays,
+            [&](std::shared_ptr<FieldDecryptor> decryptor) {
+                return std::make_shared<DailyStudentStatusRepositoryImpl>(db, encryption, std::move(decryptor));
+            },
+            [&](DailyStudentStatusRepositoryImpl& repository) { return repository.watchStatusesForClass(classA); },
+            [&](DailyStudentStatusRepositoryImpl& repository) { return repository.getStatusesForClass(classA); }, touch,
+            100'000);
     }
 }
 
