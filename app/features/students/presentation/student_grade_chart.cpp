@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sorvantik {
 
@@ -183,6 +184,26 @@ qsizetype StudentGradeChart::dateLabelStride(qreal apart, qreal widestDate)
     return static_cast<qsizetype>(std::max(1.0, std::ceil((widestDate + dateGap) / apart)));
 }
 
+QList<StudentGradeChart::DatePlacement> StudentGradeChart::placeDates(const QList<qreal>& centres,
+                                                                      const QList<qreal>& widths, qreal itemWidth)
+{
+    const qreal apart = centres.size() > 1 ? centres.at(1) - centres.at(0) : 0;
+    const qreal widest = widths.isEmpty() ? 0 : *std::max_element(widths.cbegin(), widths.cend());
+    const qsizetype stride = dateLabelStride(apart, widest);
+    QList<DatePlacement> placed;
+    std::optional<qreal> placedRight;
+    for (qsizetype index = 0; index < centres.size(); index += stride) {
+        const qreal width = widths.at(index);
+        const qreal left = std::clamp(centres.at(index) - width / 2, 0.0, std::max(0.0, itemWidth - width));
+        if (placedRight && left < *placedRight + dateGap) {
+            continue;
+        }
+        placed.append({index, left});
+        placedRight = left + width;
+    }
+    return placed;
+}
+
 void StudentGradeChart::paint(QPainter* painter)
 {
     const QRectF plot = plotArea();
@@ -220,19 +241,15 @@ void StudentGradeChart::paint(QPainter* painter)
     const QFontMetricsF dateMetrics(m_dateFont);
     const QList<int> labelled = m_chart.bottomLabelPositions();
     QStringList texts;
-    qreal widest = 0;
+    QList<qreal> centres;
+    QList<qreal> widths;
     for (const int position : labelled) {
         texts.append(DateHelper::formatDayMonth(m_chart.dates.at(position)));
-        widest = std::max(widest, dateMetrics.horizontalAdvance(texts.last()));
+        centres.append(pixels.at(position).x());
+        widths.append(dateMetrics.horizontalAdvance(texts.last()));
     }
-    const qreal apart = labelled.size() > 1 ? pixels.at(labelled.at(1)).x() - pixels.at(labelled.at(0)).x() : 0;
-    const qsizetype stride = dateLabelStride(apart, widest);
-    for (qsizetype index = 0; index < labelled.size(); index += stride) {
-        const int position = labelled.at(index);
-        const QString& text = texts.at(index);
-        const qreal textWidth = dateMetrics.horizontalAdvance(text);
-        const qreal left = std::clamp(pixels.at(position).x() - textWidth / 2, 0.0, std::max(0.0, width() - textWidth));
-        painter->drawText(QPointF(left, plot.bottom() + 8 + dateMetrics.ascent()), text);
+    for (const DatePlacement& date : placeDates(centres, widths, width())) {
+        painter->drawText(QPointF(date.left, plot.bottom() + 8 + dateMetrics.ascent()), texts.at(date.index));
     }
 
     // The area below the curve, then the curve, clipped to the plot so a wide pen stays inside.

@@ -66,6 +66,17 @@ public:
     // n that leaves `dateGap` between the widest dates (a school year's days would otherwise write
     // their dates over each other).
     static qsizetype dateLabelStride(qreal apart, qreal widestDate);
+    // A date below the axis: the index of its labelled position and where its text starts.
+    struct DatePlacement
+    {
+        qsizetype index;
+        qreal left;
+        friend bool operator==(const DatePlacement&, const DatePlacement&) = default;
+    };
+    // Where the labelled dates go, from each one's centre (its point) and width: every n-th
+    // (dateLabelStride), centred under its point but held inside the item's width, and left out where
+    // holding it in would bring it closer than dateGap to the one before.
+    static QList<DatePlacement> placeDates(const QList<qreal>& centres, const QList<qreal>& widths, qreal itemWidth);
 
     void paint(QPainter* painter) override;
 

@@ -127,6 +127,35 @@ TEST(StudentGradeChart, DatesBelowTheAxisAreThinnedOutOnlyWhenTheyWouldTouch)
     }
 }
 
+// Dates are placed under their points, held inside the item; one that would then come closer than the
+// gap to the one before is left out.
+TEST(StudentGradeChart, DatesArePlacedApartAndInsideTheItem)
+{
+    using Placement = StudentGradeChart::DatePlacement;
+    struct Case
+    {
+        const char* name;
+        QList<qreal> centres;
+        QList<qreal> widths;
+        qreal itemWidth;
+        QList<Placement> placed;
+    };
+    const QList<Case> cases{
+        {"room for all", {50, 100, 150}, {30, 30, 30}, 400, {{0, 35}, {1, 85}, {2, 135}}},
+        {"close ones thinned out",
+         {40, 50, 60, 70, 80, 90, 100},
+         {30, 30, 30, 30, 30, 30, 30},
+         400,
+         {{0, 25}, {4, 65}}},
+        {"the last held in at the right edge and left out", {300, 340, 380}, {30, 30, 30}, 390, {{0, 285}, {1, 325}}},
+        {"the first held in at the left edge, the next left out", {5, 45, 85}, {30, 30, 30}, 400, {{0, 0}, {2, 70}}},
+        {"none", {}, {}, 400, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StudentGradeChart::placeDates(c.centres, c.widths, c.itemWidth), c.placed) << c.name;
+    }
+}
+
 // Drawn: a school year of daily grades in a narrow chart writes its dates apart, none over another.
 TEST(StudentGradeChart, AYearOfDaysWritesReadableDates)
 {
