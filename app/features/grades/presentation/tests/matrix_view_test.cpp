@@ -117,9 +117,19 @@ protected:
         }
         ASSERT_NE(qobject_cast<GridFocusCell*>(view->view().activeFocusItem()), nullptr) << focused().toStdString();
     }
-    bool dialogShown()
+    // Shown and holding the keyboard focus: on a busy machine the focus moves in a turn after the
+    // body appears, and an Escape sent before it would reach the matrix.
+    bool dialogShown(const char* part = "dialogBody")
     {
-        return waitUntil([&] { return item("dialogBody") != nullptr; });
+        return waitUntil([&] {
+            QQuickItem* popup = item(part);
+            while (popup != nullptr && popup->parentItem() != nullptr
+                   && !popup->parentItem()->inherits("QQuickOverlay")) {
+                popup = popup->parentItem();
+            }
+            QQuickItem* at = view->view().activeFocusItem();
+            return popup != nullptr && at != nullptr && (at == popup || popup->isAncestorOf(at));
+        });
     }
     QString dialogTitle()
     {
@@ -203,7 +213,7 @@ TEST_F(MatrixViewTest, DigitsWriteDeleteAsksAndEnterOpensTheDialogs)
     // The last day cell of the row opens the pupil's day.
     press(Qt::Key_End);
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return item("dailyEntryStudentName") != nullptr; }));
+    ASSERT_TRUE(dialogShown("dailyEntryStudentName"));
     EXPECT_EQ(item("dailyEntryStudentName")->property("text").toString(), QStringLiteral("Adler, Anna"));
     ASSERT_TRUE(closeDialog());
 }
