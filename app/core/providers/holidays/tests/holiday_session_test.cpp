@@ -145,10 +145,17 @@ protected:
         ASSERT_TRUE(isWriteOk(test::waitFor(session->read(schoolYearViewCommandsProvider)
                                                 ->switchViewYear(QString::fromLatin1(label), YearChoiceReason::user))));
     }
-    qint64 cachedRows(const char* region)
+    qint64 cachedRows(const char* region, const char* label = nullptr)
     {
-        return count(QStringLiteral("SELECT COUNT(*) FROM holiday_cache_entries WHERE region = '")
-                     + QString::fromLatin1(region) + u'\'');
+        return count(
+            QStringLiteral("SELECT COUNT(*) FROM holiday_cache_entries WHERE region = '") + QString::fromLatin1(region)
+            + u'\''
+            + (label ? QStringLiteral(" AND school_year = '") + QString::fromLatin1(label) + u'\'' : QString()));
+    }
+    // Once the server has answered, the cache is written a moment later.
+    bool cached(const char* region, const char* label)
+    {
+        return test::waitUntil([&] { return cachedRows(region, label) > 0; });
     }
 
     std::shared_ptr<SessionLife> life = std::make_shared<SessionLife>();
@@ -172,15 +179,18 @@ TEST_F(HolidaySessionTest, TheWatcherKeepsTheCurrentNextAndViewedYearsOfTheRegio
 
     // Last year's view downloads it once; viewing it again with the same region asks nothing.
     view("24/25");
+    EXPECT_EQ(holidayRequests(3).mid(2), QStringList{QStringLiteral("2024 DE-BY")});
+    ASSERT_TRUE(cached("BY", "24/25"));
     view("25/26");
     view("24/25");
-    EXPECT_EQ(holidayRequests(3).mid(2), QStringList{QStringLiteral("2024 DE-BY")});
+    EXPECT_EQ(holidayRequests(3).size(), 3);
 
     // A new region downloads its three years and keeps Bavaria's; going back asks nothing.
     setRegion("BW");
     EXPECT_EQ(holidayRequests(6).mid(3),
               (QStringList{QStringLiteral("2025 DE-BW"), QStringLiteral("2026 DE-BW"), QStringLiteral("2024 DE-BW")}));
-    EXPECT_EQ(cachedRows("BY"), cachedRows("BW"));
+    ASSERT_TRUE(cached("BW", "24/25"));
+    EXPECT_TRUE(test::waitUntil([&] { return cachedRows("BY") == cachedRows("BW"); }));
     setRegion("BY");
     EXPECT_EQ(holidayRequests(6).size(), 6);
 
@@ -189,6 +199,7 @@ TEST_F(HolidaySessionTest, TheWatcherKeepsTheCurrentNextAndViewedYearsOfTheRegio
     session->invalidate(currentTimeProvider);
     view("26/27");
     EXPECT_EQ(holidayRequests(7).mid(6), QStringList{QStringLiteral("2027 DE-BY")});
+    ASSERT_TRUE(cached("BY", "27/28"));
 
     // Without its table the cache cannot be asked: the run fails under its label, and the next
     // changed pair runs again.
