@@ -1,5 +1,7 @@
 #include "packages/schema/sql_value.h"
 
+#include "packages/schema/sql_value_reads.h"
+
 #include "packages/core/app_error.h"
 
 namespace sorvantik {
@@ -45,44 +47,22 @@ const SqlValue& SqlRow::value(const QString& column) const
 
 qint64 SqlRow::integer(const QString& column) const
 {
-    const auto value = optionalInteger(column);
-    if (!value) {
-        throw StateError(QStringLiteral("Spalte ist NULL: ") + column);
-    }
-    return *value;
+    return integerOf(value(column), column);
 }
 
 std::optional<qint64> SqlRow::optionalInteger(const QString& column) const
 {
-    const SqlValue& v = value(column);
-    if (isNull(v)) {
-        return std::nullopt;
-    }
-    if (const auto* i = std::get_if<qint64>(&v)) {
-        return *i;
-    }
-    throw StateError(QStringLiteral("Spalte enthält keine Ganzzahl: ") + column);
+    return optionalIntegerOf(value(column), column);
 }
 
 QString SqlRow::text(const QString& column) const
 {
-    const auto value = optionalText(column);
-    if (!value) {
-        throw StateError(QStringLiteral("Spalte ist NULL: ") + column);
-    }
-    return *value;
+    return textOf(value(column), column);
 }
 
 std::optional<QString> SqlRow::optionalText(const QString& column) const
 {
-    const SqlValue& v = value(column);
-    if (isNull(v)) {
-        return std::nullopt;
-    }
-    if (const auto* s = std::get_if<QString>(&v)) {
-        return *s;
-    }
-    throw StateError(QStringLiteral("Spalte enthält keinen Text: ") + column);
+    return optionalTextOf(value(column), column);
 }
 
 }  // namespace sorvantik

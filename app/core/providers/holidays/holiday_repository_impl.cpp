@@ -2,6 +2,8 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/db_write_scope.h"
+#include "app/core/database/reader_watch.h"
+#include "app/core/database/connection/row_reader.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/watch_guard.h"
@@ -10,8 +12,13 @@
 #include "packages/schema/calendar_date_converter.h"
 #include "packages/schema/holidays_table.h"
 #include "packages/schema/instant_converter.h"
+#include "packages/schema/sql_value_reads.h"
 
 #include <QUuid>
+
+#include <sqlite3.h>
+
+#include <array>
 
 namespace sorvantik {
 
@@ -45,42 +52,64 @@ FieldCryptoContext nameContext(const QString& id)
     return FieldCryptoContext{id, fieldIdOf<db::HolidaysTable, &db::Holiday::encryptedName>()};
 }
 
+// The merged select's columns by position; an own row's columns bear the names of the holidays table.
+enum MergedColumn { fromCacheAt, startAt, endAt, nameAt, typeAt, idAt, sealedNameAt, sourceAt, updatedAt, hiddenAt };
+const std::array<QString, 10> mergedColumns{QStringLiteral("from_cache"),     QStringLiteral("start_date"),
+                                            QStringLiteral("end_date"),       QStringLiteral("name"),
+                                            QStringLiteral("holiday_type"),   QStringLiteral("id"),
+                                            QStringLiteral("encrypted_name"), QStringLiteral("source"),
+                                            QStringLiteral("updated_at"),     QStringLiteral("suppressed")};
+
+const QString cachePrefix = QStringLiteral("cache|");
+
 CalendarDay dayOf(const SqlRow& row, const QString& column)
 {
     return CalendarDateConverter::fromSql(row.value(column));
 }
 
-HolidayEntity fromOwnRow(const DataEncryptionService& encryption, const SqlRow& row, const QString& label,
-                         HolidaySource source)
+// An own row with its name still sealed; `value` gives a column by its merged position.
+template<typename Value>
+HolidayEntity sealedOwnHoliday(const Value& value, const QString& label, HolidaySource source)
 {
-    const QString id = row.text(QStringLiteral("id"));
-    return HolidayEntity{id,
-                         encryption.decryptField(row.text(QStringLiteral("encrypted_name")), nameContext(id)),
-                         DaySpan(dayOf(row, QStringLiteral("start_date")), dayOf(row, QStringLiteral("end_date"))),
-                         label,
-                         source,
-                         std::nullopt,
-                         InstantConverter::fromSql(row.value(QStringLiteral("updated_at")))};
+    return HolidayEntity{
+        textOf(value(idAt), mergedColumns[idAt]),
+        textOf(value(sealedNameAt), mergedColumns[sealedNameAt]),
+        DaySpan(CalendarDateConverter::fromSql(value(startAt)), CalendarDateConverter::fromSql(value(endAt))),
+        label,
+        source,
+        std::nullopt,
+        InstantConverter::fromSql(value(updatedAt))};
 }
 
-HolidayEntity fromMergedRow(const DataEncryptionService& encryption, const SqlRow& row, const QString& label)
+// One row of the merged select, an own row's name still sealed (strict: a value that does not
+// read throws).
+template<typename Value>
+HolidayEntity sealedMergedHoliday(const Value& value, const QString& label)
 {
-    if (row.integer(QStringLiteral("from_cache")) == 0) {
+    if (integerOf(value(fromCacheAt), mergedColumns[fromCacheAt]) == 0) {
         const HolidaySource source =
-            tryFromWire<HolidaySource>(row.optionalText(QStringLiteral("source")).value_or(QString()))
+            tryFromWire<HolidaySource>(optionalTextOf(value(sourceAt), mergedColumns[sourceAt]).value_or(QString()))
                 .value_or(HolidaySource::manual);
-        return fromOwnRow(encryption, row, label, source);
+        return sealedOwnHoliday(value, label, source);
     }
-    const CalendarDay start = dayOf(row, QStringLiteral("start_date"));
-    const CalendarDay end = dayOf(row, QStringLiteral("end_date"));
-    return HolidayEntity{QStringLiteral("cache|") + holidayKey(start, end),
-                         row.text(QStringLiteral("name")),
+    const CalendarDay start = CalendarDateConverter::fromSql(value(startAt));
+    const CalendarDay end = CalendarDateConverter::fromSql(value(endAt));
+    return HolidayEntity{cachePrefix + holidayKey(start, end),
+                         textOf(value(nameAt), mergedColumns[nameAt]),
                          DaySpan(start, end),
                          label,
-                         row.integer(QStringLiteral("suppressed")) != 0 ? HolidaySource::suppressed
-                                                                        : HolidaySource::backend,
-                         fromWire<HolidayType>(row.text(QStringLiteral("holiday_type"))),
+                         integerOf(value(hiddenAt), mergedColumns[hiddenAt]) != 0 ? HolidaySource::suppressed
+                                                                                  : HolidaySource::backend,
+                         fromWire<HolidayType>(textOf(value(typeAt), mergedColumns[typeAt])),
                          Instant::epoch()};
+}
+
+// Opens the name of an own row; the cache's names are stored in clear.
+void openName(const DataEncryptionService& encryption, HolidayEntity& holiday)
+{
+    if (!holiday.id.startsWith(cachePrefix)) {
+        holiday.name = encryption.decryptField(holiday.name, nameContext(holiday.id));
+    }
 }
 
 QList<HolidayEntity> mergedList(const DataEncryptionService& encryption, const SqlRows& rows, const QString& label)
@@ -88,10 +117,43 @@ QList<HolidayEntity> mergedList(const DataEncryptionService& encryption, const S
     QList<HolidayEntity> holidays;
     holidays.reserve(rows.size());
     for (const SqlRow& row : rows) {
-        holidays.append(fromMergedRow(encryption, row, label));
+        holidays.append(sealedMergedHoliday([&row](int column) -> const SqlValue& { return row.at(column); }, label));
+        openName(encryption, holidays.last());
     }
     return holidays;
 }
+
+// Builds the merged rows on the worker as it steps through them, straight from the statement; the
+// main thread only opens the own rows' names.
+class MergedHolidayReader final : public RowReader
+{
+public:
+    explicit MergedHolidayReader(QString label)
+        : m_label(std::move(label))
+    {
+    }
+
+    void begin(const std::shared_ptr<const SqlColumns>&, qsizetype expectedRows) override
+    {
+        m_holidays.reserve(expectedRows);
+    }
+    void row(sqlite3_stmt* statement) override
+    {
+        m_holidays.append(
+            sealedMergedHoliday([statement](int column) { return columnValue(statement, column); }, m_label));
+    }
+    QList<HolidayEntity> take(const DataEncryptionService& encryption)
+    {
+        for (HolidayEntity& holiday : m_holidays) {
+            openName(encryption, holiday);
+        }
+        return std::move(m_holidays);
+    }
+
+private:
+    QString m_label;
+    QList<HolidayEntity> m_holidays;
+};
 
 QSet<QString> yearsOf(const SqlRows& rows)
 {
@@ -137,9 +199,10 @@ QCoro::Task<QList<HolidayEntity>> HolidayRepositoryImpl::getHolidays(QString lab
     // The call holds what it needs: the repository may go away while the database answers.
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<DataEncryptionService> encryption = m_encryption;
-    auto query = database->select(mergedSql(false), {m_country, m_region, label});
-    const SqlRows rows = co_await std::move(query);
-    co_return mergedList(*encryption, rows, label);
+    auto reading = readThroughReader<QList<HolidayEntity>, MergedHolidayReader>(
+        database, mergedSql(false), {m_country, m_region, label}, std::make_shared<MergedHolidayReader>(label),
+        [encryption](MergedHolidayReader& reader) { return reader.take(*encryption); });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<HolidayEntity>> HolidayRepositoryImpl::getAllUserHolidays()
@@ -158,7 +221,10 @@ QList<HolidayEntity> HolidayRepositoryImpl::userHolidaysOf(const DataEncryptionS
     for (const SqlRow& row : rows) {
         // Strict: an unknown source fails the whole read.
         const HolidaySource source = fromWire<HolidaySource>(row.text(QStringLiteral("source")));
-        holidays.append(fromOwnRow(encryption, row, row.text(QStringLiteral("school_year")), source));
+        holidays.append(
+            sealedOwnHoliday([&row](int column) -> const SqlValue& { return row.value(mergedColumns[column]); },
+                             row.text(QStringLiteral("school_year")), source));
+        openName(encryption, holidays.last());
     }
     return holidays;
 }

@@ -205,18 +205,43 @@ TEST_F(HolidayRepositoryTest, CountsYearsAndDeletingAYearCoverOwnRowsAndTheCache
 TEST_F(HolidayRepositoryTest, ReadsAreStrictAboutNamesTypesAndSources)
 {
     auto repo = repository();
-    test::waitFor(repo->addHoliday(QStringLiteral("A"), DaySpan(day("2025-11-20"), day("2025-11-20")), y2526));
-    // A name sealed for another row does not open: the read fails rather than skip the row.
-    test::waitFor(db->update(
-        QStringLiteral("UPDATE holidays SET encrypted_name = ?"),
-        encryption->encryptField(QStringLiteral("A"), context(QStringLiteral("other"), "holidays.encrypted_name"))));
-    EXPECT_ANY_THROW(test::waitFor(repo->getHolidays(y2526)));
-    EXPECT_ANY_THROW(test::waitFor(repo->getAllUserHolidays()));
-
-    std::optional<std::exception_ptr> streamed;
-    Subscription watching =
-        repo->watchHolidays(y2526).listen([](const auto&) {}, [&](std::exception_ptr error) { streamed = error; });
-    EXPECT_TRUE(test::waitUntil([&] { return streamed.has_value(); }));
+    // Each stored fault fails the year's read and its watch rather than skip the row; the name's also
+    // the reads of the own rows.
+    struct Case
+    {
+        const char* what;
+        QString breaking;
+        QList<SqlValue> args;
+        bool ownRows;
+    };
+    const Case cases[] = {
+        {"a name sealed for another row",
+         QStringLiteral("UPDATE holidays SET encrypted_name = ?"),
+         {encryption->encryptField(QStringLiteral("A"), context(QStringLiteral("other"), "holidays.encrypted_name"))},
+         true},
+        {"a downloaded span that ends before it starts",
+         QStringLiteral("UPDATE holiday_cache_entries SET end_date = '2025-10-01'"),
+         {},
+         false},
+        {"an own day that is no day", QStringLiteral("UPDATE holidays SET start_date = '20.11.2025'"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::waitFor(db->remove(QStringLiteral("DELETE FROM holidays")));
+        cache(*repo, {fetched("Herbstferien", "2025-10-13", "2025-10-25")});
+        test::waitFor(repo->addHoliday(QStringLiteral("A"), DaySpan(day("2025-11-20"), day("2025-11-20")), y2526));
+        ASSERT_EQ(test::waitFor(repo->getHolidays(y2526)).size(), 2);
+        test::waitFor(db->update(c.breaking, c.args));
+        EXPECT_ANY_THROW(test::waitFor(repo->getHolidays(y2526)));
+        if (c.ownRows) {
+            EXPECT_ANY_THROW(test::waitFor(repo->getAllUserHolidays()));
+        }
+        std::optional<std::exception_ptr> streamed;
+        Subscription watching =
+            repo->watchHolidays(y2526).listen([](const auto&) {}, [&](std::exception_ptr error) { streamed = error; });
+        EXPECT_TRUE(test::waitUntil([&] { return streamed.has_value(); }));
+        watching.cancel();
+    }
 }
 
 }  // namespace
