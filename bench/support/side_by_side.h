@@ -189,10 +189,13 @@ class ProcessCpu
 {
 public:
     void start() { m_started = now(); }
+    // Leaves out what runs until resume(): the work a benchmark does with its timing paused.
+    void pause() { m_pausedAt = now(); }
+    void resume() { m_paused += now() - m_pausedAt; }
     void report(benchmark::State& state) const
     {
         if (state.iterations() > 0) {
-            state.counters["process_cpu_us"] = (now() - m_started) / double(state.iterations());
+            state.counters["process_cpu_us"] = (now() - m_started - m_paused) / double(state.iterations());
         }
     }
 
@@ -205,6 +208,8 @@ private:
     }
 
     double m_started = 0;
+    double m_pausedAt = 0;
+    double m_paused = 0;
 };
 
 // Runs the benchmarks given on the command line with the side-by-side tables at the end.

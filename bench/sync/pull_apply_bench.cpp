@@ -1,6 +1,9 @@
 // A pulled page of 500 grades applied by the page processor (decryption on a worker, merge against
 // the present rows and their clocks, one import with field clocks and debt settling) next to raw
-// sqlite3 inserting the same decrypted rows with the same upsert text in one transaction.
+// sqlite3 inserting the same decrypted rows with the same upsert text in one transaction. Both commit
+// with the database's own settings (rollback journal, synchronous FULL), so on a busy disk the
+// commit's flushes can outweigh the rows; process_cpu_us (every thread, the paused page building
+// left out) compares the work itself.
 #include "app/core/database/connection/native.h"
 #include "app/core/services/sync/build_db_sync_data_processor.h"
 #include "app/core/services/sync/sync_table_registry.h"
@@ -55,13 +58,18 @@ void BM_PageOurs(benchmark::State& state)
     // The rows are present: every page merges.
     sorvantik::test::waitFor(processor->processResponse(setup.page(0), Instant::now()));
     qint64 round = 1;
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         state.PauseTiming();
+        cpu.pause();
         const SyncRecordJson page = setup.page(round++);
+        cpu.resume();
         state.ResumeTiming();
         const ImportReport report = sorvantik::test::waitFor(processor->processResponse(page, Instant::now()));
         benchmark::DoNotOptimize(report);
     }
+    cpu.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_PageOurs)->Name("GradePageOf500/ours")->UseRealTime()->MinTime(2.0);
@@ -73,18 +81,23 @@ void BM_PageRaw(benchmark::State& state)
     const SqlStatement sample = spec.upsert(benchGrade(0, 0));
     bench::RawUpsert raw(databaseFilePath(), sample.sql);
     qint64 round = 0;
+    bench::ProcessCpu cpu;
+    cpu.start();
     for (auto _ : state) {
         state.PauseTiming();
+        cpu.pause();
         QList<QList<SqlValue>> rows;
         for (int i = 0; i < kRows; ++i) {
             rows.append(spec.upsert(benchGrade(i, round)).args);
         }
         ++round;
+        cpu.resume();
         state.ResumeTiming();
         if (!raw.writeInOneTransaction(rows)) {
             state.SkipWithError("upsert failed");
         }
     }
+    cpu.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_PageRaw)->Name("GradePageOf500/raw")->UseRealTime()->MinTime(2.0);

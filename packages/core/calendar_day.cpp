@@ -91,11 +91,9 @@ QDate CalendarDay::toDate() const
 
 QString CalendarDay::toIso() const
 {
-    const auto date = civil::civilFromDays(m_days);
-    const QString year = QString::number(std::llabs(date.year)).rightJustified(4, u'0');
-    return (date.year < 0 ? QStringLiteral("-") : QString()) + year + u'-'
-           + QString::number(date.month).rightJustified(2, u'0') + u'-'
-           + QString::number(date.day).rightJustified(2, u'0');
+    char16_t text[32];
+    const char16_t* end = civil::writeIsoDay(text, m_days);
+    return QString(reinterpret_cast<const QChar*>(text), end - text);
 }
 
 }  // namespace sorvantik

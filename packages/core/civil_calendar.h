@@ -60,4 +60,37 @@ constexpr int64_t daysFromCarried(int64_t year, int64_t month, int64_t day)
     return daysFromCivil(y, m, 1) + (day - 1);
 }
 
+// Writes `value` (not negative) in decimal, zero-padded to at least `width` digits; gives the end.
+constexpr char16_t* writePadded(char16_t* out, int64_t value, int width)
+{
+    char16_t digits[20] = {};
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = count; i < width; ++i) {
+        *out++ = u'0';
+    }
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+// Writes the day `epochDays` as "YYYY-MM-DD" ("-" before a year below 0); gives the end. Needs room
+// for 27 characters.
+constexpr char16_t* writeIsoDay(char16_t* out, int64_t epochDays)
+{
+    const Date date = civilFromDays(epochDays);
+    if (date.year < 0) {
+        *out++ = u'-';
+    }
+    out = writePadded(out, date.year < 0 ? -date.year : date.year, 4);
+    *out++ = u'-';
+    out = writePadded(out, date.month, 2);
+    *out++ = u'-';
+    return writePadded(out, date.day, 2);
+}
+
 }  // namespace sorvantik::civil

@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace sorvantik {
 
@@ -15,11 +17,6 @@ namespace {
 constexpr int64_t kMicrosPerSecond = 1'000'000;
 constexpr int64_t kMicrosPerDay = 86'400 * kMicrosPerSecond;
 constexpr int64_t kMaxMillis = 8'640'000'000'000'000;
-
-QString pad(int64_t value, int width)
-{
-    return QString::number(value).rightJustified(width, u'0');
-}
 
 // Microseconds since the epoch of a local wall-clock reading (fields already carried over).
 int64_t localToEpochMicros(int64_t wallMicros)
@@ -33,6 +30,54 @@ int64_t localToEpochMicros(int64_t wallMicros)
         QTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)),
         Qt::LocalTime);
     return local.toMSecsSinceEpoch() * 1000 + micros;
+}
+
+// The form this program writes, "YYYY-MM-DDTHH:MM:SS[.fraction]Z", read without the pattern below
+// (which reads it to the same value): microseconds since the epoch, or none for any other text.
+std::optional<int64_t> canonicalUtc(const QString& text)
+{
+    const qsizetype size = text.size();
+    if (size < 20 || text.at(size - 1) != u'Z') {
+        return std::nullopt;
+    }
+    const auto digits = [&](qsizetype from, qsizetype count) -> std::optional<int64_t> {
+        int64_t value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9') {
+                return std::nullopt;
+            }
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':' || text.at(16) != u':') {
+        return std::nullopt;
+    }
+    int64_t fractionMicros = 0;
+    if (size > 20) {
+        // Longer fractions are left to the pattern.
+        const qsizetype fractionDigits = size - 21;
+        if (text.at(19) != u'.' || fractionDigits < 1 || fractionDigits > 9 || !digits(20, fractionDigits)) {
+            return std::nullopt;
+        }
+        // The first six digits count, filled up to six.
+        fractionMicros = *digits(20, std::min<qsizetype>(fractionDigits, 6));
+        for (qsizetype i = fractionDigits; i < 6; ++i) {
+            fractionMicros *= 10;
+        }
+    }
+    const auto year = digits(0, 4);
+    const auto month = digits(5, 2);
+    const auto day = digits(8, 2);
+    const auto hours = digits(11, 2);
+    const auto minutes = digits(14, 2);
+    const auto seconds = digits(17, 2);
+    if (!year || !month || !day || !hours || !minutes || !seconds) {
+        return std::nullopt;
+    }
+    return civil::daysFromCarried(*year, *month, *day) * kMicrosPerDay
+           + ((*hours * 60 + *minutes) * 60 + *seconds) * kMicrosPerSecond + fractionMicros;
 }
 
 }  // namespace
@@ -66,6 +111,9 @@ std::optional<Instant> Instant::tryParseIso(const QString& text)
 {
     if (const auto day = CalendarDay::tryParse(text)) {
         return Instant(day->epochDays() * kMicrosPerDay);
+    }
+    if (const auto canonical = canonicalUtc(text)) {
+        return Instant(*canonical);
     }
     // Date, optional time, optional zone; "-" and ":" may be left out. \z, not $: a trailing
     // line break is not part of a date.
@@ -133,12 +181,21 @@ QString Instant::toIso() const
     const int64_t ofDay = m_micros - days * kMicrosPerDay;
     const int64_t seconds = ofDay / kMicrosPerSecond;
     const int64_t micros = ofDay % kMicrosPerSecond;
-    QString text = CalendarDay::fromEpochDays(days).toIso() + u'T' + pad(seconds / 3600, 2) + u':'
-                   + pad(seconds / 60 % 60, 2) + u':' + pad(seconds % 60, 2) + u'.' + pad(micros / 1000, 3);
+    char16_t text[64];
+    char16_t* end = civil::writeIsoDay(text, days);
+    *end++ = u'T';
+    end = civil::writePadded(end, seconds / 3600, 2);
+    *end++ = u':';
+    end = civil::writePadded(end, seconds / 60 % 60, 2);
+    *end++ = u':';
+    end = civil::writePadded(end, seconds % 60, 2);
+    *end++ = u'.';
+    end = civil::writePadded(end, micros / 1000, 3);
     if (micros % 1000 != 0) {
-        text += pad(micros % 1000, 3);
+        end = civil::writePadded(end, micros % 1000, 3);
     }
-    return text + u'Z';
+    *end++ = u'Z';
+    return QString(reinterpret_cast<const QChar*>(text), end - text);
 }
 
 }  // namespace sorvantik

@@ -132,9 +132,9 @@ Instant SyncMember<Instant>::read(const SyncRecordJson& member, const QString& t
     return Instant::parseIso(text(member, table, name));
 }
 
-const SyncRecordJson* presentMember(const SyncRecordJson& record, const QString& name)
+const SyncRecordJson* presentMember(const SyncRecordJson& record, const std::string& key)
 {
-    const auto it = record.find(name.toStdString());
+    const auto it = record.find(key);
     if (it == record.end() || it->is_null()) {
         return nullptr;
     }

@@ -12,9 +12,11 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace sorvantik {
 
@@ -66,14 +68,14 @@ struct SyncMember<Instant>
     static Instant read(const SyncRecordJson& member, const QString& table, const QString& name);
 };
 
-// The member, or nullptr when it is missing or null.
-const SyncRecordJson* presentMember(const SyncRecordJson& record, const QString& name);
+// The member under `key` (the name in UTF-8), or nullptr when it is missing or null.
+const SyncRecordJson* presentMember(const SyncRecordJson& record, const std::string& key);
 [[noreturn]] void throwMissingMember(const QString& table, const QString& name);
 
 template<typename T>
-T readMember(const SyncRecordJson& record, const QString& table, const QString& name)
+T readMember(const SyncRecordJson& record, const QString& table, const QString& name, const std::string& key)
 {
-    const SyncRecordJson* member = presentMember(record, name);
+    const SyncRecordJson* member = presentMember(record, key);
     if (!member) {
         throwMissingMember(table, name);
     }
@@ -81,9 +83,10 @@ T readMember(const SyncRecordJson& record, const QString& table, const QString& 
 }
 
 template<typename T>
-requires IsOptional<T>::value T readMember(const SyncRecordJson& record, const QString& table, const QString& name)
+requires IsOptional<T>::value T readMember(const SyncRecordJson& record, const QString& table, const QString& name,
+                                           const std::string& key)
 {
-    const SyncRecordJson* member = presentMember(record, name);
+    const SyncRecordJson* member = presentMember(record, key);
     if (!member) {
         return std::nullopt;
     }
@@ -110,16 +113,19 @@ struct SyncRecord
             using C = std::remove_cvref_t<decltype(column)>;
             values[index] = detail::syncValue(row.*C::member);
         });
+        // The names are distinct: appended in member order without a search.
         SyncRecordJson record = SyncRecordJson::object();
+        auto& members = record.get_ref<SyncRecordJson::object_t&>();
+        members.reserve(values.size());
         for (const int index : memberIndices()) {
-            record[Table::columnNames().at(index).toStdString()] = std::move(values[std::size_t(index)]);
+            members.emplace_back(keys().at(std::size_t(index)), std::move(values[std::size_t(index)]));
         }
         return record;
     }
 
     static Row fromSyncJson(const SyncRecordJson& record)
     {
-        detail::requireObject(record, Table::entityName());
+        detail::requireObject(record, tableName());
         return readAll(record, std::make_index_sequence<Table::columnCount()>());
     }
 
@@ -136,6 +142,24 @@ struct SyncRecord
 private:
     template<std::size_t I>
     using FieldAt = typename std::remove_cvref_t<decltype(std::get<I>(Table::columnList))>::Field;
+
+    // The column names in UTF-8, in column order, and the table's name, made once.
+    static const std::vector<std::string>& keys()
+    {
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> list;
+            for (const QString& name : Table::columnNames()) {
+                list.push_back(name.toStdString());
+            }
+            return list;
+        }();
+        return names;
+    }
+    static const QString& tableName()
+    {
+        static const QString name = Table::entityName();
+        return name;
+    }
 
     static const QList<int>& memberIndices()
     {
@@ -160,7 +184,8 @@ private:
     template<std::size_t I, typename Fields>
     static void readInto(const SyncRecordJson& record, Fields& fields)
     {
-        std::get<I>(fields) = detail::readMember<FieldAt<I>>(record, Table::entityName(), Table::columnNames().at(I));
+        std::get<I>(fields) =
+            detail::readMember<FieldAt<I>>(record, tableName(), Table::columnNames().at(I), keys().at(I));
     }
 };
 

@@ -6,10 +6,13 @@
 namespace sorvantik {
 
 ClientMergeResult mergeIncomingRecord(const SyncRecordJson& incoming, const FieldClockMap& localClocks,
-                                      const SyncRecordJson& localRow, const ColumnSet& openFields,
+                                      SyncRecordJson localRow, const ColumnSet& openFields,
                                       const std::optional<FieldClockMap>& incomingClocks)
 {
-    ClientMergeResult result{localRow, {}};
+    // The local "updated_at" is compared below, after the row has become the result.
+    const std::optional<QString> localUpdatedAt =
+        openFields.empty() ? std::nullopt : textMember(localRow, "updated_at");
+    ClientMergeResult result{std::move(localRow), {}};
     for (const QString& column : openFields) {
         if (const auto clock = localClocks.find(column); clock != localClocks.end()) {
             result.clocks[column] = clock->second;
@@ -29,8 +32,7 @@ ClientMergeResult mergeIncomingRecord(const SyncRecordJson& incoming, const Fiel
     }
     if (const auto incomingUpdatedAt = textMember(incoming, "updated_at")) {
         const bool take =
-            openFields.empty()
-            || ParsedHlc::parse(incomingUpdatedAt).compareTo(ParsedHlc::parse(textMember(localRow, "updated_at"))) > 0;
+            openFields.empty() || ParsedHlc::parse(incomingUpdatedAt).compareTo(ParsedHlc::parse(localUpdatedAt)) > 0;
         if (take) {
             result.row["updated_at"] = incomingUpdatedAt->toStdString();
         }

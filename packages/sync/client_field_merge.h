@@ -20,7 +20,7 @@ struct ClientMergeResult
 // accepted yet), which keep their local value and clock. The meta columns are never merged;
 // "updated_at" follows the incoming row unless open fields remain and it is not newer.
 ClientMergeResult mergeIncomingRecord(const SyncRecordJson& incoming, const FieldClockMap& localClocks,
-                                      const SyncRecordJson& localRow, const ColumnSet& openFields,
+                                      SyncRecordJson localRow, const ColumnSet& openFields,
                                       const std::optional<FieldClockMap>& incomingClocks);
 
 }  // namespace sorvantik

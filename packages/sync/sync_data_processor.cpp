@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace sorvantik {
 
@@ -335,7 +336,7 @@ QCoro::Task<void> SyncDataProcessor::apply(SyncImportScope& scope, std::shared_p
     co_await settleInto(scope, written, DeviceCounterEvent::settledImported, p.tally);
 
     if (!p.clocks.empty()) {
-        co_await ports.clocks->replace(scope, p.clocks);
+        co_await ports.clocks->replace(scope, std::exchange(p.clocks, {}));
     }
 
     co_await applyDeletions(scope, p);
@@ -365,22 +366,34 @@ QCoro::Task<void> SyncDataProcessor::mergeWithLocal(SyncImportScope& scope, Page
                 ++page.withoutId[table.name];
             }
         }
+        const auto openOfTable = page.open.find(table.name);
         QList<QString> ids;
+        // The local clocks matter only for the open fields, which keep theirs.
+        QList<QString> withOpenFields;
         for (const auto& [id, row] : kept) {
             ids.append(id);
+            if (openOfTable != page.open.end()) {
+                const auto open = openOfTable->second.find(id);
+                if (open != openOfTable->second.end() && open->second && !open->second->empty()) {
+                    withOpenFields.append(id);
+                }
+            }
         }
         std::map<QString, SyncRecordJson> localRows;
         ClocksById localClocks;
         if (!ids.isEmpty()) {
-            const QList<SyncRecordJson> locals = co_await ports.store->rowsAsJson(&scope, table.name, ids);
-            for (const SyncRecordJson& local : locals) {
+            QList<SyncRecordJson> locals = co_await ports.store->rowsAsJson(&scope, table.name, ids);
+            for (SyncRecordJson& local : locals) {
                 if (const auto id = textOf(local, table.primaryKey)) {
-                    localRows[*id] = local;
+                    localRows[*id] = std::move(local);
                 }
             }
-            localClocks = co_await ports.clocks->clocksFor(&scope, table.name, ids);
+            if (!withOpenFields.isEmpty()) {
+                localClocks = co_await ports.clocks->clocksFor(&scope, table.name, withOpenFields);
+            }
         }
-        const auto openOfTable = page.open.find(table.name);
+        // A local row is merged into once, unless the page repeats its id.
+        const bool takeLocal = QSet<QString>(ids.begin(), ids.end()).size() == ids.size();
         SyncRecordJson merged = SyncRecordJson::array();
         for (auto& [id, row] : kept) {
             std::optional<ColumnSet> openFields;
@@ -396,23 +409,24 @@ QCoro::Task<void> SyncDataProcessor::mergeWithLocal(SyncImportScope& scope, Page
             }
             const RecordRef record{id, table.name};
             try {
-                const std::optional<FieldClockMap> incomingClocks = clocksOf(row);
+                std::optional<FieldClockMap> incomingClocks = clocksOf(row);
                 row.erase("field_clocks");
                 const auto local = localRows.find(id);
                 if (local == localRows.end()) {
                     if (incomingClocks) {
-                        page.clocks[record] = *incomingClocks;
+                        page.clocks[record] = std::move(*incomingClocks);
                     }
                     merged.push_back(std::move(row));
                     continue;
                 }
                 const auto clocks = localClocks.find(id);
                 const FieldClockMap noClocks;
-                const ClientMergeResult result =
-                    mergeIncomingRecord(row, clocks == localClocks.end() ? noClocks : clocks->second, local->second,
+                ClientMergeResult result =
+                    mergeIncomingRecord(row, clocks == localClocks.end() ? noClocks : clocks->second,
+                                        takeLocal ? std::move(local->second) : SyncRecordJson(local->second),
                                         openFields.value_or(ColumnSet()), incomingClocks);
-                page.clocks[record] = result.clocks;
-                merged.push_back(result.row);
+                page.clocks[record] = std::move(result.clocks);
+                merged.push_back(std::move(result.row));
             } catch (const FormatException&) {
                 page.malformed.append(record);
             } catch (const SyncRecordJson::exception&) {

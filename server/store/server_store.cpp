@@ -210,8 +210,11 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
         fail(error);
     }
     if (m_postgres) {
-        // The schema's "already exists, skipping" at every start is no news for the operator.
-        if (!QSqlQuery(connection->db).exec(QStringLiteral("SET client_min_messages TO warning"))) {
+        // The schema's "already exists, skipping" at every start is no news for the operator. A prepared
+        // statement is planned for its values each time: a generic plan made while a table was small
+        // (a new server's) stays a scan of the whole table as the table grows.
+        if (!QSqlQuery(connection->db).exec(QStringLiteral("SET client_min_messages TO warning"))
+            || !QSqlQuery(connection->db).exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"))) {
             const QSqlError error = connection->db.lastError();
             closeConnection(std::move(connection));
             fail(error);
@@ -603,6 +606,28 @@ int ServerStore::execute(const QString& sql, const QVariantList& binds)
     return changed;
 }
 
+void ServerStore::executeGrouped(const std::function<QString(qsizetype)>& shape, const QVariantList& binds,
+                                 const std::vector<QVariantList>& rows)
+{
+    static constexpr std::array<qsizetype, 3> kSizes{100, 10, 1};
+    for (std::size_t from = 0; from < rows.size();) {
+        const auto left = qsizetype(rows.size() - from);
+        const qsizetype size = *std::find_if(kSizes.begin(), kSizes.end(), [&](qsizetype n) { return n <= left; });
+        QVariantList all = binds;
+        for (qsizetype i = 0; i < size; ++i) {
+            all.append(rows[from + std::size_t(i)]);
+        }
+        execute(shape(size), all);
+        from += std::size_t(size);
+    }
+}
+
+void ServerStore::deferWrites(std::function<void()> flush, std::function<void()> drop)
+{
+    m_flushDeferred = std::move(flush);
+    m_dropDeferred = std::move(drop);
+}
+
 void ServerStore::clear()
 {
     transaction([&] {
@@ -658,6 +683,14 @@ void ServerStore::begin()
 void ServerStore::commit()
 {
     Connection& own = *m_writing;
+    if (own.transactionDepth == 1 && m_flushDeferred) {
+        try {
+            m_flushDeferred();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
     if (--own.transactionDepth > 0) {
         return;
     }
@@ -688,6 +721,9 @@ void ServerStore::rollback()
         return;
     }
     const std::unique_ptr<Writing> writing = std::move(m_transaction);
+    if (m_dropDeferred) {
+        m_dropDeferred();
+    }
     own.db.rollback();
 }
 

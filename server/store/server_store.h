@@ -86,6 +86,16 @@ public:
     std::optional<Row> selectOne(const QString& sql, const QVariantList& binds = {}) const;
     // Answers the number of rows changed.
     int execute(const QString& sql, const QVariantList& binds = {});
+    // Runs a statement over rows in groups of a few fixed sizes, each size one prepared statement
+    // (a round trip per group, not per row): `shape(n)` writes the statement for n rows, whose
+    // values follow `binds`.
+    void executeGrouped(const std::function<QString(qsizetype)>& shape, const QVariantList& binds,
+                        const std::vector<QVariantList>& rows);
+    // True while the calling thread's transaction is open.
+    bool inTransaction() const { return m_writerThread.load() == QThread::currentThread(); }
+    // Writes the owner gathers during a transaction: `flush` runs before the outermost commit
+    // (inside the transaction), `drop` after a rollback. One owner per store.
+    void deferWrites(std::function<void()> flush, std::function<void()> drop);
 
     // Runs the work in one transaction (nested calls join the outer one), holding the write lock
     // throughout; a fault rolls it back and passes on.
@@ -193,6 +203,8 @@ private:
     // The connection that hears other processes' notifications.
     std::unique_ptr<Connection> m_listening;
     std::atomic<QThread*> m_writerThread = nullptr;
+    std::function<void()> m_flushDeferred;
+    std::function<void()> m_dropDeferred;
     // The open transaction's hold of the write lock.
     std::unique_ptr<Writing> m_transaction;
     int m_logFile = -1;

@@ -5,6 +5,9 @@
 
 #include <QSqlQuery>
 
+#include <map>
+#include <utility>
+
 namespace sorvantik::server {
 
 namespace {
@@ -29,6 +32,16 @@ const QString kRecordColumns =
 SyncData::SyncData(ServerStore& store)
     : m_store(store)
 {
+    m_store.deferWrites([this] { flush(); },
+                        [this] {
+                            m_puts.clear();
+                            m_putKeys.clear();
+                        });
+}
+
+SyncData::~SyncData()
+{
+    m_store.deferWrites({}, {});
 }
 
 QString SyncData::newEpoch()
@@ -38,6 +51,7 @@ QString SyncData::newEpoch()
 
 SyncPosition SyncData::lockPosition(const QString& accountId)
 {
+    flush();
     // The upsert takes the row's write lock until the transaction ends (BEGIN IMMEDIATE holds the
     // whole file on SQLite), so requests of one account run one after the other across processes.
     // seq counts on in this row, never in a sequence: numbers then follow the order of commits, and
@@ -57,6 +71,7 @@ SyncPosition SyncData::lockPosition(const QString& accountId)
 
 void SyncData::savePosition(const QString& accountId, const SyncPosition& position)
 {
+    flush();
     m_store.execute(QStringLiteral("INSERT INTO sync_accounts (account_id, epoch, seq, horizon, inbox_seq)"
                                    " VALUES (?, ?, ?, ?, ?) ON CONFLICT (account_id) DO UPDATE SET"
                                    " epoch = excluded.epoch, seq = excluded.seq, horizon = excluded.horizon,"
@@ -98,6 +113,7 @@ std::optional<StoredRecord> SyncData::record(const QString& accountId, const QSt
 
 std::optional<StoredText> SyncData::recordText(const QString& accountId, const QString& table, const QString& id) const
 {
+    flush();
     std::optional<StoredText> record;
     m_store.forEach(
         QStringLiteral("SELECT ") + kRecordColumns
@@ -108,6 +124,7 @@ std::optional<StoredText> SyncData::recordText(const QString& accountId, const Q
 
 std::vector<StoredText> SyncData::records(const QString& accountId, const QString& table, const QStringList& ids) const
 {
+    flush();
     std::vector<StoredText> found;
     m_store.forEachIn(
         QStringLiteral("SELECT ") + kRecordColumns
@@ -130,32 +147,89 @@ void SyncData::put(const QString& accountId, const StoredRecord& record, const s
 void SyncData::put(const QString& accountId, const StoredText& record, const std::vector<RecordLink>& parents,
                    bool fresh)
 {
-    const QVariant rowText = record.row.isNull() ? ServerStore::text(std::nullopt) : m_store.utf8Text(record.row);
-    m_store.execute(
-        QStringLiteral("INSERT INTO sync_records (account_id, table_name, record_id, row_json, clocks_json, deleted,"
-                       " deleted_hlc, seq) VALUES (?, ?, ?, CAST(? AS TEXT), CAST(? AS TEXT), ?, ?, ?) ON CONFLICT"
-                       " (account_id, table_name, record_id) DO UPDATE SET row_json = excluded.row_json,"
-                       " clocks_json = excluded.clocks_json, deleted = excluded.deleted,"
-                       " deleted_hlc = excluded.deleted_hlc, seq = excluded.seq"),
-        {accountId, record.table, record.id, rowText, m_store.utf8Text(record.clocks), int(record.deleted),
-         ServerStore::text(record.deleted ? std::optional<QString>(record.deletedHlc) : std::nullopt), record.seq});
-    if (!fresh) {
-        m_store.execute(
-            QStringLiteral("DELETE FROM sync_links WHERE account_id = ? AND table_name = ? AND record_id = ?"),
-            {accountId, record.table, record.id});
-    }
-    if (record.deleted) {
+    if (!m_store.inTransaction()) {
+        write({Put{accountId, record, parents, fresh}});
         return;
     }
-    for (const RecordLink& parent : parents) {
-        m_store.execute(QStringLiteral("INSERT INTO sync_links (account_id, table_name, record_id, parent_table,"
-                                       " parent_id) VALUES (?, ?, ?, ?, ?)"),
-                        {accountId, record.table, record.id, parent.table, parent.id});
+    const QString key = accountId + QChar(0) + record.table + QChar(0) + record.id;
+    if (m_putKeys.contains(key)) {
+        flush();
     }
+    m_putKeys.insert(key);
+    m_puts.push_back(Put{accountId, record, parents, fresh});
+}
+
+void SyncData::flush() const
+{
+    // Another thread's reads find the transaction not theirs and leave the puts alone.
+    if (!m_store.inTransaction() || m_puts.empty()) {
+        return;
+    }
+    const std::vector<Put> puts = std::exchange(m_puts, {});
+    m_putKeys.clear();
+    write(puts);
+}
+
+void SyncData::write(const std::vector<Put>& puts) const
+{
+    // Records, then the links of the records stored before, then the new links: each step over
+    // every record, as the records' own statements one after the other would leave them.
+    std::vector<QVariantList> rows;
+    rows.reserve(puts.size());
+    for (const Put& put : puts) {
+        const StoredText& record = put.record;
+        rows.push_back({put.accountId, record.table, record.id,
+                        record.row.isNull() ? ServerStore::text(std::nullopt) : m_store.utf8Text(record.row),
+                        m_store.utf8Text(record.clocks), int(record.deleted),
+                        ServerStore::text(record.deleted ? std::optional<QString>(record.deletedHlc) : std::nullopt),
+                        record.seq});
+    }
+    m_store.executeGrouped(
+        [](qsizetype n) {
+            return QStringLiteral("INSERT INTO sync_records (account_id, table_name, record_id, row_json, clocks_json,"
+                                  " deleted, deleted_hlc, seq) VALUES ")
+                   + QStringList(n, QStringLiteral("(?, ?, ?, CAST(? AS TEXT), CAST(? AS TEXT), ?, ?, ?)"))
+                         .join(QStringLiteral(", "))
+                   + QStringLiteral(" ON CONFLICT (account_id, table_name, record_id) DO UPDATE SET"
+                                    " row_json = excluded.row_json, clocks_json = excluded.clocks_json,"
+                                    " deleted = excluded.deleted, deleted_hlc = excluded.deleted_hlc,"
+                                    " seq = excluded.seq");
+        },
+        {}, rows);
+
+    std::map<std::pair<QString, QString>, std::vector<QVariantList>> stale;
+    std::vector<QVariantList> links;
+    for (const Put& put : puts) {
+        if (!put.fresh) {
+            stale[{put.accountId, put.record.table}].push_back({put.record.id});
+        }
+        if (!put.record.deleted) {
+            for (const RecordLink& parent : put.parents) {
+                links.push_back({put.accountId, put.record.table, put.record.id, parent.table, parent.id});
+            }
+        }
+    }
+    for (const auto& [owner, ids] : stale) {
+        m_store.executeGrouped(
+            [](qsizetype n) {
+                return QStringLiteral(
+                           "DELETE FROM sync_links WHERE account_id = ? AND table_name = ? AND record_id IN (")
+                       + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+            },
+            {owner.first, owner.second}, ids);
+    }
+    m_store.executeGrouped(
+        [](qsizetype n) {
+            return QStringLiteral("INSERT INTO sync_links (account_id, table_name, record_id, parent_table, parent_id)"
+                                  " VALUES ")
+                   + QStringList(n, QStringLiteral("(?, ?, ?, ?, ?)")).join(QStringLiteral(", "));
+        },
+        {}, links);
 }
 
 std::vector<RecordLink> SyncData::liveChildren(const QString& accountId, const QString& table, const QString& id) const
 {
+    flush();
     std::vector<RecordLink> children;
     for (const auto& row :
          m_store.select(QStringLiteral("SELECT table_name, record_id FROM sync_links WHERE account_id = ?"
@@ -169,6 +243,7 @@ std::vector<RecordLink> SyncData::liveChildren(const QString& accountId, const Q
 
 std::vector<StoredText> SyncData::after(const QString& accountId, qint64 seq, int limit) const
 {
+    flush();
     std::vector<StoredText> records;
     m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
                         + QStringLiteral(" FROM sync_records WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?"),
@@ -179,6 +254,7 @@ std::vector<StoredText> SyncData::after(const QString& accountId, qint64 seq, in
 std::vector<StoredRecord> SyncData::all(const QString& accountId, const std::optional<QString>& table,
                                         const std::optional<bool>& deleted) const
 {
+    flush();
     QString sql =
         QStringLiteral("SELECT ") + kRecordColumns + QStringLiteral(" FROM sync_records WHERE account_id = ?");
     QVariantList binds{accountId};
@@ -198,12 +274,14 @@ std::vector<StoredRecord> SyncData::all(const QString& accountId, const std::opt
 
 void SyncData::purgeTombstones(const QString& accountId, qint64 seq)
 {
+    flush();
     m_store.execute(QStringLiteral("DELETE FROM sync_records WHERE account_id = ? AND deleted = 1 AND seq <= ?"),
                     {accountId, seq});
 }
 
 void SyncData::addConflict(const QString& accountId, const QString& clientId, qint64 seq, const Json& entry)
 {
+    flush();
     m_store.execute(QStringLiteral("INSERT INTO sync_conflicts (account_id, client_id, seq, entry_json)"
                                    " VALUES (?, ?, ?, ?)"),
                     {accountId, clientId, seq, jsonText(entry)});
@@ -211,6 +289,7 @@ void SyncData::addConflict(const QString& accountId, const QString& clientId, qi
 
 bool SyncData::hasConflict(const QString& accountId, const QString& clientId, const Json& entry) const
 {
+    flush();
     Json withoutSeq = entry;
     withoutSeq.erase("seq");
     for (const Json& stored : conflicts(accountId, clientId)) {
@@ -225,6 +304,7 @@ bool SyncData::hasConflict(const QString& accountId, const QString& clientId, co
 
 std::vector<Json> SyncData::conflicts(const QString& accountId, const std::optional<QString>& clientId) const
 {
+    flush();
     QString sql = QStringLiteral("SELECT client_id, entry_json FROM sync_conflicts WHERE account_id = ?");
     QVariantList binds{accountId};
     if (clientId) {
@@ -240,6 +320,7 @@ std::vector<Json> SyncData::conflicts(const QString& accountId, const std::optio
 
 void SyncData::acknowledge(const QString& accountId, const QString& clientId, qint64 seq)
 {
+    flush();
     m_store.execute(QStringLiteral("DELETE FROM sync_conflicts WHERE account_id = ? AND client_id = ? AND seq <= ?"),
                     {accountId, clientId, seq});
 }
@@ -247,6 +328,7 @@ void SyncData::acknowledge(const QString& accountId, const QString& clientId, qi
 void SyncData::addCount(const QString& accountId, const QString& clientId, const QString& event, const QString& table,
                         qint64 amount)
 {
+    flush();
     m_store.execute(QStringLiteral("INSERT INTO sync_device_counts (account_id, client_id, event, table_name, amount)"
                                    " VALUES (?, ?, ?, ?, ?) ON CONFLICT (account_id, client_id, event, table_name)"
                                    " DO UPDATE SET amount = sync_device_counts.amount + excluded.amount"),
@@ -255,6 +337,7 @@ void SyncData::addCount(const QString& accountId, const QString& clientId, const
 
 Json SyncData::counts(const QString& accountId) const
 {
+    flush();
     Json counts = Json::array();
     for (const auto& row : m_store.select(QStringLiteral("SELECT client_id, event, table_name, amount FROM"
                                                          " sync_device_counts WHERE account_id = ?"
@@ -270,6 +353,7 @@ Json SyncData::counts(const QString& accountId) const
 
 qint64 SyncData::snapshot(const QString& accountId, qint64 nowMs)
 {
+    flush();
     const auto last = m_store.selectOne(QStringLiteral("SELECT MAX(id) AS last FROM sync_snapshots"));
     const qint64 id = (last ? last->value(QStringLiteral("last")).toLongLong() : 0) + 1;
     m_store.execute(QStringLiteral("INSERT INTO sync_snapshots (id, account_id, created_ms) VALUES (?, ?, ?)"),
@@ -284,6 +368,7 @@ qint64 SyncData::snapshot(const QString& accountId, qint64 nowMs)
 bool SyncData::restore(const QString& accountId, qint64 snapshotId,
                        const std::function<std::vector<RecordLink>(const StoredRecord&)>& parentsOf)
 {
+    flush();
     if (!m_store.selectOne(QStringLiteral("SELECT id FROM sync_snapshots WHERE id = ? AND account_id = ?"),
                            {snapshotId, accountId})) {
         return false;

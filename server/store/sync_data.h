@@ -2,6 +2,7 @@
 
 #include "server/store/server_store.h"
 
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,9 @@ class SyncData
 {
 public:
     explicit SyncData(ServerStore& store);
+    ~SyncData();
+    SyncData(const SyncData&) = delete;
+    SyncData& operator=(const SyncData&) = delete;
 
     // The account's position, locked until the transaction ends (call it first in every
     // transaction of the account); made with a new epoch at the first use.
@@ -74,7 +78,9 @@ public:
     // Inserts or replaces the record; its links are the given parents. A fresh record (not stored
     // before) has no links to replace. Row and clocks are stored as the compact JSON text of their
     // values (a text value too: as a JSON string), so every stored text is JSON of this server's
-    // writing.
+    // writing. Inside a transaction the rows are gathered and written a hundred to a statement
+    // before anything else of this class runs and before the commit: on PostgreSQL every statement
+    // is a round trip.
     void put(const QString& accountId, const StoredRecord& record, const std::vector<RecordLink>& parents,
              bool fresh = false);
     // The same for a record given as its JSON texts, which must be compact JSON of such values.
@@ -116,9 +122,23 @@ public:
     static nlohmann::ordered_json parsedOr(const QByteArray& text);
 
 private:
+    struct Put
+    {
+        QString accountId;
+        StoredText record;
+        std::vector<RecordLink> parents;
+        bool fresh = false;
+    };
+
     static StoredText textOf(const QSqlQuery& query);
+    // Writes the gathered puts; only the transaction's own thread has any.
+    void flush() const;
+    void write(const std::vector<Put>& puts) const;
 
     ServerStore& m_store;
+    // The open transaction's puts, and their keys: a record put twice is written in between.
+    mutable std::vector<Put> m_puts;
+    mutable QSet<QString> m_putKeys;
 };
 
 }  // namespace sorvantik::server

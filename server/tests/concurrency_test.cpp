@@ -1,3 +1,4 @@
+#include "packages/core/app_error.h"
 #include "server/core/handler_pool.h"
 #include "server/store/server_store.h"
 #include "server/store/sync_data.h"
@@ -244,6 +245,60 @@ TEST(ServerStoreThreads, RowsGoInAsUtf8TextAndComeBackWhole)
         store.selectOne(QStringLiteral("SELECT typeof(row_json) AS r, typeof(clocks_json) AS c FROM sync_records"));
     EXPECT_EQ(types->value(QStringLiteral("r")).toString(), QStringLiteral("text"));
     EXPECT_EQ(types->value(QStringLiteral("c")).toString(), QStringLiteral("text"));
+}
+
+// Puts inside a transaction are gathered into statements of many rows: what the transaction reads
+// meanwhile sees them, a record put twice ends as its last put with only its last links, and a
+// rolled back transaction leaves nothing for the next one to write.
+TEST(ServerStoreThreads, GatheredPutsAreReadWithinTheirTransactionAndGoneAfterARollback)
+{
+    QTemporaryDir dir;
+    ServerStore store(dir.filePath(QStringLiteral("server.sqlite")));
+    SyncData data(store);
+    const QString account = QStringLiteral("konto");
+    const QString table = QStringLiteral("students");
+    const auto text = [&](const char* id, const QByteArray& row, qint64 seq) {
+        return StoredText{table, QString::fromLatin1(id), row, QByteArrayLiteral("{}"), false, QString(), seq};
+    };
+    const auto parents = [&](const char* id) {
+        QStringList names;
+        for (const auto& row : store.select(QStringLiteral("SELECT parent_id FROM sync_links WHERE record_id = ?"
+                                                           " ORDER BY parent_id"),
+                                            {QString::fromLatin1(id)})) {
+            names.append(row.value(QStringLiteral("parent_id")).toString());
+        }
+        return names;
+    };
+    store.transaction([&] {
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray id = "s" + QByteArray::number(i);
+            data.put(account, text(id.constData(), "{\"n\":" + QByteArray::number(i) + "}", i + 1),
+                     {RecordLink{QStringLiteral("school_classes"), QStringLiteral("c1")}}, true);
+        }
+        const auto seen = data.recordText(account, table, QStringLiteral("s149"));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->row, QByteArrayLiteral("{\"n\":149}"));
+        data.put(account, text("s7", "{\"n\":\"neu\"}", 151),
+                 {RecordLink{QStringLiteral("school_classes"), QStringLiteral("c2")}});
+        data.put(account, text("s7", "{\"n\":\"neuer\"}", 152),
+                 {RecordLink{QStringLiteral("school_classes"), QStringLiteral("c3")}});
+    });
+    EXPECT_EQ(store.selectOne(QStringLiteral("SELECT COUNT(*) AS n FROM sync_records"))->value(QStringLiteral("n")),
+              150);
+    const auto last = data.recordText(account, table, QStringLiteral("s7"));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->row, QByteArrayLiteral("{\"n\":\"neuer\"}"));
+    EXPECT_EQ(last->seq, 152);
+    EXPECT_EQ(parents("s7"), QStringList{QStringLiteral("c3")});
+    EXPECT_EQ(parents("s8"), QStringList{QStringLiteral("c1")});
+
+    EXPECT_THROW(store.transaction([&] {
+        data.put(account, text("weg", "{}", 200), {}, true);
+        throw StateError(QStringLiteral("abgebrochen"));
+    }),
+                 StateError);
+    store.transaction([&] { data.savePosition(account, SyncPosition{QStringLiteral("0011223344556677"), 1, 0, 0}); });
+    EXPECT_FALSE(data.recordText(account, table, QStringLiteral("weg")));
 }
 
 TEST(ServerStoreThreads, DeferredCommitsAreNamedForTheWaitOfTheirAnswer)

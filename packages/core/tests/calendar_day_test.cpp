@@ -163,6 +163,8 @@ TEST(CalendarDayTest, ToIsoPadsTheYear)
     EXPECT_EQ(CalendarDay::of(999, 3, 7).toIso(), QStringLiteral("0999-03-07"));
     EXPECT_EQ(CalendarDay::of(2024, 3, 7).toIso(), QStringLiteral("2024-03-07"));
     EXPECT_EQ(CalendarDay::of(12345, 1, 1).toIso(), QStringLiteral("12345-01-01"));
+    EXPECT_EQ(CalendarDay::of(0, 1, 1).toIso(), QStringLiteral("0000-01-01"));
+    EXPECT_EQ(CalendarDay::of(-5, 12, 31).toIso(), QStringLiteral("-0005-12-31"));
 }
 
 }  // namespace

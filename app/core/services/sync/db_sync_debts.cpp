@@ -91,6 +91,12 @@ QCoro::Task<std::map<QString, int64_t>> DbSyncDebts::settle(SyncImportScope& sco
     const DbScope& write = DbSyncImportScope::of(scope);
     std::map<QString, int64_t> removed;
     for (const auto& [table, ids] : recordIds) {
+        // Mostly nothing is owed: one look saves the statements over every id of a page.
+        auto looking =
+            write.select(QStringLiteral("SELECT 1 FROM sync_import_debts WHERE table_name = ? LIMIT 1"), table);
+        if ((co_await looking).isEmpty()) {
+            continue;
+        }
         int64_t total = 0;
         for (const auto chunk : inChunks(ids)) {
             QList<SqlValue> args{table};
