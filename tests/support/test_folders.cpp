@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -19,11 +20,13 @@ constexpr const char* kCheckOption = "--sorvantik_check_folders=";
 
 struct Case
 {
+    std::string suite;
     std::string name;  // as --gtest_filter names it: <suite>.<test>
     QString file;
 };
 
-// Every case the program holds, the disabled ones too (a disabled case is still written in a folder).
+// Every case the program holds, suite by suite, the disabled ones too (a disabled case is still
+// written in a folder).
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
@@ -32,7 +35,8 @@ std::vector<Case> allCases()
         const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const ::testing::TestInfo& info = *suite.GetTestInfo(t);
-            cases.push_back({std::string(info.test_suite_name()) + '.' + info.name(), QString::fromUtf8(info.file())});
+            cases.push_back(
+                {suite.name(), std::string(suite.name()) + '.' + info.name(), QString::fromUtf8(info.file())});
         }
     }
     return cases;
@@ -89,11 +93,20 @@ int TestFolders::runFolder() const
         std::cerr << "--sorvantik_folder wählt die Fälle selbst aus; zusammen mit --gtest_filter nicht möglich\n";
         return 2;
     }
+    // A suite written wholly in the folder is named as one, which keeps the filter gtest prints short.
     std::string filter;
-    for (const Case& testCase : allCases()) {
-        if (holds(folder, testCase.file)) {
-            filter += testCase.name + ':';
+    const std::vector<Case> cases = allCases();
+    for (std::size_t first = 0, end = 0; first < cases.size(); first = end) {
+        std::string held;
+        bool whole = true;
+        for (end = first; end < cases.size() && cases[end].suite == cases[first].suite; ++end) {
+            if (holds(folder, cases[end].file)) {
+                held += cases[end].name + ':';
+            } else {
+                whole = false;
+            }
         }
+        filter += whole ? cases[first].suite + ".*:" : held;
     }
     // A folder entry exists because the folder has test files: no case there means the files are
     // not what this program was built from, and passing would hide that none of them ran.
