@@ -205,10 +205,17 @@ function(sorvantik_add_tests name)
         target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_CORE_HEADERS} <gtest/gtest.h>)
       endif()
     endif()
-    # PRE_TEST: discovery runs under ctest's environment, not at build time. NO_PRETTY_VALUES: a
-    # parameterised case is named by its index or its name generator, never by its printed value.
+    # Each case as an entry of its own too, labelled "case" for whoever wants one process per case
+    # (`ctest -L case`); the test command runs the folders instead (`ctest -LE case`). PRE_TEST:
+    # discovery runs under ctest's environment, not at build time. NO_PRETTY_VALUES: a parameterised
+    # case is named by its index or its name generator, never by its printed value.
     gtest_discover_tests(${_program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         PROPERTIES LABELS case ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The folders are known only once every CMakeLists.txt has added its own: the list is read when
+    # the tests are generated.
+    add_test(NAME ${_program}_folders
+             COMMAND ${_program} "--sorvantik_check_folders=$<JOIN:$<TARGET_PROPERTY:${_program},SORVANTIK_TEST_FOLDERS>,:>")
+    set_tests_properties(${_program}_folders PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   # The App's areas live inside libsorvantik_app.so: tests link the library.
   _sorvantik_app_instead_of_areas(_libs ${A_LIBS})
@@ -230,23 +237,42 @@ function(sorvantik_add_tests name)
   # use the helpers of another layer's tests (a recording reporter, a failing provider).
   _sorvantik_link_headers("${CMAKE_BINARY_DIR}/include/sorvantik_tests" "${A_DIR}")
   target_include_directories(${_program} PRIVATE "${CMAKE_BINARY_DIR}/include/sorvantik_tests")
-  # The folder's own entry, so `ctest -R <name>` runs just its suites (in one process); labelled
-  # "folder" so that the full run (`ctest -LE folder`) does not run them twice.
-  set(_suites "")
-  foreach(_source IN LISTS _sources)
-    file(STRINGS "${_source}" _lines REGEX "^TEST(_F|_P)?\\([A-Za-z0-9_]+,")
-    foreach(_line IN LISTS _lines)
-      string(REGEX REPLACE "^TEST(_F|_P)?\\(([A-Za-z0-9_]+),.*" "\\2" _suite "${_line}")
-      list(APPEND _suites "${_suite}.*" "*/${_suite}.*")
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES _suites)
-  if(_suites)
-    list(JOIN _suites ":" _filter)
-    add_test(NAME ${name} COMMAND ${_program} "--gtest_filter=${_filter}")
+  # The folder's own entry runs the cases written in its files, in one process (the test main picks
+  # them by the file gtest records for each case). The program's check entry fails when a case lies
+  # in no registered folder or in two.
+  # A folder of headers alone holds no case, so it gets no entry.
+  file(RELATIVE_PATH _folder "${PROJECT_SOURCE_DIR}" "${A_DIR}")
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  if(_sources)
+    add_test(NAME ${name} COMMAND ${_program} "--sorvantik_folder=${_folder}")
     set_tests_properties(${name} PROPERTIES LABELS folder ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_property(TARGET ${_program} APPEND PROPERTY SORVANTIK_TEST_FOLDERS "${_folder}")
   endif()
   set(SORVANTIK_TEST_PROGRAM "${_program}" PARENT_SCOPE)
+endfunction()
+
+# The check of <program>'s folders finds each fault it is there for: a folder left out leaves its
+# cases outside every entry, one named twice would run them twice, and a folder that holds no case
+# (a folder entry too) means the files were not matched.
+function(sorvantik_check_the_folder_check program)
+  if(NOT SORVANTIK_BUILD_TESTS)
+    return()
+  endif()
+  set(_all "$<JOIN:$<TARGET_PROPERTY:${program},SORVANTIK_TEST_FOLDERS>,:>")
+  set(_cases
+    "a_case_outside_every_folder|--sorvantik_check_folders=packages/core/tests|in keinem Testordner"
+    "a_case_in_two_folders|--sorvantik_check_folders=${_all}:packages/core/tests|in mehreren Testordnern"
+    "a_folder_without_cases|--sorvantik_check_folders=${_all}:packages/core/nowhere|nowhere h.+lt keinen Fall"
+    "a_folder_entry_without_cases|--sorvantik_folder=packages/core/nowhere|Keine F.+lle aus dem Ordner")
+  foreach(_case IN LISTS _cases)
+    string(REPLACE "|" ";" _case "${_case}")
+    list(GET _case 0 _name)
+    list(GET _case 1 _argument)
+    list(GET _case 2 _expected)
+    add_test(NAME ${program}_folder_check_finds_${_name} COMMAND ${program} "${_argument}")
+    set_tests_properties(${program}_folder_check_finds_${_name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${_expected}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
 endfunction()
 
 # The shared test helpers (waiting on tasks, in-memory stores, clocks), header-only; the benchmarks
@@ -260,7 +286,9 @@ target_link_libraries(sorvantik_test_support INTERFACE Qt6::Core QCoro6::Core)
 if(SORVANTIK_BUILD_TESTS)
   include(GoogleTest)
   # One shared main: a QApplication (QtCharts and the print dialog need it), offscreen by default.
-  add_library(sorvantik_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp")
+  add_library(sorvantik_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp"
+                                         "${PROJECT_SOURCE_DIR}/tests/support/test_folders.cpp"
+                                         "${PROJECT_SOURCE_DIR}/tests/support/test_folders.h")
   target_link_libraries(sorvantik_test_main PUBLIC sorvantik_test_support Qt6::Widgets GTest::gtest)
   # View tests: an offscreen QQuickView in the app's style that fails on any QML warning.
   add_library(sorvantik_test_view STATIC "${PROJECT_SOURCE_DIR}/tests/support/qml_view.cpp"

@@ -18,9 +18,10 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd "$BUILD_DIR"
-# "folder" entries repeat one folder's suites for `ctest -R <folder tests>`; the full run skips them.
+# One process per test folder (and the checks that every case lies in exactly one folder); the
+# entries of single cases, labelled "case", would run everything a second time.
 echo "Server-Tests auf SQLite: mit allen Tests (ctest)"
-ctest --output-on-failure -LE folder -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600
+ctest --output-on-failure -LE case -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600
 # The server suite once more on PostgreSQL, in a cluster of its own: the suites that reach the
 # server's storage.
 echo "Server-Tests auf PostgreSQL"

@@ -14,7 +14,9 @@ if [ -z "${SORVANTIK_PRIVATE_KEYRING:-}" ]; then
   mkdir -p "$scratch/home" "$scratch/runtime"
   chmod 0700 "$scratch/runtime"
   status=0
-  env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL \
+  # Without a display: a locked keyring would otherwise put its unlock prompt on the user's screen
+  # and wait there for an answer instead of failing the call the test expects to fail.
+  env -u DBUS_SESSION_BUS_ADDRESS -u GNOME_KEYRING_CONTROL -u DISPLAY -u WAYLAND_DISPLAY \
     HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/home/.local/share" \
     SORVANTIK_PRIVATE_KEYRING=1 \
     dbus-run-session -- "$0" "$@" || status=$?

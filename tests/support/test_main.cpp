@@ -1,3 +1,5 @@
+#include "tests/support/test_folders.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -75,5 +78,9 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-tests"));
     passOn = qInstallMessageHandler(failOnWiringBreach);
     ::testing::InitGoogleTest(&argc, argv);
+    if (const std::optional<sorvantik::test::TestFolders> folders =
+            sorvantik::test::TestFolders::fromArguments(argc, argv)) {
+        return folders->run();
+    }
     return RUN_ALL_TESTS();
 }
