@@ -3,8 +3,6 @@
 #include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 
-#include <QSqlQuery>
-
 namespace sorvantik::server {
 
 namespace {
@@ -78,13 +76,12 @@ StoredRecord StoredText::parsed() const
     return StoredRecord{table, id, SyncData::parsedOr(row), SyncData::parsedOr(clocks), deleted, deletedHlc, seq};
 }
 
-StoredText SyncData::textOf(const QSqlQuery& query)
+StoredText SyncData::textOf(const StoreRow& query)
 {
-    const QVariant row = query.value(2);
     return StoredText{query.value(0).toString(),
                       query.value(1).toString(),
-                      row.isNull() ? QByteArray() : row.toString().toUtf8(),
-                      query.value(3).toString().toUtf8(),
+                      query.utf8(2),
+                      query.utf8(3),
                       query.value(4).toInt() != 0,
                       query.value(5).toString(),
                       query.value(6).toLongLong()};
@@ -102,7 +99,7 @@ std::optional<StoredText> SyncData::recordText(const QString& accountId, const Q
     m_store.forEach(
         QStringLiteral("SELECT ") + kRecordColumns
             + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id = ?"),
-        {accountId, table, id}, [&](const QSqlQuery& query) { record = textOf(query); });
+        {accountId, table, id}, [&](const StoreRow& query) { record = textOf(query); });
     return record;
 }
 
@@ -112,7 +109,7 @@ std::vector<StoredText> SyncData::records(const QString& accountId, const QStrin
     m_store.forEachIn(
         QStringLiteral("SELECT ") + kRecordColumns
             + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id IN "),
-        {accountId, table}, ids, [&](const QSqlQuery& query) { found.push_back(textOf(query)); });
+        {accountId, table}, ids, [&](const StoreRow& query) { found.push_back(textOf(query)); });
     return found;
 }
 
@@ -172,7 +169,7 @@ std::vector<StoredText> SyncData::after(const QString& accountId, qint64 seq, in
     std::vector<StoredText> records;
     m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
                         + QStringLiteral(" FROM sync_records WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?"),
-                    {accountId, seq, limit}, [&](const QSqlQuery& query) { records.push_back(textOf(query)); });
+                    {accountId, seq, limit}, [&](const StoreRow& query) { records.push_back(textOf(query)); });
     return records;
 }
 
@@ -192,7 +189,7 @@ std::vector<StoredRecord> SyncData::all(const QString& accountId, const std::opt
     }
     std::vector<StoredRecord> records;
     m_store.forEach(sql + QStringLiteral(" ORDER BY seq"), binds,
-                    [&](const QSqlQuery& query) { records.push_back(textOf(query).parsed()); });
+                    [&](const StoreRow& query) { records.push_back(textOf(query).parsed()); });
     return records;
 }
 
@@ -293,7 +290,7 @@ bool SyncData::restore(const QString& accountId, qint64 snapshotId,
     std::vector<StoredRecord> records;
     m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
                         + QStringLiteral(" FROM sync_snapshot_records WHERE snapshot_id = ?"),
-                    {snapshotId}, [&](const QSqlQuery& query) { records.push_back(textOf(query).parsed()); });
+                    {snapshotId}, [&](const StoreRow& query) { records.push_back(textOf(query).parsed()); });
     for (const StoredRecord& record : records) {
         // The account's links were all deleted above.
         put(accountId, record, parentsOf(record), true);

@@ -116,7 +116,7 @@ public:
     static nlohmann::ordered_json parsedOr(const QByteArray& text);
 
 private:
-    static StoredText textOf(const QSqlQuery& query);
+    static StoredText textOf(const StoreRow& query);
 
     ServerStore& m_store;
 };
