@@ -36,21 +36,32 @@ QString SyncData::newEpoch()
 
 SyncPosition SyncData::lockPosition(const QString& accountId)
 {
-    // The upsert takes the row's write lock until the transaction ends (BEGIN IMMEDIATE holds the
+    // The write takes the row's write lock until the transaction ends (BEGIN IMMEDIATE holds the
     // whole file on SQLite), so requests of one account run one after the other across processes.
     // seq counts on in this row, never in a sequence: numbers then follow the order of commits, and
     // a puller's watermark never passes a change that is still uncommitted.
-    const auto row = m_store.selectOne(
-        QStringLiteral("INSERT INTO sync_accounts (account_id, epoch, seq, horizon, inbox_seq) VALUES (?, ?, 0, 0, 0)"
-                       " ON CONFLICT (account_id) DO UPDATE SET seq = sync_accounts.seq"
-                       " RETURNING epoch, seq, horizon, inbox_seq"),
-        {accountId, newEpoch()});
-    if (!row) {
+    std::optional<SyncPosition> position;
+    const auto take = [&](const StoreRow& row) {
+        position = SyncPosition{row.value(0).toString(), row.value(1).toLongLong(), row.value(2).toLongLong(),
+                                row.value(3).toLongLong()};
+    };
+    m_store.forEach(QStringLiteral("UPDATE sync_accounts SET seq = seq WHERE account_id = ?"
+                                   " RETURNING epoch, seq, horizon, inbox_seq"),
+                    {accountId}, take);
+    if (!position) {
+        // The first use: the row is made with a new epoch (or, made meanwhile by another process,
+        // locked as above).
+        m_store.forEach(
+            QStringLiteral(
+                "INSERT INTO sync_accounts (account_id, epoch, seq, horizon, inbox_seq) VALUES (?, ?, 0, 0, 0)"
+                " ON CONFLICT (account_id) DO UPDATE SET seq = sync_accounts.seq"
+                " RETURNING epoch, seq, horizon, inbox_seq"),
+            {accountId, newEpoch()}, take);
+    }
+    if (!position) {
         throw StateError(QStringLiteral("Server-Datenbank: Synchronisationsstand nicht lesbar"));
     }
-    return SyncPosition{row->value(QStringLiteral("epoch")).toString(), row->value(QStringLiteral("seq")).toLongLong(),
-                        row->value(QStringLiteral("horizon")).toLongLong(),
-                        row->value(QStringLiteral("inbox_seq")).toLongLong()};
+    return *position;
 }
 
 void SyncData::savePosition(const QString& accountId, const SyncPosition& position)
