@@ -327,12 +327,15 @@ int main(int argc, char* argv[])
     // log's churn), and only blocks of 1 MiB and more are mapped apart.
     // The workers share a few heaps instead of one each (each keeps what it once held, and their
     // thread caches take most small blocks without the heap's lock).
+    // The heaps keep their freed memory while requests come (faulting it in again costs more than
+    // keeping it) and hand it back a second after a burst.
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
     ::mallopt(M_ARENA_MAX, 4);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sorvantik-server"));
     Command command = parse(app);
+    command.options.afterBurst = [] { ::malloc_trim(0); };
     if (!command.importHolidays.isEmpty()) {
         return importHolidays(command.importHolidays, command.options.dataDir);
     }

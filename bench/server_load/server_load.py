@@ -15,7 +15,7 @@ With --channels N, N more devices of the clients' accounts hold the app's signal
 (/sync/ws) open through both mixes, as every running app does.
 
   bench/server_load/server_load.py [--server build-release/server/sorvantik-server]
-      [--clients 50] [--processes 4] [--requests 20000] [--seconds 60] [--channels 0]
+      [--clients 50] [--processes 4] [--requests 20000] [--seconds 60] [--channels 0] [--push-only]
 """
 import argparse
 import base64
@@ -32,6 +32,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import uuid
 
 HOST = "127.0.0.1"
@@ -75,6 +76,14 @@ def request(port, method, path, body=None, headers=None, form=False):
         connection.close()
 
 
+def sign_in(port, email, auth_key, device, label):
+    """POST /auth/login as the app sends it: (status, access token or None)."""
+    form = urllib.parse.urlencode({"username": email, "password": auth_key, "client_id": device,
+                                   "device_label": label}, quote_via=urllib.parse.quote)
+    status, body = request(port, "POST", "/auth/login", form, form=True)
+    return status, json.loads(body)["access_token"] if status == 200 else None
+
+
 def class_row(record_id, stamp):
     return {
         "id": record_id, "encrypted_name": "Y2lwaGVy", "encrypted_subject": None, "school_year": "Y2lwaGVy",
@@ -100,11 +109,9 @@ class Client:
         self.watermark = json.loads(body)["watermark"] if status == 200 else None
 
     def login(self):
-        form = (f"username={self.email.replace('@', '%40')}&password={self.auth_key.replace('=', '%3D')}"
-                f"&client_id={self.device}&device_label=Linux%20(Last)")
-        status, body = request(self.port, "POST", "/auth/login", form, form=True)
+        status, token = sign_in(self.port, self.email, self.auth_key, self.device, "Linux (Last)")
         if status == 200:
-            self.token = json.loads(body)["access_token"]
+            self.token = token
         return status
 
     def bearer(self):
@@ -150,12 +157,9 @@ def open_channels(port, clients, count):
     for index in range(count):
         owner = clients[index % len(clients)]
         device = str(uuid.uuid4())
-        form = (f"username={owner.email.replace('@', '%40')}&password={owner.auth_key.replace('=', '%3D')}"
-                f"&client_id={device}&device_label=Linux%20(Kanal)")
-        status, body = request(port, "POST", "/auth/login", form, form=True)
+        status, token = sign_in(port, owner.email, owner.auth_key, device, "Linux (Kanal)")
         if status != 200:
             raise RuntimeError(f"channel device sign-in: HTTP {status}")
-        token = json.loads(body)["access_token"]
         status, body = request(port, "POST", "/sync/ws-ticket", None, {"Authorization": f"Bearer {token}"})
         if status != 200:
             raise RuntimeError(f"ticket: HTTP {status}")
@@ -331,6 +335,14 @@ def push_cpu(server, clients, pushes):
     return (cpu_seconds(server.pid) - before) / pushes, errors[0]
 
 
+def print_push_cpu(server, clients, budget):
+    pushes = max(1, min(budget, 2000))
+    ours, errors = push_cpu(server, clients, pushes)
+    raw = raw_insert_cpu(clients, pushes)
+    print(f"CPU per 20-row push ({pushes} pushes): server {ours * 1000:.2f} ms (errors {errors}), "
+          f"raw sqlite3 insert of the same rows in one transaction {raw * 1000:.2f} ms")
+
+
 def upload_rss(server, port, token, chunked, cap_bytes):
     """The server's highest RSS while one client sends up to cap_bytes of a body it announced as
     300 MB (or sends in chunks without end), and the RSS just before."""
@@ -371,6 +383,8 @@ def start_server(binary, data, admin):
     arguments = [binary, "--listen", HOST, "--port", "0", "--data-dir", data] + (["--admin"] if admin else [])
     server = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     ports = json.loads(server.stdout.readline())
+    # For a profiler to attach to.
+    print(f"server pid {server.pid}{' (with --admin)' if admin else ''}", flush=True)
     return server, ports["port"], ports.get("admin_port")
 
 
@@ -389,6 +403,9 @@ def main():
                         help="client processes the clients are spread over (one Python process tops out near 1,000 requests/s)")
     parser.add_argument("--channels", type=int, default=0,
                         help="signal channels held open by further devices of the clients' accounts during the mixes")
+    parser.add_argument("--push-only", action="store_true",
+                        help="only the CPU per 20-row push beside the raw insert, on a fresh data folder (no mixes, "
+                             "no uploads); a second passes between the sign-ins and the pushes, for a profiler to attach")
     arguments = parser.parse_args()
     clients = max(1, min(arguments.clients, MAX_CLIENTS))
     budget = max(1, min(arguments.requests, MAX_REQUESTS))
@@ -407,6 +424,15 @@ def main():
         try:
             rss_start = rss_kib(server.pid)
             pool = [Client(port, admin_port, i) for i in range(clients)]
+            if arguments.push_only:
+                stop_server(server)
+                server, port, _ = start_server(arguments.server, data, False)
+                for client in pool:
+                    client.port = port
+                    client.login()
+                time.sleep(1)
+                print_push_cpu(server, pool, budget)
+                return
             held = open_channels(port, pool, channels)
             wall, timings, errors = run_load(pool, mix, budget, seconds, processes)
             close_channels(held)
@@ -433,11 +459,7 @@ def main():
             wall, timings, errors = run_load(pool, only_status, budget, seconds, processes)
             report("status alone (the cheapest route)", wall, timings, errors)
 
-            pushes = max(1, min(budget, 2000))
-            ours, push_errors = push_cpu(server, pool, pushes)
-            raw = raw_insert_cpu(pool, pushes)
-            print(f"CPU per 20-row push ({pushes} pushes): server {ours * 1000:.2f} ms (errors {push_errors}), "
-                  f"raw sqlite3 insert of the same rows in one transaction {raw * 1000:.2f} ms")
+            print_push_cpu(server, pool, budget)
 
             for chunked in (False, True):
                 idle, highest, sent = upload_rss(server, port, pool[0].token, chunked, 300_000_000)

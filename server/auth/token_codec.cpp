@@ -43,6 +43,25 @@ QString TokenCodec::issue(const TokenClaims& claims) const
 
 std::optional<TokenClaims> TokenCodec::read(const QString& token) const
 {
+    {
+        const QMutexLocker lock(&m_verifiedLock);
+        if (const auto found = m_verified.constFind(token); found != m_verified.cend()) {
+            return *found;
+        }
+    }
+    auto claims = verify(token);
+    if (claims) {
+        const QMutexLocker lock(&m_verifiedLock);
+        if (m_verified.size() >= kVerifiedKept) {
+            m_verified.clear();
+        }
+        m_verified.insert(token, *claims);
+    }
+    return claims;
+}
+
+std::optional<TokenClaims> TokenCodec::verify(const QString& token) const
+{
     const QByteArray text = token.toLatin1();
     const QList<QByteArray> parts = text.split('.');
     if (parts.size() != 3) {

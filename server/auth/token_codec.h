@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -18,6 +20,7 @@ struct TokenClaims
 
 // Access tokens in the JWT shape, signed with HMAC-SHA256 under the server's secret. The
 // signature only proves the server made the token; the session row decides whether it counts.
+// Safe to use from any thread.
 class TokenCodec
 {
 public:
@@ -28,7 +31,15 @@ public:
     std::optional<TokenClaims> read(const QString& token) const;
 
 private:
+    std::optional<TokenClaims> verify(const QString& token) const;
+
     QByteArray m_secret;
+    // The claims of tokens verified lately: a request's token is read on the listener's thread
+    // (its account orders the work) and again by its handler, and a device sends the same token
+    // for a while. The secret never changes, so a token once verified stays verified.
+    static constexpr qsizetype kVerifiedKept = 1024;
+    mutable QMutex m_verifiedLock;
+    mutable QHash<QString, TokenClaims> m_verified;
 };
 
 }  // namespace sorvantik::server

@@ -5,17 +5,17 @@
 
 #include <algorithm>
 
-#include <malloc.h>
-
 namespace sorvantik::server {
 
-HandlerPool::HandlerPool(int workers, QObject* parent)
+HandlerPool::HandlerPool(int workers, std::function<void()> afterBurst, QObject* parent)
     : QObject(parent)
 {
     m_threads.setMaxThreadCount(std::max(1, workers));
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(1000);
-    connect(&m_quiet, &QTimer::timeout, this, [] { ::malloc_trim(0); });
+    if (afterBurst) {
+        connect(&m_quiet, &QTimer::timeout, this, std::move(afterBurst));
+    }
 }
 
 HandlerPool::~HandlerPool()

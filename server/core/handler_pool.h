@@ -23,12 +23,12 @@ namespace sorvantik::server {
 // the configuration and the fault rules) runs on the listener thread once no worker runs, and holds
 // back everything handed in after it until it is done. Work that is not quick (a write) never takes
 // the last worker: a read does not wait for a worker while writes queue for the store's write lock.
-// Used from the listener thread only. A second after the last work of a burst, the memory that the
-// work freed goes back to the system.
+// Used from the listener thread only. A second after the last work of a burst, `afterBurst` runs
+// (if given) on the listener thread.
 class HandlerPool : public QObject
 {
 public:
-    explicit HandlerPool(int workers, QObject* parent = nullptr);
+    explicit HandlerPool(int workers, std::function<void()> afterBurst = {}, QObject* parent = nullptr);
     // Waits for the work that runs; work still waiting never runs.
     ~HandlerPool() override;
 
@@ -62,9 +62,7 @@ private:
     void finished(const std::shared_ptr<Job>& job);
 
     QThreadPool m_threads;
-    // Runs once the pool has been idle for a while after a burst: the workers' heaps keep their
-    // freed memory while requests come (faulting it in again costs more than keeping it), and
-    // hand it back then.
+    // Runs afterBurst once the pool has been idle for a while after a burst.
     QTimer m_quiet;
     // Handed in, not admitted yet, in arrival order.
     std::deque<std::shared_ptr<Job>> m_queue;

@@ -24,7 +24,7 @@
 #include <QTimer>
 
 #include <chrono>
-
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +48,8 @@ struct ServerOptions
     std::chrono::milliseconds sweepInterval{10 * 60 * 1000};
     // The threads that run the handlers; the listener's thread only reads, routes and answers.
     int workers = HandlerPool::defaultWorkers();
+    // Runs on the listener's thread a second after the handlers' last work of a burst.
+    std::function<void()> afterBurst;
     // What GET /holidays hands out: the imported set of the data folder, else the shipped sample.
     HolidayCatalog holidays;
 };
@@ -104,7 +106,7 @@ private:
     quint16 m_port = 0;
     std::optional<quint16> m_adminPort;
     // Last: it goes first, waiting for the handlers that still use everything above.
-    HandlerPool m_handlers{m_options.workers};
+    HandlerPool m_handlers{m_options.workers, m_options.afterBurst};
 };
 
 }  // namespace sorvantik::server

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -90,15 +92,125 @@ const char* const kTables[] = {"accounts",        "sessions",           "attempt
     throw StateError(QStringLiteral("Server-Datenbank: ") + error.text());
 }
 
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw StateError(QStringLiteral("Server-Datenbank: ") + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Binds a value as QtSql's SQLite driver does, so a statement stores the same either way: a null
+// (a null text or bytes included) as NULL, bytes as a blob, numbers as numbers, the rest as text.
+int bindValue(sqlite3_stmt* statement, int position, const QVariant& value)
+{
+    if (value.isNull()
+        || (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull())
+        || (value.typeId() == QMetaType::QByteArray && static_cast<const QByteArray*>(value.constData())->isNull())) {
+        return sqlite3_bind_null(statement, position);
+    }
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        // The bound list outlives the statement's run.
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(statement, position, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, position, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, position, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, position, value.toLongLong());
+    case QMetaType::QDateTime:
+        return sqlite3_bind_text(statement, position, value.toDateTime().toString(Qt::ISODateWithMs).toUtf8(), -1,
+                                 SQLITE_TRANSIENT);
+    case QMetaType::QTime:
+        return sqlite3_bind_text(statement, position, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8(),
+                                 -1, SQLITE_TRANSIENT);
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// Leaves the statement ready for its next run, whatever happens to the rows.
+class Resetting
+{
+public:
+    explicit Resetting(sqlite3_stmt* statement)
+        : m_statement(statement)
+    {
+    }
+    ~Resetting()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    Resetting(const Resetting&) = delete;
+    Resetting& operator=(const Resetting&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
 }  // namespace
 
 struct ServerStore::Connection
 {
     QSqlDatabase db;
+    // The SQLite handle of db, with the statements prepared on it; null on PostgreSQL.
+    sqlite3* lite = nullptr;
+    QHash<QString, sqlite3_stmt*> statements;
     QHash<QString, QSqlQuery> prepared;
     QSqlQuery direct;
     int transactionDepth = 0;
 };
+
+QVariant StoreRow::value(int column) const
+{
+    if (m_query) {
+        return m_query->value(column);
+    }
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(m_statement, column);
+        return QVariant(QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(m_statement, column)));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QVariant(QString::fromUtf8(text ? text : "", sqlite3_column_bytes(m_statement, column)));
+    }
+    }
+}
+
+QByteArray StoreRow::utf8(int column) const
+{
+    if (m_query) {
+        const QVariant value = m_query->value(column);
+        return value.isNull() ? QByteArray() : value.toString().toUtf8();
+    }
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL) {
+        return QByteArray();
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArray(text ? text : "", sqlite3_column_bytes(m_statement, column));
+}
+
+int StoreRow::columns() const
+{
+    return m_query ? m_query->record().count() : sqlite3_column_count(m_statement);
+}
+
+QString StoreRow::name(int column) const
+{
+    return m_query ? m_query->record().fieldName(column) : QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
 
 ServerStore::ServerStore(const QString& database)
     : m_path(database)
@@ -177,6 +289,10 @@ ServerStore::~ServerStore()
 void ServerStore::closeConnection(std::unique_ptr<Connection> connection)
 {
     const QString name = connection->db.connectionName();
+    for (sqlite3_stmt* statement : std::as_const(connection->statements)) {
+        sqlite3_finalize(statement);
+    }
+    connection->statements.clear();
     connection->prepared.clear();
     connection->direct = QSqlQuery();
     connection->db.close();
@@ -225,6 +341,10 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
         const QSqlError error = connection->db.lastError();
         closeConnection(std::move(connection));
         fail(error);
+    }
+    const QVariant handle = connection->db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        connection->lite = *static_cast<sqlite3* const*>(handle.constData());
     }
     if (m_logFile >= 0) {
         shareFlushesOn(connection->db);
@@ -300,7 +420,7 @@ void ServerStore::notify(const QString& channel, const QString& payload)
     // heard back. Elsewhere the thread's reading connection (autocommit) does.
     Connection& sender =
         m_listening && m_listening->db.driver()->thread() == QThread::currentThread() ? *m_listening : ownConnection();
-    run(sender, QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload}).finish();
+    run(sender, QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload});
 }
 
 void ServerStore::claimSoleServer()
@@ -362,8 +482,7 @@ void ServerStore::checkpoint(Connection& own, quint64 commitNumber)
     }
     m_checkpointed = m_commits.load();
     // Passive: readers and writers go on meanwhile. One that cannot finish now is caught up by the next.
-    QSqlQuery& query = run(own, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {});
-    query.finish();
+    run(own, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {});
 }
 
 namespace {
@@ -482,8 +601,13 @@ void ServerStore::createSchema()
     });
 }
 
-QSqlQuery& ServerStore::run(Connection& connection, const QString& sql, const QVariantList& binds)
+int ServerStore::run(Connection& connection, const QString& sql, const QVariantList& binds,
+                     const std::function<void(const StoreRow&)>& take)
 {
+    if (connection.lite) {
+        return runLite(connection, sql, binds, take);
+    }
+    QSqlQuery* query = nullptr;
     // PostgreSQL prepares no DDL; statements without values are run as they stand there.
     if (binds.isEmpty() && connection.db.driverName() == QLatin1String("QPSQL")) {
         connection.direct = QSqlQuery(connection.db);
@@ -491,47 +615,87 @@ QSqlQuery& ServerStore::run(Connection& connection, const QString& sql, const QV
         if (!connection.direct.exec(sql)) {
             fail(connection.direct.lastError());
         }
-        return connection.direct;
-    }
-    auto prepared = connection.prepared.find(sql);
-    if (prepared == connection.prepared.end()) {
-        QSqlQuery query(connection.db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) {
-            fail(query.lastError());
+        query = &connection.direct;
+    } else {
+        auto prepared = connection.prepared.find(sql);
+        if (prepared == connection.prepared.end()) {
+            QSqlQuery fresh(connection.db);
+            fresh.setForwardOnly(true);
+            if (!fresh.prepare(sql)) {
+                fail(fresh.lastError());
+            }
+            prepared = connection.prepared.insert(sql, std::move(fresh));
         }
-        prepared = connection.prepared.insert(sql, std::move(query));
+        query = &*prepared;
+        for (int i = 0; i < binds.size(); ++i) {
+            query->bindValue(i, binds[i]);
+        }
+        if (!query->exec()) {
+            const QSqlError error = query->lastError();
+            query->finish();
+            fail(error);
+        }
     }
-    QSqlQuery& query = *prepared;
-    for (int i = 0; i < binds.size(); ++i) {
-        query.bindValue(i, binds[i]);
-    }
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        fail(error);
-    }
-    return query;
-}
-
-void ServerStore::forEach(const QString& sql, const QVariantList& binds,
-                          const std::function<void(const QSqlQuery&)>& take) const
-{
-    QSqlQuery& query = run(connection(), sql, binds);
+    const int changed = query->numRowsAffected();
     try {
-        while (query.next()) {
-            take(query);
+        const StoreRow row(query);
+        while (take && query->next()) {
+            take(row);
         }
     } catch (...) {
-        query.finish();
+        query->finish();
         throw;
     }
     // The statement stays prepared for the next call but holds no read open.
-    query.finish();
+    query->finish();
+    return changed;
+}
+
+int ServerStore::runLite(Connection& connection, const QString& sql, const QVariantList& binds,
+                         const std::function<void(const StoreRow&)>& take)
+{
+    auto prepared = connection.statements.find(sql);
+    if (prepared == connection.statements.end()) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(connection.lite, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                               &statement, nullptr)
+            != SQLITE_OK) {
+            fail(connection.lite);
+        }
+        prepared = connection.statements.insert(sql, statement);
+    }
+    sqlite3_stmt* const statement = *prepared;
+    const Resetting resetting(statement);
+    for (int i = 0; i < binds.size(); ++i) {
+        if (bindValue(statement, i + 1, binds[i]) != SQLITE_OK) {
+            fail(connection.lite);
+        }
+    }
+    const StoreRow row(statement);
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_DONE) {
+            break;
+        }
+        if (step != SQLITE_ROW) {
+            fail(connection.lite);
+        }
+        if (take) {
+            take(row);
+        }
+    }
+    return sqlite3_changes(connection.lite);
+}
+
+void ServerStore::forEach(const QString& sql, const QVariantList& binds,
+                          const std::function<void(const StoreRow&)>& take) const
+{
+    run(connection(), sql, binds, take);
 }
 
 void ServerStore::forEachIn(const QString& sqlBefore, const QVariantList& binds, const QStringList& ids,
-                            const std::function<void(const QSqlQuery&)>& take) const
+                            const std::function<void(const StoreRow&)>& take) const
 {
     static constexpr std::array<qsizetype, 4> kLengths{1, 8, 32, 128};
     static const std::array<QString, 4> kLists = [] {
@@ -561,16 +725,15 @@ std::vector<ServerStore::Row> ServerStore::select(const QString& sql, const QVar
     std::vector<Row> rows;
     // The column names once per statement: a record per row costs a field object per column.
     QStringList names;
-    forEach(sql, binds, [&](const QSqlQuery& query) {
+    forEach(sql, binds, [&](const StoreRow& result) {
         if (names.isEmpty()) {
-            const QSqlRecord record = query.record();
-            for (int i = 0; i < record.count(); ++i) {
-                names.append(record.fieldName(i));
+            for (int i = 0; i < result.columns(); ++i) {
+                names.append(result.name(i));
             }
         }
         Row row;
         for (int i = 0; i < names.size(); ++i) {
-            row.insert(names[i], query.value(i));
+            row.insert(names[i], result.value(i));
         }
         rows.push_back(std::move(row));
     });
@@ -587,19 +750,14 @@ int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
     // A statement inside a transaction is part of it.
     if (m_writerThread.load() == QThread::currentThread()) {
-        QSqlQuery& query = run(*m_writing, sql, binds);
-        const int changed = query.numRowsAffected();
-        query.finish();
-        return changed;
+        return run(*m_writing, sql, binds);
     }
     // One outside is a write of its own.
     quint64 commitNumber = 0;
     int changed = 0;
     {
         const Writing writing(*this);
-        QSqlQuery& query = run(*m_writing, sql, binds);
-        changed = query.numRowsAffected();
-        query.finish();
+        changed = run(*m_writing, sql, binds);
         commitNumber = counted();
     }
     settle(ownConnection(), commitNumber);
@@ -674,7 +832,7 @@ void ServerStore::begin()
         }
     } else {
         // IMMEDIATE: the write lock of the file is taken now, not at the first write.
-        run(own, QStringLiteral("BEGIN IMMEDIATE"), {}).finish();
+        run(own, QStringLiteral("BEGIN IMMEDIATE"), {});
     }
     own.transactionDepth = 1;
     m_transaction = std::move(writing);
@@ -698,7 +856,7 @@ void ServerStore::commit()
     std::unique_ptr<Writing> writing = std::move(m_transaction);
     if (own.db.driverName() == QLatin1String("QSQLITE")) {
         try {
-            run(own, QStringLiteral("COMMIT"), {}).finish();
+            run(own, QStringLiteral("COMMIT"), {});
         } catch (...) {
             own.db.rollback();
             throw;

@@ -25,7 +25,36 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace sorvantik::server {
+
+// One result row of the store, its values read by column index.
+class StoreRow
+{
+public:
+    // As QtSql gives it: integers as qint64, texts as QString, blobs as QByteArray, a null as a
+    // null QString.
+    QVariant value(int column) const;
+    // A text's UTF-8 bytes as they are stored (no detour through UTF-16); null for a null.
+    QByteArray utf8(int column) const;
+    int columns() const;
+    QString name(int column) const;
+
+private:
+    friend class ServerStore;
+    explicit StoreRow(sqlite3_stmt* statement)
+        : m_statement(statement)
+    {
+    }
+    explicit StoreRow(const QSqlQuery* query)
+        : m_query(query)
+    {
+    }
+
+    sqlite3_stmt* m_statement = nullptr;
+    const QSqlQuery* m_query = nullptr;
+};
 
 // The server's storage over QtSql: SQLite (one server process) or PostgreSQL (several processes on
 // one database). Both run the same schema and statements; values are always bound, never spliced
@@ -36,6 +65,10 @@ namespace sorvantik::server {
 // statement, take the store's one write lock, so they run one at a time, all through one writing
 // connection (its page cache stays warm: no other connection commits). A thread's reading
 // connection closes when the thread ends.
+//
+// On SQLite the statements run through the C API on the handle QtSql opened (the same library):
+// QtSql would turn every bound position into a name, every text into UTF-16 and every row into a
+// cache of variants, which cost a push more than SQLite's own work.
 //
 // A write returns once it is on disk. With SQLite the commit itself does not wait for the disk
 // (synchronous=NORMAL); a thread of the store's own flushes the write-ahead log, each flush
@@ -77,12 +110,11 @@ public:
 
     std::vector<Row> select(const QString& sql, const QVariantList& binds = {}) const;
     // Hands each result row to `take`, which reads its values by column index: no map per row.
-    void forEach(const QString& sql, const QVariantList& binds,
-                 const std::function<void(const QSqlQuery&)>& take) const;
+    void forEach(const QString& sql, const QVariantList& binds, const std::function<void(const StoreRow&)>& take) const;
     // Runs `sqlBefore` followed by a list "(?, …)" for the ids, with the binds first, for every id:
     // a few fixed list lengths, each one prepared statement; a shorter list repeats its last id.
     void forEachIn(const QString& sqlBefore, const QVariantList& binds, const QStringList& ids,
-                   const std::function<void(const QSqlQuery&)>& take) const;
+                   const std::function<void(const StoreRow&)>& take) const;
     std::optional<Row> selectOne(const QString& sql, const QVariantList& binds = {}) const;
     // Answers the number of rows changed.
     int execute(const QString& sql, const QVariantList& binds = {});
@@ -164,8 +196,12 @@ private:
     std::unique_ptr<Connection> openConnection(int cacheKiB) const;
     static void closeConnection(std::unique_ptr<Connection> connection);
     void closeConnectionOf(QThread* thread) const;
-    // The statement prepared (once per text and connection, then reused), bound and run.
-    static QSqlQuery& run(Connection& connection, const QString& sql, const QVariantList& binds);
+    // The statement prepared (once per text and connection, then reused), bound and run; each
+    // result row goes to `take` (if given). Gives the number of rows changed.
+    static int run(Connection& connection, const QString& sql, const QVariantList& binds,
+                   const std::function<void(const StoreRow&)>& take = {});
+    static int runLite(Connection& connection, const QString& sql, const QVariantList& binds,
+                       const std::function<void(const StoreRow&)>& take);
     void begin();
     void commit();
     void rollback();

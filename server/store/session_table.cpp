@@ -1,7 +1,5 @@
 #include "server/store/session_table.h"
 
-#include <QSqlQuery>
-
 namespace sorvantik::server {
 
 namespace {
@@ -79,7 +77,7 @@ QSet<QString> SessionTable::stillCounting(const QStringList& ids, qint64 nowMs) 
     m_store.forEachIn(QStringLiteral("SELECT s.id FROM sessions s JOIN accounts a ON a.id = s.account_id"
                                      " WHERE s.revoked_detail IS NULL AND s.expires_ms > ? AND a.disabled = 0"
                                      " AND s.id IN "),
-                      {nowMs}, ids, [&](const QSqlQuery& query) { counting.insert(query.value(0).toString()); });
+                      {nowMs}, ids, [&](const StoreRow& row) { counting.insert(row.value(0).toString()); });
     return counting;
 }
 

@@ -3,8 +3,6 @@
 #include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 
-#include <QSqlQuery>
-
 #include <map>
 #include <utility>
 
@@ -52,21 +50,32 @@ QString SyncData::newEpoch()
 SyncPosition SyncData::lockPosition(const QString& accountId)
 {
     flush();
-    // The upsert takes the row's write lock until the transaction ends (BEGIN IMMEDIATE holds the
+    // The write takes the row's write lock until the transaction ends (BEGIN IMMEDIATE holds the
     // whole file on SQLite), so requests of one account run one after the other across processes.
     // seq counts on in this row, never in a sequence: numbers then follow the order of commits, and
     // a puller's watermark never passes a change that is still uncommitted.
-    const auto row = m_store.selectOne(
-        QStringLiteral("INSERT INTO sync_accounts (account_id, epoch, seq, horizon, inbox_seq) VALUES (?, ?, 0, 0, 0)"
-                       " ON CONFLICT (account_id) DO UPDATE SET seq = sync_accounts.seq"
-                       " RETURNING epoch, seq, horizon, inbox_seq"),
-        {accountId, newEpoch()});
-    if (!row) {
+    std::optional<SyncPosition> position;
+    const auto take = [&](const StoreRow& row) {
+        position = SyncPosition{row.value(0).toString(), row.value(1).toLongLong(), row.value(2).toLongLong(),
+                                row.value(3).toLongLong()};
+    };
+    m_store.forEach(QStringLiteral("UPDATE sync_accounts SET seq = seq WHERE account_id = ?"
+                                   " RETURNING epoch, seq, horizon, inbox_seq"),
+                    {accountId}, take);
+    if (!position) {
+        // The first use: the row is made with a new epoch (or, made meanwhile by another process,
+        // locked as above).
+        m_store.forEach(
+            QStringLiteral(
+                "INSERT INTO sync_accounts (account_id, epoch, seq, horizon, inbox_seq) VALUES (?, ?, 0, 0, 0)"
+                " ON CONFLICT (account_id) DO UPDATE SET seq = sync_accounts.seq"
+                " RETURNING epoch, seq, horizon, inbox_seq"),
+            {accountId, newEpoch()}, take);
+    }
+    if (!position) {
         throw StateError(QStringLiteral("Server-Datenbank: Synchronisationsstand nicht lesbar"));
     }
-    return SyncPosition{row->value(QStringLiteral("epoch")).toString(), row->value(QStringLiteral("seq")).toLongLong(),
-                        row->value(QStringLiteral("horizon")).toLongLong(),
-                        row->value(QStringLiteral("inbox_seq")).toLongLong()};
+    return *position;
 }
 
 void SyncData::savePosition(const QString& accountId, const SyncPosition& position)
@@ -93,13 +102,12 @@ StoredRecord StoredText::parsed() const
     return StoredRecord{table, id, SyncData::parsedOr(row), SyncData::parsedOr(clocks), deleted, deletedHlc, seq};
 }
 
-StoredText SyncData::textOf(const QSqlQuery& query)
+StoredText SyncData::textOf(const StoreRow& query)
 {
-    const QVariant row = query.value(2);
     return StoredText{query.value(0).toString(),
                       query.value(1).toString(),
-                      row.isNull() ? QByteArray() : row.toString().toUtf8(),
-                      query.value(3).toString().toUtf8(),
+                      query.utf8(2),
+                      query.utf8(3),
                       query.value(4).toInt() != 0,
                       query.value(5).toString(),
                       query.value(6).toLongLong()};
@@ -118,7 +126,7 @@ std::optional<StoredText> SyncData::recordText(const QString& accountId, const Q
     m_store.forEach(
         QStringLiteral("SELECT ") + kRecordColumns
             + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id = ?"),
-        {accountId, table, id}, [&](const QSqlQuery& query) { record = textOf(query); });
+        {accountId, table, id}, [&](const StoreRow& query) { record = textOf(query); });
     return record;
 }
 
@@ -129,7 +137,7 @@ std::vector<StoredText> SyncData::records(const QString& accountId, const QStrin
     m_store.forEachIn(
         QStringLiteral("SELECT ") + kRecordColumns
             + QStringLiteral(" FROM sync_records WHERE account_id = ? AND table_name = ? AND record_id IN "),
-        {accountId, table}, ids, [&](const QSqlQuery& query) { found.push_back(textOf(query)); });
+        {accountId, table}, ids, [&](const StoreRow& query) { found.push_back(textOf(query)); });
     return found;
 }
 
@@ -247,7 +255,7 @@ std::vector<StoredText> SyncData::after(const QString& accountId, qint64 seq, in
     std::vector<StoredText> records;
     m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
                         + QStringLiteral(" FROM sync_records WHERE account_id = ? AND seq > ? ORDER BY seq LIMIT ?"),
-                    {accountId, seq, limit}, [&](const QSqlQuery& query) { records.push_back(textOf(query)); });
+                    {accountId, seq, limit}, [&](const StoreRow& query) { records.push_back(textOf(query)); });
     return records;
 }
 
@@ -268,7 +276,7 @@ std::vector<StoredRecord> SyncData::all(const QString& accountId, const std::opt
     }
     std::vector<StoredRecord> records;
     m_store.forEach(sql + QStringLiteral(" ORDER BY seq"), binds,
-                    [&](const QSqlQuery& query) { records.push_back(textOf(query).parsed()); });
+                    [&](const StoreRow& query) { records.push_back(textOf(query).parsed()); });
     return records;
 }
 
@@ -378,7 +386,7 @@ bool SyncData::restore(const QString& accountId, qint64 snapshotId,
     std::vector<StoredRecord> records;
     m_store.forEach(QStringLiteral("SELECT ") + kRecordColumns
                         + QStringLiteral(" FROM sync_snapshot_records WHERE snapshot_id = ?"),
-                    {snapshotId}, [&](const QSqlQuery& query) { records.push_back(textOf(query).parsed()); });
+                    {snapshotId}, [&](const StoreRow& query) { records.push_back(textOf(query).parsed()); });
     for (const StoredRecord& record : records) {
         // The account's links were all deleted above.
         put(accountId, record, parentsOf(record), true);

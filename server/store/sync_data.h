@@ -130,7 +130,7 @@ private:
         bool fresh = false;
     };
 
-    static StoredText textOf(const QSqlQuery& query);
+    static StoredText textOf(const StoreRow& query);
     // Writes the gathered puts; only the transaction's own thread has any.
     void flush() const;
     void write(const std::vector<Put>& puts) const;

@@ -12,7 +12,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QThread>
 
 #include <atomic>
@@ -219,6 +222,55 @@ TEST(ServerStoreThreads, ReadsGoOnDuringAWriteAndWritesWaitTheirTurn)
     first->wait();
     second->wait();
     EXPECT_EQ(count(), 2);
+}
+
+// The store binds and reads values itself: each kind goes in as QtSql's driver stores it (the
+// same SQLite type) and comes back as QtSql reads it, so nothing written before or beside it
+// reads differently.
+TEST(ServerStoreThreads, ValuesGoInAndComeBackAsQtSqlHasThem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("server.sqlite"));
+    ServerStore store(file);
+    store.execute(QStringLiteral("CREATE TABLE kinds (n INTEGER PRIMARY KEY, v)"));
+    const QList<std::pair<QVariant, const char*>> cases = {
+        {QVariant(QString()), "null"},
+        {QVariant(QStringLiteral("")), "text"},
+        {QVariant(QStringLiteral("Ärger mit 😀")), "text"},
+        {QVariant(QByteArray("a\0b", 3)), "blob"},
+        {QVariant(QByteArray()), "null"},
+        {QVariant(QByteArray("")), "blob"},
+        {QVariant(7), "integer"},
+        {QVariant(true), "integer"},
+        {QVariant(qint64(1) << 40), "integer"},
+        {QVariant(2.5), "real"},
+        {QVariant(), "null"},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        store.execute(QStringLiteral("INSERT INTO kinds (n, v) VALUES (?, ?)"), {int(i), cases[i].first});
+    }
+    const auto ours = store.select(QStringLiteral("SELECT n, v, typeof(v) AS t FROM kinds ORDER BY n"));
+    ASSERT_EQ(ours.size(), std::size_t(cases.size()));
+
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT n, v FROM kinds ORDER BY n")));
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            ASSERT_TRUE(query.next());
+            const QVariant theirs = query.value(1);
+            const QVariant mine = ours[std::size_t(i)].value(QStringLiteral("v"));
+            EXPECT_EQ(ours[std::size_t(i)].value(QStringLiteral("t")).toString(), QLatin1String(cases[i].second))
+                << "case " << i;
+            EXPECT_EQ(mine.typeId(), theirs.typeId()) << "case " << i;
+            EXPECT_EQ(mine.isNull(), theirs.isNull()) << "case " << i;
+            EXPECT_EQ(mine, theirs) << "case " << i;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // A request's worker hands its commits' flush on: the scope names the last commit (nested scopes

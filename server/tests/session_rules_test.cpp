@@ -1,3 +1,4 @@
+#include "server/auth/token_codec.h"
 #include "server/tests/server_fixture.h"
 
 #include <QDir>
@@ -43,6 +44,36 @@ TEST_F(SessionRulesTest, TokensAreSignedJwtsWhoseSessionRowDecides)
     const HttpResult expired = call("GET", QStringLiteral("/auth/status"), access);
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(detailOf(expired), "token_expired");
+}
+
+// A token verified once is kept for the handler's second read: only the whole text of a verified
+// token reads from there, and the kept ones make room for new ones.
+TEST(TokenCodecTest, AVerifiedTokenReadsAgainAndNothingElseRidesOnIt)
+{
+    const TokenCodec codec(QByteArray(32, 's'));
+    const QString token = codec.issue({QStringLiteral("konto"), QStringLiteral("sitzung"), 1, 2});
+    ASSERT_TRUE(codec.read(token));
+    const auto again = codec.read(token);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->sub, QStringLiteral("konto"));
+    EXPECT_EQ(again->sid, QStringLiteral("sitzung"));
+    EXPECT_EQ(again->exp, 2);
+
+    const QStringList parts = token.split(u'.');
+    const QString otherPayload =
+        codec.issue({QStringLiteral("anderes"), QStringLiteral("sitzung"), 1, 2}).split(u'.')[1];
+    const QString swapped = parts[0] + u'.' + otherPayload + u'.' + parts[2];
+    const QString foreign =
+        TokenCodec(QByteArray(32, 't')).issue({QStringLiteral("konto"), QStringLiteral("sitzung"), 1, 2});
+    EXPECT_FALSE(codec.read(swapped)) << "a verified signature under another payload";
+    EXPECT_FALSE(codec.read(foreign)) << "another server's token";
+    EXPECT_FALSE(codec.read(token + u'x'));
+
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(codec.read(codec.issue({QStringLiteral("konto"), QString::number(i), 1, 2})));
+    }
+    EXPECT_TRUE(codec.read(token));
+    EXPECT_FALSE(codec.read(swapped));
 }
 
 TEST_F(SessionRulesTest, TokensRunOutWithTheServerClock)
