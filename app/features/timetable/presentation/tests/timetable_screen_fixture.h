@@ -3,6 +3,7 @@
 #include "app/core/providers/holidays/holiday_providers.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/time/time_providers.h"
+#include "app/core/webuntis/untis_fetch_site.h"
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
 #include "app/features/timetable/presentation/timetable_screen.h"
 #include "app/features/timetable/timetable_core_providers.h"
@@ -113,6 +114,7 @@ protected:
         return {
             clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
             todayProvider.overrideWithValue(CalendarDay::fromDateTime(now)),
+            untisFetchSiteProvider.overrideWithValue(std::make_shared<UntisFetchSite>(UntisFetchOnDevice{})),
             webUntisSyncPortProvider.overrideWithValue(std::shared_ptr<IWebUntisSync>(untis)),
             sessionLifeProvider.overrideWithValue(life),
             weekSyncTimersProvider.overrideWithValue(timers.factory()),
