@@ -19,8 +19,8 @@ Item {
     property string monday
     property Component banners
     property Component lateRow
-    // Pixels per minute. Shadows the item's own scale, which stays 1.
-    property real scale: 1.8
+    // The desktop scale the week view derives from its height.
+    property real pixelsPerMinute: 1.8
     property real availableWidth
 
     signal emptySlotAction(int weekday, int period, var classes)
@@ -35,7 +35,7 @@ Item {
         visiblePeriods: grid.visiblePeriods
         units: grid.units
         monday: grid.monday
-        drawScale: grid.scale
+        drawScale: grid.pixelsPerMinute
         availableWidth: grid.availableWidth
     }
 

@@ -9,7 +9,8 @@ Flickable {
     id: pull
 
     property bool refreshing: false
-    readonly property real threshold: 64
+    // The content follows a pull at half its way: about 100 pixels of pulling.
+    readonly property real threshold: 48
 
     signal refreshRequested()
 

@@ -5,6 +5,7 @@
 #include "app/features/timetable/presentation/desktop_grid_model.h"
 #include "app/features/timetable/presentation/keyed_rows_model.h"
 #include "app/features/timetable/presentation/mobile_agenda_model.h"
+#include "app/features/timetable/presentation/timetable_grid_view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "app/features/timetable/timetable_nav_controller.h"
@@ -92,7 +93,7 @@ Item {
             visiblePeriods: 4
             units: weekUnits
             monday: "2024-01-08"
-            scale: 1
+            pixelsPerMinute: 1
             availableWidth: viewWidth
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
             onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
@@ -435,6 +436,40 @@ TEST_F(GridViewsTest, OnlyAQuickSidewaysDragStepsADay)
         view->frame();
         EXPECT_EQ(nav(), c.expected) << c.name;
         EXPECT_EQ(actions(), QStringList()) << c.name;
+        EXPECT_EQ(view->qml.takeWarnings(), QStringList());
+    }
+}
+
+TEST_F(GridViewsTest, PullingEitherViewFarEnoughSynchronisesTheWeekOnce)
+{
+    struct Case
+    {
+        bool mobile;
+        int pull;
+        int refreshes;
+    };
+    const Case cases[] = {{false, 150, 1}, {false, 30, 0}, {true, 150, 1}, {true, 30, 0}};
+    for (const Case& c : cases) {
+        // Everything fits: the area can still be pulled.
+        show(emptyWeek(), wednesday, c.mobile, c.mobile ? 390 : 700);
+        QObject* viewItem = find(c.mobile ? QStringLiteral("agenda") : QStringLiteral("grid"));
+        auto* model = viewItem->property(c.mobile ? "agendaModel" : "gridModel").value<TimetableGridViewModel*>();
+        ASSERT_NE(model, nullptr);
+        QSignalSpy refreshing(model, &TimetableGridViewModel::refreshingChanged);
+        QQuickWindow* window = &view->qml.view();
+        const QPoint start(30, 150);
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(window, start + QPoint(0, c.pull * step / 10), 20);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, c.pull), 20);
+        view->frame();
+        // The synchronisation without a WebUntis connection ends at once; the indicator goes.
+        for (int turn = 0; turn < 20 && model->refreshing(); ++turn) {
+            QTest::qWait(10);
+        }
+        EXPECT_FALSE(model->refreshing());
+        EXPECT_EQ(refreshing.size(), 2 * c.refreshes) << c.mobile << " " << c.pull;
         EXPECT_EQ(view->qml.takeWarnings(), QStringList());
     }
 }
