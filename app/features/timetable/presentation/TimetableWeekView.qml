@@ -105,7 +105,7 @@ Item {
             monday: weekModel.shownMonday
             banners: bannersComponent
             lateRow: weekModel.lateRowShown ? gridLateRow : null
-            scale: view.gridScale
+            pixelsPerMinute: view.gridScale
             availableWidth: view.width
             onEmptySlotAction: (weekday, period, classes) => weekModel.emptySlot(weekday, period)
             onLessonAction: (call, className, period, day) => weekModel.lesson(call)
