@@ -68,7 +68,8 @@ QList<UntisLessonEntity> demoWeekLessons()
     return lessons;
 }
 
-// The whole screen in an offscreen window over the real session: the demo school's time grid, 7a with a weekly double
+// The whole screen in an offscreen window over the real session: the demo school's time grid with
+// two later periods, 7a with a weekly double
 // lesson on Monday (periods 3–4) and a single lesson on Thursday (period 2), the holiday on Wednesday 17 September, and
 // the demo school's imported week. Today is Tuesday 16 September 2025, 10:00.
 class TimetableScreenViewTest : public test::TimetableScreenTest
@@ -101,7 +102,17 @@ protected:
     // The lessons of the fixture, stored.
     void storeLessons()
     {
-        test::waitFor(container->read(timegridRepositoryProvider)->saveTimegrid(test::schoolDayGrid()));
+        test::waitFor(container->read(timegridRepositoryProvider)
+                          ->saveTimegrid(test::weekGrid({{"08:00", "08:45"},
+                                                         {"08:45", "09:30"},
+                                                         {"09:50", "10:35"},
+                                                         {"10:35", "11:20"},
+                                                         {"11:40", "12:25"},
+                                                         {"12:25", "13:10"},
+                                                         {"13:30", "14:15"},
+                                                         {"14:15", "15:00"},
+                                                         {"15:00", "15:45"},
+                                                         {"15:45", "16:30"}})));
         addLesson(1, 3, 2, d("2025-09-01"), weekly());
         addLesson(4, 2, 1, d("2025-09-18"), ScheduleRecurrence{0, RecurrenceEnd::schoolYearEnd, std::nullopt});
         const auto imported = std::make_shared<UntisLessonRepositoryImpl>(db, encryption);
@@ -265,6 +276,120 @@ TEST_F(TimetableScreenViewTest, TheChevronsAndF5PageAndSynchroniseTheWeek)
     key(Qt::Key_F5);
     ASSERT_TRUE(test::waitUntil([&] { return untis->calls.size() == 2; }));
     EXPECT_EQ(untis->calls.last(), (test::NotingUntis::Call{true, d("2025-09-08")}));
+}
+
+// Where the keyboard focus is: the grid cell's (column, row) keys.
+struct FocusedCell
+{
+    QString col;
+    int row = 0;
+    friend bool operator==(const FocusedCell&, const FocusedCell&) = default;
+};
+
+class TimetableScreenKeysTest : public TimetableScreenViewTest
+{
+protected:
+    FocusedCell focusedCell()
+    {
+        QQuickItem* cell = focused();
+        while (cell != nullptr && !cell->property("colKey").isValid()) {
+            cell = cell->parentItem();
+        }
+        return cell == nullptr ? FocusedCell{}
+                               : FocusedCell{cell->property("colKey").toString(), cell->property("rowKey").toInt()};
+    }
+    bool focusOn(const FocusedCell& wanted)
+    {
+        return test::waitUntil(
+            [&] {
+                frames->endFrame();
+                return focusedCell() == wanted;
+            },
+            2000);
+    }
+};
+
+TEST_F(TimetableScreenKeysTest, TabEntersAtTodayArrowsSkipTheHolidayAndEnterOpensTheDialogOrTheMenu)
+{
+    storeLessons();
+    showScreen();
+    ASSERT_TRUE(showsItem("desktopGridView"));
+    ASSERT_TRUE(test::waitUntil([&] { return find("freeSlot 2 1") != nullptr; }));
+    qml->root()->forceActiveFocus();
+    // Tuesday is today: its first period is free.
+    ASSERT_TRUE(tabTo("freeSlot 2 1"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_TRUE(focusOn({QStringLiteral("2:0"), 3}));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(titleShown(QStringLiteral("3. Stunde zuweisen")));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(dialogGone());
+    ASSERT_TRUE(focusOn({QStringLiteral("2:0"), 3}));
+
+    // The holiday on Wednesday takes no focus: the next cell to the right lies beyond it.
+    key(Qt::Key_Right);
+    ASSERT_TRUE(test::waitUntil([&] {
+        frames->endFrame();
+        return focusedCell().col != QStringLiteral("2:0");
+    }));
+    EXPECT_FALSE(focusedCell().col.startsWith(QStringLiteral("3:"))) << focusedCell().col.toStdString();
+    EXPECT_EQ(focusedCell().row, 3);
+
+    // The row's start is Monday's double lesson of 7a.
+    key(Qt::Key_Home);
+    ASSERT_TRUE(focusOn({QStringLiteral("1:0"), 3}));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(titleShown(QStringLiteral("7a\n(3. Stunde)")));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(dialogGone());
+}
+
+class TimetableScreenSaturdayTest : public TimetableScreenKeysTest
+{
+protected:
+    void SetUp() override
+    {
+        (void)&qml_register_types_Sorvantik_Providers;
+        now = QDateTime(QDate(2025, 9, 20), QTime(10, 0));
+        TimetableScreenTest::SetUp();
+    }
+};
+
+TEST_F(TimetableScreenSaturdayTest, OnASaturdayTabEntersAtTheNextMondaysFirstPeriod)
+{
+    storeLessons();
+    showScreen();
+    EXPECT_EQ(range(), QStringLiteral("22.9. - 26.9."));
+    ASSERT_TRUE(test::waitUntil([&] { return find("freeSlot 1 1") != nullptr; }));
+    qml->root()->forceActiveFocus();
+    ASSERT_TRUE(tabTo("freeSlot 1 1"));
+}
+
+TEST_F(TimetableScreenViewTest, TheLateRowShowsTheLaterPeriodsAndHidesThemAgain)
+{
+    storeLessons();
+    showScreen();
+    QQuickItem* grid = shown("desktopGridView");
+    ASSERT_NE(grid, nullptr);
+    QQuickItem* label = shown("lateHoursLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text"), QStringLiteral("Spätere Stunden anzeigen"));
+    EXPECT_EQ(grid->property("visiblePeriods"), 8);
+    const qreal before = find("dayBody 1")->height();
+
+    // The row sits below the grid, which may reach beyond the window: the keyboard presses it.
+    find("lateHoursToggle")->forceActiveFocus();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return grid->property("visiblePeriods") == 10; }));
+    EXPECT_EQ(find("lateHoursLabel")->property("text"), QStringLiteral("Weniger anzeigen"));
+    ASSERT_TRUE(test::waitUntil([&] { return find("dayBody 1")->height() > before; }));
+    EXPECT_NE(find("freeSlot 1 10"), nullptr);
+
+    find("lateHoursToggle")->forceActiveFocus();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return grid->property("visiblePeriods") == 8; }));
+    EXPECT_EQ(find("lateHoursLabel")->property("text"), QStringLiteral("Spätere Stunden anzeigen"));
 }
 
 }  // namespace
