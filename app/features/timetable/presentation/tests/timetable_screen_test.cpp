@@ -227,6 +227,13 @@ TEST_F(TimetableScreenStatesTest, AFailedWeekRetriesAndAWeekStillLoadingKeepsThe
     EXPECT_EQ(agenda->property("interactive"), false);
     EXPECT_EQ(agenda->property("days").value<TimetableDayList>(), TimetableWeekViewModel::emptyDays());
     EXPECT_TRUE(find("timetableProgress")->isVisible());
+    // A tap on a free period of the empty Tuesday answers with nothing: no dialog, no toast.
+    QQuickItem* free = shown("freeSlot 2 1");
+    ASSERT_NE(free, nullptr);
+    test::click(free);
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(find("dialogBody"), nullptr);
+    EXPECT_EQ(toast(), QString());
 }
 
 TEST_F(TimetableScreenStatesTest, AWeekNotYetComputedShowsTheLoadingIndicator)
