@@ -102,17 +102,7 @@ protected:
     // The lessons of the fixture, stored.
     void storeLessons()
     {
-        test::waitFor(container->read(timegridRepositoryProvider)
-                          ->saveTimegrid(test::weekGrid({{"08:00", "08:45"},
-                                                         {"08:45", "09:30"},
-                                                         {"09:50", "10:35"},
-                                                         {"10:35", "11:20"},
-                                                         {"11:40", "12:25"},
-                                                         {"12:25", "13:10"},
-                                                         {"13:30", "14:15"},
-                                                         {"14:15", "15:00"},
-                                                         {"15:00", "15:45"},
-                                                         {"15:45", "16:30"}})));
+        test::waitFor(container->read(timegridRepositoryProvider)->saveTimegrid(test::lateSchoolDayGrid()));
         addLesson(1, 3, 2, d("2025-09-01"), weekly());
         addLesson(4, 2, 1, d("2025-09-18"), ScheduleRecurrence{0, RecurrenceEnd::schoolYearEnd, std::nullopt});
         const auto imported = std::make_shared<UntisLessonRepositoryImpl>(db, encryption);

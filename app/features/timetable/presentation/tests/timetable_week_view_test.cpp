@@ -24,16 +24,7 @@ TimetableWeek busyWeek(CalendarDay monday = kMonday)
 {
     const SchoolYearConfigSet configs = germanYears();
     const SchoolClassEntity seventh = weekClass("c7b", "7b", QStringLiteral("Mathe"));
-    TimegridUnitList grid = weekGrid({{"08:00", "08:45"},
-                                      {"08:45", "09:30"},
-                                      {"09:50", "10:35"},
-                                      {"10:35", "11:20"},
-                                      {"11:40", "12:25"},
-                                      {"12:25", "13:10"},
-                                      {"13:30", "14:15"},
-                                      {"14:15", "15:00"},
-                                      {"15:00", "15:45"},
-                                      {"15:45", "16:30"}});
+    TimegridUnitList grid = lateSchoolDayGrid();
     LiveLessons live;
     live.lessons.append(weekImported(monday, 3, 1, seventh));
     return assembleTimetableWeek(TimetableWeekInputs{
@@ -135,16 +126,7 @@ TEST(TimetableWeekViewTest, AForeignStaleWeekOnMobileDrawsTheRequestedDatesOverE
 TEST(TimetableWeekViewTest, PeriodsLateRowAndScaleFollowLayoutSwitchAndHeight)
 {
     const TimetableWeek week = busyWeek();
-    const TimegridUnitList units = weekGrid({{"08:00", "08:45"},
-                                             {"08:45", "09:30"},
-                                             {"09:50", "10:35"},
-                                             {"10:35", "11:20"},
-                                             {"11:40", "12:25"},
-                                             {"12:25", "13:10"},
-                                             {"13:30", "14:15"},
-                                             {"14:15", "15:00"},
-                                             {"15:00", "15:45"},
-                                             {"15:45", "16:30"}});
+    const TimegridUnitList units = lateSchoolDayGrid();
     struct Case
     {
         const char* name;
