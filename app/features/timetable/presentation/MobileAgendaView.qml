@@ -195,7 +195,8 @@ Item {
 
             // The agenda: the time column beside the day, 16 on either side and below.
             Item {
-                objectName: "agenda"
+                id: agendaBlock
+                objectName: "agendaBlock"
                 width: content.width
                 height: 32 + dayModel.bodyHeight
 
@@ -243,6 +244,12 @@ Item {
                     height: dayModel.bodyHeight
                     geometry: dayModel.geometry
                     entryCell: dayModel.entryCell
+                    // A key move brings its period into view.
+                    onEnsureRowVisible: (row) => {
+                        const y = dayModel.revealRowY(row, agendaBlock.y, vertical.contentY, vertical.height)
+                        if (y >= 0)
+                            vertical.contentY = Math.max(0, Math.min(y, vertical.contentHeight - vertical.height))
+                    }
 
                     Rectangle {
                         id: dayColumn

@@ -5,6 +5,7 @@
 #include "app/features/timetable/presentation/grid_cells.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QStringList>
 
 namespace sorvantik {
@@ -111,6 +112,18 @@ QVariantMap dayLook(const ThemeData& theme, const TimetableDayData& day)
             {QStringLiteral("shortLabel"), style->shortLabel},
             {QStringLiteral("tint"), toQColor(style->tint)},
             {QStringLiteral("accent"), toQColor(style->accent)}};
+}
+
+double revealOffset(double start, double length, double offset, double viewSize)
+{
+    if (start < offset) {
+        return start;
+    }
+    if (start + length > offset + viewSize) {
+        // A thing taller than the view shows its start.
+        return std::min(start, start + length - viewSize);
+    }
+    return -1;
 }
 
 QString weekdayShortName(int weekday)

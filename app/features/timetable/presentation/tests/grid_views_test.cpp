@@ -5,6 +5,7 @@
 #include "app/features/timetable/presentation/desktop_grid_model.h"
 #include "app/features/timetable/presentation/keyed_rows_model.h"
 #include "app/features/timetable/presentation/mobile_agenda_model.h"
+#include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/presentation/timetable_grid_view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "app/features/timetable/timetable_core_providers.h"
@@ -188,6 +189,28 @@ TEST(ChipStripMeasuresTest, TheSlotGapAndLabelFollowTheStripWidth)
     }
 }
 
+TEST(RevealOffsetTest, TheLeastScrollShowsTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        double start;
+        double length;
+        double offset;
+        double expected;
+    };
+    // A view 100 high.
+    const Case cases[] = {
+        {"shown", 120, 50, 100, -1},
+        {"above", 40, 50, 100, 40},
+        {"below", 180, 50, 100, 130},
+        {"taller than the view", 180, 300, 100, 180},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(revealOffset(c.start, c.length, c.offset, 100), c.expected) << c.name;
+    }
+}
+
 TEST(KeyedRowsModelTest, RowsThatStayKeepTheirPlaceInTheModelAndOnlyChangeTheirValues)
 {
     KeyedRowsModel model;
@@ -242,6 +265,22 @@ TEST_F(GridViewsTest, TheGridRowIsAtLeast600WideAndScrollsSidewaysBelowThat)
         EXPECT_DOUBLE_EQ(find(QStringLiteral("dayColumn 5"))->width(), (c.rowWidth - 60) / 5) << c.available;
         EXPECT_EQ(view->qml.takeWarnings(), QStringList());
     }
+}
+
+TEST_F(GridViewsTest, KeyMovesScrollTheGridSidewaysToTheirDay)
+{
+    show(emptyWeek(), QDateTime(QDate(2024, 1, 13), QTime(10, 0)), false, 580);
+    QQuickItem* row = find(QStringLiteral("weekGridRow"));
+    find(QStringLiteral("before"))->forceActiveFocus();
+    view->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedCell(), QStringLiteral("1/1:0"));
+    view->press(Qt::Key_End);
+    EXPECT_EQ(focusedCell(), QStringLiteral("1/5:0"));
+    EXPECT_DOUBLE_EQ(row->property("contentX").toDouble(), 20);
+    // Monday's column is in view as it is: the grid stays.
+    view->press(Qt::Key_Home);
+    EXPECT_EQ(focusedCell(), QStringLiteral("1/1:0"));
+    EXPECT_DOUBLE_EQ(row->property("contentX").toDouble(), 20);
 }
 
 TEST_F(GridViewsTest, AHolidayWednesdayIsTintedLabelledAndTakesNoFocusTapOrTimeLine)
