@@ -94,7 +94,7 @@ Item {
             visiblePeriods: 4
             units: weekUnits
             monday: "2024-01-08"
-            pixelsPerMinute: 1
+            pixelsPerMinute: gridScale
             availableWidth: viewWidth
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
             onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
@@ -112,6 +112,7 @@ Item {
             visiblePeriods: 4
             units: weekUnits
             monday: "2024-01-08"
+            interactive: agendaInteractive
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
             onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
         }
@@ -142,6 +143,11 @@ protected:
         context.setContextProperty(QStringLiteral("weekUnits"), QVariant::fromValue(units));
         context.setContextProperty(QStringLiteral("viewWidth"), width);
         context.setContextProperty(QStringLiteral("mobile"), mobile);
+        context.setContextProperty(QStringLiteral("gridScale"), 1);
+        context.setContextProperty(QStringLiteral("agendaInteractive"), true);
+        for (auto it = extraContext.cbegin(); it != extraContext.cend(); ++it) {
+            context.setContextProperty(it.key(), it.value());
+        }
         ASSERT_TRUE(view->load(imports, views));
         loaded = true;
         view->frame();
@@ -171,6 +177,8 @@ protected:
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::unique_ptr<test::KeyboardScene> view;
     bool loaded = false;
+    // Published after the defaults of `show`.
+    QVariantMap extraContext;
 };
 
 // A Wednesday, 10:00.
@@ -377,6 +385,32 @@ TEST_F(GridViewsTest, ARebuildKeepsTheTilesOfLessonsThatStay)
     // It now shares its period: half the width of Monday's body.
     EXPECT_DOUBLE_EQ(tile->width(), find(QStringLiteral("dayBody 1"))->width() / 2);
     EXPECT_NE(find(QStringLiteral("tile 9c")), nullptr);
+}
+
+TEST_F(GridViewsTest, TheScrollPositionOutlivesARebuild)
+{
+    // 195 minutes at 4 pixels a minute: the body is taller than the view.
+    extraContext.insert(QStringLiteral("gridScale"), 4);
+    TimetableDayList days = emptyWeek();
+    days[0].lessons = {lesson("7b", 1)};
+    show(days, wednesday);
+    QQuickItem* scroll = find(QStringLiteral("weekGridScroll"));
+    scroll->setProperty("contentY", 120);
+    days[1].lessons = {lesson("8a", 3)};
+    setDays(days);
+    EXPECT_NE(find(QStringLiteral("tile 8a")), nullptr);
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 120);
+}
+
+TEST_F(GridViewsTest, TheAgendaOfAWeekStillLoadingIgnoresTaps)
+{
+    extraContext.insert(QStringLiteral("agendaInteractive"), false);
+    TimetableDayList days = emptyWeek();
+    days[2].lessons = {lesson("7b", 1)};
+    show(days, wednesday, true, 390);
+    clickAt(find(QStringLiteral("tile 7b")));
+    clickAt(find(QStringLiteral("freeSlot 3 2")));
+    EXPECT_EQ(actions(), QStringList());
 }
 
 TEST_F(GridViewsTest, OverlappingLessonsShareTheAgendaDayColumnAndStayInsideIt)
