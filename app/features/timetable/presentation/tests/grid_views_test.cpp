@@ -488,19 +488,25 @@ TEST_F(GridViewsTest, OnlyAQuickSidewaysDragStepsADay)
         const char* name;
         int dx;
         int stepMs;
+        bool onTile;
         TimetableNavState expected;
     };
     const Case cases[] = {
-        {"a fling left on Friday", -200, 10, {monday.addDays(7), 1}},
-        {"a fling right", 200, 10, {monday, 4}},
-        {"a slow drag", -200, 400, {monday, 5}},
+        {"a fling left on Friday", -200, 10, false, {monday.addDays(7), 1}},
+        {"a fling right", 200, 10, false, {monday, 4}},
+        {"a fling that starts on a lesson", -200, 10, true, {monday.addDays(7), 1}},
+        {"a slow drag", -200, 400, false, {monday, 5}},
     };
     for (const Case& c : cases) {
-        show(emptyWeek(), wednesday, true, 390);
+        TimetableDayList days = emptyWeek();
+        days[4].lessons = {lesson("7b", 1)};
+        show(days, wednesday, true, 390);
         view->container().notifier(timetableNavProvider)->selectDay(5);
         view->frame();
         QQuickWindow* window = &view->qml.view();
-        const QPoint start(200, 400);
+        QQuickItem* tile = find(QStringLiteral("tile 7b"));
+        ASSERT_NE(tile, nullptr);
+        const QPoint start = c.onTile ? tile->mapToScene(QPointF(tile->width() / 2, 20)).toPoint() : QPoint(200, 400);
         QTest::mousePress(window, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 10; ++step) {
             QTest::mouseMove(window, start + QPoint(c.dx * step / 10, 0), c.stepMs);
