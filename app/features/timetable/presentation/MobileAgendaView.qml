@@ -68,8 +68,12 @@ Item {
             objectName: "previousDay"
             width: 40
             height: switcher.height
-            text: "\u2039"
-            font.pixelSize: 24
+            contentItem: AppIcon {
+                glyph: dayModel.previousGlyph
+                size: 24
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             ToolTip.visible: hovered
             ToolTip.text: "Vorheriger Tag"
             Accessible.name: "Vorheriger Tag"
@@ -154,8 +158,12 @@ Item {
             objectName: "nextDay"
             width: 40
             height: switcher.height
-            text: "\u203a"
-            font.pixelSize: 24
+            contentItem: AppIcon {
+                glyph: dayModel.nextGlyph
+                size: 24
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             ToolTip.visible: hovered
             ToolTip.text: "Nächster Tag"
             Accessible.name: "Nächster Tag"
