@@ -201,7 +201,7 @@ Item {
                 entries: dayModel.dayEntries
             }
 
-            // The agenda: the time column beside the day, 16 on either side and below.
+            // The agenda: the time column beside the day, 16 around both.
             Item {
                 id: agendaBlock
                 objectName: "agendaBlock"
@@ -211,6 +211,7 @@ Item {
                 Item {
                     id: timeColumn
                     x: 16
+                    y: 16
                     width: 55
                     height: dayModel.bodyHeight
 
@@ -248,13 +249,14 @@ Item {
                     id: scope
                     objectName: "agendaScope"
                     x: timeColumn.x + timeColumn.width
+                    y: 16
                     width: Math.max(0, parent.width - x - 16)
                     height: dayModel.bodyHeight
                     geometry: dayModel.geometry
                     entryCell: dayModel.entryCell
                     // A key move brings its period into view.
                     onEnsureRowVisible: (row) => {
-                        const y = dayModel.revealRowY(row, agendaBlock.y, vertical.contentY, vertical.height)
+                        const y = dayModel.revealRowY(row, agendaBlock.y + scope.y, vertical.contentY, vertical.height)
                         if (y >= 0)
                             vertical.contentY = Math.max(0, Math.min(y, vertical.contentHeight - vertical.height))
                     }
