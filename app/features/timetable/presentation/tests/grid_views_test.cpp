@@ -31,11 +31,6 @@ namespace {
 
 const CalendarDay monday = CalendarDay::of(2024, 1, 8);
 
-TimegridUnitEntity unit(int period, int startHour, int startMinute, int endHour, int endMinute)
-{
-    return TimegridUnitEntity{period, ClockTime::of(startHour, startMinute), ClockTime::of(endHour, endMinute), {}};
-}
-
 // Periods 1 to 4 from 08:00, 45 minutes each with 5-minute breaks; `without` leaves one out.
 TimegridUnitList grid(int without = 0)
 {
@@ -43,7 +38,9 @@ TimegridUnitList grid(int without = 0)
     for (int period = 1; period <= 4; ++period) {
         if (period != without) {
             const int start = 8 * 60 + (period - 1) * 50;
-            units.push_back(unit(period, start / 60, start % 60, (start + 45) / 60, (start + 45) % 60));
+            const int end = start + 45;
+            units.push_back(TimegridUnitEntity{
+                period, ClockTime::of(start / 60, start % 60), ClockTime::of(end / 60, end % 60), {}});
         }
     }
     return makeTimegridUnitList(units);
