@@ -78,6 +78,18 @@ Item {
                     height: 65 + weekModel.entryRowHeight + weekModel.bodyHeight
                     geometry: weekModel.geometry
                     entryCell: weekModel.entryCell
+                    // A key move brings its cell into view, down and sideways.
+                    onEnsureRowVisible: (row) => {
+                        const y = weekModel.revealRowY(row, sideways.y + 65 + weekModel.entryRowHeight,
+                                                       vertical.contentY, vertical.height)
+                        if (y >= 0)
+                            vertical.contentY = Math.max(0, Math.min(y, vertical.contentHeight - vertical.height))
+                    }
+                    onEnsureColumnVisible: (col) => {
+                        const x = weekModel.revealColumnX(col, sideways.contentX, sideways.width)
+                        if (x >= 0)
+                            sideways.contentX = Math.max(0, Math.min(x, sideways.contentWidth - sideways.width))
+                    }
 
                     Item {
                         id: timeColumn

@@ -68,8 +68,12 @@ Item {
             objectName: "previousDay"
             width: 40
             height: switcher.height
-            text: "\u2039"
-            font.pixelSize: 24
+            contentItem: AppIcon {
+                glyph: dayModel.previousGlyph
+                size: 24
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             ToolTip.visible: hovered
             ToolTip.text: "Vorheriger Tag"
             Accessible.name: "Vorheriger Tag"
@@ -154,8 +158,12 @@ Item {
             objectName: "nextDay"
             width: 40
             height: switcher.height
-            text: "\u203a"
-            font.pixelSize: 24
+            contentItem: AppIcon {
+                glyph: dayModel.nextGlyph
+                size: 24
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
             ToolTip.visible: hovered
             ToolTip.text: "Nächster Tag"
             Accessible.name: "Nächster Tag"
@@ -193,15 +201,17 @@ Item {
                 entries: dayModel.dayEntries
             }
 
-            // The agenda: the time column beside the day, 16 on either side and below.
+            // The agenda: the time column beside the day, 16 around both.
             Item {
-                objectName: "agenda"
+                id: agendaBlock
+                objectName: "agendaBlock"
                 width: content.width
                 height: 32 + dayModel.bodyHeight
 
                 Item {
                     id: timeColumn
                     x: 16
+                    y: 16
                     width: 55
                     height: dayModel.bodyHeight
 
@@ -239,10 +249,17 @@ Item {
                     id: scope
                     objectName: "agendaScope"
                     x: timeColumn.x + timeColumn.width
+                    y: 16
                     width: Math.max(0, parent.width - x - 16)
                     height: dayModel.bodyHeight
                     geometry: dayModel.geometry
                     entryCell: dayModel.entryCell
+                    // A key move brings its period into view.
+                    onEnsureRowVisible: (row) => {
+                        const y = dayModel.revealRowY(row, agendaBlock.y + scope.y, vertical.contentY, vertical.height)
+                        if (y >= 0)
+                            vertical.contentY = Math.max(0, Math.min(y, vertical.contentHeight - vertical.height))
+                    }
 
                     Rectangle {
                         id: dayColumn

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Shapes
 import Sorvantik.Theme
 
 // A vertical scroll area that can always be pulled down, even when its content fits: pulled
@@ -24,16 +24,44 @@ Flickable {
             pull.refreshRequested()
     }
 
-    BusyIndicator {
+    // A ring that closes as the pull nears the threshold and turns while the refresh runs.
+    Item {
+        id: indicator
         objectName: "pullIndicator"
         parent: pull
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 8
-        width: 32
-        height: 32
+        y: 12
+        width: 28
+        height: 28
         visible: pull.refreshing || pull.verticalOvershoot < -8
-        running: pull.refreshing
         opacity: pull.refreshing ? 1 : Math.min(1, -pull.verticalOvershoot / pull.threshold)
+        Accessible.role: Accessible.Indicator
         Accessible.name: "Aktualisieren"
+
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: 2.5
+                strokeColor: Theme.color.primary
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: 14
+                    centerY: 14
+                    radiusX: 10
+                    radiusY: 10
+                    startAngle: -90
+                    sweepAngle: pull.refreshing ? 270
+                                : 270 * Math.min(1, Math.max(0, -pull.verticalOvershoot / pull.threshold))
+                }
+            }
+        }
+        RotationAnimator on rotation {
+            running: pull.refreshing
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+        }
     }
 }

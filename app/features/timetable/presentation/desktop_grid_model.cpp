@@ -50,6 +50,16 @@ KeyedRowsModel* DesktopGridModel::tilesOf(int index) const
     return index >= 0 && index < m_tiles.size() ? m_tiles.at(index) : nullptr;
 }
 
+qreal DesktopGridModel::revealColumnX(const QVariant& col, qreal contentX, qreal viewWidth) const
+{
+    const std::optional<TimetableGridCell> cell = geometry()->cellOf(GridCellKey{1, col});
+    if (!cell) {
+        return -1;
+    }
+    const double width = (gridWidth() - desktopTimeColumnWidth) / 5;
+    return revealOffset(desktopTimeColumnWidth + (cell->col.day - 1) * width, width, contentX, viewWidth);
+}
+
 const Family<StreamProvider<WeekCoverage>, CalendarDay>& DesktopGridModel::coverageFamily() const
 {
     return coverageWeekProvider;

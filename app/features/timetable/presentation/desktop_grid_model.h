@@ -10,6 +10,7 @@ namespace sorvantik {
 
 // The week grid is never narrower than this; a narrower space scrolls it sideways.
 inline constexpr double desktopGridMinWidth = 600;
+inline constexpr double desktopTimeColumnWidth = 60;
 double desktopGridWidth(double availableWidth);
 
 // The week grid's state: five day columns (header, off-grid entries, empty periods, lesson tiles,
@@ -45,6 +46,9 @@ public:
     // The layers of the column at that index (0 = Monday); the same object for the view's life.
     Q_INVOKABLE sorvantik::KeyedRowsModel* slotsOf(int index) const;
     Q_INVOKABLE sorvantik::KeyedRowsModel* tilesOf(int index) const;
+    // The sideways offset that shows the column of that key ("day:lane") in a view of that width
+    // now at contentX; -1 when it is shown already.
+    Q_INVOKABLE qreal revealColumnX(const QVariant& col, qreal contentX, qreal viewWidth) const;
 
 Q_SIGNALS:
     void dayColumnsChanged();

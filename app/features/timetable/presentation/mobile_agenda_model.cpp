@@ -1,5 +1,6 @@
 #include "app/features/timetable/presentation/mobile_agenda_model.h"
 
+#include "app/core/theme/material_icon.h"
 #include "app/core/utils/date_helper.h"
 #include "app/features/grades/providers.h"
 #include "app/features/timetable/timetable_core_providers.h"
@@ -74,6 +75,16 @@ double MobileAgendaModel::scale() const
 const Family<StreamProvider<WeekCoverage>, CalendarDay>& MobileAgendaModel::coverageFamily() const
 {
     return coverageDayProvider;
+}
+
+QString MobileAgendaModel::previousGlyph() const
+{
+    return iconText(materialIcon("chevron_left"));
+}
+
+QString MobileAgendaModel::nextGlyph() const
+{
+    return iconText(materialIcon("chevron_right"));
 }
 
 void MobileAgendaModel::previousDay()

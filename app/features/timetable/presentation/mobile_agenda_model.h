@@ -46,6 +46,9 @@ class MobileAgendaModel : public TimetableGridViewModel
     Q_PROPERTY(QVariantMap dayLook READ dayLookValue NOTIFY layoutChanged)
     // UntisDayEntry values of the selected day.
     Q_PROPERTY(QVariantList dayEntries READ dayEntries NOTIFY layoutChanged)
+    // The switcher's chevrons.
+    Q_PROPERTY(QString previousGlyph READ previousGlyph CONSTANT)
+    Q_PROPERTY(QString nextGlyph READ nextGlyph CONSTANT)
     Q_PROPERTY(sorvantik::KeyedRowsModel* slots READ slots CONSTANT)
     Q_PROPERTY(sorvantik::KeyedRowsModel* tiles READ tiles CONSTANT)
 
@@ -63,6 +66,8 @@ public:
     bool selectedIsToday() const;
     QVariantMap dayLookValue() const { return m_dayLook; }
     QVariantList dayEntries() const { return m_dayEntries; }
+    QString previousGlyph() const;
+    QString nextGlyph() const;
     KeyedRowsModel* slots() const { return m_slots; }
     KeyedRowsModel* tiles() const { return m_tiles; }
 

@@ -5,6 +5,7 @@
 #include "app/features/timetable/presentation/grid_cells.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QStringList>
 
 namespace sorvantik {
@@ -20,7 +21,12 @@ QString lessonKey(const TimetableLesson& lesson)
         .join(QLatin1Char('|'));
 }
 
-QList<KeyedRow> timeCellRows(const TimegridUnitList& units, int visible, const GridAxis& axis, const QString& separator)
+namespace {
+
+// One row per period 1 … visible that has a slot, keyed by the period, placed on the axis; `more`
+// adds the layer's own values.
+template<typename More>
+QList<KeyedRow> periodRows(const TimegridUnitList& units, int visible, const GridAxis& axis, More more)
 {
     QList<KeyedRow> rows;
     for (int period = 1; period <= visible; ++period) {
@@ -29,34 +35,31 @@ QList<KeyedRow> timeCellRows(const TimegridUnitList& units, int visible, const G
             continue;
         }
         const int start = slot->start.minutes();
-        const int end = slot->end.minutes();
-        rows.append({QString::number(period),
-                     {{QStringLiteral("period"), period},
-                      {QStringLiteral("number"), QString::number(period) + QLatin1Char('.')},
-                      {QStringLiteral("times"), slotTimeLabel(*slot, separator)},
-                      {QStringLiteral("y"), axis.top(start)},
-                      {QStringLiteral("height"), axis.length(start, end)}}});
+        QVariantMap values{{QStringLiteral("period"), period},
+                           {QStringLiteral("y"), axis.top(start)},
+                           {QStringLiteral("height"), axis.length(start, slot->end.minutes())}};
+        more(values, period, *slot);
+        rows.append({QString::number(period), values});
     }
     return rows;
+}
+
+}  // namespace
+
+QList<KeyedRow> timeCellRows(const TimegridUnitList& units, int visible, const GridAxis& axis, const QString& separator)
+{
+    return periodRows(units, visible, axis, [&separator](QVariantMap& values, int period, const LessonSlot& slot) {
+        values.insert(QStringLiteral("number"), QString::number(period) + QLatin1Char('.'));
+        values.insert(QStringLiteral("times"), slotTimeLabel(slot, separator));
+    });
 }
 
 QList<KeyedRow> slotRows(const TimetableGridGeometry& geometry, int day, const TimegridUnitList& units, int visible,
                          const GridAxis& axis)
 {
-    QList<KeyedRow> rows;
-    for (int period = 1; period <= visible; ++period) {
-        const std::optional<LessonSlot> slot = slotFor(units, period);
-        if (!slot) {
-            continue;
-        }
-        const int start = slot->start.minutes();
-        rows.append({QString::number(period),
-                     {{QStringLiteral("period"), period},
-                      {QStringLiteral("free"), geometry.slotFree(TimetableGridCell{period, {day, 0}})},
-                      {QStringLiteral("y"), axis.top(start)},
-                      {QStringLiteral("height"), axis.length(start, slot->end.minutes())}}});
-    }
-    return rows;
+    return periodRows(units, visible, axis, [&geometry, day](QVariantMap& values, int period, const LessonSlot&) {
+        values.insert(QStringLiteral("free"), geometry.slotFree(TimetableGridCell{period, {day, 0}}));
+    });
 }
 
 QList<KeyedRow> tileRows(const TimetableGridGeometry& geometry, int day, const GridAxis& axis)
@@ -111,6 +114,18 @@ QVariantMap dayLook(const ThemeData& theme, const TimetableDayData& day)
             {QStringLiteral("shortLabel"), style->shortLabel},
             {QStringLiteral("tint"), toQColor(style->tint)},
             {QStringLiteral("accent"), toQColor(style->accent)}};
+}
+
+double revealOffset(double start, double length, double offset, double viewSize)
+{
+    if (start < offset) {
+        return start;
+    }
+    if (start + length > offset + viewSize) {
+        // A thing taller than the view shows its start.
+        return std::min(start, start + length - viewSize);
+    }
+    return -1;
 }
 
 QString weekdayShortName(int weekday)

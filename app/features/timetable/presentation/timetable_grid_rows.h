@@ -46,6 +46,10 @@ TimetableDayData dayOf(const QList<TimetableDayData>& days, int weekday);
 // A day's look for the views: blocked, label, shortLabel, tint, accent (colours), holiday.
 QVariantMap dayLook(const ThemeData& theme, const TimetableDayData& day);
 
+// The scroll offset that brings [start, start + length) into a view of that size now at offset,
+// the least move that does; -1 when it is shown already.
+double revealOffset(double start, double length, double offset, double viewSize);
+
 // "Mo" … "Fr".
 QString weekdayShortName(int weekday);
 

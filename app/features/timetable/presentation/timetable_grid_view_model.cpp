@@ -1,6 +1,7 @@
 #include "app/features/timetable/presentation/timetable_grid_view_model.h"
 
 #include "app/core/time/time_providers.h"
+#include "app/features/timetable/presentation/grid_cells.h"
 #include "app/features/timetable/presentation/untis_sync_feedback.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
@@ -142,6 +143,16 @@ void TimetableGridViewModel::watchCoverage()
     if (had && !m_coverage) {
         Q_EMIT coverageChanged();
     }
+}
+
+qreal TimetableGridViewModel::revealRowY(const QVariant& period, qreal bodyTop, qreal contentY, qreal viewHeight) const
+{
+    const std::optional<LessonSlot> slot = slotFor(m_units, period.toInt());
+    if (!slot) {
+        return -1;
+    }
+    return revealOffset(bodyTop + m_axis.top(slot->start.minutes()),
+                        m_axis.length(slot->start.minutes(), slot->end.minutes()), contentY, viewHeight);
 }
 
 void TimetableGridViewModel::refresh()

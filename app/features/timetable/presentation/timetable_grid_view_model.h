@@ -72,6 +72,9 @@ public:
 
     // Pulling the view down: the forced synchronisation of the shown week, once at a time.
     Q_INVOKABLE void refresh();
+    // The scroll offset that shows the period's slot, whose body starts at bodyTop of the scrolled
+    // content, in a view of that height now at contentY; -1 when it is shown already.
+    Q_INVOKABLE qreal revealRowY(const QVariant& period, qreal bodyTop, qreal contentY, qreal viewHeight) const;
 
 Q_SIGNALS:
     void inputChanged();

@@ -5,6 +5,7 @@
 #include "app/features/timetable/presentation/desktop_grid_model.h"
 #include "app/features/timetable/presentation/keyed_rows_model.h"
 #include "app/features/timetable/presentation/mobile_agenda_model.h"
+#include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/presentation/timetable_grid_view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "app/features/timetable/timetable_core_providers.h"
@@ -30,11 +31,6 @@ namespace {
 
 const CalendarDay monday = CalendarDay::of(2024, 1, 8);
 
-TimegridUnitEntity unit(int period, int startHour, int startMinute, int endHour, int endMinute)
-{
-    return TimegridUnitEntity{period, ClockTime::of(startHour, startMinute), ClockTime::of(endHour, endMinute), {}};
-}
-
 // Periods 1 to 4 from 08:00, 45 minutes each with 5-minute breaks; `without` leaves one out.
 TimegridUnitList grid(int without = 0)
 {
@@ -42,7 +38,9 @@ TimegridUnitList grid(int without = 0)
     for (int period = 1; period <= 4; ++period) {
         if (period != without) {
             const int start = 8 * 60 + (period - 1) * 50;
-            units.push_back(unit(period, start / 60, start % 60, (start + 45) / 60, (start + 45) % 60));
+            const int end = start + 45;
+            units.push_back(TimegridUnitEntity{
+                period, ClockTime::of(start / 60, start % 60), ClockTime::of(end / 60, end % 60), {}});
         }
     }
     return makeTimegridUnitList(units);
@@ -93,7 +91,7 @@ Item {
             visiblePeriods: 4
             units: weekUnits
             monday: "2024-01-08"
-            pixelsPerMinute: 1
+            pixelsPerMinute: gridScale
             availableWidth: viewWidth
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
             onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
@@ -111,6 +109,7 @@ Item {
             visiblePeriods: 4
             units: weekUnits
             monday: "2024-01-08"
+            interactive: agendaInteractive
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
             onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
         }
@@ -141,6 +140,11 @@ protected:
         context.setContextProperty(QStringLiteral("weekUnits"), QVariant::fromValue(units));
         context.setContextProperty(QStringLiteral("viewWidth"), width);
         context.setContextProperty(QStringLiteral("mobile"), mobile);
+        context.setContextProperty(QStringLiteral("gridScale"), 1);
+        context.setContextProperty(QStringLiteral("agendaInteractive"), true);
+        for (auto it = extraContext.cbegin(); it != extraContext.cend(); ++it) {
+            context.setContextProperty(it.key(), it.value());
+        }
         ASSERT_TRUE(view->load(imports, views));
         loaded = true;
         view->frame();
@@ -170,6 +174,8 @@ protected:
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
     std::unique_ptr<test::KeyboardScene> view;
     bool loaded = false;
+    // Published after the defaults of `show`.
+    QVariantMap extraContext;
 };
 
 // A Wednesday, 10:00.
@@ -185,6 +191,28 @@ TEST(ChipStripMeasuresTest, TheSlotGapAndLabelFollowTheStripWidth)
     const Case cases[] = {{360, {54, 8, 28}}, {220, {44, 4, 22}}, {200, {40, 2, 20}}};
     for (const Case& c : cases) {
         EXPECT_EQ(ChipStripMeasures::of(c.width), c.expected) << c.width;
+    }
+}
+
+TEST(RevealOffsetTest, TheLeastScrollShowsTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        double start;
+        double length;
+        double offset;
+        double expected;
+    };
+    // A view 100 high.
+    const Case cases[] = {
+        {"shown", 120, 50, 100, -1},
+        {"above", 40, 50, 100, 40},
+        {"below", 180, 50, 100, 130},
+        {"taller than the view", 180, 300, 100, 180},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(revealOffset(c.start, c.length, c.offset, 100), c.expected) << c.name;
     }
 }
 
@@ -242,6 +270,22 @@ TEST_F(GridViewsTest, TheGridRowIsAtLeast600WideAndScrollsSidewaysBelowThat)
         EXPECT_DOUBLE_EQ(find(QStringLiteral("dayColumn 5"))->width(), (c.rowWidth - 60) / 5) << c.available;
         EXPECT_EQ(view->qml.takeWarnings(), QStringList());
     }
+}
+
+TEST_F(GridViewsTest, KeyMovesScrollTheGridSidewaysToTheirDay)
+{
+    show(emptyWeek(), QDateTime(QDate(2024, 1, 13), QTime(10, 0)), false, 580);
+    QQuickItem* row = find(QStringLiteral("weekGridRow"));
+    find(QStringLiteral("before"))->forceActiveFocus();
+    view->press(Qt::Key_Tab);
+    EXPECT_EQ(focusedCell(), QStringLiteral("1/1:0"));
+    view->press(Qt::Key_End);
+    EXPECT_EQ(focusedCell(), QStringLiteral("1/5:0"));
+    EXPECT_DOUBLE_EQ(row->property("contentX").toDouble(), 20);
+    // Monday's column is in view as it is: the grid stays.
+    view->press(Qt::Key_Home);
+    EXPECT_EQ(focusedCell(), QStringLiteral("1/1:0"));
+    EXPECT_DOUBLE_EQ(row->property("contentX").toDouble(), 20);
 }
 
 TEST_F(GridViewsTest, AHolidayWednesdayIsTintedLabelledAndTakesNoFocusTapOrTimeLine)
@@ -340,6 +384,32 @@ TEST_F(GridViewsTest, ARebuildKeepsTheTilesOfLessonsThatStay)
     EXPECT_NE(find(QStringLiteral("tile 9c")), nullptr);
 }
 
+TEST_F(GridViewsTest, TheScrollPositionOutlivesARebuild)
+{
+    // 195 minutes at 4 pixels a minute: the body is taller than the view.
+    extraContext.insert(QStringLiteral("gridScale"), 4);
+    TimetableDayList days = emptyWeek();
+    days[0].lessons = {lesson("7b", 1)};
+    show(days, wednesday);
+    QQuickItem* scroll = find(QStringLiteral("weekGridScroll"));
+    scroll->setProperty("contentY", 120);
+    days[1].lessons = {lesson("8a", 3)};
+    setDays(days);
+    EXPECT_NE(find(QStringLiteral("tile 8a")), nullptr);
+    EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 120);
+}
+
+TEST_F(GridViewsTest, TheAgendaOfAWeekStillLoadingIgnoresTaps)
+{
+    extraContext.insert(QStringLiteral("agendaInteractive"), false);
+    TimetableDayList days = emptyWeek();
+    days[2].lessons = {lesson("7b", 1)};
+    show(days, wednesday, true, 390);
+    clickAt(find(QStringLiteral("tile 7b")));
+    clickAt(find(QStringLiteral("freeSlot 3 2")));
+    EXPECT_EQ(actions(), QStringList());
+}
+
 TEST_F(GridViewsTest, OverlappingLessonsShareTheAgendaDayColumnAndStayInsideIt)
 {
     struct Case
@@ -415,19 +485,25 @@ TEST_F(GridViewsTest, OnlyAQuickSidewaysDragStepsADay)
         const char* name;
         int dx;
         int stepMs;
+        bool onTile;
         TimetableNavState expected;
     };
     const Case cases[] = {
-        {"a fling left on Friday", -200, 10, {monday.addDays(7), 1}},
-        {"a fling right", 200, 10, {monday, 4}},
-        {"a slow drag", -200, 400, {monday, 5}},
+        {"a fling left on Friday", -200, 10, false, {monday.addDays(7), 1}},
+        {"a fling right", 200, 10, false, {monday, 4}},
+        {"a fling that starts on a lesson", -200, 10, true, {monday.addDays(7), 1}},
+        {"a slow drag", -200, 400, false, {monday, 5}},
     };
     for (const Case& c : cases) {
-        show(emptyWeek(), wednesday, true, 390);
+        TimetableDayList days = emptyWeek();
+        days[4].lessons = {lesson("7b", 1)};
+        show(days, wednesday, true, 390);
         view->container().notifier(timetableNavProvider)->selectDay(5);
         view->frame();
         QQuickWindow* window = &view->qml.view();
-        const QPoint start(200, 400);
+        QQuickItem* tile = find(QStringLiteral("tile 7b"));
+        ASSERT_NE(tile, nullptr);
+        const QPoint start = c.onTile ? tile->mapToScene(QPointF(tile->width() / 2, 20)).toPoint() : QPoint(200, 400);
         QTest::mousePress(window, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 10; ++step) {
             QTest::mouseMove(window, start + QPoint(c.dx * step / 10, 0), c.stepMs);
