@@ -83,7 +83,7 @@ HolidayEntity easter()
 TimetableBannerContext tickContext()
 {
     TimetableBannerContext context;
-    context.currentSlot = CurrentLesson{lesson(QStringLiteral("7b"), 3, 1)};
+    context.currentSlot = CurrentLesson{bench::sixtyWeekLesson(QStringLiteral("7b"), 3, 1)};
     context.viewedLabel = QStringLiteral("24/25");
     context.importState = UntisImport::live;
     context.holidaysMissing = false;

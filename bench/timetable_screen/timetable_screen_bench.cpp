@@ -15,8 +15,8 @@
 #include "app/features/timetable/presentation/timetable_week_view.h"
 #include "bench/support/next_frame.h"
 #include "bench/support/side_by_side.h"
-#include "bench/timetable/ten_periods.h"
-#include "bench/timetable/week_of_sixty.h"
+#include "../timetable/ten_periods.h"
+#include "../timetable/week_of_sixty.h"
 #include "packages/injection/container.h"
 #include "tests/support/manual_clock.h"
 
@@ -55,16 +55,16 @@ const CalendarDay firstMonday = CalendarDay::of(2024, 1, 8);
 // The week of that Monday with 60 lessons on ten periods.
 TimetableWeek sixtyLessonWeek(CalendarDay monday)
 {
-    TimetableWeek week;
-    week.monday = monday;
     const DaySlots slots = DaySlots::cached(bench::tenPeriods());
-    week.days = bench::weekOfSixty(monday);
-    for (int weekday = 1; weekday <= 5; ++weekday) {
-        week.daySlots.append(slots);
-        week.dayPeriods.append(DayPeriods::of(slots, 10));
-    }
-    week.weekPeriods = DayPeriods::week(week.dayPeriods);
-    return week;
+    const DayPeriods periods = DayPeriods::of(slots, 10);
+    return TimetableWeek{monday,
+                         bench::weekOfSixty(monday),
+                         DayPeriods::week({periods}),
+                         QList<DayPeriods>(5, periods),
+                         QList<DaySlots>(5, slots),
+                         0,
+                         0,
+                         false};
 }
 
 // The view in a window of a desktop's size over a container whose clock the bench moves; the
@@ -80,7 +80,8 @@ public:
             activeYearProvider.overrideWithValue(QStringLiteral("23/24")),
         })
     {
-        m_clock->setLocal(QDateTime(QDate(2024, 1, 10), QTime(10, 0)));
+        // Just before a full minute: the app clock's first reading comes at once.
+        m_clock->setLocal(QDateTime(QDate(2024, 1, 10), QTime(9, 59, 59, 995)));
         m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_view.resize(1200, 900);
         m_view.rootContext()->setContextProperty(QStringLiteral("benchDisplay"), display(m_monday));
