@@ -253,6 +253,20 @@ TEST_F(TimetableScreenViewTest, AContentWidthOf599GivesTheAgendaAnd600TheGrid)
     }));
     EXPECT_TRUE(std::any_of(days[0].lessons.begin(), days[0].lessons.end(),
                             [](const TimetableLesson& lesson) { return lesson.source == LessonSource::untis; }));
+    // The class's lesson is drawn with its stripe, an imported lesson without a class muted.
+    const auto stripeOf = [&](const char* tile) {
+        QQuickItem* found = shown(tile);
+        EXPECT_NE(found, nullptr) << tile;
+        for (QQuickItem* child : found != nullptr ? found->childItems() : QList<QQuickItem*>{}) {
+            if (child->property("showStripe").isValid()) {
+                return child->property("showStripe").toBool();
+            }
+        }
+        ADD_FAILURE() << "no card in " << tile;
+        return false;
+    };
+    EXPECT_TRUE(stripeOf("tile 7a"));
+    EXPECT_FALSE(stripeOf("tile 7b"));
 }
 
 TEST_F(TimetableScreenViewTest, TheChevronsAndF5PageAndSynchroniseTheWeek)
