@@ -10,6 +10,7 @@
 #include "app/features/settings/settings_pages.h"
 #include "app/features/students/presentation/seating/seating_pages.h"
 #include "app/features/students/presentation/student_pages.h"
+#include "app/features/timetable/presentation/timetable_pages.h"
 #include "app/features/web_login/web_login_pages.h"
 
 namespace sorvantik {
@@ -17,6 +18,7 @@ namespace sorvantik {
 void registerAppPages(Router& router)
 {
     registerShellPages(router);
+    registerTimetablePages(router);
     registerClassPages(router);
     registerSettingsPages(router);
     registerWebLoginPages(router);

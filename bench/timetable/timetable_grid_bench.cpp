@@ -7,6 +7,7 @@
 #include "app/features/timetable/presentation/timetable_grid_geometry.h"
 
 #include "ten_periods.h"
+#include "week_of_sixty.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,44 +18,7 @@ namespace sorvantik {
 namespace {
 
 using bench::tenPeriods;
-
-TimetableLesson lesson(const QString& className, int period, int count, std::optional<QString> lsType = std::nullopt)
-{
-    TimetableLesson lesson;
-    lesson.className = className;
-    lesson.subject = QStringLiteral("Mathe");
-    lesson.period = period;
-    lesson.periodCount = count;
-    lesson.lsType = std::move(lsType);
-    SchoolClassEntity schoolClass;
-    schoolClass.id = QStringLiteral("id-") + className;
-    schoolClass.name = className;
-    lesson.schoolClass = schoolClass;
-    return lesson;
-}
-
-QList<TimetableDayData> weekOfSixty()
-{
-    QList<TimetableDayData> days;
-    for (int weekday = 1; weekday <= 5; ++weekday) {
-        QList<TimetableLesson> lessons;
-        // Periods 1–2 and 5–6 as doubles, the rest single: eight tiles.
-        lessons.append(lesson(QStringLiteral("5a"), 1, 2));
-        lessons.append(lesson(QStringLiteral("6a"), 3, 1));
-        lessons.append(lesson(QStringLiteral("7a"), 4, 1));
-        lessons.append(lesson(QStringLiteral("8a"), 5, 2));
-        for (int period = 7; period <= 10; ++period) {
-            lessons.append(lesson(QStringLiteral("9a"), period, 1));
-        }
-        // Two other classes at the same time, and a supervision after period 2.
-        lessons.append(lesson(QStringLiteral("5b"), 1, 1));
-        lessons.append(lesson(QStringLiteral("6b"), 3, 2));
-        lessons.append(lesson(QStringLiteral("7b"), 8, 1));
-        lessons.append(lesson(QStringLiteral("Aufsicht"), 2, 1, QStringLiteral("bs")));
-        days.append(TimetableDayData{weekday, lessons, {}, DayBlock::none, std::nullopt});
-    }
-    return days;
-}
+using bench::weekOfSixty;
 
 void BM_Grid_raw(benchmark::State& state)
 {
@@ -119,7 +83,7 @@ HolidayEntity easter()
 TimetableBannerContext tickContext()
 {
     TimetableBannerContext context;
-    context.currentSlot = CurrentLesson{lesson(QStringLiteral("7b"), 3, 1)};
+    context.currentSlot = CurrentLesson{bench::sixtyWeekLesson(QStringLiteral("7b"), 3, 1)};
     context.viewedLabel = QStringLiteral("24/25");
     context.importState = UntisImport::live;
     context.holidaysMissing = false;

@@ -34,17 +34,20 @@ std::vector<ShortcutGroup> buildCatalogue()
                           note("Auswählen – wie Antippen", "Enter / Leertaste"),
                           note("Dialog oder Blatt schließen", "Esc"),
                       }});
-    groups.push_back({QStringLiteral("Raster"),
-                      QStringLiteral("Notenmatrix und Stundenplan – das Raster ist eine Tab-Station"),
-                      {
-                          move("Zelle nach links", Qt::Key_Left, GridMove::left),
-                          move("Zelle nach rechts", Qt::Key_Right, GridMove::right),
-                          move("Zelle nach oben", Qt::Key_Up, GridMove::up),
-                          move("Zelle nach unten", Qt::Key_Down, GridMove::down),
-                          move("Zeilenanfang", Qt::Key_Home, GridMove::rowStart),
-                          move("Zeilenende", Qt::Key_End, GridMove::rowEnd),
-                          note("Raster verlassen", "Tab"),
-                      }});
+    groups.push_back(
+        {QStringLiteral("Raster"),
+         QStringLiteral("Notenmatrix und Stundenplan – das Raster ist eine Tab-Station"),
+         {
+             move("Zelle nach links", Qt::Key_Left, GridMove::left),
+             move("Zelle nach rechts", Qt::Key_Right, GridMove::right),
+             move("Zelle nach oben", Qt::Key_Up, GridMove::up),
+             move("Zelle nach unten", Qt::Key_Down, GridMove::down),
+             move("Zeilenanfang", Qt::Key_Home, GridMove::rowStart),
+             move("Zeilenende", Qt::Key_End, GridMove::rowEnd),
+             note("Raster verlassen", "Tab"),
+             ShortcutBinding{
+                 QStringLiteral("Stundenplan: Woche mit WebUntis abgleichen"), {plain(Qt::Key_F5)}, SyncWeekIntent{}},
+         }});
     groups.push_back({QStringLiteral("Notenmatrix"),
                       QStringLiteral("Auf der fokussierten Zelle"),
                       {

@@ -31,6 +31,13 @@ struct PreviousStudentIntent
     friend bool operator==(const PreviousStudentIntent&, const PreviousStudentIntent&) = default;
 };
 
+// The timetable's synchronisation of the shown week with WebUntis (a mouse wheel cannot pull the
+// grid down).
+struct SyncWeekIntent
+{
+    friend bool operator==(const SyncWeekIntent&, const SyncWeekIntent&) = default;
+};
+
 // The weight split bar's step, in signed percentage points.
 struct WeightStepIntent
 {
@@ -47,6 +54,6 @@ struct SelectGradeIntent
 };
 
 using ShortcutIntent = std::variant<GridMoveIntent, LeaveScreenIntent, DeleteGradeIntent, NextStudentIntent,
-                                    PreviousStudentIntent, WeightStepIntent, SelectGradeIntent>;
+                                    PreviousStudentIntent, WeightStepIntent, SelectGradeIntent, SyncWeekIntent>;
 
 }  // namespace sorvantik

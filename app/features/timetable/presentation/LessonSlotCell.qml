@@ -80,6 +80,8 @@ Item {
         badgeBreakpoint: cellModel.badgeBreakpoint
         badgeColor: cellModel.badgeColor
         struckThrough: cellModel.struck
+        // A lesson of one of the teacher's classes has the class's stripe; others are drawn muted.
+        showStripe: cellModel.hasClass
         background: cellModel.background
         titleSize: 16
         subtitleSize: 12

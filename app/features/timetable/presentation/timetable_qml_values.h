@@ -12,11 +12,14 @@
 namespace sorvantik {
 // A week as QML passes it on: shared, since the week has no empty value.
 using SharedTimetableWeek = std::shared_ptr<const TimetableWeek>;
+// The days a grid view draws: the week's days, or five empty ones.
+using TimetableDayList = QList<TimetableDayData>;
 }  // namespace sorvantik
 
 // The week's values as QML hands them from a view-model to the cells, unchanged.
 Q_DECLARE_METATYPE(sorvantik::SharedTimetableWeek)
 Q_DECLARE_METATYPE(sorvantik::TimetableLesson)
+Q_DECLARE_METATYPE(sorvantik::TimetableDayList)
 Q_DECLARE_METATYPE(sorvantik::UntisDayEntry)
 Q_DECLARE_METATYPE(sorvantik::TimegridUnitList)
 Q_DECLARE_METATYPE(sorvantik::WeekCoverage)

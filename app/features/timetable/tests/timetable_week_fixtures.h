@@ -102,6 +102,21 @@ inline TimegridUnitList schoolDayGrid()
                      {"14:15", "15:00"}});
 }
 
+// The school day with two later periods, 15:00 to 16:30.
+inline TimegridUnitList lateSchoolDayGrid()
+{
+    return weekGrid({{"08:00", "08:45"},
+                     {"08:45", "09:30"},
+                     {"09:50", "10:35"},
+                     {"10:35", "11:20"},
+                     {"11:40", "12:25"},
+                     {"12:25", "13:10"},
+                     {"13:30", "14:15"},
+                     {"14:15", "15:00"},
+                     {"15:00", "15:45"},
+                     {"15:45", "16:30"}});
+}
+
 inline SchoolYearConfigSet germanYears()
 {
     return SchoolYearConfigSet::forCountry(QStringLiteral("DE"));

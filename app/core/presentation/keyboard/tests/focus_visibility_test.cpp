@@ -290,7 +290,8 @@ TEST(KeyboardShortcutsDialogTest, ShowsTheSixGroupsAndClosesWithSchliessen)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Überall"), QStringLiteral("Raster"), QStringLiteral("Notenmatrix"),
                                    QStringLiteral("Schnellbewerten"), QStringLiteral("Gewichtung"),
                                    QStringLiteral("Vollbild-Flows")}));
-    EXPECT_EQ(keyCaps, 3 + 7 + 2 + 3 + 2 + 1);
+    // The grid group lists the timetable's F5 as its eighth row.
+    EXPECT_EQ(keyCaps, 3 + 8 + 2 + 3 + 2 + 1);
     QQuickItem* close = scene.find(QStringLiteral("keyboardShortcutsClose"));
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->property("text").toString(), QStringLiteral("Schließen"));

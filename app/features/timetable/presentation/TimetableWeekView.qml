@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Theme
+import Sorvantik.Utils
+import Sorvantik.Widgets
+import Sorvantik.Timetable
+
+// The shown week by its display state: loading, the error panel with its retry, or the week as
+// the desktop grid (content width from 600) or the day agenda, with a thin bar along the top
+// while a week is stale or refreshing. Keeps no state: every value comes from the screen.
+Item {
+    id: view
+
+    // A TimetableWeekDisplay.
+    property var display
+    // The classes the dialogs offer.
+    property var classes
+    // A TimegridUnitList.
+    property var units
+    property bool expanded: false
+    property int selectedDay: 1
+
+    signal toggle()
+    signal retry()
+    // week: the SharedTimetableWeek drawn.
+    signal emptySlotAction(var week, int weekday, int period)
+    signal lessonAction(var week, var call)
+
+    readonly property alias weekModel: weekModel
+
+    TimetableWeekViewModel {
+        id: weekModel
+        display: view.display
+        mobile: view.ResponsiveHelper.isMobile
+        expanded: view.expanded
+        selectedDay: view.selectedDay
+        units: view.units
+        availableHeight: view.height
+        verticalDensity: Theme.visualDensity
+        onEmptySlotRequested: (week, weekday, period) => view.emptySlotAction(week, weekday, period)
+        onLessonRequested: (week, call) => view.lessonAction(week, call)
+    }
+
+    // The grid grows or shrinks smoothly when the late periods are shown or hidden.
+    property real gridScale: weekModel.scale
+    Behavior on gridScale {
+        enabled: weekModel.sizeAnimated
+        NumberAnimation {
+            duration: weekModel.sizeDuration
+            easing.type: Easing.InOutQuad
+        }
+    }
+
+    LoadingState {
+        objectName: "timetableLoading"
+        anchors.fill: parent
+        visible: weekModel.state === TimetableWeekViewModel.Pending
+    }
+    CustomErrorWidget {
+        objectName: "timetableError"
+        anchors.fill: parent
+        visible: weekModel.state === TimetableWeekViewModel.Failed
+        error: weekModel.error
+        retryable: true
+        onRetry: view.retry()
+    }
+
+    Component {
+        id: bannersComponent
+        TimetableBanners {
+            week: weekModel.bannerWeek
+        }
+    }
+    Component {
+        id: gridLateRow
+        LateHoursToggleRow {
+            expanded: view.expanded
+            onToggle: view.toggle()
+        }
+    }
+    Component {
+        id: agendaLateRow
+        Item {
+            implicitHeight: agendaRow.implicitHeight + 24
+            LateHoursToggleRow {
+                id: agendaRow
+                y: 8
+                width: parent.width
+                expanded: view.expanded
+                onToggle: view.toggle()
+            }
+        }
+    }
+
+    Loader {
+        objectName: "timetableGridLoader"
+        anchors.fill: parent
+        active: weekModel.state === TimetableWeekViewModel.Surface && !weekModel.isMobileLayout
+        sourceComponent: DesktopGridView {
+            objectName: "desktopGridView"
+            days: weekModel.days
+            classes: view.classes
+            visiblePeriods: weekModel.visiblePeriods
+            units: view.units
+            monday: weekModel.shownMonday
+            banners: bannersComponent
+            lateRow: weekModel.lateRowShown ? gridLateRow : null
+            pixelsPerMinute: view.gridScale
+            availableWidth: view.width
+            onEmptySlotAction: (weekday, period, classes) => weekModel.emptySlot(weekday, period)
+            onLessonAction: (call, className, period, day) => weekModel.lesson(call)
+        }
+    }
+    Loader {
+        objectName: "timetableAgendaLoader"
+        anchors.fill: parent
+        active: weekModel.state === TimetableWeekViewModel.Surface && weekModel.isMobileLayout
+        sourceComponent: MobileAgendaView {
+            objectName: "mobileAgendaView"
+            days: weekModel.days
+            classes: view.classes
+            visiblePeriods: weekModel.visiblePeriods
+            units: view.units
+            monday: weekModel.shownMonday
+            banners: weekModel.interactive ? bannersComponent : null
+            lateRow: weekModel.lateRowShown ? agendaLateRow : null
+            interactive: weekModel.interactive
+            onEmptySlotAction: (weekday, period, classes) => weekModel.emptySlot(weekday, period)
+            onLessonAction: (call, className, period, day) => weekModel.lesson(call)
+        }
+    }
+
+    ProgressBar {
+        objectName: "timetableProgress"
+        anchors.top: parent.top
+        width: parent.width
+        height: 4
+        visible: weekModel.progressShown
+        indeterminate: visible
+    }
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "app/features/timetable/presentation/timetable_qml_values.h"
+#include "app/features/timetable/timetable_week_display.h"
+#include "packages/core/calendar_day.h"
+#include "packages/timetable/schedule_entity.h"
+#include "packages/timetable/timegrid_unit_entity.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <qqmlregistration.h>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(sorvantik::TimetableWeekDisplay)
+
+namespace sorvantik {
+
+// What the week view draws of a week that can be drawn: the layout, the week and days it hands
+// on, and the rows and scale of the grid.
+struct WeekSurface
+{
+    bool mobile = false;
+    // Mobile, and the stale week is another than the requested one: its dates are not drawn.
+    bool foreign = false;
+    // The week the banners and the two actions belong to.
+    SharedTimetableWeek week;
+    // The week's days, or five empty days when foreign.
+    QList<TimetableDayData> days;
+    CalendarDay shownMonday = CalendarDay::fromEpochDays(0);
+    int visiblePeriods = 0;
+    bool lateRowShown = false;
+    // Pixels per minute: the desktop grid's stretch, the base on mobile.
+    double scale = 1.8;
+
+    friend bool operator==(const WeekSurface&, const WeekSurface&) = default;
+};
+
+// Everything the surface is computed from, besides the week.
+struct WeekSurfaceInputs
+{
+    bool mobile = false;
+    bool expanded = false;
+    // 1 … 5, the mobile agenda's weekday.
+    int selectedDay = 1;
+    TimegridUnitList units;
+    // The week view's whole content height.
+    double availableHeight = 0;
+    int verticalDensity = 0;
+};
+
+// The week view: which content a display state gets (loading, the error panel, a drawn week),
+// the thin bar while a week is stale or refreshing, and for a drawn week the surface. Keeps no
+// state of its own; a tap reaches the screen only where the drawn week takes taps.
+class TimetableWeekViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // A TimetableWeekDisplay.
+    Q_PROPERTY(QVariant display READ display WRITE setDisplay NOTIFY displayChanged)
+    Q_PROPERTY(bool mobile READ mobile WRITE setMobile NOTIFY inputChanged)
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY inputChanged)
+    Q_PROPERTY(int selectedDay READ selectedDay WRITE setSelectedDay NOTIFY inputChanged)
+    // A TimegridUnitList.
+    Q_PROPERTY(QVariant units READ units WRITE setUnits NOTIFY inputChanged)
+    Q_PROPERTY(qreal availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY inputChanged)
+    Q_PROPERTY(int verticalDensity READ verticalDensity WRITE setVerticalDensity NOTIFY inputChanged)
+
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // A ShownError while failed.
+    Q_PROPERTY(QVariant error READ error NOTIFY stateChanged)
+    Q_PROPERTY(bool progressShown READ progressShown NOTIFY stateChanged)
+    // The week and days drawn change apart from the rows and the scale, so a new height
+    // rebuilds no day.
+    Q_PROPERTY(bool isMobileLayout READ isMobileLayout NOTIFY weekChanged)
+    Q_PROPERTY(bool interactive READ interactive NOTIFY weekChanged)
+    // A SharedTimetableWeek, or undefined when no banners are drawn (none, or foreign).
+    Q_PROPERTY(QVariant bannerWeek READ bannerWeek NOTIFY weekChanged)
+    // A TimetableDayList.
+    Q_PROPERTY(QVariant days READ days NOTIFY weekChanged)
+    // "YYYY-MM-DD".
+    Q_PROPERTY(QString shownMonday READ shownMonday NOTIFY weekChanged)
+    Q_PROPERTY(int visiblePeriods READ visiblePeriods NOTIFY rowsChanged)
+    Q_PROPERTY(bool lateRowShown READ lateRowShown NOTIFY rowsChanged)
+    Q_PROPERTY(qreal scale READ scale NOTIFY rowsChanged)
+    // The last change of the rows came from the late-periods switch: the size is animated.
+    Q_PROPERTY(bool sizeAnimated READ sizeAnimated NOTIFY rowsChanged)
+    Q_PROPERTY(int sizeDuration READ sizeDuration CONSTANT)
+
+public:
+    enum class State { Pending, Failed, Surface };
+    Q_ENUM(State)
+
+    explicit TimetableWeekViewModel(QObject* parent = nullptr);
+
+    QVariant display() const { return QVariant::fromValue(m_display); }
+    void setDisplay(const QVariant& display);
+    bool mobile() const { return m_inputs.mobile; }
+    void setMobile(bool mobile);
+    bool expanded() const { return m_inputs.expanded; }
+    void setExpanded(bool expanded);
+    int selectedDay() const { return m_inputs.selectedDay; }
+    void setSelectedDay(int day);
+    QVariant units() const { return QVariant::fromValue(m_inputs.units); }
+    void setUnits(const QVariant& units);
+    qreal availableHeight() const { return m_inputs.availableHeight; }
+    void setAvailableHeight(qreal height);
+    int verticalDensity() const { return m_inputs.verticalDensity; }
+    void setVerticalDensity(int density);
+
+    State state() const;
+    QVariant error() const;
+    bool progressShown() const;
+    bool isMobileLayout() const { return m_surface && m_surface->mobile; }
+    bool interactive() const { return m_surface && !m_surface->foreign; }
+    QVariant bannerWeek() const;
+    QVariant days() const;
+    QString shownMonday() const { return m_surface ? m_surface->shownMonday.toIso() : QString(); }
+    int visiblePeriods() const { return m_surface ? m_surface->visiblePeriods : 0; }
+    bool lateRowShown() const { return m_surface && m_surface->lateRowShown; }
+    qreal scale() const { return m_surface ? m_surface->scale : 0; }
+    bool sizeAnimated() const { return m_sizeAnimated; }
+    int sizeDuration() const { return 300; }
+    const std::optional<WeekSurface>& surface() const { return m_surface; }
+
+    // The drawn content of a week; foreignRequested is the requested Monday when a stale week is
+    // another than the requested one.
+    static WeekSurface surfaceOf(const TimetableWeek& week, const WeekSurfaceInputs& inputs,
+                                 std::optional<CalendarDay> foreignRequested = std::nullopt);
+    // Five days, Monday to Friday, without lessons or entries and unblocked.
+    static QList<TimetableDayData> emptyDays();
+    // The stored lessons of that weekday, in the day's order; imported ones have none.
+    static QList<ScheduleEntity> rowsOf(const TimetableWeek& week, int weekday);
+
+    // The actions of the drawn week; nothing while it takes no taps.
+    Q_INVOKABLE void emptySlot(int weekday, int period);
+    Q_INVOKABLE void lesson(const QVariant& call);
+
+Q_SIGNALS:
+    void displayChanged();
+    void inputChanged();
+    void stateChanged();
+    void weekChanged();
+    void rowsChanged();
+    // week: the SharedTimetableWeek drawn.
+    void emptySlotRequested(const QVariant& week, int weekday, int period);
+    void lessonRequested(const QVariant& week, const QVariant& call);
+
+private:
+    void update(bool bySwitch = false);
+
+    TimetableWeekDisplay m_display = WeekPending{};
+    WeekSurfaceInputs m_inputs;
+    std::optional<WeekSurface> m_surface;
+    bool m_sizeAnimated = false;
+};
+
+}  // namespace sorvantik
