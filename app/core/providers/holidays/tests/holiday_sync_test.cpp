@@ -247,8 +247,18 @@ TEST_F(HolidaySyncTest, CommandsMapOutcomesAndGuardOnlyTheRepositoryWrites)
     EXPECT_TRUE(isWriteOk(test::waitFor(std::move(secondSync))));
 
     const DaySpan day(CalendarDay::of(2025, 11, 20), CalendarDay::of(2025, 11, 20));
+    // A write ahead in the queue keeps the first add running however quick the worker is, so the
+    // second is asked for while the first has not finished.
+    bool release = false;
+    auto ahead = db->write([&](DbScope&) -> QCoro::Task<void> {
+        while (!release) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+    });
     auto firstAdd = commands.addHoliday(QStringLiteral("A"), day, y2526);
     auto secondAdd = commands.addHoliday(QStringLiteral("B"), day, y2526);
+    release = true;
+    test::waitFor(std::move(ahead));
     EXPECT_TRUE(isWriteOk(test::waitFor(std::move(firstAdd))));
     EXPECT_TRUE(std::holds_alternative<WriteBusy>(test::waitFor(std::move(secondAdd))));
 
