@@ -395,6 +395,9 @@ void ServerStore::listen(const QString& channel, QObject* context, std::function
     if (!m_postgres) {
         return;
     }
+    // This connection runs LISTEN and nothing after it. The driver leaves the end of a statement's
+    // answer unread until the connection's next statement, and libpq reads no notification behind
+    // that unread end: one statement here would leave every later notification unheard.
     if (!m_listening) {
         m_listening = openConnection(0);
     }
@@ -402,11 +405,16 @@ void ServerStore::listen(const QString& channel, QObject* context, std::function
     if (!driver->subscribeToNotification(channel)) {
         fail(driver->lastError());
     }
+    // This process's own notifications come back too (another connection sent them): its
+    // marker tells them apart.
+    const QString own = m_namePrefix + u' ';
     QObject::connect(driver, &QSqlDriver::notification, context,
-                     [channel, heard = std::move(heard)](const QString& name, QSqlDriver::NotificationSource source,
-                                                         const QVariant& payload) {
-                         if (name == channel && source == QSqlDriver::OtherSource) {
-                             heard(payload.toString());
+                     [channel, own, heard = std::move(heard)](const QString& name, QSqlDriver::NotificationSource,
+                                                              const QVariant& payload) {
+                         const QString text = payload.toString();
+                         const qsizetype marker = text.indexOf(u' ');
+                         if (name == channel && marker > 0 && !text.startsWith(own)) {
+                             heard(text.mid(marker + 1));
                          }
                      });
 }
@@ -416,11 +424,8 @@ void ServerStore::notify(const QString& channel, const QString& payload)
     if (!m_postgres) {
         return;
     }
-    // The listening connection sends it when this thread owns it: its own notifications are not
-    // heard back. Elsewhere the thread's reading connection (autocommit) does.
-    Connection& sender =
-        m_listening && m_listening->db.driver()->thread() == QThread::currentThread() ? *m_listening : ownConnection();
-    run(sender, QStringLiteral("SELECT pg_notify(?, ?)"), {channel, payload});
+    // The thread's reading connection (autocommit) sends it, never the listening one.
+    run(ownConnection(), QStringLiteral("SELECT pg_notify(?, ?)"), {channel, m_namePrefix + u' ' + payload});
 }
 
 void ServerStore::claimSoleServer()

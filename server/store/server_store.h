@@ -162,7 +162,7 @@ public:
     bool shared() const { return m_postgres; }
 
     // PostgreSQL: `heard` runs on the calling thread (it needs an event loop) with the payload of
-    // every notification on the channel that another connection sent. Nothing on SQLite.
+    // every notification on the channel that another server process sent. Nothing on SQLite.
     void listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard);
     // PostgreSQL: a notification to every listening process, sent at once (not inside the calling
     // thread's transaction). Nothing on SQLite.
@@ -228,6 +228,7 @@ private:
     int m_port = -1;
     QString m_user;
     QString m_password;
+    // Unique to this store: also marks the notifications it sends.
     QString m_namePrefix;
     mutable QMutex m_connectionsLock;
     mutable std::unordered_map<QThread*, std::unique_ptr<Connection>> m_connections;
@@ -236,7 +237,7 @@ private:
     // One connection writes, whichever thread holds the write lock (the lock keeps its use to one
     // thread at a time); the others only read.
     std::unique_ptr<Connection> m_writing;
-    // The connection that hears other processes' notifications.
+    // The connection that hears other processes' notifications; it runs no statement after LISTEN.
     std::unique_ptr<Connection> m_listening;
     std::atomic<QThread*> m_writerThread = nullptr;
     std::function<void()> m_flushDeferred;

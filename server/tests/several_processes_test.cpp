@@ -187,6 +187,59 @@ TEST_F(SeveralProcessesTest, ATicketOfOneProcessOpensAChannelAtTheOtherThatHears
     EXPECT_EQ(channel.frames.first(), QStringLiteral("{\"type\":\"sync\"}"));
 }
 
+// Each process both sends and hears signals, in turn, with a pause for the channels' session check
+// between: a process that has sent one must still hear the other's.
+TEST_F(SeveralProcessesTest, DevicesAtEitherProcessHearEachOthersPushesInTurn)
+{
+    struct Device
+    {
+        AccountServer* at = nullptr;
+        QString clientId;
+        QString token;
+        Channel channel;
+    };
+    Device devices[2];
+    for (int i = 0; i < 2; ++i) {
+        Device& device = devices[i];
+        device.at = &host(i);
+        device.clientId = QStringLiteral("geraet-%1").arg(i);
+        device.token = signInAt(*device.at, device.clientId);
+        const HttpResult ticket =
+            sorvantik::test::httpRequest("POST", device.at->url(QStringLiteral("/sync/ws-ticket")), {},
+                                         {{"Authorization", "Bearer " + device.token.toUtf8()}});
+        ASSERT_EQ(ticket.status, 200);
+        device.channel.open(device.at->port(), device.clientId, QString::fromStdString(ticket.json()["ticket"]));
+        ASSERT_TRUE(sorvantik::test::waitUntil(
+            [&] { return device.at->adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size() == 1; }));
+    }
+
+    for (int round = 0; round < 6; ++round) {
+        Device& pusher = devices[round % 2];
+        Device& hearer = devices[(round + 1) % 2];
+        const qsizetype heardBefore = hearer.channel.frames.size();
+        Json body = SyncFixture::envelope(pusher.clientId, Json());
+        const QString id = QStringLiteral("klasse-%1").arg(round);
+        const Json record = recordOf(QStringLiteral("school_classes"), id);
+        body["mutations"].push_back(upsert("m-" + id.toStdString(), QStringLiteral("school_classes"), record,
+                                           stamped(record, hlc(1 + round, pusher.clientId))));
+        ASSERT_EQ(sorvantik::test::httpRequest("POST", pusher.at->url(QStringLiteral("/sync/")),
+                                               QByteArray::fromStdString(body.dump()),
+                                               {{"Authorization", "Bearer " + pusher.token.toUtf8()}})
+                      .status,
+                  200);
+        EXPECT_TRUE(sorvantik::test::waitUntil([&] { return hearer.channel.frames.size() > heardBefore; }, 1000))
+            << "round " << round << ": the push through process " << round % 2 << " did not reach the device at "
+            << "the other within a second";
+        EXPECT_FALSE(hearer.channel.closed);
+        if (round == 2) {
+            // Longer than the interval of the channels' session check.
+            sorvantik::test::waitUntil([] { return false; }, 1500);
+        }
+    }
+    EXPECT_EQ(devices[0].channel.frames.size(), 3);
+    EXPECT_EQ(devices[1].channel.frames.size(), 3);
+}
+
 TEST_F(SeveralProcessesTest, AWebLoginSubmittedAtOneProcessReachesTheReceiverWaitingAtTheOther)
 {
     const QString sid = QUuid::createUuid().toString(QUuid::WithoutBraces);
