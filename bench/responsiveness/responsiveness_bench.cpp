@@ -309,6 +309,9 @@ int runApp(TimingApplication& app, const QByteArray& mode)
     Stage stage = Stage::login;
     std::chrono::steady_clock::time_point& clicked = app.clicked;
     QString overviewState;
+    // Frames drawn since "Einloggen", and the pieces of the signed-in screen named so far.
+    int framesSinceClick = 0;
+    QList<QByteArray> named;
     const bool tapping = mode.startsWith("settings");
     const bool emptySettings = mode == "settings-empty";
     QTemporaryDir pages;
@@ -392,12 +395,14 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             login->setProperty("password", kPassword);
             stage = Stage::signingIn;
             if (auto* form = qobject_cast<AuthScreenModel*>(login); form != nullptr && app.showStalls) {
-                QObject::connect(form, &AuthScreenModel::changed, app.probe, [&app, form, shown = QString()]() mutable {
-                    if (form->progressText() != shown) {
-                        shown = form->progressText();
-                        app.step("progress \"" + shown.toUtf8() + '"');
-                    }
-                });
+                QObject::connect(form, &AuthScreenModel::changed, app.probe,
+                                 [&app, &framesSinceClick, form, shown = QString()]() mutable {
+                                     if (form->progressText() != shown) {
+                                         shown = form->progressText();
+                                         app.step("progress \"" + shown.toUtf8() + "\", frame "
+                                                  + QByteArray::number(framesSinceClick));
+                                     }
+                                 });
             }
             // After this frame's handler: the press is the first measured event's cause.
             QTimer::singleShot(0, app.probe, [&, login] {
@@ -413,6 +418,7 @@ int runApp(TimingApplication& app, const QByteArray& mode)
         }
         if (stage == Stage::overviewLoaded) {
             // The first frame that shows the loaded overview.
+            app.step("the overview's cards drawn, frame " + QByteArray::number(++framesSinceClick));
             app.measuring = false;
             stage = Stage::done;
             const double ms =
@@ -456,9 +462,24 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             return;
         }
         if (stage == Stage::signingIn) {
-            app.step("frame");
+            ++framesSinceClick;
             QQuickItem* overview = findItem(content, QStringLiteral("classOverviewScreen"));
-            if (overview == nullptr || !overview->isVisible()) {
+            if (app.showStalls) {
+                // The pieces of the signed-in screen as they appear, each named once.
+                const std::pair<const char*, bool> pieces[] = {
+                    {"the shell's screen made", findItem(content, QStringLiteral("mainNavigationScreen")) != nullptr},
+                    {"the work areas made", findItem(content, QStringLiteral("appShell")) != nullptr},
+                    {"the overview made", overview != nullptr},
+                    {"the overview shown", overview != nullptr && overview->isVisible()},
+                };
+                for (const auto& [piece, there] : pieces) {
+                    if (there && !named.contains(piece)) {
+                        named.append(piece);
+                        app.step(QByteArray(piece) + ", frame " + QByteArray::number(framesSinceClick));
+                    }
+                }
+            }
+            if (overview == nullptr) {
                 return;
             }
             QObject* model = overview->findChild<QObject*>(QStringLiteral("classOverviewModel"));
@@ -467,7 +488,10 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             // arrives: the overview counts as shown once its layer for the state is drawn.
             const QString state = model != nullptr ? model->property("state").toString() : QString();
             if (std::exchange(overviewState, state) != state) {
-                app.step("overview shown, state " + state.toUtf8());
+                app.step("overview state " + state.toUtf8() + ", frame " + QByteArray::number(framesSinceClick));
+            }
+            if (!overview->isVisible()) {
+                return;
             }
             const bool data = state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
             const bool empty = state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0;
