@@ -1,5 +1,6 @@
 #include "app/root/root_view.h"
 
+#include "app/core/presentation/incubation_pacer.h"
 #include "app/core/presentation/work_areas.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/router/route_table.h"
@@ -85,6 +86,7 @@ void mountRootView(const Engine& engine, Container& root)
 {
     installGermanLocale(*engine.qml);
     loadAppFonts();
+    IncubationPacer::install(*engine.qml);
     engine.qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Root/RootScope.qml")));
     auto* scope = qobject_cast<ProviderScope*>(engine.window->rootObject());

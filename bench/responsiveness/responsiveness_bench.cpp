@@ -15,10 +15,12 @@
 // one data folder, and keep their keys in memory, so every start asks for the password again.
 // SORVANTIK_BENCH_WRAP names a command the app's children run under (a profiler; "%n" in it becomes
 // the child's number, so each child can write a file of its own); with SORVANTIK_BENCH_STALLS each
-// main-thread stretch over 16 ms is named with its start and the CPU time the main thread spent in it
-// (the rest it waited: for the render thread, or for a core on a busy machine), to be found in a
-// profile taken with "perf record -k CLOCK_MONOTONIC", and the sign-in's steps are written with their
-// time since "Einloggen".
+// main-thread stretch over 16 ms is named with its start, the CPU time the main thread spent in it
+// (the rest it waited: for the render thread, or for a core on a busy machine) and the frames the
+// render thread swapped meanwhile (a spinner that turns there goes on), to be found in a profile taken
+// with "perf record -k CLOCK_MONOTONIC", and the sign-in's steps (progress texts, the pieces of the
+// signed-in screen as they appear) are written with their time since "Einloggen", the frame they
+// came with and their monotonic time.
 #include "realistic_account.h"
 
 #include "app/app_main.h"
@@ -117,6 +119,7 @@ public:
                        : QByteArray();
         ++m_depth;
         const double cpuStarted = showStalls ? cpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0;
+        const int swappedBefore = swapped.load();
         const auto started = std::chrono::steady_clock::now();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -129,8 +132,11 @@ public:
                 const double at = std::chrono::duration<double>(started.time_since_epoch()).count();
                 const double cpuMs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStarted) * 1000;
                 std::fprintf(
-                    stderr, "stall %.1f ms (%.1f ms on the CPU) at %.6f, %.1f ms after the click: event %d to %s%s\n",
-                    ms, cpuMs, at, sinceClick(started), type, named.constData(), frameParts(started).constData());
+                    stderr,
+                    "stall %.1f ms (%.1f ms on the CPU, %d frames swapped meanwhile) at %.6f, %.1f ms after the "
+                    "click: event %d to %s%s\n",
+                    ms, cpuMs, swapped.load() - swappedBefore, at, sinceClick(started), type, named.constData(),
+                    frameParts(started).constData());
             }
         }
         return handled;
@@ -145,7 +151,9 @@ public:
     void step(const QByteArray& what) const
     {
         if (showStalls && measuring) {
-            std::fprintf(stderr, "step %.1f ms: %s\n", sinceClick(std::chrono::steady_clock::now()), what.constData());
+            const auto now = std::chrono::steady_clock::now();
+            std::fprintf(stderr, "step %.1f ms: %s (at %.6f)\n", sinceClick(now), what.constData(),
+                         std::chrono::duration<double>(now.time_since_epoch()).count());
         }
     }
 
@@ -173,6 +181,9 @@ public:
     std::atomic<qint64> afterAnimating{0};
     std::atomic<qint64> beforeSynchronizing{0};
     std::atomic<qint64> afterSynchronizing{0};
+    // Frames the render thread swapped, counted there: a spinner that turns on the render thread keeps
+    // swapping while the main thread is held up.
+    std::atomic<int> swapped{0};
 
     bool measuring = false;
     std::chrono::steady_clock::time_point clicked;
@@ -303,12 +314,17 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                          Qt::DirectConnection);
         QObject::connect(&view, &QQuickWindow::afterSynchronizing, app.probe, stamp(app.afterSynchronizing),
                          Qt::DirectConnection);
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, app.probe, [&app] { ++app.swapped; }, Qt::DirectConnection);
     }
 
     enum class Stage { login, signingIn, overviewLoaded, tapped, settingsShown, returning, resting, done };
     Stage stage = Stage::login;
     std::chrono::steady_clock::time_point& clicked = app.clicked;
     QString overviewState;
+    // Frames drawn since "Einloggen", and the pieces of the signed-in screen named so far.
+    int framesSinceClick = 0;
+    QList<QByteArray> named;
     const bool tapping = mode.startsWith("settings");
     const bool emptySettings = mode == "settings-empty";
     QTemporaryDir pages;
@@ -392,12 +408,14 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             login->setProperty("password", kPassword);
             stage = Stage::signingIn;
             if (auto* form = qobject_cast<AuthScreenModel*>(login); form != nullptr && app.showStalls) {
-                QObject::connect(form, &AuthScreenModel::changed, app.probe, [&app, form, shown = QString()]() mutable {
-                    if (form->progressText() != shown) {
-                        shown = form->progressText();
-                        app.step("progress \"" + shown.toUtf8() + '"');
-                    }
-                });
+                QObject::connect(form, &AuthScreenModel::changed, app.probe,
+                                 [&app, &framesSinceClick, form, shown = QString()]() mutable {
+                                     if (form->progressText() != shown) {
+                                         shown = form->progressText();
+                                         app.step("progress \"" + shown.toUtf8() + "\", frame "
+                                                  + QByteArray::number(framesSinceClick));
+                                     }
+                                 });
             }
             // After this frame's handler: the press is the first measured event's cause.
             QTimer::singleShot(0, app.probe, [&, login] {
@@ -413,6 +431,7 @@ int runApp(TimingApplication& app, const QByteArray& mode)
         }
         if (stage == Stage::overviewLoaded) {
             // The first frame that shows the loaded overview.
+            app.step("the overview's cards drawn, frame " + QByteArray::number(++framesSinceClick));
             app.measuring = false;
             stage = Stage::done;
             const double ms =
@@ -456,9 +475,28 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             return;
         }
         if (stage == Stage::signingIn) {
-            app.step("frame");
+            ++framesSinceClick;
             QQuickItem* overview = findItem(content, QStringLiteral("classOverviewScreen"));
-            if (overview == nullptr || !overview->isVisible()) {
+            if (app.showStalls) {
+                // The pieces of the signed-in screen as they appear, each named once.
+                QQuickItem* shell = findItem(content, QStringLiteral("mainNavigationScreen"));
+                QObject* boot =
+                    shell != nullptr ? shell->findChild<QObject*>(QStringLiteral("mainNavigationModel")) : nullptr;
+                const std::pair<const char*, bool> pieces[] = {
+                    {"the shell's screen made", shell != nullptr},
+                    {"the boot ready", boot != nullptr && boot->property("ready").toBool()},
+                    {"the work areas made", findItem(content, QStringLiteral("appShell")) != nullptr},
+                    {"the overview made", overview != nullptr},
+                    {"the overview shown", overview != nullptr && overview->isVisible()},
+                };
+                for (const auto& [piece, there] : pieces) {
+                    if (there && !named.contains(piece)) {
+                        named.append(piece);
+                        app.step(QByteArray(piece) + ", frame " + QByteArray::number(framesSinceClick));
+                    }
+                }
+            }
+            if (overview == nullptr) {
                 return;
             }
             QObject* model = overview->findChild<QObject*>(QStringLiteral("classOverviewModel"));
@@ -467,7 +505,10 @@ int runApp(TimingApplication& app, const QByteArray& mode)
             // arrives: the overview counts as shown once its layer for the state is drawn.
             const QString state = model != nullptr ? model->property("state").toString() : QString();
             if (std::exchange(overviewState, state) != state) {
-                app.step("overview shown, state " + state.toUtf8());
+                app.step("overview state " + state.toUtf8() + ", frame " + QByteArray::number(framesSinceClick));
+            }
+            if (!overview->isVisible()) {
+                return;
             }
             const bool data = state.compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
             const bool empty = state.compare(QLatin1String("empty"), Qt::CaseInsensitive) == 0;

@@ -74,6 +74,19 @@ QCoro::Task<void> yieldTurn()
     co_await std::move(sleeping);
 }
 
+// The local database opens (its file judged whole, its schema checked) on its own worker while the
+// server is asked and the keys are derived: the session's first statement would otherwise wait for
+// that. A failure here is met again, and handled, by that first statement.
+QCoro::Task<void> openDatabaseAhead(std::shared_ptr<AppDatabase> database)
+{
+    try {
+        auto opening = database->ensureOpen();
+        co_await std::move(opening);
+    } catch (...) {
+        AppLogger::debug(QStringLiteral("Anmelden: Die Datenbank öffnet erst mit der Sitzung"), LogArea::auth);
+    }
+}
+
 // No answer reached the app: whether the server acted on the request is unknown.
 bool outcomeUnclear(const std::exception_ptr& failure)
 {
@@ -106,6 +119,8 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
 
     report(onProgress, QStringLiteral("Verbindung wird hergestellt…"));
     auto fetching = authApi->getSalts(address);
+    // Runs on by itself, once the request is on its way; nobody waits for it here.
+    openDatabaseAhead(container.read(tableAccessProvider));
     const std::optional<Json> salts = co_await std::move(fetching);
     if (!salts) {
         throw AuthMessage(kConnectionFailed);

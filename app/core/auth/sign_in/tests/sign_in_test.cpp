@@ -1,6 +1,7 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/network/server_unavailable_exception.h"
+#include "app/core/providers/core_providers.h"
 #include "app/core/providers/sync_providers.h"
 #include "app/core/session/auth_message.h"
 #include "tests/support/wait_until.h"
@@ -114,6 +115,18 @@ TEST_F(SignInFlowTest, FailedSignInsShowTheirTextAndLeaveNoSession)
         EXPECT_FALSE(openSession());
         EXPECT_FALSE(item("jwt_token"));
     }
+}
+
+TEST_F(SignInFlowTest, TheDatabaseOpensWhileTheServerIsAskedAndTheKeysDerivedNotOnlyWithTheSession)
+{
+    addAccountWithKeys(test::kTeacherEmail, kWords, true);
+    const auto database = root().read(tableAccessProvider);
+    ASSERT_FALSE(database->connection().isOpen());
+    // Refused after the derivation: no session ever asks the database for anything.
+    test::waitFor(authController()->login(test::kTeacherEmail, QStringLiteral("Falsche Kreide")));
+    EXPECT_EQ(authErrorText(), "Falsche E-Mail oder falsches Passwort.");
+    EXPECT_FALSE(openSession());
+    EXPECT_TRUE(test::waitUntil([&] { return database->connection().isOpen(); }));
 }
 
 TEST(SignInFailureText, TheLocalDatabaseFailingIsNamedAndNotAConnectionProblem)
