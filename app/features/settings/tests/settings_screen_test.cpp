@@ -136,6 +136,14 @@ protected:
     }
 
     QQuickItem* item(const QString& name) const { return test::findItem(qml->root(), name); }
+    // A page is built in slices between frames: its title can exist before its text is set.
+    bool titled(const QString& name) const
+    {
+        return test::waitUntil([&] {
+            QQuickItem* title = item(name);
+            return title != nullptr && !title->property("text").toString().isEmpty();
+        });
+    }
     // Stack views take no pointer input while a page moves in or out; a page being made is not
     // yet in its view.
     bool settled() const
@@ -328,7 +336,7 @@ TEST_F(SettingsScreenTest, TheWebLoginRowOpensTheScannerAsAPageAndItsBackButtonR
     QQuickItem* row = item(QStringLiteral("webLoginRow"));
     row->forceActiveFocus();
     test::key(qml->view(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("webLoginScannerTitle")) != nullptr; }));
+    ASSERT_TRUE(titled(QStringLiteral("webLoginScannerTitle")));
     EXPECT_EQ(item(QStringLiteral("webLoginScannerTitle"))->property("text"), QStringLiteral("Web-Login"));
     ASSERT_TRUE(settled());
     QQuickItem* back = item(QStringLiteral("webLoginScannerBack"));
@@ -506,7 +514,7 @@ TEST_F(SettingsScreenTest, TheLicencesRowOpensThePageWithQtLastAndItsBackButtonR
     EXPECT_EQ(row->property("text"), QStringLiteral("Open-Source-Lizenzen"));
     row->forceActiveFocus(Qt::TabFocusReason);
     test::key(qml->view(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("licenseTitle")) != nullptr; }));
+    ASSERT_TRUE(titled(QStringLiteral("licenseTitle")));
     EXPECT_EQ(item(QStringLiteral("licenseTitle"))->property("text"), QStringLiteral("Open-Source-Lizenzen"));
     const std::optional<QString> version = appVersion();
     EXPECT_EQ(item(QStringLiteral("licenseVersion"))->property("text"),
@@ -523,7 +531,7 @@ TEST_F(SettingsScreenTest, ZumKontoOpensTheAccountPageAndEscapeLeavesIt)
     const ToastAction action = accountToastAction(item(QStringLiteral("logoutRow")));
     EXPECT_EQ(action.label, QStringLiteral("Zum Konto"));
     action.onPressed();
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("accountTitle")) != nullptr; }));
+    ASSERT_TRUE(titled(QStringLiteral("accountTitle")));
     EXPECT_EQ(router->location(), QStringLiteral("/dashboard/konto"));
     EXPECT_EQ(item(QStringLiteral("accountTitle"))->property("text"), QStringLiteral("Konto"));
     ASSERT_TRUE(settled());
