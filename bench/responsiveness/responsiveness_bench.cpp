@@ -496,6 +496,18 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                     }
                 }
             }
+            // The timetable is the first work area: signed in, the app lands on its week.
+            QQuickItem* week = findItem(content, QStringLiteral("timetableScreen"));
+            if (week != nullptr && week->isVisible()) {
+                QQuickItem* grid = findItem(week, QStringLiteral("desktopGridView"));
+                QQuickItem* agenda = findItem(week, QStringLiteral("mobileAgendaView"));
+                if ((grid != nullptr && grid->isVisible()) || (agenda != nullptr && agenda->isVisible())) {
+                    app.step("the week drawn, frame " + QByteArray::number(framesSinceClick));
+                    stage = Stage::overviewLoaded;
+                    view.update();
+                }
+                return;
+            }
             if (overview == nullptr) {
                 return;
             }
