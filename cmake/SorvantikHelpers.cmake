@@ -68,6 +68,23 @@ function(sorvantik_use_pch target kind)
   target_precompile_headers(${target} REUSE_FROM sorvantik_pch_${kind})
 endfunction()
 
+# Every QML module in <dir> and below compiles its QML to byte code only (SORVANTIK_QML_AOT off).
+# qmlcachegen reads its arguments from the module's target when the build runs, so the property
+# may be set after the modules were declared.
+function(sorvantik_qml_bytecode_only dir)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_uri ${_target} QT_QML_MODULE_URI)
+    if(_uri)
+      set_property(TARGET ${_target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_subdir IN LISTS _subdirs)
+    sorvantik_qml_bytecode_only("${_subdir}")
+  endforeach()
+endfunction()
+
 define_property(GLOBAL PROPERTY SORVANTIK_APP_AREAS
   BRIEF_DOCS "Area libraries linked into libsorvantik_app.so"
   FULL_DOCS "Every sorvantik_add_library(... APP_AREA) target, in the order declared.")
@@ -194,7 +211,7 @@ function(sorvantik_add_tests name)
   if(NOT TARGET ${_program})
     add_executable(${_program})
     target_link_libraries(${_program} PRIVATE sorvantik_test_main GTest::gtest GTest::gmock)
-    set_target_properties(${_program} PROPERTIES AUTOMOC ON
+    set_target_properties(${_program} PROPERTIES AUTOMOC ON UNITY_BUILD_MODE GROUP
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     if(SORVANTIK_PCH)
       # A test program's defines are its own (test data paths, the server binary): its own header.
@@ -222,16 +239,17 @@ function(sorvantik_add_tests name)
   target_sources(${_program} PRIVATE ${_sources})
   target_link_libraries(${_program} PRIVATE ${_libs})
   # The library does not pass on a narrow area's root: the folder's own files get the roots of the
-  # narrow areas it names (empty for the others, whose roots every App consumer has). Only the root
-  # itself: the area's public dependencies are the App's too.
-  set(_narrow_roots "")
+  # narrow areas it names, once every area is declared (sorvantik_give_narrow_roots).
+  set(_areas "")
   foreach(_lib IN LISTS A_LIBS)
     if(_lib MATCHES "^sorvantik_app_[a-z0-9_]+$" AND NOT _lib STREQUAL "sorvantik_app")
-      list(APPEND _narrow_roots "$<TARGET_PROPERTY:${_lib}_headers,SORVANTIK_NARROW_ROOT>")
+      list(APPEND _areas "${_lib}")
     endif()
   endforeach()
-  if(_narrow_roots)
-    set_property(SOURCE ${_sources} TARGET_DIRECTORY ${_program} APPEND PROPERTY INCLUDE_DIRECTORIES ${_narrow_roots})
+  if(_areas)
+    set_property(GLOBAL APPEND PROPERTY SORVANTIK_AREA_NAMING_TESTS "${name}")
+    set_property(GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${name} "${_program}" ${_areas})
+    set_property(GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${name}_SOURCES ${_sources})
   endif()
   # Test helpers are included by their repository paths, like every header; any test program may
   # use the helpers of another layer's tests (a recording reporter, a failing provider).
@@ -247,8 +265,55 @@ function(sorvantik_add_tests name)
     add_test(NAME ${name} COMMAND ${_program} "--sorvantik_folder=${_folder}")
     set_tests_properties(${name} PROPERTIES LABELS folder ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     set_property(TARGET ${_program} APPEND PROPERTY SORVANTIK_TEST_FOLDERS "${_folder}")
+    # Unity batches across folders: the test files of one folder share helper names (`day`,
+    # `kDevice`, `insertNote`, each right for a file compiled alone), so a batch of eight never
+    # holds two files of one folder. Each file goes to the first batch with room that holds none
+    # of its folder's (the program's SORVANTIK_UNITY_BATCHES counts the files of each batch).
+    get_property(_batches TARGET ${_program} PROPERTY SORVANTIK_UNITY_BATCHES)
+    set(_batch 0)
+    foreach(_source IN LISTS _sources)
+      while(TRUE)
+        list(LENGTH _batches _count)
+        if(_batch EQUAL _count)
+          list(APPEND _batches 0)
+        endif()
+        list(GET _batches ${_batch} _size)
+        if(_size LESS 8)
+          break()
+        endif()
+        math(EXPR _batch "${_batch} + 1")
+      endwhile()
+      set_property(SOURCE "${_source}" TARGET_DIRECTORY ${_program} PROPERTY UNITY_GROUP "batch${_batch}")
+      math(EXPR _size "${_size} + 1")
+      list(REMOVE_AT _batches ${_batch})
+      list(INSERT _batches ${_batch} ${_size})
+      math(EXPR _batch "${_batch} + 1")
+    endforeach()
+    set_property(TARGET ${_program} PROPERTY SORVANTIK_UNITY_BATCHES "${_batches}")
   endif()
   set(SORVANTIK_TEST_PROGRAM "${_program}" PARENT_SCOPE)
+endfunction()
+
+# Each test folder that names a narrow area gets that area's root on its own files. Only the root
+# itself: the area's public dependencies are the App's too. Only there: a file with an include path
+# of its own compiles alone, outside the program's unity batches.
+function(sorvantik_give_narrow_roots)
+  get_property(_folders GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS)
+  foreach(_folder IN LISTS _folders)
+    get_property(_areas GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${_folder})
+    get_property(_sources GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${_folder}_SOURCES)
+    list(POP_FRONT _areas _program)
+    set(_roots "")
+    foreach(_area IN LISTS _areas)
+      get_target_property(_root ${_area}_headers SORVANTIK_NARROW_ROOT)
+      if(_root)
+        list(APPEND _roots "${_root}")
+      endif()
+    endforeach()
+    if(_roots)
+      set_property(SOURCE ${_sources} TARGET_DIRECTORY ${_program} APPEND PROPERTY INCLUDE_DIRECTORIES ${_roots})
+    endif()
+  endforeach()
 endfunction()
 
 # The check of <program>'s folders finds each fault it is there for: a folder left out leaves its
@@ -289,10 +354,12 @@ if(SORVANTIK_BUILD_TESTS)
   add_library(sorvantik_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp"
                                          "${PROJECT_SOURCE_DIR}/tests/support/test_folders.cpp"
                                          "${PROJECT_SOURCE_DIR}/tests/support/test_folders.h")
+  set_target_properties(sorvantik_test_main PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(sorvantik_test_main PUBLIC sorvantik_test_support Qt6::Widgets GTest::gtest)
   # View tests: an offscreen QQuickView in the app's style that fails on any QML warning.
   add_library(sorvantik_test_view STATIC "${PROJECT_SOURCE_DIR}/tests/support/qml_view.cpp"
                                          "${PROJECT_SOURCE_DIR}/tests/support/qml_view.h")
+  set_target_properties(sorvantik_test_view PROPERTIES UNITY_BUILD OFF)
   # The App is declared later (app/); its theme and style live inside it.
   target_link_libraries(sorvantik_test_view PUBLIC sorvantik_test_support sorvantik_app
                                                    Qt6::Quick Qt6::QuickControls2 Qt6::Test GTest::gtest)

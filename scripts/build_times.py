@@ -16,7 +16,7 @@ from collections import defaultdict
 KINDS = [
     ("precompiled headers", re.compile(r"cmake_pch\.hxx\.gch$")),
     ("QML cache: qmlcachegen", re.compile(r"/\.rcc/qmlcache/[^/]+\.cpp$")),
-    ("QML cache: compile", re.compile(r"/\.rcc/qmlcache/[^/]+\.cpp\.o$")),
+    ("QML cache: compile", re.compile(r"(/\.rcc/qmlcache/[^/]+\.cpp\.o|_qmlcache\.dir/Unity/[^/]+\.o)$")),
     ("moc, rcc, QML types: generate",
      re.compile(r"(_autogen/timestamp|/\.rcc/qrc_[^/]+\.cpp|_qmltyperegistrations\.cpp|\.qmltypes"
                 r"|_json_file_list\.txt(\.timestamp)?)$")),

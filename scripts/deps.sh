@@ -24,9 +24,12 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql postgresql-15
 )
 
+# One query for all (a query per package read dpkg's database fifty times, seconds per call).
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null \
+                           | awk '/ install ok installed$/ { print $1 }' || true)
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ ! " ${installed[*]} " == *" $pkg "* ]]; then
     missing+=("$pkg")
   fi
 done

@@ -6,7 +6,8 @@ BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 
 "$ROOT/scripts/deps.sh"
 "$ROOT/scripts/check_layers.sh" "$ROOT"
-"$ROOT/scripts/check_format.sh" "$ROOT"
+# The build folder keeps the record of files found formatted: only changed files are checked again.
+"$ROOT/scripts/check_format.sh" "$ROOT" "$BUILD_DIR/.sorvantik-formatted"
 # Line tables only: the tests need file and line in a trace, not a debugger's view of locals.
 "$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=ON -DSORVANTIK_DEBUG_INFO=lines
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<GradeOverrideKind>, 3> kTable{{
+constexpr std::array<WireEntry<GradeOverrideKind>, 3> kGradeOverrideKindTable{{
     {GradeOverrideKind::oral, u"oral", u"oral"},
     {GradeOverrideKind::participation, u"participation", u"participation"},
     {GradeOverrideKind::total, u"total", u"total"},
@@ -16,13 +16,13 @@ constexpr std::array<WireEntry<GradeOverrideKind>, 3> kTable{{
 
 QString toWire(GradeOverrideKind kind)
 {
-    return QString::fromUtf16(enumEntry(kTable, kind).wire);
+    return QString::fromUtf16(enumEntry(kGradeOverrideKindTable, kind).wire);
 }
 
 template<>
 std::optional<GradeOverrideKind> tryFromWire<GradeOverrideKind>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kGradeOverrideKindTable, text);
 }
 
 QString label(GradeOverrideKind kind)
@@ -40,7 +40,7 @@ QString label(GradeOverrideKind kind)
 
 QString toString(GradeOverrideKind kind)
 {
-    return enumText(kTable, u"GradeOverrideKind", kind);
+    return enumText(kGradeOverrideKindTable, u"GradeOverrideKind", kind);
 }
 
 }  // namespace sorvantik

@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<GradeScope>, 3> kTable{{
+constexpr std::array<WireEntry<GradeScope>, 3> kGradeScopeTable{{
     {GradeScope::semester1, u"semester_1", u"semester1"},
     {GradeScope::semester2, u"semester_2", u"semester2"},
     {GradeScope::year, u"year", u"year"},
@@ -16,18 +16,18 @@ constexpr std::array<WireEntry<GradeScope>, 3> kTable{{
 
 QString toWire(GradeScope scope)
 {
-    return QString::fromUtf16(enumEntry(kTable, scope).wire);
+    return QString::fromUtf16(enumEntry(kGradeScopeTable, scope).wire);
 }
 
 template<>
 std::optional<GradeScope> tryFromWire<GradeScope>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kGradeScopeTable, text);
 }
 
 QString toString(GradeScope scope)
 {
-    return enumText(kTable, u"GradeScope", scope);
+    return enumText(kGradeScopeTable, u"GradeScope", scope);
 }
 
 }  // namespace sorvantik

@@ -7,7 +7,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<HolidaySource>, 3> kTable{{
+constexpr std::array<WireEntry<HolidaySource>, 3> kHolidaySourceTable{{
     {HolidaySource::backend, u"backend", u"backend"},
     {HolidaySource::manual, u"manual", u"manual"},
     {HolidaySource::suppressed, u"suppressed", u"suppressed"},
@@ -17,13 +17,13 @@ constexpr std::array<WireEntry<HolidaySource>, 3> kTable{{
 
 QString toWire(HolidaySource source)
 {
-    return QString::fromUtf16(enumEntry(kTable, source).wire);
+    return QString::fromUtf16(enumEntry(kHolidaySourceTable, source).wire);
 }
 
 template<>
 std::optional<HolidaySource> tryFromWire<HolidaySource>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kHolidaySourceTable, text);
 }
 
 template<>
@@ -37,7 +37,7 @@ HolidaySource fromWire<HolidaySource>(const QString& text)
 
 QString toString(HolidaySource source)
 {
-    return enumText(kTable, u"HolidaySource", source);
+    return enumText(kHolidaySourceTable, u"HolidaySource", source);
 }
 
 }  // namespace sorvantik

@@ -7,7 +7,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<HolidayType>, 2> kTable{{
+constexpr std::array<WireEntry<HolidayType>, 2> kHolidayTypeTable{{
     {HolidayType::school, u"school", u"school"},
     {HolidayType::publicHoliday, u"public", u"public"},
 }};
@@ -16,13 +16,13 @@ constexpr std::array<WireEntry<HolidayType>, 2> kTable{{
 
 QString toWire(HolidayType type)
 {
-    return QString::fromUtf16(enumEntry(kTable, type).wire);
+    return QString::fromUtf16(enumEntry(kHolidayTypeTable, type).wire);
 }
 
 template<>
 HolidayType fromWire<HolidayType>(const QString& text)
 {
-    if (auto type = enumFromWire(kTable, text)) {
+    if (auto type = enumFromWire(kHolidayTypeTable, text)) {
         return *type;
     }
     throw FormatException(QStringLiteral("Unbekannter holiday_type"), text);
@@ -30,7 +30,7 @@ HolidayType fromWire<HolidayType>(const QString& text)
 
 QString toString(HolidayType type)
 {
-    return enumText(kTable, u"HolidayType", type);
+    return enumText(kHolidayTypeTable, u"HolidayType", type);
 }
 
 }  // namespace sorvantik

@@ -8,7 +8,7 @@ namespace sorvantik {
 
 namespace {
 
-uint8_t* bytes(QByteArrayView view)
+uint8_t* argonBytes(QByteArrayView view)
 {
     // libargon2 only reads its inputs (no clear flags are set).
     return reinterpret_cast<uint8_t*>(const_cast<char*>(view.data()));
@@ -34,13 +34,13 @@ QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Pa
     argon2_context context{};
     context.out = reinterpret_cast<uint8_t*>(out.data());
     context.outlen = params.outputLength;
-    context.pwd = bytes(password);
+    context.pwd = argonBytes(password);
     context.pwdlen = length(password);
-    context.salt = bytes(salt);
+    context.salt = argonBytes(salt);
     context.saltlen = length(salt);
-    context.secret = bytes(secretKey);
+    context.secret = argonBytes(secretKey);
     context.secretlen = length(secretKey);
-    context.ad = bytes(associatedData);
+    context.ad = argonBytes(associatedData);
     context.adlen = length(associatedData);
     context.t_cost = params.iterations;
     context.m_cost = params.memoryKiB;

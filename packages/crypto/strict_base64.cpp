@@ -7,7 +7,7 @@ namespace sorvantik {
 namespace {
 
 // The six bits a character of the standard alphabet stands for; -1 for any other character.
-int sextet(char c)
+int sextetOf(char c)
 {
     if (c >= 'A' && c <= 'Z') {
         return c - 'A';
@@ -45,23 +45,23 @@ QByteArray decodeBase64Strict(QByteArrayView text)
         ++padding;
     }
     for (qsizetype i = 0; i < n - padding; ++i) {
-        if (sextet(text[i]) < 0) {
+        if (sextetOf(text[i]) < 0) {
             refuse(n);
         }
     }
     // Only one text stands for given bytes: the bits that padding leaves over must be zero.
     const int spareBits = padding == 2 ? 0x0f : padding == 1 ? 0x03 : 0;
-    if ((sextet(text[n - 1 - padding]) & spareBits) != 0) {
+    if ((sextetOf(text[n - 1 - padding]) & spareBits) != 0) {
         refuse(n);
     }
     // Decoded here, not by Qt: the text may be a key, and no copy of it is made on the way.
     QByteArray decoded(n / 4 * 3 - padding, Qt::Uninitialized);
     qsizetype out = 0;
     for (qsizetype i = 0; i < n; i += 4) {
-        const int a = sextet(text[i]);
-        const int b = sextet(text[i + 1]);
-        const int c = text[i + 2] == '=' ? 0 : sextet(text[i + 2]);
-        const int d = text[i + 3] == '=' ? 0 : sextet(text[i + 3]);
+        const int a = sextetOf(text[i]);
+        const int b = sextetOf(text[i + 1]);
+        const int c = text[i + 2] == '=' ? 0 : sextetOf(text[i + 2]);
+        const int d = text[i + 3] == '=' ? 0 : sextetOf(text[i + 3]);
         const quint32 bits = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
         decoded[out++] = char(bits >> 16);
         if (out < decoded.size()) {

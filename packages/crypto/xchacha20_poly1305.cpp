@@ -19,7 +19,7 @@ void checkLengths(QByteArrayView key, QByteArrayView nonce)
     }
 }
 
-const unsigned char* in(QByteArrayView view)
+const unsigned char* inBytes(QByteArrayView view)
 {
     return reinterpret_cast<const unsigned char*>(view.data());
 }
@@ -33,10 +33,10 @@ QByteArray XChaCha20Poly1305::seal(QByteArrayView key, QByteArrayView nonce, QBy
     checkLengths(key, nonce);
     QByteArray out(plaintext.size() + kTagLength, Qt::Uninitialized);
     unsigned long long written = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(out.data()), &written, in(plaintext),
-                                               static_cast<unsigned long long>(plaintext.size()), in(associatedData),
-                                               static_cast<unsigned long long>(associatedData.size()), nullptr,
-                                               in(nonce), in(key));
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        reinterpret_cast<unsigned char*>(out.data()), &written, inBytes(plaintext),
+        static_cast<unsigned long long>(plaintext.size()), inBytes(associatedData),
+        static_cast<unsigned long long>(associatedData.size()), nullptr, inBytes(nonce), inBytes(key));
     return out;
 }
 
@@ -51,9 +51,9 @@ QByteArray XChaCha20Poly1305::open(QByteArrayView key, QByteArrayView nonce, QBy
     QByteArray out(sealed.size() - kTagLength, Qt::Uninitialized);
     unsigned long long written = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char*>(out.data()), &written, nullptr, in(sealed),
-            static_cast<unsigned long long>(sealed.size()), in(associatedData),
-            static_cast<unsigned long long>(associatedData.size()), in(nonce), in(key))
+            reinterpret_cast<unsigned char*>(out.data()), &written, nullptr, inBytes(sealed),
+            static_cast<unsigned long long>(sealed.size()), inBytes(associatedData),
+            static_cast<unsigned long long>(associatedData.size()), inBytes(nonce), inBytes(key))
         != 0) {
         throw CryptoError(QStringLiteral("XChaCha20-Poly1305: Authentifizierung fehlgeschlagen"));
     }

@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<DeviceCounterEvent>, 7> kTable{{
+constexpr std::array<WireEntry<DeviceCounterEvent>, 7> kDeviceCounterEventTable{{
     {DeviceCounterEvent::aroseParentsMissing, u"import_debt_parents_missing", u"aroseParentsMissing"},
     {DeviceCounterEvent::aroseNotRepresentable, u"import_debt_unrepresentable", u"aroseNotRepresentable"},
     {DeviceCounterEvent::settledImported, u"import_debt_imported", u"settledImported"},
@@ -20,13 +20,13 @@ constexpr std::array<WireEntry<DeviceCounterEvent>, 7> kTable{{
 
 QString toWire(DeviceCounterEvent event)
 {
-    return QString::fromUtf16(enumEntry(kTable, event).wire);
+    return QString::fromUtf16(enumEntry(kDeviceCounterEventTable, event).wire);
 }
 
 template<>
 std::optional<DeviceCounterEvent> tryFromWire<DeviceCounterEvent>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kDeviceCounterEventTable, text);
 }
 
 template<>
@@ -40,7 +40,7 @@ DeviceCounterEvent fromWire<DeviceCounterEvent>(const QString& text)
 
 QString toString(DeviceCounterEvent event)
 {
-    return enumText(kTable, u"DeviceCounterEvent", event);
+    return enumText(kDeviceCounterEventTable, u"DeviceCounterEvent", event);
 }
 
 const DeviceCounts sumCounts(const QList<DeviceCounts>& counts)

@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<WireEntry<DebtReason>, 2> kTable{{
+constexpr std::array<WireEntry<DebtReason>, 2> kImportDebtTable{{
     {DebtReason::parentsMissing, u"parents_missing", u"parentsMissing"},
     {DebtReason::notRepresentable, u"unrepresentable", u"notRepresentable"},
 }};
@@ -19,13 +19,13 @@ constexpr std::array<WireEntry<DebtReason>, 2> kTable{{
 
 QString toWire(DebtReason reason)
 {
-    return QString::fromUtf16(enumEntry(kTable, reason).wire);
+    return QString::fromUtf16(enumEntry(kImportDebtTable, reason).wire);
 }
 
 template<>
 std::optional<DebtReason> tryFromWire<DebtReason>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kImportDebtTable, text);
 }
 
 template<>

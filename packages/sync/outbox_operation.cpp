@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<OutboxOperation>, 3> kTable{{
+constexpr std::array<WireEntry<OutboxOperation>, 3> kOutboxOperationTable{{
     {OutboxOperation::insert, u"INSERT", u"insert"},
     {OutboxOperation::update, u"UPDATE", u"update"},
     {OutboxOperation::delete_, u"DELETE", u"delete"},
@@ -16,13 +16,13 @@ constexpr std::array<WireEntry<OutboxOperation>, 3> kTable{{
 
 QString toWire(OutboxOperation operation)
 {
-    return QString::fromUtf16(enumEntry(kTable, operation).wire);
+    return QString::fromUtf16(enumEntry(kOutboxOperationTable, operation).wire);
 }
 
 template<>
 std::optional<OutboxOperation> tryFromWire<OutboxOperation>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kOutboxOperationTable, text);
 }
 
 template<>
@@ -36,7 +36,7 @@ OutboxOperation fromWire<OutboxOperation>(const QString& text)
 
 QString toString(OutboxOperation operation)
 {
-    return enumText(kTable, u"OutboxOperation", operation);
+    return enumText(kOutboxOperationTable, u"OutboxOperation", operation);
 }
 
 }  // namespace sorvantik

@@ -4,7 +4,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<RejectReason>, 7> kTable{{
+constexpr std::array<WireEntry<RejectReason>, 7> kRejectReasonTable{{
     {RejectReason::unknownTable, u"unknown_table", u"unknownTable"},
     {RejectReason::unknownOperation, u"unknown_operation", u"unknownOperation"},
     {RejectReason::emptyPayload, u"empty_payload", u"emptyPayload"},
@@ -23,13 +23,13 @@ QString toString(QuarantineCause /*cause*/)
 
 QString toWire(RejectReason reason)
 {
-    return QString::fromUtf16(enumEntry(kTable, reason).wire);
+    return QString::fromUtf16(enumEntry(kRejectReasonTable, reason).wire);
 }
 
 template<>
 std::optional<RejectReason> tryFromWire<RejectReason>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kRejectReasonTable, text);
 }
 
 QuarantineCause quarantineCause(RejectReason /*reason*/)

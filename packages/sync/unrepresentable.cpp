@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-constexpr std::array<WireEntry<Unrepresentable>, 8> kTable{{
+constexpr std::array<WireEntry<Unrepresentable>, 8> kUnrepresentableTable{{
     {Unrepresentable::unreadable, u"unreadable", u"unreadable"},
     {Unrepresentable::malformed, u"malformed", u"malformed"},
     {Unrepresentable::conversion, u"conversion", u"conversion"},
@@ -21,13 +21,13 @@ constexpr std::array<WireEntry<Unrepresentable>, 8> kTable{{
 
 QString toWire(Unrepresentable kind)
 {
-    return QString::fromUtf16(enumEntry(kTable, kind).wire);
+    return QString::fromUtf16(enumEntry(kUnrepresentableTable, kind).wire);
 }
 
 template<>
 std::optional<Unrepresentable> tryFromWire<Unrepresentable>(const QString& text)
 {
-    return enumFromWire(kTable, text);
+    return enumFromWire(kUnrepresentableTable, text);
 }
 
 template<>
@@ -41,7 +41,7 @@ Unrepresentable fromWire<Unrepresentable>(const QString& text)
 
 QString toString(Unrepresentable kind)
 {
-    return enumText(kTable, u"Unrepresentable", kind);
+    return enumText(kUnrepresentableTable, u"Unrepresentable", kind);
 }
 
 }  // namespace sorvantik

@@ -21,7 +21,7 @@ using Json = nlohmann::ordered_json;
 constexpr int kFormatVersion = 8;
 const char* const kSchemaVersion = "17";
 
-QString textOf(const Json& value)
+QString jsonText(const Json& value)
 {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
@@ -233,9 +233,9 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         }
         if (envelope.debtCounts.is_array()) {
             for (const Json& count : envelope.debtCounts) {
-                if (tryFromWire<DeviceCounterEvent>(textOf(count["event"]))) {
-                    m_state.sync.addCount(account, envelope.clientId, textOf(count["event"]), textOf(count["table"]),
-                                          count["amount"].get<qint64>());
+                if (tryFromWire<DeviceCounterEvent>(jsonText(count["event"]))) {
+                    m_state.sync.addCount(account, envelope.clientId, jsonText(count["event"]),
+                                          jsonText(count["table"]), count["amount"].get<qint64>());
                 }
             }
         }
@@ -301,7 +301,7 @@ HttpResponse SyncService::pageAnswer(const QString& account, const SyncEnvelope&
     Json refetched = Json::object();
     for (const auto& [table, ids] : envelope.refetch.items()) {
         for (const Json& id : ids) {
-            if (const auto record = m_state.sync.recordText(account, QString::fromStdString(table), textOf(id))) {
+            if (const auto record = m_state.sync.recordText(account, QString::fromStdString(table), jsonText(id))) {
                 page.add(*record);
             }
         }
@@ -312,12 +312,12 @@ HttpResponse SyncService::pageAnswer(const QString& account, const SyncEnvelope&
 
 qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
 {
-    const QString node = textOf(spec.value("node", Json()));
-    const QString op = textOf(spec.value("op", Json())).toUpper();
+    const QString node = jsonText(spec.value("node", Json()));
+    const QString op = jsonText(spec.value("op", Json())).toUpper();
     if (node.isEmpty() || !spec.value("table", Json()).is_string() || !spec.value("record_id", Json()).is_string()) {
         throw HttpFailure(400, QStringLiteral("bad_request"));
     }
-    const QString clock = spec.contains("clock") ? textOf(spec["clock"]) : formatHlc(m_state.clock.now(), 0, node);
+    const QString clock = spec.contains("clock") ? jsonText(spec["clock"]) : formatHlc(m_state.clock.now(), 0, node);
     Json mutation = {{"id", QString::fromLatin1(secureRandomBytes(16).toHex()).toStdString()},
                      {"table_name", spec["table"]},
                      {"record_id", spec["record_id"]},
@@ -352,7 +352,7 @@ qint64 SyncService::writeAsDevice(const QString& accountId, const Json& spec)
         }
         merger.apply(*wire, MergeWriter{node, false, std::nullopt});
         m_state.sync.savePosition(accountId, position);
-        const auto record = m_state.sync.record(accountId, textOf(spec["table"]), textOf(spec["record_id"]));
+        const auto record = m_state.sync.record(accountId, jsonText(spec["table"]), jsonText(spec["record_id"]));
         seq = record ? record->seq : 0;
     });
     signal(accountId);
@@ -365,8 +365,8 @@ qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
         throw HttpFailure(400, QStringLiteral("bad_request"));
     }
     StoredRecord record;
-    record.table = textOf(spec["table"]);
-    record.id = textOf(spec["record_id"]);
+    record.table = jsonText(spec["table"]);
+    record.id = jsonText(spec["record_id"]);
     // A text stands for the JSON it holds; one that holds none is kept as that text.
     const auto valueOf = [](const Json& given) {
         return given.is_string() ? SyncData::parsedOr(QByteArray::fromStdString(given.get<std::string>())) : given;
@@ -374,7 +374,7 @@ qint64 SyncService::writeRaw(const QString& accountId, const Json& spec)
     record.row = valueOf(spec.value("row_json", Json()));
     record.clocks = valueOf(spec.value("clocks_json", Json::object()));
     record.deleted = spec.value("deleted", Json(false)) == Json(true);
-    record.deletedHlc = textOf(spec.value("hlc", Json()));
+    record.deletedHlc = jsonText(spec.value("hlc", Json()));
     qint64 seq = 0;
     m_state.store.transaction([&] {
         SyncPosition position = m_state.sync.lockPosition(accountId);

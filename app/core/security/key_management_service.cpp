@@ -46,7 +46,7 @@ QCoro::Task<std::vector<QByteArray>> deriveOnWorker(KeyDerivation input)
     co_return std::move(outcome->keys);
 }
 
-QString base64Of(QByteArray& key)
+QString wipedToBase64(QByteArray& key)
 {
     const QString text = QString::fromLatin1(key.toBase64());
     secureWipe(key);
@@ -74,14 +74,14 @@ QCoro::Task<LoginKeys> KeyManagementService::deriveLoginKeys(QString password, Q
 {
     auto deriving = deriveOnWorker(KeyDerivation::login(std::move(password), std::move(salt), m_params));
     std::vector<QByteArray> keys = co_await std::move(deriving);
-    co_return LoginKeys{base64Of(keys[0]), std::move(keys[1])};
+    co_return LoginKeys{wipedToBase64(keys[0]), std::move(keys[1])};
 }
 
 QCoro::Task<RecoveryKeys> KeyManagementService::deriveRecoveryKeys(QString words) const
 {
     auto deriving = deriveOnWorker(KeyDerivation::recovery(std::move(words), m_params));
     std::vector<QByteArray> keys = co_await std::move(deriving);
-    co_return RecoveryKeys{base64Of(keys[0]), std::move(keys[1])};
+    co_return RecoveryKeys{wipedToBase64(keys[0]), std::move(keys[1])};
 }
 
 QCoro::Task<QByteArray> KeyManagementService::deriveLocalKek(QString pin, QString salt) const

@@ -9,7 +9,7 @@ namespace sorvantik {
 namespace {
 
 constexpr int kVersion = 2;
-constexpr int kSecretLength = 32;
+constexpr int kVaultSecretLength = 32;
 
 // The decoded length of strict Base64, or -1.
 qsizetype decodedLength(const std::string& text)
@@ -74,7 +74,8 @@ std::optional<VaultRecord> VaultRecord::decode(const QString& text)
         || !secret || !secret->is_string() || !wrap || !wrap->is_string() || !failed || !failed->is_number_integer()) {
         return std::nullopt;
     }
-    if (decodedLength(salt->get<std::string>()) < 1 || decodedLength(secret->get<std::string>()) != kSecretLength) {
+    if (decodedLength(salt->get<std::string>()) < 1
+        || decodedLength(secret->get<std::string>()) != kVaultSecretLength) {
         return std::nullopt;
     }
     VaultRecord record;

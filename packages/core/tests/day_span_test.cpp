@@ -6,17 +6,17 @@
 namespace sorvantik {
 namespace {
 
-CalendarDay d(const char* iso)
+CalendarDay isoDay(const char* iso)
 {
     return CalendarDay::parse(QString::fromLatin1(iso));
 }
 
 TEST(DaySpanTest, OneDaySpanContainsOnlyItsDay)
 {
-    const DaySpan one(d("2024-08-01"), d("2024-08-01"));
-    EXPECT_TRUE(one.contains(d("2024-08-01")));
-    EXPECT_FALSE(one.contains(d("2024-07-31")));
-    EXPECT_FALSE(one.contains(d("2024-08-02")));
+    const DaySpan one(isoDay("2024-08-01"), isoDay("2024-08-01"));
+    EXPECT_TRUE(one.contains(isoDay("2024-08-01")));
+    EXPECT_FALSE(one.contains(isoDay("2024-07-31")));
+    EXPECT_FALSE(one.contains(isoDay("2024-08-02")));
     EXPECT_EQ(one.days().size(), 1);
 }
 
@@ -35,8 +35,8 @@ TEST(DaySpanTest, Intersection)
         {"2024-08-11", "2024-08-20", "2024-08-01", "2024-08-10", std::nullopt},
     };
     for (const auto& c : cases) {
-        const DaySpan a(d(c.a1), d(c.a2));
-        const DaySpan b(d(c.b1), d(c.b2));
+        const DaySpan a(isoDay(c.a1), isoDay(c.a2));
+        const DaySpan b(isoDay(c.b1), isoDay(c.b2));
         const auto both = a.intersection(b);
         ASSERT_EQ(both.has_value(), c.expected.has_value()) << c.a1 << " " << c.b1;
         if (both) {
@@ -48,18 +48,18 @@ TEST(DaySpanTest, Intersection)
 
 TEST(DaySpanTest, ClampAndText)
 {
-    const DaySpan year(d("2024-08-01"), d("2025-07-31"));
-    EXPECT_EQ(year.clamp(d("2024-07-01")), d("2024-08-01"));
-    EXPECT_EQ(year.clamp(d("2025-08-01")), d("2025-07-31"));
-    EXPECT_EQ(year.clamp(d("2024-12-24")), d("2024-12-24"));
+    const DaySpan year(isoDay("2024-08-01"), isoDay("2025-07-31"));
+    EXPECT_EQ(year.clamp(isoDay("2024-07-01")), isoDay("2024-08-01"));
+    EXPECT_EQ(year.clamp(isoDay("2025-08-01")), isoDay("2025-07-31"));
+    EXPECT_EQ(year.clamp(isoDay("2024-12-24")), isoDay("2024-12-24"));
     EXPECT_EQ(year.toString(), QStringLiteral("2024-08-01..2025-07-31"));
-    EXPECT_EQ(year, DaySpan(d("2024-08-01"), d("2025-07-31")));
+    EXPECT_EQ(year, DaySpan(isoDay("2024-08-01"), isoDay("2025-07-31")));
 }
 
 TEST(DaySpanTest, RefusesAStartAfterTheEnd)
 {
     try {
-        DaySpan(d("2024-08-02"), d("2024-08-01"));
+        DaySpan(isoDay("2024-08-02"), isoDay("2024-08-01"));
         FAIL() << "no exception";
     } catch (const ArgumentError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Keine Tagesspanne: 2024-08-02 > 2024-08-01"));

@@ -11,7 +11,7 @@
 namespace sorvantik {
 namespace {
 
-Decimal d(const char* text)
+Decimal dec(const char* text)
 {
     return Decimal::parse(QString::fromLatin1(text));
 }
@@ -35,7 +35,7 @@ TEST(DecimalTest, ReadsPlainDecimalTexts)
         {"0.075", Decimal(3) / 40},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(d(c.text), c.value) << c.text;
+        EXPECT_EQ(dec(c.text), c.value) << c.text;
     }
 }
 
@@ -69,44 +69,44 @@ TEST(DecimalTest, RoundsHalvesAwayFromZero)
         {"9.95", 1, "10.0"},  {"-9.95", 1, "-10.0"},        {"0.449", 1, "0.4"}, {"3.4999999", 0, "3"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(d(c.value).toFixed(c.decimals), QString::fromLatin1(c.fixed)) << c.value << " " << c.decimals;
-        EXPECT_EQ(d(c.value).rounded(c.decimals), d(c.fixed)) << c.value << " " << c.decimals;
+        EXPECT_EQ(dec(c.value).toFixed(c.decimals), QString::fromLatin1(c.fixed)) << c.value << " " << c.decimals;
+        EXPECT_EQ(dec(c.value).rounded(c.decimals), dec(c.fixed)) << c.value << " " << c.decimals;
     }
-    EXPECT_EQ(d("2.5").roundToInteger(), 3);
-    EXPECT_EQ(d("-2.5").roundToInteger(), -3);
-    EXPECT_EQ(d("-2.49").roundToInteger(), -2);
-    EXPECT_THROW(d("1").toFixed(-1), ArgumentError);
+    EXPECT_EQ(dec("2.5").roundToInteger(), 3);
+    EXPECT_EQ(dec("-2.5").roundToInteger(), -3);
+    EXPECT_EQ(dec("-2.49").roundToInteger(), -2);
+    EXPECT_THROW(dec("1").toFixed(-1), ArgumentError);
 }
 
 TEST(DecimalTest, StaysExactThroughArithmetic)
 {
-    EXPECT_EQ(d("0.1") + d("0.2"), d("0.3"));
+    EXPECT_EQ(dec("0.1") + dec("0.2"), dec("0.3"));
     EXPECT_EQ(Decimal(1) / 3 * 3, Decimal(1));
     // An average of 2.25 really is 2.25, so it rounds up (a double rounds it to 2.2).
-    EXPECT_EQ(((d("2.0") + d("2.5")) / 2).toFixed(1), QStringLiteral("2.3"));
+    EXPECT_EQ(((dec("2.0") + dec("2.5")) / 2).toFixed(1), QStringLiteral("2.3"));
     EXPECT_EQ((Decimal(1) / 3).toString(), QStringLiteral("0.3333333333333333"));
     EXPECT_EQ((Decimal(2) / 3).toString(), QStringLiteral("0.6666666666666667"));
-    EXPECT_EQ(d("4.250").toString(), QStringLiteral("4.25"));
-    EXPECT_EQ(d("6.0").toString(), QStringLiteral("6"));
-    EXPECT_EQ(d("-0.7").toString(), QStringLiteral("-0.7"));
-    EXPECT_EQ(d("1e-7").toString(), QStringLiteral("0.0000001"));
-    EXPECT_TRUE(d("6.0").isInteger());
-    EXPECT_FALSE(d("5.5").isInteger());
-    EXPECT_EQ(d("-1.5").abs(), d("1.5"));
-    EXPECT_LT(d("1.699"), d("1.7"));
+    EXPECT_EQ(dec("4.250").toString(), QStringLiteral("4.25"));
+    EXPECT_EQ(dec("6.0").toString(), QStringLiteral("6"));
+    EXPECT_EQ(dec("-0.7").toString(), QStringLiteral("-0.7"));
+    EXPECT_EQ(dec("1e-7").toString(), QStringLiteral("0.0000001"));
+    EXPECT_TRUE(dec("6.0").isInteger());
+    EXPECT_FALSE(dec("5.5").isInteger());
+    EXPECT_EQ(dec("-1.5").abs(), dec("1.5"));
+    EXPECT_LT(dec("1.699"), dec("1.7"));
     EXPECT_THROW(Decimal(1) / Decimal(0), ArgumentError);
 }
 
 TEST(DecimalTest, ConvertsFromAndToDoubleByShortestText)
 {
-    EXPECT_EQ(Decimal::fromDouble(0.1), d("0.1"));
+    EXPECT_EQ(Decimal::fromDouble(0.1), dec("0.1"));
     EXPECT_EQ(Decimal::fromDouble(2.0), Decimal(2));
-    EXPECT_EQ(Decimal::fromDouble(1.75), d("1.75"));
-    EXPECT_EQ(Decimal::fromDouble(1e-7), d("0.0000001"));
-    EXPECT_EQ(Decimal::fromDouble(-2.25), d("-2.25"));
-    EXPECT_EQ(d("0.7").toDouble(), 0.7);
+    EXPECT_EQ(Decimal::fromDouble(1.75), dec("1.75"));
+    EXPECT_EQ(Decimal::fromDouble(1e-7), dec("0.0000001"));
+    EXPECT_EQ(Decimal::fromDouble(-2.25), dec("-2.25"));
+    EXPECT_EQ(dec("0.7").toDouble(), 0.7);
     EXPECT_EQ((Decimal(1) / 3).toDouble(), 1.0 / 3.0);
-    EXPECT_EQ(d("123456789012345678901234567890.5").toDouble(), 123456789012345678901234567890.5);
+    EXPECT_EQ(dec("123456789012345678901234567890.5").toDouble(), 123456789012345678901234567890.5);
     EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()), ArgumentError);
     EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::infinity()), ArgumentError);
 }
@@ -134,9 +134,9 @@ TEST(DecimalTest, FromDoubleAgreesWithTheShortestTextOnEitherSideOfItsShortWay)
 
 TEST(DecimalTest, EqualValuesHashAlike)
 {
-    const QSet<Decimal> set{Decimal(1) / 2, d("0.50"), d("5e-1")};
+    const QSet<Decimal> set{Decimal(1) / 2, dec("0.50"), dec("5e-1")};
     EXPECT_EQ(set.size(), 1);
-    EXPECT_EQ(qHash(Decimal(3) / 4), qHash(d("0.75")));
+    EXPECT_EQ(qHash(Decimal(3) / 4), qHash(dec("0.75")));
 }
 
 TEST(DecimalSeparatorTest, WritesWithTheCountrysSeparator)
@@ -159,7 +159,7 @@ TEST(DecimalSeparatorTest, WritesWithTheCountrysSeparator)
         {comma, 1, "2.25", "2,3"}, {comma, 0, "2.5", "3"},    {comma, 1, "-1.25", "-1,3"},
     };
     for (const auto& c : renders) {
-        EXPECT_EQ(c.separator.render(c.decimals, d(c.value)), QString::fromLatin1(c.rendered)) << c.value;
+        EXPECT_EQ(c.separator.render(c.decimals, dec(c.value)), QString::fromLatin1(c.rendered)) << c.value;
     }
 
     const struct
@@ -173,7 +173,7 @@ TEST(DecimalSeparatorTest, WritesWithTheCountrysSeparator)
         {comma, "100", "100"},  {comma, "-0.001", "0"},
     };
     for (const auto& c : trimmed) {
-        EXPECT_EQ(c.separator.renderTrimmed(d(c.value)), QString::fromLatin1(c.rendered)) << c.value;
+        EXPECT_EQ(c.separator.renderTrimmed(dec(c.value)), QString::fromLatin1(c.rendered)) << c.value;
     }
 }
 

@@ -11,7 +11,7 @@
 namespace sorvantik {
 namespace {
 
-Decimal d(const char* text)
+Decimal dec(const char* text)
 {
     return Decimal::parse(QString::fromLatin1(text));
 }
@@ -101,7 +101,7 @@ TEST(GradingSystemTest, OptionForMatchesStrictlyWithinOneHundredth)
         {"drei_stufen", "4", nullptr},
     };
     for (const auto& c : cases) {
-        const std::optional<Decimal> value = c.value ? std::optional(d(c.value)) : std::nullopt;
+        const std::optional<Decimal> value = c.value ? std::optional(dec(c.value)) : std::nullopt;
         const std::optional<GradeOption> option = scale(c.id).optionFor(value);
         if (c.label) {
             ASSERT_TRUE(option) << c.id << " " << c.value;
@@ -117,7 +117,7 @@ TEST(GradingSystemTest, OptionForMatchesStrictlyWithinOneHundredth)
     ASSERT_TRUE(percent.isContinuous());
     EXPECT_EQ(percent.continuousRange(), (ContinuousRange{0, 100, QStringLiteral("%")}));
     EXPECT_TRUE(percent.continuousRange()->contains(85));
-    EXPECT_FALSE(percent.continuousRange()->contains(d("100.5")));
+    EXPECT_FALSE(percent.continuousRange()->contains(dec("100.5")));
 }
 
 TEST(GradingSystemTest, FormatsValuesWithTheCountrysSeparator)
@@ -153,11 +153,11 @@ TEST(GradingSystemTest, FormatsValuesWithTheCountrysSeparator)
         {"drei_stufen", point, "1", 1, "+"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(scale(c.id).formatValue(c.separator, d(c.value), c.decimals), QString::fromUtf8(c.written))
+        EXPECT_EQ(scale(c.id).formatValue(c.separator, dec(c.value), c.decimals), QString::fromUtf8(c.written))
             << c.id << " " << c.value;
     }
     // Most displays show one decimal.
-    EXPECT_EQ(scale("noten_1_6").formatValue(comma, d("2.33")), QStringLiteral("2,3"));
+    EXPECT_EQ(scale("noten_1_6").formatValue(comma, dec("2.33")), QStringLiteral("2,3"));
 }
 
 TEST(GradingSystemTest, SymbolScalesRoundTheIndexHalfAwayFromZeroAndClamp)
@@ -174,7 +174,7 @@ TEST(GradingSystemTest, SymbolScalesRoundTheIndexHalfAwayFromZeroAndClamp)
         {"drei_stufen", "3.5", "-"},   {"drei_stufen", "-3", "+"},    {"drei_stufen", "1.5", "o"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(scale(c.id).formatValue(DecimalSeparator::comma, d(c.value)), QString::fromLatin1(c.symbol))
+        EXPECT_EQ(scale(c.id).formatValue(DecimalSeparator::comma, dec(c.value)), QString::fromLatin1(c.symbol))
             << c.id << " " << c.value;
     }
 }
@@ -199,14 +199,14 @@ TEST(GradingSystemTest, DirectionAxisAndMirror)
     for (const auto& c : cases) {
         const GradingSystem& system = scale(c.id);
         EXPECT_EQ(system.higherIsBetter(), c.higherIsBetter) << c.id;
-        EXPECT_EQ(system.displayMin(), d(c.displayMin)) << c.id;
-        EXPECT_EQ(system.displayMax(), d(c.displayMax)) << c.id;
-        EXPECT_EQ(system.spiegel(d(c.value)), d(c.mirrored)) << c.id;
+        EXPECT_EQ(system.displayMin(), dec(c.displayMin)) << c.id;
+        EXPECT_EQ(system.displayMax(), dec(c.displayMax)) << c.id;
+        EXPECT_EQ(system.spiegel(dec(c.value)), dec(c.mirrored)) << c.id;
         EXPECT_EQ(system.isContinuous(), QString::fromLatin1(c.id) == u"percent") << c.id;
     }
     const auto* tendenz = dynamic_cast<const NumericGradingSystem*>(&scale("noten_tendenz"));
     ASSERT_TRUE(tendenz);
-    EXPECT_EQ(tendenz->rangeMin(), d("0.7"));
+    EXPECT_EQ(tendenz->rangeMin(), dec("0.7"));
     EXPECT_EQ(tendenz->rangeMax(), Decimal(6));
 }
 
@@ -217,13 +217,14 @@ TEST(GradingSystemTest, ScalesAreEqualByIdAlone)
     EXPECT_TRUE(other == scale("noten_1_6"));
     EXPECT_FALSE(scale("noten_1_6") == scale("noten_tendenz"));
     EXPECT_THROW(SymbolGradingSystem({QStringLiteral("leer")}, {}), ArgumentError);
-    EXPECT_EQ((GradeOption{QStringLiteral("2+"), d("1.7")}).toString(), QStringLiteral("GradeOption(2+=1.7)"));
+    EXPECT_EQ((GradeOption{QStringLiteral("2+"), dec("1.7")}).toString(), QStringLiteral("GradeOption(2+=1.7)"));
     // The value is a real: a whole one keeps ".0".
-    EXPECT_EQ((GradeOption{QStringLiteral("2"), d("2")}).toString(), QStringLiteral("GradeOption(2=2.0)"));
-    EXPECT_EQ((GradeOption{QStringLiteral("++"), d("1")}).toString(), QStringLiteral("GradeOption(++=1.0)"));
-    EXPECT_EQ((GradeOption{QStringLiteral("2+"), d("1.70")}), (GradeOption{QStringLiteral("2+"), d("1.7")}));
-    EXPECT_NE((GradeOption{QStringLiteral("2"), d("1.7")}), (GradeOption{QStringLiteral("2+"), d("1.7")}));
-    EXPECT_EQ(qHash(GradeOption{QStringLiteral("2+"), d("1.70")}), qHash(GradeOption{QStringLiteral("2+"), d("1.7")}));
+    EXPECT_EQ((GradeOption{QStringLiteral("2"), dec("2")}).toString(), QStringLiteral("GradeOption(2=2.0)"));
+    EXPECT_EQ((GradeOption{QStringLiteral("++"), dec("1")}).toString(), QStringLiteral("GradeOption(++=1.0)"));
+    EXPECT_EQ((GradeOption{QStringLiteral("2+"), dec("1.70")}), (GradeOption{QStringLiteral("2+"), dec("1.7")}));
+    EXPECT_NE((GradeOption{QStringLiteral("2"), dec("1.7")}), (GradeOption{QStringLiteral("2+"), dec("1.7")}));
+    EXPECT_EQ(qHash(GradeOption{QStringLiteral("2+"), dec("1.70")}),
+              qHash(GradeOption{QStringLiteral("2+"), dec("1.7")}));
 }
 
 }  // namespace

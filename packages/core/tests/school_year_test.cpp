@@ -14,7 +14,7 @@ CalendarDay day(const char* iso)
     return CalendarDay::parse(QString::fromLatin1(iso));
 }
 
-SchoolYearConfig config(const char* start, const char* end, const char* firstHalfEnd)
+SchoolYearConfig yearConfig(const char* start, const char* end, const char* firstHalfEnd)
 {
     return SchoolYearConfig{DaySpan(day(start), day(end)), day(firstHalfEnd)};
 }
@@ -73,10 +73,10 @@ TEST(SchoolYearConfigTest, DefaultBoundsPerCountry)
         const char* country;
         SchoolYearConfig expected;
     } cases[] = {
-        {"DE", config("2024-08-01", "2025-07-31", "2025-01-31")},
-        {"CH", config("2024-08-01", "2025-07-31", "2025-01-31")},
-        {"FR", config("2024-08-01", "2025-07-31", "2025-01-31")},
-        {"AT", config("2024-09-01", "2025-08-31", "2025-01-31")},
+        {"DE", yearConfig("2024-08-01", "2025-07-31", "2025-01-31")},
+        {"CH", yearConfig("2024-08-01", "2025-07-31", "2025-01-31")},
+        {"FR", yearConfig("2024-08-01", "2025-07-31", "2025-01-31")},
+        {"AT", yearConfig("2024-09-01", "2025-08-31", "2025-01-31")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SchoolYearConfig::defaultFor(QStringLiteral("24/25"), QString::fromLatin1(c.country)), c.expected)
@@ -99,17 +99,17 @@ TEST(SchoolYearConfigTest, FitsItsLabel)
         const char* label;
         bool fits;
     } cases[] = {
-        {config("2024-08-01", "2025-07-31", "2025-01-31"), "24/25", true},
-        {config("2024-02-01", "2026-01-31", "2025-01-31"), "24/25", true},
-        {config("2025-01-31", "2025-02-01", "2025-01-31"), "24/25", true},
-        {config("2025-02-01", "2025-07-31", "2025-03-31"), "24/25", false},  // first day in the next year
-        {config("2024-01-31", "2025-07-31", "2025-01-31"), "24/25", false},  // first day too early
-        {config("2024-02-01", "2025-01-31", "2024-10-31"), "24/25", false},  // last day before 1 February
-        {config("2024-08-01", "2026-02-01", "2025-01-31"), "24/25", false},  // last day too late
-        {config("2025-02-01", "2025-02-01", "2025-02-01"), "24/25", false},  // first day not before last
-        {config("2024-08-01", "2025-07-31", "2025-01-31"), "25/26", false},
-        {config("2024-08-01", "2025-07-31", "2025-01-31"), "Schuljahr", false},
-        {config("2024-08-01", "2025-07-31", "2023-01-31"), "24/25", true},  // the half-year end plays no part
+        {yearConfig("2024-08-01", "2025-07-31", "2025-01-31"), "24/25", true},
+        {yearConfig("2024-02-01", "2026-01-31", "2025-01-31"), "24/25", true},
+        {yearConfig("2025-01-31", "2025-02-01", "2025-01-31"), "24/25", true},
+        {yearConfig("2025-02-01", "2025-07-31", "2025-03-31"), "24/25", false},  // first day in the next year
+        {yearConfig("2024-01-31", "2025-07-31", "2025-01-31"), "24/25", false},  // first day too early
+        {yearConfig("2024-02-01", "2025-01-31", "2024-10-31"), "24/25", false},  // last day before 1 February
+        {yearConfig("2024-08-01", "2026-02-01", "2025-01-31"), "24/25", false},  // last day too late
+        {yearConfig("2025-02-01", "2025-02-01", "2025-02-01"), "24/25", false},  // first day not before last
+        {yearConfig("2024-08-01", "2025-07-31", "2025-01-31"), "25/26", false},
+        {yearConfig("2024-08-01", "2025-07-31", "2025-01-31"), "Schuljahr", false},
+        {yearConfig("2024-08-01", "2025-07-31", "2023-01-31"), "24/25", true},  // the half-year end plays no part
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.config.fitsLabel(QString::fromLatin1(c.label)), c.fits)
@@ -119,7 +119,7 @@ TEST(SchoolYearConfigTest, FitsItsLabel)
 
 TEST(SchoolYearConfigTest, HalfYears)
 {
-    const SchoolYearConfig year = config("2024-08-01", "2025-07-31", "2025-01-31");
+    const SchoolYearConfig year = yearConfig("2024-08-01", "2025-07-31", "2025-01-31");
     EXPECT_EQ(year.semesterOf(day("2025-01-31")), 1);
     EXPECT_EQ(year.semesterOf(day("2025-02-01")), 2);
     EXPECT_EQ(year.semesterOf(day("2020-01-01")), 1);
@@ -133,18 +133,18 @@ TEST(SchoolYearConfigTest, HalfYears)
     EXPECT_EQ(year.clampToWindow(day("2024-07-15")), day("2024-08-01"));
 
     try {
-        config("2024-08-01", "2025-07-31", "2024-07-01").semesterWindow(1);
+        yearConfig("2024-08-01", "2025-07-31", "2024-07-01").semesterWindow(1);
         FAIL();
     } catch (const ArgumentError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Keine Tagesspanne: 2024-08-01 > 2024-07-01"));
     }
-    EXPECT_THROW(config("2024-08-01", "2025-07-31", "2025-07-31").semesterWindow(2), ArgumentError);
-    EXPECT_NO_THROW(config("2024-08-01", "2025-07-31", "2025-07-31").semesterWindow(1));
+    EXPECT_THROW(yearConfig("2024-08-01", "2025-07-31", "2025-07-31").semesterWindow(2), ArgumentError);
+    EXPECT_NO_THROW(yearConfig("2024-08-01", "2025-07-31", "2025-07-31").semesterWindow(1));
 }
 
 TEST(SchoolYearConfigTest, WireForm)
 {
-    const SchoolYearConfig year = config("2024-08-01", "2025-07-31", "2025-01-31");
+    const SchoolYearConfig year = yearConfig("2024-08-01", "2025-07-31", "2025-01-31");
     EXPECT_EQ(year.toWire(), QStringLiteral(R"({"start":"2024-08-01","end":"2025-07-31","hj1End":"2025-01-31"})"));
     EXPECT_EQ(SchoolYearConfig::fromWire(year.toWire()), year);
     EXPECT_EQ(SchoolYearConfig::fromWire(
@@ -239,7 +239,7 @@ TEST(SchoolYearConfigSetTest, FirstAndLastDaysOfDefaultYears)
     EXPECT_EQ(de.currentAndNextLabel(day("2099-12-31")),
               (QStringList{QStringLiteral("99/00"), QStringLiteral("00/01")}));
     // The whole stored range has a year, also the one that began in 1999.
-    EXPECT_EQ(de.containing(AppConstants::minDbDate()).config, config("1999-08-01", "2000-07-31", "2000-01-31"));
+    EXPECT_EQ(de.containing(AppConstants::minDbDate()).config, yearConfig("1999-08-01", "2000-07-31", "2000-01-31"));
     EXPECT_NO_THROW(de.containing(AppConstants::maxDbDate()));
     EXPECT_EQ(AppConstants::minDbDate(), day("2000-01-01"));
     EXPECT_EQ(AppConstants::maxDbDate(), day("2100-01-01"));
@@ -249,7 +249,7 @@ TEST(SchoolYearConfigSetTest, StoredYearsMoveTheNeighboursBoundaries)
 {
     // 23/24 runs into the default start of 24/25: 24/25 begins the day after.
     const SchoolYearConfigSet late = SchoolYearConfigSet::validated(
-        {{QStringLiteral("23/24"), config("2023-08-15", "2024-08-10", "2024-01-31")}}, QStringLiteral("DE"));
+        {{QStringLiteral("23/24"), yearConfig("2023-08-15", "2024-08-10", "2024-01-31")}}, QStringLiteral("DE"));
     EXPECT_EQ(late.of(QStringLiteral("24/25")).scope.from, day("2024-08-11"));
     EXPECT_EQ(late.labelOf(day("2024-08-05")), QStringLiteral("23/24"));
     EXPECT_EQ(late.labelOf(day("2024-08-10")), QStringLiteral("23/24"));
@@ -263,7 +263,7 @@ TEST(SchoolYearConfigSetTest, StoredYearsMoveTheNeighboursBoundaries)
 
     // 23/24 ends early: the summer days after it still belong to it.
     const SchoolYearConfigSet early = SchoolYearConfigSet::validated(
-        {{QStringLiteral("23/24"), config("2023-08-01", "2024-07-15", "2024-01-31")}}, QStringLiteral("DE"));
+        {{QStringLiteral("23/24"), yearConfig("2023-08-01", "2024-07-15", "2024-01-31")}}, QStringLiteral("DE"));
     EXPECT_EQ(early.of(QStringLiteral("24/25")).scope.from, day("2024-08-01"));
     for (const CalendarDay d : day("2024-07-16").daysUntilInclusive(day("2024-07-31"))) {
         const SchoolYear year = early.containing(d);
@@ -275,7 +275,7 @@ TEST(SchoolYearConfigSetTest, StoredYearsMoveTheNeighboursBoundaries)
 
     // A stored year that starts in spring of its own start year takes those days from the year before.
     const SchoolYearConfigSet shifted = SchoolYearConfigSet::validated(
-        {{QStringLiteral("24/25"), config("2024-03-01", "2025-06-30", "2024-10-31")}}, QStringLiteral("AT"));
+        {{QStringLiteral("24/25"), yearConfig("2024-03-01", "2025-06-30", "2024-10-31")}}, QStringLiteral("AT"));
     ASSERT_TRUE(shifted.rejected().isEmpty());
     EXPECT_EQ(shifted.labelOf(day("2024-02-29")), QStringLiteral("23/24"));
     EXPECT_EQ(shifted.labelOf(day("2024-03-01")), QStringLiteral("24/25"));
@@ -287,11 +287,11 @@ TEST(SchoolYearConfigSetTest, StoredYearsMoveTheNeighboursBoundaries)
 
 TEST(SchoolYearConfigSetTest, ScopesOfConsecutiveYearsMeetWithStoredYears)
 {
-    const SchoolYearConfigSet set =
-        SchoolYearConfigSet::validated({{QStringLiteral("22/23"), config("2022-09-05", "2023-08-20", "2023-02-03")},
-                                        {QStringLiteral("23/24"), config("2023-08-15", "2024-08-10", "2024-01-31")},
-                                        {QStringLiteral("25/26"), config("2025-02-01", "2026-06-30", "2026-01-31")}},
-                                       QStringLiteral("CH"));
+    const SchoolYearConfigSet set = SchoolYearConfigSet::validated(
+        {{QStringLiteral("22/23"), yearConfig("2022-09-05", "2023-08-20", "2023-02-03")},
+         {QStringLiteral("23/24"), yearConfig("2023-08-15", "2024-08-10", "2024-01-31")},
+         {QStringLiteral("25/26"), yearConfig("2025-02-01", "2026-06-30", "2026-01-31")}},
+        QStringLiteral("CH"));
     for (int startYear = 2020; startYear < 2028; ++startYear) {
         const QString label = SchoolYearLabel::labelFromStartYear(startYear);
         const SchoolYear year = set.of(label);
@@ -309,12 +309,12 @@ TEST(SchoolYearConfigSetTest, ScopesOfConsecutiveYearsMeetWithStoredYears)
 
 TEST(SchoolYearConfigSetTest, ValidationSortsMisfitsIntoRejected)
 {
-    const SchoolYearConfigSet set =
-        SchoolYearConfigSet::validated({{QStringLiteral("24/25"), config("2025-02-01", "2025-07-31", "2025-03-01")},
-                                        {QStringLiteral("23/24"), config("2023-08-01", "2024-07-31", "2024-01-31")},
-                                        {QStringLiteral("kaputt"), config("2023-08-01", "2024-07-31", "2024-01-31")},
-                                        {QStringLiteral("22/23"), config("2022-02-01", "2023-01-31", "2022-07-31")}},
-                                       QStringLiteral("DE"));
+    const SchoolYearConfigSet set = SchoolYearConfigSet::validated(
+        {{QStringLiteral("24/25"), yearConfig("2025-02-01", "2025-07-31", "2025-03-01")},
+         {QStringLiteral("23/24"), yearConfig("2023-08-01", "2024-07-31", "2024-01-31")},
+         {QStringLiteral("kaputt"), yearConfig("2023-08-01", "2024-07-31", "2024-01-31")},
+         {QStringLiteral("22/23"), yearConfig("2022-02-01", "2023-01-31", "2022-07-31")}},
+        QStringLiteral("DE"));
     EXPECT_EQ(set.configs().keys(), QStringList{QStringLiteral("23/24")});
     EXPECT_EQ(set.rejected(),
               (QSet<QString>{QStringLiteral("24/25"), QStringLiteral("kaputt"), QStringLiteral("22/23")}));
@@ -333,8 +333,8 @@ TEST(SchoolYearConfigSetTest, ValidationSortsMisfitsIntoRejected)
 TEST(SchoolYearConfigSetTest, EqualityAndHash)
 {
     const QMap<QString, SchoolYearConfig> stored{
-        {QStringLiteral("23/24"), config("2023-08-01", "2024-07-31", "2024-01-31")},
-        {QStringLiteral("24/25"), config("2025-02-01", "2025-07-31", "2025-03-01")}};
+        {QStringLiteral("23/24"), yearConfig("2023-08-01", "2024-07-31", "2024-01-31")},
+        {QStringLiteral("24/25"), yearConfig("2025-02-01", "2025-07-31", "2025-03-01")}};
     const SchoolYearConfigSet a = SchoolYearConfigSet::validated(stored, QStringLiteral("DE"));
     const SchoolYearConfigSet b = SchoolYearConfigSet::validated(stored, QStringLiteral("DE"));
     EXPECT_EQ(a, b);

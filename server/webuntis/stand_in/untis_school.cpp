@@ -29,7 +29,7 @@ const Json& listOf(const Json& school, const char* key)
     return *it;
 }
 
-std::optional<CalendarDay> dayOf(const Json& value)
+std::optional<CalendarDay> calendarDayOf(const Json& value)
 {
     return value.is_number_integer() ? dayOfYyyymmdd(value.get<qint64>()) : std::nullopt;
 }
@@ -79,8 +79,8 @@ UntisSchool UntisSchool::fromJson(const Json& school)
     result.m_server = QString::fromStdString(school.value("server", std::string("demo")));
     result.m_schoolyears = listOf(school, "schoolyears");
     for (const Json& year : result.m_schoolyears) {
-        const auto start = dayOf(year.value("startDate", Json()));
-        const auto end = dayOf(year.value("endDate", Json()));
+        const auto start = calendarDayOf(year.value("startDate", Json()));
+        const auto end = calendarDayOf(year.value("endDate", Json()));
         if (!year.value("id", Json()).is_number_integer() || !start || !end || *end < *start) {
             bad("Schuljahr " + year.dump());
         }
@@ -101,7 +101,8 @@ UntisSchool UntisSchool::fromJson(const Json& school)
     }
     result.m_exceptions = listOf(school, "exceptions");
     for (const Json& exception : result.m_exceptions) {
-        if (!dayOf(exception.value("date", Json())) || !(exception.contains("lesson") || exception.contains("add"))) {
+        if (!calendarDayOf(exception.value("date", Json()))
+            || !(exception.contains("lesson") || exception.contains("add"))) {
             bad("Ausnahme " + exception.dump());
         }
     }

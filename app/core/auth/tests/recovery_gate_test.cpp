@@ -9,8 +9,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString& kEmail = test::kTeacherEmail;
-const QString& kPassword = test::kTeacherPassword;
+const QString& kGateEmail = test::kTeacherEmail;
+const QString& kGatePassword = test::kTeacherPassword;
 
 // An account with keys on the harness's server, signed in, and the gate over it.
 class RecoveryGateTest : public ::testing::Test
@@ -22,12 +22,12 @@ public:
         const RecoveryKeys recovery = test::waitFor(m_account.kms.deriveRecoveryKeys(m_words));
         m_dek = m_account.kms.generateDek();
         m_account.addAccount(
-            kEmail, kPassword,
+            kGateEmail, kGatePassword,
             {{"encrypted_dek_password", "unbenutzt"},
              {"encrypted_dek_recovery", m_account.kms.encryptDEK(m_dek, recovery.encryptionKey).toStdString()},
              {"recovery_auth_key", recovery.authKey.toStdString()}});
-        m_account.signIn(kEmail, kPassword);
-        test::waitFor(m_prefs->write(PrefKeys::lastLoggedInUser, kEmail));
+        m_account.signIn(kGateEmail, kGatePassword);
+        test::waitFor(m_prefs->write(PrefKeys::lastLoggedInUser, kGateEmail));
         m_server.adminOk("DELETE", QStringLiteral("/admin/requests"));
     }
 
@@ -122,10 +122,10 @@ TEST(RecoveryLockTextTest, WaitingTimesRoundUpToSecondsThenMinutes)
 
 TEST_F(RecoveryGateTest, ThePasswordIsConfirmedWithTheAccountsSalt)
 {
-    EXPECT_TRUE(std::holds_alternative<PasswordOk>(test::waitFor(gate().confirmPassword(kPassword))));
+    EXPECT_TRUE(std::holds_alternative<PasswordOk>(test::waitFor(gate().confirmPassword(kGatePassword))));
     EXPECT_TRUE(std::holds_alternative<PasswordWrong>(test::waitFor(gate().confirmPassword(QStringLiteral("falsch")))));
     test::waitFor(m_prefs->remove(PrefKeys::lastLoggedInUser));
-    const PasswordCheckResult unknown = test::waitFor(gate().confirmPassword(kPassword));
+    const PasswordCheckResult unknown = test::waitFor(gate().confirmPassword(kGatePassword));
     ASSERT_TRUE(std::holds_alternative<PasswordCheckFailed>(unknown));
     EXPECT_EQ(std::get<PasswordCheckFailed>(unknown).message,
               QStringLiteral("Konto-E-Mail unbekannt – bitte einmal ab- und wieder anmelden."));
@@ -141,20 +141,20 @@ TEST_F(RecoveryGateTest, ARefusedRotationKeepsTheOldWordsAndADoneOneReplacesThem
 
     m_server.fault({{"path", "/auth/recovery/rotate"}},
                    {{"respond", {{"status", 429}, {"headers", {{"Retry-After", "30"}}}}}});
-    const RecoveryRotationResult locked = test::waitFor(gate().confirmRotation(newWords, kPassword));
+    const RecoveryRotationResult locked = test::waitFor(gate().confirmRotation(newWords, kGatePassword));
     ASSERT_TRUE(std::holds_alternative<RotationFailed>(locked));
     EXPECT_EQ(
         std::get<RotationFailed>(locked).message,
         QStringLiteral("Zu viele Versuche – bitte warte noch 30 Sekunden. Die neuen Wörter gelten noch nicht, die "
                        "bisherigen bleiben gültig."));
 
-    EXPECT_TRUE(std::holds_alternative<RotationDone>(test::waitFor(gate().confirmRotation(newWords, kPassword))));
+    EXPECT_TRUE(std::holds_alternative<RotationDone>(test::waitFor(gate().confirmRotation(newWords, kGatePassword))));
     EXPECT_TRUE(std::holds_alternative<CheckWordsWrong>(test::waitFor(gate().checkWords(m_words))));
     EXPECT_TRUE(std::holds_alternative<CheckVerified>(test::waitFor(gate().checkWords(newWords))));
     // The new wrapping opens the same data key with the new words.
-    const auto verified =
-        test::waitFor(AuthApi(m_account.client)
-                          .recoveryVerify(kEmail, test::waitFor(m_account.kms.deriveRecoveryKeys(newWords)).authKey));
+    const auto verified = test::waitFor(
+        AuthApi(m_account.client)
+            .recoveryVerify(kGateEmail, test::waitFor(m_account.kms.deriveRecoveryKeys(newWords)).authKey));
     ASSERT_TRUE(verified);
     const RecoveryKeys fresh = test::waitFor(m_account.kms.deriveRecoveryKeys(newWords));
     EXPECT_EQ(

@@ -23,7 +23,7 @@ namespace {
 
 [[maybe_unused]] const auto linkLegalTypes = &qml_register_types_Sorvantik_Legal;
 [[maybe_unused]] const auto linkWidgetTypes = &qml_register_types_Sorvantik_Widgets;
-[[maybe_unused]] const auto linkProviderTypes = &qml_register_types_Sorvantik_Providers;
+[[maybe_unused]] const auto linkLegalProviderTypes = &qml_register_types_Sorvantik_Providers;
 
 // The shipped document, once the test has written to the gate.
 QCoro::Task<LegalDoc> gatedLoad(QPointer<QBuffer> gate)

@@ -24,7 +24,7 @@ namespace {
 const QString y2223 = QStringLiteral("22/23");
 const QString y2324 = QStringLiteral("23/24");
 const QString y2425 = QStringLiteral("24/25");
-const QString y2526 = QStringLiteral("25/26");
+const QString year2526 = QStringLiteral("25/26");
 
 // Today as the test steps it.
 class SteppedDay final : public Notifier<CalendarDay>
@@ -140,7 +140,7 @@ TEST_F(SchoolYearProvidersTest, WithNothingStoredTheViewedYearFlipsOnTheFirstOfA
     keep(activeYearProvider);
     EXPECT_EQ(value(activeYearProvider), y2425);
     step(CalendarDay::of(2025, 8, 1));
-    EXPECT_EQ(value(activeYearProvider), y2526);
+    EXPECT_EQ(value(activeYearProvider), year2526);
 }
 
 TEST_F(SchoolYearProvidersTest, AStoredChoiceIsTheViewedYearWhateverTheDay)
@@ -172,14 +172,14 @@ TEST_F(SchoolYearProvidersTest, AvailableYearsUniteClassesBoundsAndTheCurrentAnd
 {
     start(CalendarDay::of(2025, 3, 15));
     keep(availableSchoolYearsProvider);
-    EXPECT_EQ(value(availableSchoolYearsProvider), (QStringList{y2526, y2425}));
+    EXPECT_EQ(value(availableSchoolYearsProvider), (QStringList{year2526, y2425}));
     // No holiday repository in this build: its years count as none.
     EXPECT_TRUE(value(holidayYearsProvider).hasError());
 
     classYears->years.add({y2223});
     years->rows.add({{y2324, SchoolYearConfig::defaultFor(y2324, QStringLiteral("DE"))}});
     ASSERT_TRUE(test::waitUntil([&] { return value(availableSchoolYearsProvider).size() == 4; }));
-    EXPECT_EQ(value(availableSchoolYearsProvider), (QStringList{y2526, y2425, y2324, y2223}));
+    EXPECT_EQ(value(availableSchoolYearsProvider), (QStringList{year2526, y2425, y2324, y2223}));
 }
 
 TEST_F(SchoolYearProvidersTest, TheConfigurationFollowsTheRegionsCountry)
@@ -212,7 +212,7 @@ TEST_F(SchoolYearProvidersTest, TheTeachersHalfYearChoiceHoldsUntilTheDefaultHal
 
     // A future viewed year defaults to its first half-year, a past one to its second.
     container->notifier(semesterFilterProvider)->setFilter(0);
-    ASSERT_TRUE(switchTo(y2526));
+    ASSERT_TRUE(switchTo(year2526));
     ASSERT_TRUE(test::waitUntil([&] { return value(semesterFilterProvider) == 1; }));
     ASSERT_TRUE(switchTo(y2324));
     ASSERT_TRUE(test::waitUntil([&] { return value(semesterFilterProvider) == 2; }));

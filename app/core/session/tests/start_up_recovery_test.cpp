@@ -10,7 +10,7 @@
 namespace sorvantik {
 namespace {
 
-const QString kToken = QStringLiteral("eyJ.start.sig");
+const QString kStartUpToken = QStringLiteral("eyJ.start.sig");
 
 // The start-up recovery on fakes: keychain and preferences in memory, toasts, router and file
 // delivery recorded, the database in the test's own folder.
@@ -20,7 +20,7 @@ protected:
     // A device that was signed in before this start, with its data key kept in the keychain.
     void signedInBefore()
     {
-        test::waitFor(device.storage->saveAuthToken(kToken));
+        test::waitFor(device.storage->saveAuthToken(kStartUpToken));
         test::waitFor(device.storage->saveDek(kDek));
         test::waitFor(
             device.prefs->write(PrefKeys::syncClientId, QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7")));
@@ -48,7 +48,7 @@ TEST_F(StartUpRecoveryTest, TheStepsRunInTheirOrder)
     // An earlier installation noted and a sign-out interrupted: every step has something to do.
     signedInBefore();
     test::waitFor(device.prefs->write(PrefKeys::earlierInstallPending, true));
-    const TeardownRecord record{TeardownKind::signOut, QStringLiteral("signed_out"), tokenDigest(kToken)};
+    const TeardownRecord record{TeardownKind::signOut, QStringLiteral("signed_out"), tokenDigest(kStartUpToken)};
     test::waitFor(device.prefs->write(PrefKeys::teardownPending, record.encode()));
     device.keychain->calls.clear();
     start();
@@ -71,7 +71,7 @@ TEST_F(StartUpRecoveryTest, TheStepsRunInTheirOrder)
 TEST_F(StartUpRecoveryTest, AnInterruptedSignOutFinishesAndOpensAtTheLoginWithoutASession)
 {
     signedInBefore();
-    const TeardownRecord record{TeardownKind::signOut, QStringLiteral("signed_out"), tokenDigest(kToken)};
+    const TeardownRecord record{TeardownKind::signOut, QStringLiteral("signed_out"), tokenDigest(kStartUpToken)};
     test::waitFor(device.prefs->write(PrefKeys::teardownPending, record.encode()));
     start();
     EXPECT_EQ(navigator->locations, QStringList{"/login?reason=signed_out"});

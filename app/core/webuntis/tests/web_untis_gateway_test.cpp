@@ -25,7 +25,7 @@ using test::WebUntisClientTest;
 
 const char* const kGoldenWeek = SORVANTIK_WEBUNTIS_CLIENT_TEST_DATA "/demo_week.mapped.json";
 
-QByteArray testKey()
+QByteArray gatewayTestKey()
 {
     QByteArray key;
     for (int i = 0; i < 32; ++i) {
@@ -40,8 +40,8 @@ protected:
     std::shared_ptr<WebUntisGatewayImpl> makeGateway(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         m_client = makeService(timeout);
-        return std::make_shared<WebUntisGatewayImpl>(m_client, std::make_shared<DataEncryptionService>(testKey()),
-                                                     m_clock);
+        return std::make_shared<WebUntisGatewayImpl>(
+            m_client, std::make_shared<DataEncryptionService>(gatewayTestKey()), m_clock);
     }
 
     std::shared_ptr<WebUntisService> m_client;
@@ -185,7 +185,7 @@ TEST_F(WebUntisGatewayTest, TheProviderBuildsTheGatewayOfTheFetchSite)
         Container session(
             {isSessionContainerProvider.overrideWithValue(true),
              untisFetchSiteProvider.overrideWithValue(std::make_shared<UntisFetchSite>(kind)),
-             dataEncryptionServiceProvider.overrideWithValue(std::make_shared<DataEncryptionService>(testKey())),
+             dataEncryptionServiceProvider.overrideWithValue(std::make_shared<DataEncryptionService>(gatewayTestKey())),
              clockProvider.overrideWithValue(std::shared_ptr<const Clock>(m_clock))});
         return session.read(untisGatewayProvider);
     };

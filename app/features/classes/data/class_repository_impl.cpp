@@ -22,7 +22,7 @@ namespace {
 const QString tableLabel = QStringLiteral("school_classes");
 constexpr qint64 defaultWeight = 50;
 
-QString newId()
+QString newClassId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -164,7 +164,7 @@ QCoro::Task<> ClassRepositoryImpl::addClass(ClassDraft draft)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<ClassMapper> mapper = m_mapper;
-    const QString id = newId();
+    const QString id = newClassId();
     const db::SchoolClass row =
         newClassRow(*mapper, id, draft.name, draft.subject, draft.schoolYear, draft.examGradingSystem,
                     draft.participationSystem, draft.color, Instant::now());
@@ -297,7 +297,7 @@ QCoro::Task<> ClassRepositoryImpl::importClassesWithMappings(QString schoolYear,
     const Instant now = Instant::now();
     auto write = [&](DbScope& scope) -> QCoro::Task<void> {
         for (const ClassImportEntry& entry : classesToCreate) {
-            const QString id = newId();
+            const QString id = newClassId();
             const db::SchoolClass row = newClassRow(*mapper, id, entry.name, entry.subject, schoolYear, examSystemId,
                                                     participationSystemId, std::nullopt, now);
             auto inserting = insertRow<db::SchoolClassesTable>(scope, row);

@@ -10,7 +10,7 @@ namespace {
 
 using test::ClassSheetFixture;
 
-CalendarDay day(int y, int m, int d)
+CalendarDay sheetDay(int y, int m, int d)
 {
     return CalendarDay::of(y, m, d);
 }
@@ -62,18 +62,18 @@ TEST(ClassSheet, DayCellsShowAbsenceAloneElseLatenessGradeAndMarkers)
     for (const DayCase& c : cases) {
         EXPECT_EQ(dayCellText(c.day, c.grade), c.expected) << c.name;
     }
-    EXPECT_EQ(dayColumnTitle(day(2024, 9, 3)), QStringLiteral("3.9."));
-    EXPECT_EQ(dayColumnTitle(day(2024, 12, 24)), QStringLiteral("24.12."));
+    EXPECT_EQ(dayColumnTitle(sheetDay(2024, 9, 3)), QStringLiteral("3.9."));
+    EXPECT_EQ(dayColumnTitle(sheetDay(2024, 12, 24)), QStringLiteral("24.12."));
 }
 
 TEST(ClassSheet, TitleHeaderAndPupilsInLastNameFirstOrder)
 {
     ClassSheetFixture f;
-    f.addAssessment(QStringLiteral("a2"), QStringLiteral("KA 2"), day(2025, 3, 3), 2);
-    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), day(2024, 10, 1), 1);
+    f.addAssessment(QStringLiteral("a2"), QStringLiteral("KA 2"), sheetDay(2025, 3, 3), 2);
+    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), sheetDay(2024, 10, 1), 1);
     std::stable_sort(f.config.assessments.begin(), f.config.assessments.end(),
                      [](const AssessmentEntity& a, const AssessmentEntity& b) { return a.date < b.date; });
-    f.dayGrade(f.anna, day(2024, 9, 3), "2");
+    f.dayGrade(f.anna, sheetDay(2024, 9, 3), "2");
     f.config.period = 2;
     f.config.terminology = Terminology::forCountry(QStringLiteral("AT"));
     const ClassSheet sheet = ExportService::buildClassExcel(f.config);
@@ -104,8 +104,8 @@ TEST(ClassSheet, TitleHeaderAndPupilsInLastNameFirstOrder)
 TEST(ClassSheet, SecondHalfYearShowsDashForFirstHalfYearAssessments)
 {
     ClassSheetFixture f;
-    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), day(2024, 10, 1), 1);
-    f.addAssessment(QStringLiteral("a2"), QStringLiteral("KA 2"), day(2025, 3, 3), 2);
+    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), sheetDay(2024, 10, 1), 1);
+    f.addAssessment(QStringLiteral("a2"), QStringLiteral("KA 2"), sheetDay(2025, 3, 3), 2);
     f.grade(f.bert, QStringLiteral("a1"), "1");
     f.grade(f.bert, QStringLiteral("a2"), "3");
     f.config.period = 2;
@@ -122,8 +122,8 @@ TEST(ClassSheet, SecondHalfYearShowsDashForFirstHalfYearAssessments)
 TEST(ClassSheet, NumericAveragesAreNumbersRoundedFromTheExactValue)
 {
     ClassSheetFixture f;
-    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), day(2024, 10, 1), 1);
-    f.addAssessment(QStringLiteral("a2"), QStringLiteral("KA 2"), day(2024, 11, 1), 1);
+    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), sheetDay(2024, 10, 1), 1);
+    f.addAssessment(QStringLiteral("a2"), QStringLiteral("KA 2"), sheetDay(2024, 11, 1), 1);
     f.grade(f.bert, QStringLiteral("a1"), "2");
     f.grade(f.bert, QStringLiteral("a2"), "2.7");
     f.config.period = 1;
@@ -141,7 +141,7 @@ TEST(ClassSheet, SymbolScalesGiveTextAveragesAndTheParticipationSymbol)
 {
     ClassSheetFixture f;
     f.config.schoolClass.examGradingSystem = GradingSystemRegistry::fromId(QStringLiteral("fuenf_stufen"));
-    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), day(2024, 10, 1), 1);
+    f.addAssessment(QStringLiteral("a1"), QStringLiteral("KA 1"), sheetDay(2024, 10, 1), 1);
     f.grade(f.bert, QStringLiteral("a1"), "2");
     const ClassSheet symbolExam = ExportService::buildClassExcel(f.config);
     const SheetCell total = ClassSheetFixture::cell(symbolExam, f.rowOf(symbolExam, QStringLiteral("Adler, Bert")),
@@ -150,8 +150,8 @@ TEST(ClassSheet, SymbolScalesGiveTextAveragesAndTheParticipationSymbol)
 
     ClassSheetFixture p;
     p.config.schoolClass.participationSystem = GradingSystemRegistry::fromId(QStringLiteral("fuenf_stufen"));
-    p.dayGrade(p.bert, day(2024, 9, 3), "1");
-    p.dayGrade(p.bert, day(2024, 9, 4), "2");
+    p.dayGrade(p.bert, sheetDay(2024, 9, 3), "1");
+    p.dayGrade(p.bert, sheetDay(2024, 9, 4), "2");
     const ClassSheet sheet = ExportService::buildClassExcel(p.config);
     const QList<SheetCell> bert = p.rowOf(sheet, QStringLiteral("Adler, Bert"));
     const SheetCell summary = ClassSheetFixture::cell(sheet, bert, QStringLiteral("Ø Mitarbeit"));
@@ -165,13 +165,13 @@ TEST(ClassSheet, SymbolScalesGiveTextAveragesAndTheParticipationSymbol)
 TEST(ClassSheet, TalliesCountMarkersOnlyOnPresentDaysAndSumExactMinutes)
 {
     ClassSheetFixture f;
-    const CalendarDay absent = day(2024, 9, 10);
+    const CalendarDay absent = sheetDay(2024, 9, 10);
     f.status(f.bert, absent, AbsenceRegistry::excused());
     f.marker(f.bert, absent, StudentEventRegistry::homeworkMissing());
-    f.status(f.bert, day(2024, 9, 11), AbsenceRegistry::late(), 2.5);
-    f.status(f.bert, day(2024, 9, 12), AbsenceRegistry::late(), 2.5);
-    f.marker(f.bert, day(2024, 9, 12), StudentEventRegistry::materialMissing());
-    f.status(f.anna, day(2025, 3, 3), AbsenceRegistry::unexcused());
+    f.status(f.bert, sheetDay(2024, 9, 11), AbsenceRegistry::late(), 2.5);
+    f.status(f.bert, sheetDay(2024, 9, 12), AbsenceRegistry::late(), 2.5);
+    f.marker(f.bert, sheetDay(2024, 9, 12), StudentEventRegistry::materialMissing());
+    f.status(f.anna, sheetDay(2025, 3, 3), AbsenceRegistry::unexcused());
     f.config.period = 1;
     keepPeriod(f.config);
     const ClassSheet sheet = ExportService::buildClassExcel(f.config);

@@ -6,7 +6,7 @@ namespace sorvantik {
 
 namespace {
 
-const QString ofClassSql = QStringLiteral(
+const QString eventsOfClassSql = QStringLiteral(
     "SELECT student_events.* FROM student_events INNER JOIN students ON students.id = student_events.student_id "
     "WHERE students.class_id = ?");
 
@@ -20,8 +20,8 @@ StudentEventRepositoryImpl::StudentEventRepositoryImpl(std::shared_ptr<AppDataba
 
 Stream<QList<StudentEventEntity>> StudentEventRepositoryImpl::watchEventsForClass(QString classId)
 {
-    return watchAllRows<db::StudentEventsTable, StudentEventEntity>(*m_database, ofClassSql, {classId}, m_mapper, false,
-                                                                    true);
+    return watchAllRows<db::StudentEventsTable, StudentEventEntity>(*m_database, eventsOfClassSql, {classId}, m_mapper,
+                                                                    false, true);
 }
 
 Stream<QList<StudentEventEntity>> StudentEventRepositoryImpl::watchEventsForStudent(QString studentId)
@@ -36,7 +36,7 @@ QCoro::Task<QList<StudentEventEntity>> StudentEventRepositoryImpl::getEventsForC
     // The call holds what it needs: the repository may go away while the database answers.
     const std::shared_ptr<AppDatabase> database = m_database;
     const std::shared_ptr<StudentEventMapper> mapper = m_mapper;
-    auto selecting = database->select(ofClassSql, {classId});
+    auto selecting = database->select(eventsOfClassSql, {classId});
     SqlRows rows = co_await selecting;
     auto decoding = decodeAllRows<db::StudentEventsTable, StudentEventEntity>(mapper, std::move(rows), false);
     co_return co_await decoding;

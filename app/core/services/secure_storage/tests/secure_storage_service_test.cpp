@@ -11,7 +11,7 @@ namespace {
 
 // Qualified, so that argument-dependent lookup does not also find QCoro::waitFor.
 template<typename T>
-T awaited(QCoro::Task<T> task)
+T awaitedResult(QCoro::Task<T> task)
 {
     return test::waitFor(std::move(task));
 }
@@ -45,11 +45,11 @@ protected:
 
 TEST_F(SecureStorageServiceTest, ItemsLiveUnderTheirKeysAndAttributeSets)
 {
-    awaited(service.saveAuthToken(QStringLiteral("token")));
-    awaited(service.saveDek(QStringLiteral("ZGVr")));
-    awaited(service.saveVault(QStringLiteral("{}")));
-    awaited(service.saveBioSlot(BioSlot::b, QStringLiteral("kek-b")));
-    awaited(service.writeDeviceMark(QStringLiteral("mark-1")));
+    awaitedResult(service.saveAuthToken(QStringLiteral("token")));
+    awaitedResult(service.saveDek(QStringLiteral("ZGVr")));
+    awaitedResult(service.saveVault(QStringLiteral("{}")));
+    awaitedResult(service.saveBioSlot(BioSlot::b, QStringLiteral("kek-b")));
+    awaitedResult(service.writeDeviceMark(QStringLiteral("mark-1")));
 
     struct Expected
     {
@@ -68,42 +68,42 @@ TEST_F(SecureStorageServiceTest, ItemsLiveUnderTheirKeysAndAttributeSets)
         EXPECT_EQ(attributes.thisDeviceOnly, e.thisDeviceOnly) << e.key.toStdString();
         EXPECT_EQ(attributes.biometric, e.biometric) << e.key.toStdString();
     }
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("token"));
-    EXPECT_EQ(awaited(service.getDek()), QStringLiteral("ZGVr"));
-    EXPECT_EQ(awaited(service.getVault()), QStringLiteral("{}"));
-    EXPECT_EQ(awaited(service.getBioSlot(BioSlot::b)), QStringLiteral("kek-b"));
-    EXPECT_EQ(awaited(service.getBioSlot(BioSlot::a)), std::nullopt);
-    EXPECT_EQ(awaited(service.readDeviceMark()), QStringLiteral("mark-1"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("token"));
+    EXPECT_EQ(awaitedResult(service.getDek()), QStringLiteral("ZGVr"));
+    EXPECT_EQ(awaitedResult(service.getVault()), QStringLiteral("{}"));
+    EXPECT_EQ(awaitedResult(service.getBioSlot(BioSlot::b)), QStringLiteral("kek-b"));
+    EXPECT_EQ(awaitedResult(service.getBioSlot(BioSlot::a)), std::nullopt);
+    EXPECT_EQ(awaitedResult(service.readDeviceMark()), QStringLiteral("mark-1"));
 }
 
 TEST_F(SecureStorageServiceTest, StandardItemsAreCachedBiometricSlotsAndTheMarkAreNot)
 {
     put(QStringLiteral("jwt_token"), QStringLiteral("token"));
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("token"));
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("token"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("token"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("token"));
     EXPECT_EQ(keychain->count(QStringLiteral("read:jwt_token")), 1);
 
     // A known absence is cached too: no keychain read after the deletion.
-    awaited(service.getDek());
-    awaited(service.deleteDek());
-    EXPECT_EQ(awaited(service.getDek()), std::nullopt);
+    awaitedResult(service.getDek());
+    awaitedResult(service.deleteDek());
+    EXPECT_EQ(awaitedResult(service.getDek()), std::nullopt);
     EXPECT_EQ(keychain->count(QStringLiteral("read:user_dek")), 1);
 
-    awaited(service.saveVault(QStringLiteral("v1")));
-    EXPECT_EQ(awaited(service.getVault()), QStringLiteral("v1"));
+    awaitedResult(service.saveVault(QStringLiteral("v1")));
+    EXPECT_EQ(awaitedResult(service.getVault()), QStringLiteral("v1"));
     EXPECT_EQ(keychain->count(QStringLiteral("read:lock_vault")), 0);
 
-    awaited(service.getBioSlot(BioSlot::a));
-    awaited(service.getBioSlot(BioSlot::a));
+    awaitedResult(service.getBioSlot(BioSlot::a));
+    awaitedResult(service.getBioSlot(BioSlot::a));
     EXPECT_EQ(keychain->count(QStringLiteral("read:bio_local_kek_a")), 2);
-    awaited(service.readDeviceMark());
-    awaited(service.readDeviceMark());
+    awaitedResult(service.readDeviceMark());
+    awaitedResult(service.readDeviceMark());
     EXPECT_EQ(keychain->count(QStringLiteral("read:device_mark")), 2);
 }
 
 TEST_F(SecureStorageServiceTest, ABiometricSlotIsWrittenAfresh)
 {
-    awaited(service.saveBioSlot(BioSlot::a, QStringLiteral("kek")));
+    awaitedResult(service.saveBioSlot(BioSlot::a, QStringLiteral("kek")));
     EXPECT_EQ(keychain->calls,
               (QStringList{QStringLiteral("remove:bio_local_kek_a"), QStringLiteral("write:bio_local_kek_a")}));
 }
@@ -111,11 +111,11 @@ TEST_F(SecureStorageServiceTest, ABiometricSlotIsWrittenAfresh)
 TEST_F(SecureStorageServiceTest, PluginErrorsReachTheCaller)
 {
     keychain->failingCalls.insert(QStringLiteral("read:bio_local_kek_a"));
-    EXPECT_THROW(awaited(service.getBioSlot(BioSlot::a)), StateError);
+    EXPECT_THROW(awaitedResult(service.getBioSlot(BioSlot::a)), StateError);
 
     keychain->unavailable = true;
     try {
-        awaited(service.getAuthToken());
+        awaitedResult(service.getAuthToken());
         FAIL() << "no error without a keychain";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Der sichere Speicher ist nicht erreichbar"));
@@ -123,7 +123,7 @@ TEST_F(SecureStorageServiceTest, PluginErrorsReachTheCaller)
     // A failed read leaves nothing in the cache.
     keychain->unavailable = false;
     put(QStringLiteral("jwt_token"), QStringLiteral("token"));
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("token"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("token"));
 }
 
 TEST(SecureStorageWithoutKeychainTest, FailsWithAGermanError)
@@ -140,15 +140,15 @@ TEST(SecureStorageWithoutKeychainTest, FailsWithAGermanError)
 
 TEST_F(SecureStorageServiceTest, WebUntisData)
 {
-    awaited(service.saveWebUntisData(QStringLiteral("s.webuntis.com"), QStringLiteral("schule"),
-                                     QStringLiteral("lehrer"), QStringLiteral("geheim"), QStringLiteral("17")));
+    awaitedResult(service.saveWebUntisData(QStringLiteral("s.webuntis.com"), QStringLiteral("schule"),
+                                           QStringLiteral("lehrer"), QStringLiteral("geheim"), QStringLiteral("17")));
     EXPECT_EQ(keychain->calls, (QStringList{QStringLiteral("write:wu_server"), QStringLiteral("write:wu_school"),
                                             QStringLiteral("write:wu_username"), QStringLiteral("write:wu_password"),
                                             QStringLiteral("write:wu_person_id")}));
     // Without a person id the stored one stays.
-    awaited(service.saveWebUntisData(QStringLiteral("s2"), QStringLiteral("schule"), QStringLiteral("lehrer"),
-                                     QStringLiteral("neu"), std::nullopt));
-    const auto data = awaited(service.getWebUntisData());
+    awaitedResult(service.saveWebUntisData(QStringLiteral("s2"), QStringLiteral("schule"), QStringLiteral("lehrer"),
+                                           QStringLiteral("neu"), std::nullopt));
+    const auto data = awaitedResult(service.getWebUntisData());
     EXPECT_EQ(data.value(QStringLiteral("server")), QStringLiteral("s2"));
     EXPECT_EQ(data.value(QStringLiteral("password")), QStringLiteral("neu"));
     EXPECT_EQ(data.value(QStringLiteral("personId")), QStringLiteral("17"));
@@ -157,80 +157,80 @@ TEST_F(SecureStorageServiceTest, WebUntisData)
                            QStringLiteral("server"), QStringLiteral("username")}));
 
     keychain->calls.clear();
-    awaited(service.deleteWebUntisData());
+    awaitedResult(service.deleteWebUntisData());
     EXPECT_EQ(keychain->calls, (QStringList{QStringLiteral("remove:wu_server"), QStringLiteral("remove:wu_school"),
                                             QStringLiteral("remove:wu_username"), QStringLiteral("remove:wu_password"),
                                             QStringLiteral("remove:wu_person_id")}));
-    for (const auto& value : awaited(service.getWebUntisData())) {
+    for (const auto& value : awaitedResult(service.getWebUntisData())) {
         EXPECT_EQ(value, std::nullopt);
     }
 }
 
 TEST_F(SecureStorageServiceTest, LegacyLockArtifacts)
 {
-    EXPECT_FALSE(awaited(service.hasLegacyLockArtifacts()));
+    EXPECT_FALSE(awaitedResult(service.hasLegacyLockArtifacts()));
 
     SecureStorageService withVersion{keychain};
     put(QStringLiteral("lock_version"), QStringLiteral("2"));
-    EXPECT_TRUE(awaited(withVersion.hasLegacyLockArtifacts()));
+    EXPECT_TRUE(awaitedResult(withVersion.hasLegacyLockArtifacts()));
 
     keychain->items.clear();
     SecureStorageService withWrappedKey{keychain};
     put(QStringLiteral("wrapped_dek"), QStringLiteral("w"));
-    EXPECT_TRUE(awaited(withWrappedKey.hasLegacyLockArtifacts()));
+    EXPECT_TRUE(awaitedResult(withWrappedKey.hasLegacyLockArtifacts()));
 
     keychain->calls.clear();
-    awaited(withWrappedKey.deleteLegacyLockArtifacts());
+    awaitedResult(withWrappedKey.deleteLegacyLockArtifacts());
     EXPECT_EQ(keychain->calls,
               (QStringList{QStringLiteral("remove:wrapped_dek"), QStringLiteral("remove:local_kdf_salt"),
                            QStringLiteral("remove:device_secret"), QStringLiteral("remove:lock_failed_attempts"),
                            QStringLiteral("remove:lock_lockout_until"), QStringLiteral("remove:bio_local_kek"),
                            QStringLiteral("remove:lock_version")}));
-    EXPECT_FALSE(awaited(withWrappedKey.hasLegacyLockArtifacts()));
+    EXPECT_FALSE(awaitedResult(withWrappedKey.hasLegacyLockArtifacts()));
 }
 
 TEST_F(SecureStorageServiceTest, HiddenEarlierInstallReadsNothingAndRefusesWrites)
 {
     put(QStringLiteral("jwt_token"), QStringLiteral("old-token"));
     put(QStringLiteral("device_mark"), QStringLiteral("mark-1"), kMarkGroup);
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("old-token"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("old-token"));
 
     service.hideEarlierInstall();
     keychain->calls.clear();
-    EXPECT_EQ(awaited(service.getAuthToken()), std::nullopt);
-    EXPECT_EQ(awaited(service.getBioSlot(BioSlot::a)), std::nullopt);
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), std::nullopt);
+    EXPECT_EQ(awaitedResult(service.getBioSlot(BioSlot::a)), std::nullopt);
     EXPECT_TRUE(keychain->calls.isEmpty());
     try {
-        awaited(service.saveAuthToken(QStringLiteral("new-token")));
+        awaitedResult(service.saveAuthToken(QStringLiteral("new-token")));
         FAIL() << "a write went through while hidden";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Der sichere Speicher hält eine frühere Installation verborgen"));
     }
-    EXPECT_THROW(awaited(service.saveBioSlot(BioSlot::a, QStringLiteral("k"))), StateError);
+    EXPECT_THROW(awaitedResult(service.saveBioSlot(BioSlot::a, QStringLiteral("k"))), StateError);
     EXPECT_EQ(keychain->valueOf(kGroup, QStringLiteral("jwt_token")), QStringLiteral("old-token"));
 
     // Deleting still reaches the keychain; the device mark is not hidden.
-    awaited(service.deleteAuthToken());
+    awaitedResult(service.deleteAuthToken());
     EXPECT_EQ(keychain->valueOf(kGroup, QStringLiteral("jwt_token")), std::nullopt);
-    EXPECT_EQ(awaited(service.readDeviceMark()), QStringLiteral("mark-1"));
-    awaited(service.writeDeviceMark(QStringLiteral("mark-2")));
+    EXPECT_EQ(awaitedResult(service.readDeviceMark()), QStringLiteral("mark-1"));
+    awaitedResult(service.writeDeviceMark(QStringLiteral("mark-2")));
     EXPECT_EQ(keychain->valueOf(kMarkGroup, QStringLiteral("device_mark")), QStringLiteral("mark-2"));
 }
 
 TEST_F(SecureStorageServiceTest, DeleteAllKeepsOnlyTheDeviceMarkAndEndsHiding)
 {
     fillEverything();
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("v"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("v"));
     service.hideEarlierInstall();
 
-    awaited(service.deleteAll());
+    awaitedResult(service.deleteAll());
     EXPECT_EQ(keychain->items.keys(), (QList<QPair<QString, QString>>{{kMarkGroup, QStringLiteral("device_mark")}}));
     EXPECT_EQ(keychain->calls.last(), QStringLiteral("removeGroup:sorvantik"));
     EXPECT_FALSE(service.isHidden());
 
     // The cache was emptied: a token stored by someone else since is found again.
     put(QStringLiteral("jwt_token"), QStringLiteral("fresh"));
-    EXPECT_EQ(awaited(service.getAuthToken()), QStringLiteral("fresh"));
+    EXPECT_EQ(awaitedResult(service.getAuthToken()), QStringLiteral("fresh"));
 }
 
 TEST_F(SecureStorageServiceTest, DeleteAllGoesOnAfterAFailureAndRethrowsTheFirst)
@@ -240,7 +240,7 @@ TEST_F(SecureStorageServiceTest, DeleteAllGoesOnAfterAFailureAndRethrowsTheFirst
     keychain->failingCalls = {QStringLiteral("remove:lock_vault"), QStringLiteral("remove:wu_school")};
 
     try {
-        awaited(service.deleteAll());
+        awaitedResult(service.deleteAll());
         FAIL() << "the failure was swallowed";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Schlüsselbund verweigert remove:lock_vault"));
