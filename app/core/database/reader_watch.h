@@ -205,6 +205,20 @@ Stream<T> watchThroughReader(AppDatabase& database, QString sql, QList<SqlValue>
     });
 }
 
+// Watched as watchRowsGuarded, the value `take` makes of each run delivered (none: nothing is).
+template<typename T, typename Reader>
+Stream<T> watchThroughReader(AppDatabase& database, QString sql, QList<SqlValue> args,
+                             std::function<std::shared_ptr<Reader>()> newReader,
+                             std::function<std::optional<T>(Reader&)> take)
+{
+    QPointer<AppDatabase> guarded(&database);
+    const SqlStatement select(StatementKind::select, std::move(sql), std::move(args));
+    return Stream<T>::create([guarded, select, newReader, take](StreamSink<T> sink) {
+        return detail::startWatch(guarded.data(), select,
+                                  std::make_unique<detail::ReaderWatchSink<T, Reader>>(sink, newReader, take, false));
+    });
+}
+
 // One read through the reader; the query's error is rethrown.
 template<typename T, typename Reader>
 QCoro::Task<T> readThroughReader(std::shared_ptr<AppDatabase> database, QString sql, QList<SqlValue> args,

@@ -12,7 +12,7 @@ namespace sorvantik {
 // Decoded rows by id, so an unchanged row is decrypted only once. An entry is used only while
 // the stored row is equal in every column (a changed updated_at decodes again). Least recently
 // used entries go first once the capacity is exceeded; lookups and evictions are O(1).
-template<typename Row, typename Entity>
+template<typename Row, typename Entity, typename Key = QString>
 class RowDecryptCache
 {
 public:
@@ -24,7 +24,7 @@ public:
     }
 
     // The cached entity when the row is unchanged (and marks it as used); a stale entry is dropped.
-    std::optional<Entity> peek(const QString& id, const Row& row)
+    std::optional<Entity> peek(const Key& id, const Row& row)
     {
         const auto found = m_index.constFind(id);
         if (found == m_index.cend()) {
@@ -41,7 +41,7 @@ public:
         return entry->entity;
     }
 
-    void put(const QString& id, Row row, Entity entity)
+    void put(const Key& id, Row row, Entity entity)
     {
         if (const auto found = m_index.constFind(id); found != m_index.cend()) {
             m_entries.erase(found.value());
@@ -57,7 +57,7 @@ public:
 
     // The cached entity, or the decoded one (then cached). A failing decode caches nothing.
     template<typename Decode>
-    Entity resolve(const QString& id, const Row& row, Decode&& decode)
+    Entity resolve(const Key& id, const Row& row, Decode&& decode)
     {
         if (std::optional<Entity> cached = peek(id, row)) {
             return std::move(*cached);
@@ -68,19 +68,19 @@ public:
     }
 
     qsizetype size() const noexcept { return m_index.size(); }
-    bool contains(const QString& id) const { return m_index.contains(id); }
+    bool contains(const Key& id) const { return m_index.contains(id); }
 
 private:
     struct Entry
     {
-        QString id;
+        Key id;
         Row row;
         Entity entity;
     };
 
     qsizetype m_capacity;
     std::list<Entry> m_entries;  // least recently used first
-    QHash<QString, typename std::list<Entry>::iterator> m_index;
+    QHash<Key, typename std::list<Entry>::iterator> m_index;
 };
 
 }  // namespace sorvantik

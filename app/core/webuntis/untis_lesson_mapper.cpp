@@ -12,7 +12,9 @@ using db::UntisLessonsTable;
 template<auto Member>
 FieldCryptoContext contextOf(const QString& lessonId)
 {
-    return FieldCryptoContext{lessonId, fieldIdOf<UntisLessonsTable, Member>()};
+    // Made once: a week's rows open eight fields each.
+    static const FieldId field = fieldIdOf<UntisLessonsTable, Member>();
+    return FieldCryptoContext{lessonId, field};
 }
 
 template<auto Member>

@@ -3,6 +3,7 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/db_write_scope.h"
 #include "app/core/database/in_chunks.h"
+#include "app/core/database/reader_watch.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
 #include "app/core/database/watch_guard.h"
@@ -103,23 +104,15 @@ Stream<QList<UntisLessonEntity>> UntisLessonRepositoryImpl::watchLessonsInRange(
     QList<SqlValue> args = spanArgs(*cut);
     args.append(scope.label);
     const std::shared_ptr<UntisLessonMapper> mapper = m_mapper;
-    const std::shared_ptr<DecodeCache> cache = m_cache;
-    return detail::convertRows<QList<UntisLessonEntity>>(
-        watchRowsGuarded(*m_database,
-                         QStringLiteral("SELECT v.* FROM mapped_untis_lessons_view v "
-                                        "LEFT OUTER JOIN school_classes c ON c.id = v.class_id "
-                                        "WHERE v.date BETWEEN ? AND ? AND (v.class_id IS NULL OR c.school_year = ?) "
-                                        "ORDER BY v.date, v.id"),
-                         std::move(args)),
-        [mapper, cache](const SqlRows& rows) {
-            QList<UntisLessonEntity> lessons;
-            lessons.reserve(rows.size());
-            for (const db::MappedUntisLessonsViewData& row : db::MappedUntisLessonsViewView::mapAll(rows)) {
-                const QString key = row.id + u'|' + row.classId.value_or(QString());
-                lessons.append(cache->resolve(key, row, [&] { return mapper->decode(row); }));
-            }
-            return lessons;
-        });
+    const std::shared_ptr<UntisWeekCache> cache = m_cache;
+    return watchThroughReader<QList<UntisLessonEntity>, UntisWeekReader>(
+        *m_database,
+        QStringLiteral("SELECT v.* FROM mapped_untis_lessons_view v "
+                       "LEFT OUTER JOIN school_classes c ON c.id = v.class_id "
+                       "WHERE v.date BETWEEN ? AND ? AND (v.class_id IS NULL OR c.school_year = ?) "
+                       "ORDER BY v.date, v.id"),
+        std::move(args), [cache] { return std::make_shared<UntisWeekReader>(cache); },
+        [mapper](UntisWeekReader& reader) -> std::optional<QList<UntisLessonEntity>> { return reader.take(*mapper); });
 }
 
 Stream<QList<CalendarDay>> UntisLessonRepositoryImpl::watchDistinctLessonDatesForClass(QString classId, DaySpan span)

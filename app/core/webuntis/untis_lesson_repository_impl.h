@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/providers/i_untis_lesson_range_port.h"
-#include "app/core/utils/row_decrypt_cache.h"
 #include "app/core/webuntis/untis_lesson_mapper.h"
+#include "app/core/webuntis/untis_week_reader.h"
 #include "packages/webuntis/i_untis_lesson_repository.h"
 
 #include <memory>
@@ -21,7 +21,8 @@ public:
 
     QCoro::Task<void> syncLessonsTransact(QList<UntisLessonEntity> upserts, QStringList deleteIds) override;
     QCoro::Task<QList<UntisLessonEntity>> getLessonsInRange(DaySpan span) override;
-    // Decodes each (lesson, class) row once while it stays unchanged.
+    // Decodes each (lesson, class) row once while it stays unchanged; an unchanged row is taken from
+    // the cache on the worker, its texts never built.
     Stream<QList<UntisLessonEntity>> watchLessonsInRange(DaySpan span, SchoolYearScope scope) override;
     Stream<QList<CalendarDay>> watchDistinctLessonDatesForClass(QString classId, DaySpan span) override;
     QCoro::Task<QList<UntisLessonEntity>> getDistinctImportableClasses(DaySpan span) override;
@@ -33,12 +34,10 @@ public:
 
 private:
     static QCoro::Task<int> countVia(const SqlExecutor& executor, DaySpan span);
-    using DecodeCache = RowDecryptCache<db::MappedUntisLessonsViewData, UntisLessonEntity>;
-
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<UntisLessonMapper> m_mapper;
     // Shared with the watches, which may outlive the repository.
-    std::shared_ptr<DecodeCache> m_cache = std::make_shared<DecodeCache>();
+    std::shared_ptr<UntisWeekCache> m_cache = std::make_shared<UntisWeekCache>();
 };
 
 }  // namespace sorvantik

@@ -198,11 +198,11 @@ void DbWorker::reportStuckJobs()
     }
 }
 
-void DbWorker::spinForNews(std::unique_lock<std::mutex>& lock)
+void DbWorker::spinForNews(std::unique_lock<std::mutex>& lock, std::chrono::microseconds budget)
 {
     const quint64 seen = m_news.load(std::memory_order_relaxed);
     lock.unlock();
-    spinUntil([&] { return m_news.load(std::memory_order_acquire) != seen; }, kIdleSpin);
+    spinUntil([&] { return m_news.load(std::memory_order_acquire) != seen; }, budget);
     lock.lock();
 }
 
@@ -223,8 +223,13 @@ void DbWorker::loop()
             if (!ready()) {
                 // Looks for a while only when a caller just resumed with a job handed back: it is running
                 // and often sends its next statement (or lets go of the rows) at once. Otherwise sleeps.
+                // Rows let go of do not end the look: the rest of it waits for the caller's next statement.
+                const auto now = std::chrono::steady_clock::now();
                 if (std::exchange(m_callerResumed, false)) {
-                    spinForNews(lock);
+                    m_lookUntil = now + kIdleSpin;
+                }
+                if (now < m_lookUntil) {
+                    spinForNews(lock, std::chrono::duration_cast<std::chrono::microseconds>(m_lookUntil - now));
                 }
                 m_awake.store(false, std::memory_order_relaxed);
                 if constexpr (StuckWaitWatch::enabled) {

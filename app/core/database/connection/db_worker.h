@@ -68,7 +68,8 @@ private:
 // for a bounded time and pausing between looks, but only while the other side is known to be running:
 // the caller for its result (kCallerSpin) when the worker was awake as the job came, the worker for a
 // next job (kIdleSpin) after handing one back to its waiting caller, which often sends the next
-// statement at once. Otherwise both block at once: an idle connection spins no more than that once.
+// statement at once, or lets go of the rows first (freeing them does not end the look). Otherwise both
+// block at once: an idle connection spins no more than that once.
 class DbWorker
 {
 public:
@@ -117,8 +118,8 @@ private:
     // Marks the job finished; false when its caller waits for it in post() (then told here, the worker
     // already free for that caller's next job).
     bool finish(DbJob& job, std::unique_lock<std::mutex>& lock);
-    // Before sleeping: looks for a while whether post(), dispose(), requestClose() or abandon() came.
-    void spinForNews(std::unique_lock<std::mutex>& lock);
+    // Before sleeping: looks for up to `budget` whether post(), dispose(), requestClose() or abandon() came.
+    void spinForNews(std::unique_lock<std::mutex>& lock, std::chrono::microseconds budget);
     // Called while waiting with the lock held: every queued job is then blocked by the open write.
     void reportStuckJobs();
 
@@ -136,6 +137,8 @@ private:
     bool m_busy = false;
     // The last job went back to a caller that waited for it in post(): that caller is running now.
     bool m_callerResumed = false;
+    // Worker thread: the end of its look for news after the last job it handed back.
+    std::chrono::steady_clock::time_point m_lookUntil;
     // The worker runs or looks for news (not asleep); written with the mutex held.
     std::atomic<bool> m_awake{true};
     quint64 m_openScope = 0;

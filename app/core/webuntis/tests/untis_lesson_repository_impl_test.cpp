@@ -201,6 +201,108 @@ TEST_F(UntisLessonRepositoryTest, TheWeekStreamShowsALessonOncePerClassOfTheView
     EXPECT_EQ(*days, (QList<CalendarDay>{day(2025, 9, 15), day(2025, 9, 22)}));
 }
 
+// The decoded rows a week stream keeps serve only while every stored column is unchanged: a changed
+// row is decoded again (and fails the run when it no longer reads), a new link adds its rows.
+TEST_F(UntisLessonRepositoryTest, TheWeekStreamReadsEveryChangedRowAgain)
+{
+    link(QStringLiteral("c5a"), QStringLiteral("25/26"), 12, 3);
+    const UntisLessonEntity a = lesson(QStringLiteral("a"), day(2025, 9, 15));
+    UntisLessonEntity inAula = a;
+    inAula.roomName = QStringLiteral("Aula");
+    test::waitFor(repository->syncLessonsTransact({a, lesson(QStringLiteral("b"), day(2025, 9, 16))}, {}));
+    QList<QList<UntisLessonEntity>> weeks;
+    QList<std::exception_ptr> errors;
+    const Subscription watching = repository->watchLessonsInRange(DaySpan(day(2025, 9, 15), day(2025, 9, 21)), y2526)
+                                      .listen([&](const QList<UntisLessonEntity>& lessons) { weeks.append(lessons); },
+                                              [&](std::exception_ptr error) { errors.append(error); });
+    ASSERT_TRUE(test::waitUntil([&] { return !weeks.isEmpty(); }));
+    // Another stream of the same repository starts from the decoded rows: the same week.
+    std::optional<QList<UntisLessonEntity>> again;
+    const Subscription watchingAgain =
+        repository->watchLessonsInRange(DaySpan(day(2025, 9, 15), day(2025, 9, 21)), y2526)
+            .listen([&](const QList<UntisLessonEntity>& lessons) { again = lessons; });
+    ASSERT_TRUE(test::waitUntil([&] { return again.has_value(); }));
+    EXPECT_EQ(*again, weeks.first());
+
+    const auto rooms = [](const QList<UntisLessonEntity>& lessons) {
+        QStringList result;
+        for (const UntisLessonEntity& l : lessons) {
+            result.append(l.id + u'@' + l.classId.value_or(QStringLiteral("-")) + u' ' + l.roomName.value_or(""));
+        }
+        return result;
+    };
+    EXPECT_EQ(rooms(weeks.first()), (QStringList{"a@c5a Raum Zirbelkiefer", "b@c5a Raum Zirbelkiefer"}));
+
+    enum class Outcome { week, undecodable, notReadable };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> write;
+        Outcome outcome;
+        QStringList week;
+    };
+    const QList<Step> steps{
+        {"a new room",
+         [&] { test::waitFor(repository->syncLessonsTransact({inAula}, {})); },
+         Outcome::week,
+         {"a@c5a Aula", "b@c5a Raum Zirbelkiefer"}},
+        {"a second class linked",
+         [&] { link(QStringLiteral("c5b"), QStringLiteral("25/26"), 12, 3); },
+         Outcome::week,
+         {"a@c5a Aula", "a@c5b Aula", "b@c5a Raum Zirbelkiefer", "b@c5b Raum Zirbelkiefer"}},
+        {"a cipher text of another lesson",
+         [&] {
+             test::waitFor(db->execute(QStringLiteral(
+                 "UPDATE untis_lessons SET encrypted_room_name = (SELECT encrypted_room_name FROM untis_lessons "
+                 "WHERE id = 'b') WHERE id = 'a'")));
+         },
+         Outcome::undecodable,
+         {}},
+        {"written again",
+         [&] { test::waitFor(repository->syncLessonsTransact({inAula}, {})); },
+         Outcome::week,
+         {"a@c5a Aula", "a@c5b Aula", "b@c5a Raum Zirbelkiefer", "b@c5b Raum Zirbelkiefer"}},
+        {"a time stored as text",
+         [&] {
+             test::waitFor(
+                 db->execute(QStringLiteral("UPDATE untis_lessons SET updated_at = 'gestern' WHERE id = 'b'")));
+         },
+         Outcome::notReadable,
+         {}},
+        {"the broken lesson deleted",
+         [&] { test::waitFor(repository->syncLessonsTransact({}, {"b"})); },
+         Outcome::week,
+         {"a@c5a Aula", "a@c5b Aula"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const qsizetype weeksBefore = weeks.size();
+        const qsizetype errorsBefore = errors.size();
+        step.write();
+        ASSERT_TRUE(test::waitUntil([&] { return weeks.size() > weeksBefore || errors.size() > errorsBefore; }));
+        switch (step.outcome) {
+        case Outcome::week:
+            ASSERT_EQ(errors.size(), errorsBefore);
+            EXPECT_EQ(rooms(weeks.last()), step.week);
+            break;
+        case Outcome::undecodable:
+            ASSERT_EQ(weeks.size(), weeksBefore);
+            EXPECT_THROW(std::rethrow_exception(errors.last()), DecryptFailure);
+            break;
+        case Outcome::notReadable:
+            ASSERT_EQ(weeks.size(), weeksBefore);
+            EXPECT_THROW(std::rethrow_exception(errors.last()), StateError);
+            break;
+        }
+    }
+    EXPECT_EQ(weeks.last().first(), ([&] {
+                  UntisLessonEntity linked = inAula;
+                  linked.classId = QStringLiteral("c5a");
+                  linked.isPrimary = true;
+                  return linked;
+              }()));
+}
+
 TEST_F(UntisLessonRepositoryTest, ImportableClassesAreRegularLessonsWithBothIdsAndNames)
 {
     const auto variant = [](const char* id, auto change) {
