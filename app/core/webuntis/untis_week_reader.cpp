@@ -87,7 +87,9 @@ QList<UntisLessonEntity> UntisWeekReader::take(const UntisLessonMapper& mapper)
         m_cache->put(missed.key, std::move(missed.stored), lesson);
         m_lessons[missed.at] = std::move(lesson);
     }
-    // The built rows stay with the reader, which is let go of on the worker.
+    // The built rows stay with the reader, which is let go of on the worker; the cache is let go of
+    // here: its lessons were made on this thread, and the last hold on it frees them.
+    m_cache.reset();
     return std::move(m_lessons);
 }
 
