@@ -2,7 +2,7 @@
 // after a school year: 35 pupils, 60 assessments with a grade each, and a year of daily
 // participation grades. Stop the app first (it holds its data folder), then, with the app's HOME
 // and XDG folders:
-//   build/bench/trial_account/bench_trial_account http://127.0.0.1:<port> <e-mail> <password>
+//   build-bench/bench/trial_account/bench_trial_account http://127.0.0.1:<port> <e-mail> <password>
 // It signs in as the app does to unwrap the account's data key, and encrypts every field under it.
 // The class is local only (nothing waits to be sent), so a sync does not carry it to the server.
 #include "realistic_account.h"

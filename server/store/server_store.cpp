@@ -355,7 +355,7 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
 ServerStore::Connection& ServerStore::connection() const
 {
     // Within a write, everything goes through the writing connection: it sees the write so far.
-    return m_writerThread.load() == QThread::currentThread() ? *m_writing : ownConnection();
+    return inTransaction() ? *m_writing : ownConnection();
 }
 
 ServerStore::Connection& ServerStore::ownConnection() const
@@ -754,7 +754,7 @@ std::optional<ServerStore::Row> ServerStore::selectOne(const QString& sql, const
 int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
     // A statement inside a transaction is part of it.
-    if (m_writerThread.load() == QThread::currentThread()) {
+    if (inTransaction()) {
         return run(*m_writing, sql, binds);
     }
     // One outside is a write of its own.
@@ -825,7 +825,7 @@ ServerStore::Writing::~Writing()
 
 void ServerStore::begin()
 {
-    if (m_writerThread.load() == QThread::currentThread()) {
+    if (inTransaction()) {
         ++m_writing->transactionDepth;
         return;
     }

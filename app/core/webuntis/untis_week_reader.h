@@ -36,11 +36,6 @@ public:
         std::lock_guard lock(m_mutex);
         m_entries.put(key, std::move(stored), std::move(lesson));
     }
-    qsizetype size() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_entries.size();
-    }
 
 private:
     mutable std::mutex m_mutex;

@@ -1,5 +1,6 @@
 #include "app/features/timetable/presentation/timetable_grid_geometry.h"
 
+#include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "packages/timetable/day_slots.h"
 
 #include <QHashFunctions>
@@ -32,7 +33,7 @@ TimetableGridGeometry::TimetableGridGeometry(QList<int> days, const QList<Timeta
     for (const int day : std::as_const(m_days)) {
         const auto found = std::find_if(weekDays.begin(), weekDays.end(),
                                         [day](const TimetableDayData& data) { return data.weekday == day; });
-        const TimetableDayData empty{day, {}, {}, DayBlock::none, std::nullopt};
+        const TimetableDayData empty = emptyDay(day);
         const TimetableDayData& data = found != weekDays.end() ? *found : empty;
         QList<LessonLayoutNode> nodes = TimetableLayoutHelper::calculateLayout(data.lessons, slots);
         m_blocked.insert(day, data.block != DayBlock::none);

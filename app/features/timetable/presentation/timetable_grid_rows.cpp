@@ -87,6 +87,11 @@ QList<KeyedRow> tileRows(const TimetableGridGeometry& geometry, int day, const G
     return rows;
 }
 
+TimetableDayData emptyDay(int weekday)
+{
+    return TimetableDayData{weekday, {}, {}, DayBlock::none, std::nullopt};
+}
+
 TimetableDayData dayOf(const QList<TimetableDayData>& days, int weekday)
 {
     for (const TimetableDayData& day : days) {
@@ -94,7 +99,7 @@ TimetableDayData dayOf(const QList<TimetableDayData>& days, int weekday)
             return day;
         }
     }
-    return TimetableDayData{weekday, {}, {}, DayBlock::none, std::nullopt};
+    return emptyDay(weekday);
 }
 
 QVariantMap dayLook(const ThemeData& theme, const TimetableDayData& day)

@@ -41,6 +41,8 @@ QList<KeyedRow> slotRows(const TimetableGridGeometry& geometry, int day, const T
 QList<KeyedRow> tileRows(const TimetableGridGeometry& geometry, int day, const GridAxis& axis);
 
 // The day of that weekday among the days, or an empty, unblocked one.
+// A weekday with nothing on it.
+TimetableDayData emptyDay(int weekday);
 TimetableDayData dayOf(const QList<TimetableDayData>& days, int weekday);
 
 // A day's look for the views: blocked, label, shortLabel, tint, accent (colours), holiday.

@@ -1,6 +1,7 @@
 #include "app/features/timetable/presentation/timetable_week_view.h"
 
 #include "app/features/timetable/presentation/grid_scale.h"
+#include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/timetable_merge_helper.h"
 #include "app/shared/widgets/custom_error_model.h"
 
@@ -156,7 +157,7 @@ QList<TimetableDayData> TimetableWeekViewModel::emptyDays()
 {
     QList<TimetableDayData> days;
     for (int weekday = 1; weekday <= 5; ++weekday) {
-        days.append(TimetableDayData{weekday, {}, {}, DayBlock::none, std::nullopt});
+        days.append(emptyDay(weekday));
     }
     return days;
 }
