@@ -330,7 +330,7 @@ Item {
                         }
 
                         Loader {
-                            active: dayModel.selectedIsToday && !dayModel.dayLook.blocked
+                            active: dayModel.showNowLine
                             width: dayColumn.width
                             sourceComponent: NowTimeLine {
                                 objectName: "nowLine"

@@ -62,6 +62,11 @@ bool MobileAgendaModel::selectedIsToday() const
     return day && day == today();
 }
 
+bool MobileAgendaModel::showNowLine() const
+{
+    return selectedIsToday() && !m_dayLook.value(QStringLiteral("blocked")).toBool();
+}
+
 std::optional<int> MobileAgendaModel::preferredDay() const
 {
     return selectedIsToday() ? std::optional(m_selected) : std::nullopt;

@@ -42,6 +42,8 @@ class MobileAgendaModel : public TimetableGridViewModel
     // "YYYY-MM-DD" of the selected weekday in the shown week.
     Q_PROPERTY(QString selectedDate READ selectedDate NOTIFY layoutChanged)
     Q_PROPERTY(bool selectedIsToday READ selectedIsToday NOTIFY layoutChanged)
+    // The time line is drawn on today unless the day is blocked, as in the week grid.
+    Q_PROPERTY(bool showNowLine READ showNowLine NOTIFY layoutChanged)
     // The selected day's look: blocked, holiday, label, shortLabel, tint, accent.
     Q_PROPERTY(QVariantMap dayLook READ dayLookValue NOTIFY layoutChanged)
     // UntisDayEntry values of the selected day.
@@ -64,6 +66,7 @@ public:
     int selectedWeekday() const { return m_selected; }
     QString selectedDate() const;
     bool selectedIsToday() const;
+    bool showNowLine() const;
     QVariantMap dayLookValue() const { return m_dayLook; }
     QVariantList dayEntries() const { return m_dayEntries; }
     QString previousGlyph() const;
