@@ -417,8 +417,9 @@ int runApp(TimingApplication& app, const QByteArray& mode)
                                      }
                                  });
             }
-            // After this frame's handler: the press is the first measured event's cause.
-            QTimer::singleShot(0, app.probe, [&, login] {
+            // A second later, as a teacher who types first: the screen's entry has ended, and the
+            // press is the first measured event's cause.
+            QTimer::singleShot(1000, app.probe, [&, login] {
                 app.longestMs = 0;
                 app.over16 = 0;
                 app.measuring = true;

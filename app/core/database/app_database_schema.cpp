@@ -127,10 +127,14 @@ QCoro::Task<void> discardInterruptedCreation(const DbScope& scope)
 
 enum class FileVerdict { ours, foreign, damaged };
 
+// Address space, not memory: the first GiB of the file is mapped while it is checked.
+constexpr qint64 kCheckMapBytes = qint64(1) << 30;
+
 // Reads only: nothing is written to a file before it proved to be ours and whole.
 QCoro::Task<FileVerdict> judgeFile(const DbScope& scope)
 {
     std::exception_ptr failure;
+    bool whole = false;
     try {
         const SqlRows id = co_await scope.select(QStringLiteral("PRAGMA application_id"));
         const qint64 applicationId = id.first().integer(QStringLiteral("application_id"));
@@ -155,11 +159,21 @@ QCoro::Task<FileVerdict> judgeFile(const DbScope& scope)
                 }
             }
         }
-        const SqlRows check = co_await scope.select(QStringLiteral("PRAGMA quick_check"));
-        if (check.size() != 1 || check.first().text(QStringLiteral("quick_check")) != QLatin1String("ok")) {
-            co_return FileVerdict::damaged;
+        // The check reads the whole file once: mapped, its pages are read in place instead of being
+        // copied into the page cache (a third of its time on a large file, at sign-in beside the
+        // key derivation). Statements afterwards read as before.
+        co_await scope.select(QStringLiteral("PRAGMA mmap_size = %1").arg(kCheckMapBytes));
+        try {
+            const SqlRows check = co_await scope.select(QStringLiteral("PRAGMA quick_check"));
+            whole = check.size() == 1 && check.first().text(QStringLiteral("quick_check")) == QLatin1String("ok");
+        } catch (...) {
+            failure = std::current_exception();
         }
-        co_return FileVerdict::ours;
+        co_await scope.select(QStringLiteral("PRAGMA mmap_size = 0"));
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return whole ? FileVerdict::ours : FileVerdict::damaged;
     } catch (const SqliteException& error) {
         const int code = error.primaryCode();
         if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {

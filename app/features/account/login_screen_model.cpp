@@ -3,6 +3,7 @@
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/platform/website_links.h"
 #include "app/core/prefs/app_prefs.h"
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/router/route_page.h"
@@ -120,6 +121,17 @@ void LoginScreenModel::setPassword(const QString& password)
     }
     m_password = password;
     Q_EMIT changed();
+    passwordTyped();
+}
+
+void LoginScreenModel::passwordTyped()
+{
+    Container* root = container();
+    if (m_prepared || root == nullptr || m_password.isEmpty()) {
+        return;
+    }
+    m_prepared = true;
+    root->read(authServiceProvider)->prepareSignIn();
 }
 
 QString LoginScreenModel::createAccountHint() const

@@ -66,9 +66,14 @@ protected:
     void started() override;
 
 private:
+    // Once the teacher types the password (the e-mail may be filled in from the last sign-in),
+    // the sign-in's slow preparation begins.
+    void passwordTyped();
+
     QString m_reason;
     QString m_email;
     QString m_password;
+    bool m_prepared = false;
 };
 
 }  // namespace sorvantik

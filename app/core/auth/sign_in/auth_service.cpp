@@ -75,8 +75,9 @@ QCoro::Task<void> yieldTurn()
 }
 
 // The local database opens (its file judged whole, its schema checked) on its own worker while the
-// server is asked and the keys are derived: the session's first statement would otherwise wait for
-// that. A failure here is met again, and handled, by that first statement.
+// sign-in is typed, or at the latest while the server is asked and the keys are derived: the
+// session's first statement would otherwise wait for that. A failure here is met again, and
+// handled, by that first statement.
 QCoro::Task<void> openDatabaseAhead(std::shared_ptr<AppDatabase> database)
 {
     try {
@@ -106,6 +107,11 @@ bool outcomeUnclear(const std::exception_ptr& failure)
 AuthService::AuthService(Container& container)
     : m_container(container)
 {
+}
+
+void AuthService::prepareSignIn()
+{
+    openDatabaseAhead(m_container.read(tableAccessProvider));
 }
 
 QCoro::Task<LoginResult> AuthService::login(QString email, QString password, ExpectedAccount expected,

@@ -25,6 +25,9 @@ class AuthService final : public std::enable_shared_from_this<AuthService>
 public:
     explicit AuthService(Container& container);
 
+    // A sign-in is being typed: the local database opens now, on its own worker (its file judged
+    // whole, its schema checked), instead of beside the key derivation once "Einloggen" is pressed.
+    void prepareSignIn();
     QCoro::Task<LoginResult> login(QString email, QString password, ExpectedAccount expected = AnyAccount{},
                                    ProgressSetter onProgress = {}, SessionSource source = SessionSource::passwordLogin);
     // `words` are normalised by the caller (lower case, single spaces).

@@ -1,5 +1,6 @@
 #include "app/core/network/http_client_exception.h"
 #include "app/core/providers/api_providers.h"
+#include "app/core/database/app_database.h"
 #include "app/features/account/change_password_dialog.h"
 #include "app/features/account/login_screen_model.h"
 #include "packages/observability/fire_in_session.h"
@@ -73,6 +74,21 @@ TEST_F(AccountScreensViewTest, LoginWithABlankEmailAsksForBothAndStartsNothing)
     EXPECT_EQ(toast(), QStringLiteral("Bitte E-Mail und Passwort eingeben."));
     EXPECT_FALSE(model()->property("loading").toBool());
     EXPECT_TRUE(text("loginError").isEmpty());
+}
+
+// The local database's opening (a check over the whole file) runs while the password is typed, not
+// beside the key derivation after "Einloggen"; the e-mail filled in from the last sign-in starts
+// nothing.
+TEST_F(AccountScreensViewTest, TypingThePasswordOpensTheLocalDatabaseBeforeTheSignIn)
+{
+    test::waitFor(prefs->write(PrefKeys::lastLoggedInUser, QStringLiteral("zuletzt@schule.de")));
+    showScreen("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
+    const auto database = root->read(tableAccessProvider);
+    qml.render();
+    EXPECT_FALSE(database->connection().isOpen());
+    fill("loginPassword", QStringLiteral("g"));
+    EXPECT_TRUE(test::waitUntil([&] { return database->connection().isOpen(); }));
+    EXPECT_FALSE(model()->property("loading").toBool());
 }
 
 // No account server: every request fails at once.

@@ -92,9 +92,15 @@ Item {
         }
     }
 
+    // The week's views are made in pieces between frames, with the tiles they show at once
+    // (delegates made while a loader incubates are waited for): a whole week of tiles made at once
+    // held the window for tens of milliseconds when the week first showed. A view shows once it is
+    // complete.
     Loader {
         objectName: "timetableGridLoader"
         anchors.fill: parent
+        asynchronous: true
+        visible: status === Loader.Ready
         active: weekModel.state === TimetableWeekViewModel.Surface && !weekModel.isMobileLayout
         sourceComponent: DesktopGridView {
             objectName: "desktopGridView"
@@ -114,6 +120,8 @@ Item {
     Loader {
         objectName: "timetableAgendaLoader"
         anchors.fill: parent
+        asynchronous: true
+        visible: status === Loader.Ready
         active: weekModel.state === TimetableWeekViewModel.Surface && weekModel.isMobileLayout
         sourceComponent: MobileAgendaView {
             objectName: "mobileAgendaView"

@@ -160,12 +160,13 @@ TEST(FeedbackComponentsViewTest, LoadingIndicatorsDrawOnlyWhileShown)
         ASSERT_TRUE(qml.load(QByteArray("import QtQuick\nimport QtQuick.Controls\nimport Sorvantik.Widgets\n"
                                         "Item { Item { objectName: \"holder\"; anchors.fill: parent\n")
                              + indicator + "\n} }\n"));
-        EXPECT_GT(qml.framesDuring(std::chrono::milliseconds(300)), 3);
+        // The spinner steps twelve times a second: five steps or more in half a second.
+        EXPECT_GT(qml.framesDuring(std::chrono::milliseconds(500)), 3);
         qml.find(QStringLiteral("holder"))->setVisible(false);
         qml.render();
         EXPECT_EQ(qml.framesDuring(std::chrono::milliseconds(300)), 0);
         qml.find(QStringLiteral("holder"))->setVisible(true);
-        EXPECT_GT(qml.framesDuring(std::chrono::milliseconds(300)), 3);
+        EXPECT_GT(qml.framesDuring(std::chrono::milliseconds(500)), 3);
     }
 }
 
