@@ -11,9 +11,10 @@
 # in LIBS gets its headers target sorvantik_app_<area>_headers instead (include root and public
 # dependencies, no objects), so no archive is ever linked both whole and plain.
 # The App library passes the include roots of its areas on to its consumers (host, tests), except
-# for an area with NARROW_HEADERS: its root reaches only the areas and test folders that name it
-# in LIBS. A new root on every consumer would change the flags of every App test object and
-# compile them all again; a new area therefore uses NARROW_HEADERS.
+# for an area with NARROW_HEADERS: its root reaches only the areas that name it in LIBS, and the
+# test programs read all narrow areas through one root of their own. A new root on every consumer
+# would change the flags of every App test object and compile them all again; a new area
+# therefore uses NARROW_HEADERS.
 # A target exposes only its own headers: its include root holds links to the headers of DIRS under
 # their repository paths, so `#include "packages/core/clock.h"` compiles only in targets that link
 # sorvantik_core (directly or through a public dependency).
@@ -85,6 +86,9 @@ function(sorvantik_qml_bytecode_only dir)
   endforeach()
 endfunction()
 
+# Where the test programs find the headers of the narrow areas (links, like every include root).
+set(SORVANTIK_NARROW_TEST_ROOT "${CMAKE_BINARY_DIR}/include/sorvantik_narrow_areas")
+
 define_property(GLOBAL PROPERTY SORVANTIK_APP_AREAS
   BRIEF_DOCS "Area libraries linked into libsorvantik_app.so"
   FULL_DOCS "Every sorvantik_add_library(... APP_AREA) target, in the order declared.")
@@ -155,6 +159,8 @@ function(sorvantik_add_library name)
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_APP_AREAS ${name})
     if(A_NARROW_HEADERS)
       set_property(TARGET ${name}_headers PROPERTY SORVANTIK_NARROW_ROOT "${_root}")
+      # The test programs read every narrow area through one root (sorvantik_give_narrow_roots).
+      _sorvantik_link_headers("${SORVANTIK_NARROW_TEST_ROOT}" ${_dirs})
     endif()
   elseif(NOT _sources)
     add_library(${name} INTERFACE ${_headers})
@@ -238,8 +244,8 @@ function(sorvantik_add_tests name)
   _sorvantik_app_instead_of_areas(_libs ${A_LIBS})
   target_sources(${_program} PRIVATE ${_sources})
   target_link_libraries(${_program} PRIVATE ${_libs})
-  # The library does not pass on a narrow area's root: the folder's own files get the roots of the
-  # narrow areas it names, once every area is declared (sorvantik_give_narrow_roots).
+  # The library does not pass on a narrow area's root: a program whose folders name narrow areas
+  # gets the one root of all of them, once every area is declared (sorvantik_give_narrow_roots).
   set(_areas "")
   foreach(_lib IN LISTS A_LIBS)
     if(_lib MATCHES "^sorvantik_app_[a-z0-9_]+$" AND NOT _lib STREQUAL "sorvantik_app")
@@ -249,7 +255,6 @@ function(sorvantik_add_tests name)
   if(_areas)
     set_property(GLOBAL APPEND PROPERTY SORVANTIK_AREA_NAMING_TESTS "${name}")
     set_property(GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${name} "${_program}" ${_areas})
-    set_property(GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${name}_SOURCES ${_sources})
   endif()
   # Test helpers are included by their repository paths, like every header; any test program may
   # use the helpers of another layer's tests (a recording reporter, a failing provider).
@@ -294,25 +299,27 @@ function(sorvantik_add_tests name)
   set(SORVANTIK_TEST_PROGRAM "${_program}" PARENT_SCOPE)
 endfunction()
 
-# Each test folder that names a narrow area gets that area's root on its own files. Only the root
-# itself: the area's public dependencies are the App's too. Only there: a file with an include path
-# of its own compiles alone, outside the program's unity batches.
+# A test program whose folders name a narrow area reads the headers of every narrow area through
+# one root, SORVANTIK_NARROW_TEST_ROOT (only the headers: the areas' public dependencies are the
+# App's too). One root on the whole program keeps its files in the unity batches (a file with an
+# include path of its own compiles alone: seventy files did, a fifth of the build), and a new
+# narrow area adds links there without changing any file's flags.
 function(sorvantik_give_narrow_roots)
   get_property(_folders GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS)
+  set(_programs "")
   foreach(_folder IN LISTS _folders)
     get_property(_areas GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${_folder})
-    get_property(_sources GLOBAL PROPERTY SORVANTIK_AREA_NAMING_TESTS_${_folder}_SOURCES)
     list(POP_FRONT _areas _program)
-    set(_roots "")
     foreach(_area IN LISTS _areas)
       get_target_property(_root ${_area}_headers SORVANTIK_NARROW_ROOT)
       if(_root)
-        list(APPEND _roots "${_root}")
+        list(APPEND _programs ${_program})
       endif()
     endforeach()
-    if(_roots)
-      set_property(SOURCE ${_sources} TARGET_DIRECTORY ${_program} APPEND PROPERTY INCLUDE_DIRECTORIES ${_roots})
-    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _programs)
+  foreach(_program IN LISTS _programs)
+    target_include_directories(${_program} PRIVATE "${SORVANTIK_NARROW_TEST_ROOT}")
   endforeach()
 endfunction()
 

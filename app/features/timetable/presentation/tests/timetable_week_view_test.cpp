@@ -16,11 +16,11 @@ namespace {
 
 using namespace test;
 
-const CalendarDay kMonday = weekDay("2024-01-08");
+const CalendarDay kShownMonday = weekDay("2024-01-08");
 
 // 7b on Monday in periods 1–2 and on Tuesday in 9 (a late period), an imported lesson on Monday
 // in 3, viewed as 23/24 on a ten-period grid.
-TimetableWeek busyWeek(CalendarDay monday = kMonday)
+TimetableWeek busyWeek(CalendarDay monday = kShownMonday)
 {
     const SchoolYearConfigSet configs = germanYears();
     const SchoolClassEntity seventh = weekClass("c7b", "7b", QStringLiteral("Mathe"));
@@ -46,7 +46,7 @@ QVariant shown(TimetableWeekDisplay display)
 
 TEST(TimetableWeekViewTest, EachDisplayStateGetsItsContentAndTheBarRunsWhileStaleOrRefreshing)
 {
-    TimetableWeek refreshing = quietWeek(kMonday, true);
+    TimetableWeek refreshing = quietWeek(kShownMonday, true);
     struct Case
     {
         const char* name;
@@ -56,10 +56,11 @@ TEST(TimetableWeekViewTest, EachDisplayStateGetsItsContentAndTheBarRunsWhileStal
     };
     const Case cases[] = {
         {"pending", WeekPending{}, TimetableWeekViewModel::State::Pending, false},
-        {"ready", WeekReady{quietWeek(kMonday)}, TimetableWeekViewModel::State::Surface, false},
+        {"ready", WeekReady{quietWeek(kShownMonday)}, TimetableWeekViewModel::State::Surface, false},
         {"ready, an input reloading", WeekReady{refreshing}, TimetableWeekViewModel::State::Surface, true},
-        {"stale, the same week", WeekStale{quietWeek(kMonday), kMonday}, TimetableWeekViewModel::State::Surface, true},
-        {"stale, another week", WeekStale{quietWeek(kMonday), kMonday.addDays(7)},
+        {"stale, the same week", WeekStale{quietWeek(kShownMonday), kShownMonday},
+         TimetableWeekViewModel::State::Surface, true},
+        {"stale, another week", WeekStale{quietWeek(kShownMonday), kShownMonday.addDays(7)},
          TimetableWeekViewModel::State::Surface, true},
         {"failed", WeekFailed{std::make_exception_ptr(StateError(QStringLiteral("kaputt"))), {}},
          TimetableWeekViewModel::State::Failed, false},
@@ -77,7 +78,7 @@ TEST(TimetableWeekViewTest, EachDisplayStateGetsItsContentAndTheBarRunsWhileStal
 TEST(TimetableWeekViewTest, AForeignStaleWeekOnMobileDrawsTheRequestedDatesOverEmptyInertDays)
 {
     const TimetableWeek last = busyWeek();
-    const CalendarDay requested = kMonday.addDays(7);
+    const CalendarDay requested = kShownMonday.addDays(7);
     struct Case
     {
         const char* name;
@@ -88,10 +89,10 @@ TEST(TimetableWeekViewTest, AForeignStaleWeekOnMobileDrawsTheRequestedDatesOverE
     };
     const Case cases[] = {
         {"mobile, another week", true, WeekStale{last, requested}, true, requested},
-        {"mobile, the same week again", true, WeekStale{last, kMonday}, false, kMonday},
+        {"mobile, the same week again", true, WeekStale{last, kShownMonday}, false, kShownMonday},
         // The grid draws the stale week with its own dates until the requested one is ready.
-        {"desktop, another week", false, WeekStale{last, requested}, false, kMonday},
-        {"mobile, ready", true, WeekReady{last}, false, kMonday},
+        {"desktop, another week", false, WeekStale{last, requested}, false, kShownMonday},
+        {"mobile, ready", true, WeekReady{last}, false, kShownMonday},
     };
     for (const Case& c : cases) {
         TimetableWeekViewModel view;
@@ -111,7 +112,7 @@ TEST(TimetableWeekViewTest, AForeignStaleWeekOnMobileDrawsTheRequestedDatesOverE
         EXPECT_EQ(lessons.size(), c.foreign ? 0 : 1) << c.name;
         if (!empty.isEmpty()) {
             // The action carries the week drawn: its Monday is the one the dialogs date from.
-            EXPECT_EQ(empty.first().at(0).value<SharedTimetableWeek>()->monday, kMonday) << c.name;
+            EXPECT_EQ(empty.first().at(0).value<SharedTimetableWeek>()->monday, kShownMonday) << c.name;
         }
     }
     const QList<TimetableDayData> five = TimetableWeekViewModel::emptyDays();
@@ -188,7 +189,7 @@ TEST(TimetableWeekViewTest, AnUnchangedWeekOrHeightChangesNothingTheDaysHangOn)
     view.setExpanded(true);
     EXPECT_EQ(week.size(), 0);
     EXPECT_TRUE(view.sizeAnimated());
-    view.setDisplay(shown(WeekReady{busyWeek(kMonday.addDays(7))}));
+    view.setDisplay(shown(WeekReady{busyWeek(kShownMonday.addDays(7))}));
     EXPECT_EQ(week.size(), 1);
 }
 

@@ -11,25 +11,25 @@
 namespace sorvantik {
 namespace {
 
-const CalendarDay day = CalendarDay::of(2025, 3, 14);
+const CalendarDay kSeatDay = CalendarDay::of(2025, 3, 14);
 
 StudentDailyData dayWith(std::optional<AbsenceType> absence, QList<StudentEventType> markers = {},
                          std::optional<QString> note = std::nullopt)
 {
     StudentDailyData data;
     if (absence) {
-        data.status = DailyStudentStatusEntity{QStringLiteral("s"), QStringLiteral("p"), day, absence,
+        data.status = DailyStudentStatusEntity{QStringLiteral("s"), QStringLiteral("p"), kSeatDay, absence,
                                                std::nullopt,        Instant::epoch()};
     }
     for (const StudentEventType& type : markers) {
         data.events.append(
-            StudentEventUIModel{StudentEventEntity{type.id, QStringLiteral("p"), day, type, Instant::epoch()}});
+            StudentEventUIModel{StudentEventEntity{type.id, QStringLiteral("p"), kSeatDay, type, Instant::epoch()}});
     }
     if (note) {
         GradeEntity grade;
         grade.id = QStringLiteral("g");
         grade.studentId = QStringLiteral("p");
-        grade.date = day;
+        grade.date = kSeatDay;
         grade.note = note;
         data.grades.append(grade);
     }
@@ -183,7 +183,7 @@ TEST(TodayParticipationTextTest, OnlyTheDaysOwnGradeWithAValue)
     const GradingConfig grading{scale, scale, WeightSplit(50), WeightSplit(50), WeightSplit(50)};
     GradeEntity daily;
     daily.id = QStringLiteral("d");
-    daily.date = day;
+    daily.date = kSeatDay;
     daily.value = Decimal::parse(u"2.35");
     GradeEntity assessment = daily;
     assessment.id = QStringLiteral("a");
