@@ -29,13 +29,8 @@ void appendColumn(QByteArray& out, sqlite3_stmt* statement, int index)
     case SQLITE_FLOAT:
         appendBytesOf(out, sqlite3_column_double(statement, index));
         break;
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-        const int size = sqlite3_column_bytes(statement, index);
-        appendBytesOf(out, size);
-        out.append(text, size);
-        break;
-    }
+    // A text's bytes as stored, like a blob's.
+    case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, index));
         const int size = sqlite3_column_bytes(statement, index);
