@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-httpserver-dev qcoro-qt6-dev libsecret-1-dev libsqlite3-dev libsodium-dev libargon2-dev
   libssl-dev libqrencode-dev libzxing-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-dev ccache ninja-build
-  cmake g++ pkg-config git clang-format
+  cmake g++ clang-16 lld-16 pkg-config git clang-format
   # QML modules loaded at run time
   qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts

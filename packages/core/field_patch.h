@@ -22,6 +22,9 @@ struct SetField
     T value;
     friend bool operator==(const SetField&, const SetField&) = default;
 };
+// Spelled out for compilers without deduction for aggregates.
+template<typename T>
+SetField(T) -> SetField<T>;
 
 struct ClearField
 {

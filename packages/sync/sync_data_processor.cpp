@@ -524,7 +524,7 @@ QCoro::Task<SyncDataProcessor::IdSets> SyncDataProcessor::movedIntoHull(SyncImpo
     IdSets below = co_await hullOf(scope, std::move(moved));
     // What the page deletes itself is gone on the server too.
     for (auto& [table, ids] : below) {
-        ids.removeIf([&](const QString& id) {
+        ids.removeIf([&, &table = table](const QString& id) {
             return holds(direct, table, id) || page.tombstoned.contains({id, table});
         });
     }

@@ -189,7 +189,7 @@ TEST_F(SyncSignalTest, ChannelsCloseWithTheSessionsThatADevicesRequestOrTheClock
         c.act(*this);
         for (const auto& [channel, ends] : {std::pair{mine.get(), c.mineEnds}, std::pair{other.get(), c.otherEnds}}) {
             if (ends) {
-                EXPECT_TRUE(sorvantik::test::waitUntil([&] { return channel->closed; })) << c.name;
+                EXPECT_TRUE(sorvantik::test::waitUntil([&, &channel = channel] { return channel->closed; })) << c.name;
                 EXPECT_EQ(channel->closeCode(), 1008) << c.name;
             }
         }

@@ -12,14 +12,14 @@ std::optional<AccessBarData> accessBarDataFor(const AccessStatus& status, const 
 {
     if (const std::optional<Instant>& deletion = status.deletionScheduledAt()) {
         return AccessBarData{
-            iconText(materialIcon("delete_forever")),
+            iconText(materialIcon<"delete_forever">()),
             QStringLiteral("Löschung dieses Kontos vorgemerkt für ")
                 + DateHelper::formatDayMonthYear(deletion->toUtcDay())
                 + QStringLiteral(" – abbrechen über den Link in der Mail oder in deiner Kontoverwaltung."),
             AccessBarTone::error, AccessBarAction::none};
     }
     if (!status.fullAccess() && status.needsConsent()) {
-        return AccessBarData{iconText(materialIcon("gavel")),
+        return AccessBarData{iconText(materialIcon<"gavel">()),
                              QStringLiteral("Aktualisierte AGB – bitte zustimmen, um weiter zu bearbeiten."),
                              AccessBarTone::error, AccessBarAction::consentZustimmen};
     }
@@ -29,12 +29,12 @@ std::optional<AccessBarData> accessBarDataFor(const AccessStatus& status, const 
                                      ? QStringLiteral("1 Änderung konnte nicht synchronisiert werden.")
                                      : QString::number(failed->count)
                                            + QStringLiteral(" Änderungen konnten nicht synchronisiert werden.");
-            return AccessBarData{iconText(materialIcon("sync_problem")), text, AccessBarTone::warning,
+            return AccessBarData{iconText(materialIcon<"sync_problem">()), text, AccessBarTone::warning,
                                  AccessBarAction::retry};
         }
     }
     if (status.privacyNoticeChanged()) {
-        return AccessBarData{iconText(materialIcon("info")), QStringLiteral("Aktualisierte Datenschutzerklärung."),
+        return AccessBarData{iconText(materialIcon<"info">()), QStringLiteral("Aktualisierte Datenschutzerklärung."),
                              AccessBarTone::info, AccessBarAction::consentVerstanden};
     }
     return std::nullopt;

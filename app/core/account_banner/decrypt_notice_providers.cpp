@@ -38,12 +38,12 @@ QList<BannerSpec> decryptNoticeSpecs(const DecryptNotice& notice, const QColor& 
                              + (newer == 1 ? QStringLiteral("braucht") : QStringLiteral("brauchen"))
                              + QStringLiteral(" ein App-Update");
         specs.append(BannerSpec::withAction(
-            iconText(materialIcon("system_update")), accent, Wording::same(text), std::nullopt,
+            iconText(materialIcon<"system_update">()), accent, Wording::same(text), std::nullopt,
             BannerAction{Wording::same(QStringLiteral("Aktualisieren")), std::move(openUpdate)}));
     }
     if (const int foreign = notice.foreignKeyRows(); foreign > 0) {
         specs.append(
-            BannerSpec::withAction(iconText(materialIcon("key_off")), accent,
+            BannerSpec::withAction(iconText(materialIcon<"key_off">()), accent,
                                    Wording::same(decryptEntries(foreign) + QStringLiteral(" nicht entschlüsselbar")),
                                    Wording::same(QStringLiteral("Abmelden und neu anmelden")), std::nullopt));
     }

@@ -34,7 +34,7 @@ void LegalDocScreenModel::componentComplete()
 
 QString LegalDocScreenModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 void LegalDocScreenModel::goBack()

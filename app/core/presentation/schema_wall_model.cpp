@@ -27,12 +27,12 @@ QString SchemaWallModel::resetLabel() const
 
 QString SchemaWallModel::badgeGlyph() const
 {
-    return iconText(materialIcon("storage"));
+    return iconText(materialIcon<"storage">());
 }
 
 QString SchemaWallModel::resetGlyph() const
 {
-    return iconText(materialIcon("restart_alt"));
+    return iconText(materialIcon<"restart_alt">());
 }
 
 void SchemaWallModel::reset()

@@ -9,9 +9,9 @@ namespace sorvantik {
 std::span<const WorkArea> workAreas()
 {
     static const std::array<WorkArea, 3> areas{{
-        {QStringLiteral("TimetableScreen"), QStringLiteral("Stundenplan"), materialIcon("table_chart")},
-        {QStringLiteral("ClassOverviewScreen"), QStringLiteral("Klassen"), materialIcon("class")},
-        {QStringLiteral("SettingsScreen"), QStringLiteral("Einstellungen"), materialIcon("settings")},
+        {QStringLiteral("TimetableScreen"), QStringLiteral("Stundenplan"), materialIcon<"table_chart">()},
+        {QStringLiteral("ClassOverviewScreen"), QStringLiteral("Klassen"), materialIcon<"class">()},
+        {QStringLiteral("SettingsScreen"), QStringLiteral("Einstellungen"), materialIcon<"settings">()},
     }};
     return areas;
 }

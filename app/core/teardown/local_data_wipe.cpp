@@ -57,7 +57,7 @@ QCoro::Task<void> wipeAllLocalTables(std::shared_ptr<AppDatabase> database)
 {
     static const QSet<QString> kKept{QStringLiteral("sync_context"), QStringLiteral("sync_hlc")};
     AppDatabase& db = *database;
-    auto body = [&db](DbScope& scope) -> QCoro::Task<void> {
+    auto body = [](DbScope& scope) -> QCoro::Task<void> {
         for (const SchemaEntity& table : allTables()) {
             if (!kKept.contains(table.name)) {
                 // Names from our own schema declarations, never from outside.

@@ -41,7 +41,7 @@ class Theme : public QObject
     QML_SINGLETON
     Q_PROPERTY(sorvantik::ThemeValueMap* color READ color CONSTANT)
     Q_PROPERTY(sorvantik::ThemeValueMap* status READ status CONSTANT)
-    Q_PROPERTY(sorvantik::ThemeValueMap* event READ event CONSTANT)
+    Q_PROPERTY(sorvantik::ThemeValueMap* event READ eventColors CONSTANT)
     Q_PROPERTY(sorvantik::ThemeValueMap* seat READ seat CONSTANT)
     Q_PROPERTY(sorvantik::ThemeValueMap* text READ text CONSTANT)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
@@ -72,7 +72,8 @@ public:
 
     ThemeValueMap* color() const { return m_color; }
     ThemeValueMap* status() const { return m_status; }
-    ThemeValueMap* event() const { return m_event; }
+    // Not event(): that would hide QObject::event.
+    ThemeValueMap* eventColors() const { return m_event; }
     ThemeValueMap* seat() const { return m_seat; }
     ThemeValueMap* text() const { return m_text; }
     QString fontFamily() const;

@@ -88,17 +88,17 @@ void CryptoBootstrapModel::setTyped(const QString& typed)
 
 QString CryptoBootstrapModel::keyGlyph() const
 {
-    return iconText(materialIcon("key"));
+    return iconText(materialIcon<"key">());
 }
 
 QString CryptoBootstrapModel::copyGlyph() const
 {
-    return iconText(materialIcon("content_copy"));
+    return iconText(materialIcon<"content_copy">());
 }
 
 QString CryptoBootstrapModel::checklistGlyph() const
 {
-    return iconText(materialIcon("checklist"));
+    return iconText(materialIcon<"checklist">());
 }
 
 void CryptoBootstrapModel::copyWords()

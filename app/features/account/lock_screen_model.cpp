@@ -47,17 +47,17 @@ LockScreenModel::LockScreenModel(QObject* parent)
 
 QString LockScreenModel::lockGlyph() const
 {
-    return iconText(materialIcon("lock"));
+    return iconText(materialIcon<"lock">());
 }
 
 QString LockScreenModel::pinGlyph() const
 {
-    return iconText(materialIcon("pin"));
+    return iconText(materialIcon<"pin">());
 }
 
 QString LockScreenModel::fingerprintGlyph() const
 {
-    return iconText(materialIcon("fingerprint"));
+    return iconText(materialIcon<"fingerprint">());
 }
 
 void LockScreenModel::setPin(const QString& text)

@@ -69,22 +69,22 @@ QStringList LockSettingsModel::autoLockOptions() const
 
 QString LockSettingsModel::lockGlyph() const
 {
-    return iconText(materialIcon("lock"));
+    return iconText(materialIcon<"lock">());
 }
 
 QString LockSettingsModel::pinGlyph() const
 {
-    return iconText(materialIcon("pin"));
+    return iconText(materialIcon<"pin">());
 }
 
 QString LockSettingsModel::fingerprintGlyph() const
 {
-    return iconText(materialIcon("fingerprint"));
+    return iconText(materialIcon<"fingerprint">());
 }
 
 QString LockSettingsModel::timerGlyph() const
 {
-    return iconText(materialIcon("timer"));
+    return iconText(materialIcon<"timer">());
 }
 
 QString LockSettingsModel::biometricSubtitle() const

@@ -146,7 +146,7 @@ QString LoginScreenModel::buildLabel() const
 
 QString LoginScreenModel::lockGlyph() const
 {
-    return iconText(materialIcon("lock"));
+    return iconText(materialIcon<"lock">());
 }
 
 void LoginScreenModel::submit()

@@ -51,7 +51,7 @@ QString PasswordRecoveryModel::intro() const
 
 QString PasswordRecoveryModel::keyGlyph() const
 {
-    return iconText(materialIcon("vpn_key"));
+    return iconText(materialIcon<"vpn_key">());
 }
 
 void PasswordRecoveryModel::setEmail(const QString& text)

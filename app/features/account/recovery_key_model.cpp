@@ -7,7 +7,7 @@ namespace sorvantik {
 
 QString RecoveryKeyModel::lockGlyph() const
 {
-    return iconText(materialIcon("lock_reset"));
+    return iconText(materialIcon<"lock_reset">());
 }
 
 void RecoveryKeyModel::proceed()

@@ -130,7 +130,7 @@ void OnboardingScreenModel::setAnalysis(QString error, std::optional<AnalysisHin
 
 QString OnboardingScreenModel::welcomeGlyph() const
 {
-    return iconText(materialIcon("celebration"));
+    return iconText(materialIcon<"celebration">());
 }
 
 QString OnboardingScreenModel::welcomeText() const
@@ -216,7 +216,7 @@ void OnboardingScreenModel::leaveRegionStep()
 
 QString OnboardingScreenModel::gradingGlyph() const
 {
-    return iconText(materialIcon("rule"));
+    return iconText(materialIcon<"rule">());
 }
 
 QString OnboardingScreenModel::gradingText() const
@@ -336,7 +336,7 @@ bool OnboardingScreenModel::untisOnDevice() const
 
 QString OnboardingScreenModel::untisGlyph() const
 {
-    return iconText(materialIcon("cloud_sync"));
+    return iconText(materialIcon<"cloud_sync">());
 }
 
 QString OnboardingScreenModel::untisText() const
@@ -358,7 +358,7 @@ QString OnboardingScreenModel::schoolHelp() const
 
 QString OnboardingScreenModel::connectGlyph() const
 {
-    return iconText(materialIcon("login"));
+    return iconText(materialIcon<"login">());
 }
 
 QString OnboardingScreenModel::connectLabel() const
@@ -400,7 +400,7 @@ void OnboardingScreenModel::setPassword(const QString& value)
 
 QString OnboardingScreenModel::noticeGlyph() const
 {
-    return iconText(materialIcon("devices"));
+    return iconText(materialIcon<"devices">());
 }
 
 QString OnboardingScreenModel::noticeText() const
@@ -579,13 +579,13 @@ QString OnboardingScreenModel::analysisGlyph() const
 {
     switch (analysisLook()) {
     case AnalysisLook::Error:
-        return iconText(materialIcon("error"));
+        return iconText(materialIcon<"error">());
     case AnalysisLook::Hint:
-        return iconText(materialIcon("info"));
+        return iconText(materialIcon<"info">());
     case AnalysisLook::Waiting:
         break;
     }
-    return iconText(materialIcon("sync"));
+    return iconText(materialIcon<"sync">());
 }
 
 QString OnboardingScreenModel::analysisHeading() const
@@ -624,12 +624,12 @@ QString OnboardingScreenModel::suggestedYearLabel() const
 
 QString OnboardingScreenModel::retryGlyph() const
 {
-    return iconText(materialIcon("refresh"));
+    return iconText(materialIcon<"refresh">());
 }
 
 QString OnboardingScreenModel::historyGlyph() const
 {
-    return iconText(materialIcon("history"));
+    return iconText(materialIcon<"history">());
 }
 
 void OnboardingScreenModel::retryAnalysis()

@@ -35,17 +35,17 @@ QString AccountSection::manageSubtitle() const
 
 QString AccountSection::manageGlyph() const
 {
-    return iconText(materialIcon("manage_accounts"));
+    return iconText(materialIcon<"manage_accounts">());
 }
 
 QString AccountSection::openInNewGlyph() const
 {
-    return iconText(materialIcon("open_in_new"));
+    return iconText(materialIcon<"open_in_new">());
 }
 
 QString AccountSection::rotateGlyph() const
 {
-    return iconText(materialIcon("key"));
+    return iconText(materialIcon<"key">());
 }
 
 void AccountSection::openAccountManagement()
@@ -77,7 +77,7 @@ void AccountSection::rotateRecoveryWords()
 
 QString AccountScreenModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 }  // namespace sorvantik

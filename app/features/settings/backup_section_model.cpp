@@ -88,27 +88,27 @@ BackupSectionModel::BackupSectionModel(QObject* parent)
 
 QString BackupSectionModel::exportGlyph() const
 {
-    return iconText(materialIcon("archive"));
+    return iconText(materialIcon<"archive">());
 }
 
 QString BackupSectionModel::backupGlyph() const
 {
-    return iconText(materialIcon("upload_file"));
+    return iconText(materialIcon<"upload_file">());
 }
 
 QString BackupSectionModel::restoreGlyph() const
 {
-    return iconText(materialIcon("download"));
+    return iconText(materialIcon<"download">());
 }
 
 QString BackupSectionModel::wipeGlyph() const
 {
-    return iconText(materialIcon("delete_forever"));
+    return iconText(materialIcon<"delete_forever">());
 }
 
 QString BackupSectionModel::arrowGlyph() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 void BackupSectionModel::followRestore()

@@ -74,7 +74,7 @@ void GradingPreferencesDialogContent::show(const AsyncValue<QList<AppSettingEnti
 
 QString GradingPreferencesDialogContent::infoGlyph() const
 {
-    return iconText(materialIcon("info_outline"));
+    return iconText(materialIcon<"info_outline">());
 }
 
 void GradingPreferencesDialogContent::chooseExamSystem(const QString& id)

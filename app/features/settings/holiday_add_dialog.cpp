@@ -59,7 +59,7 @@ QString HolidayAddModel::spanText() const
 
 QString HolidayAddModel::rangeGlyph() const
 {
-    return iconText(materialIcon("date_range"));
+    return iconText(materialIcon<"date_range">());
 }
 
 void HolidayAddModel::pickSpan(QQuickItem* button)

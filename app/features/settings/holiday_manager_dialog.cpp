@@ -163,22 +163,22 @@ QString HolidayManagerDialogContent::emptyText() const
 
 QString HolidayManagerDialogContent::syncGlyph() const
 {
-    return iconText(materialIcon("sync"));
+    return iconText(materialIcon<"sync">());
 }
 
 QString HolidayManagerDialogContent::addGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 QString HolidayManagerDialogContent::emptyGlyph() const
 {
-    return iconText(materialIcon("event_busy"));
+    return iconText(materialIcon<"event_busy">());
 }
 
 QString HolidayManagerDialogContent::emptyActionGlyph() const
 {
-    return iconText(materialIcon("cloud_download"));
+    return iconText(materialIcon<"cloud_download">());
 }
 
 void HolidayManagerDialogContent::chooseYear(const QString& label)

@@ -37,17 +37,17 @@ HolidayRowLook holidayRowLook(const HolidayEntity& holiday)
     if (holiday.source == HolidaySource::suppressed) {
         look.hidden = true;
         look.dateText = QStringLiteral("Ausgeblendet · ") + dates;
-        look.iconGlyph = iconText(materialIcon("visibility_off"));
+        look.iconGlyph = iconText(materialIcon<"visibility_off">());
         look.iconTone = QStringLiteral("muted");
         look.action = QStringLiteral("restore");
-        look.actionGlyph = iconText(materialIcon("restore"));
+        look.actionGlyph = iconText(materialIcon<"restore">());
         look.actionTooltip = QStringLiteral("Wieder einblenden");
         return look;
     }
     look.dateText = dates;
     const bool oneDay = holiday.span.start() == holiday.span.end();
     const bool dayMark = holiday.type == HolidayType::publicHoliday || (!holiday.type && oneDay);
-    look.iconGlyph = dayMark ? iconText(materialIcon("event")) : iconText(materialIcon("beach_access"));
+    look.iconGlyph = dayMark ? iconText(materialIcon<"event">()) : iconText(materialIcon<"beach_access">());
     look.iconTone = dayMark ? QStringLiteral("primary") : QStringLiteral("status");
     if (holiday.type) {
         look.typeChip =
@@ -56,11 +56,11 @@ HolidayRowLook holidayRowLook(const HolidayEntity& holiday)
     if (holiday.source == HolidaySource::manual) {
         look.manualChip = QStringLiteral("manuell");
         look.action = QStringLiteral("delete");
-        look.actionGlyph = iconText(materialIcon("delete_outline"));
+        look.actionGlyph = iconText(materialIcon<"delete_outline">());
         look.actionTooltip = QStringLiteral("Löschen");
     } else {
         look.action = QStringLiteral("hide");
-        look.actionGlyph = iconText(materialIcon("visibility_off"));
+        look.actionGlyph = iconText(materialIcon<"visibility_off">());
         look.actionTooltip = QStringLiteral("Ausblenden (bleibt beim Sync ausgeblendet)");
     }
     return look;

@@ -59,7 +59,7 @@ QString LicensePageModel::versionText() const
 
 QString LicensePageModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 }  // namespace sorvantik

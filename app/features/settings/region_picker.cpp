@@ -77,7 +77,7 @@ void RegionPickerModel::refresh()
 
 QString RegionPickerModel::checkGlyph() const
 {
-    return iconText(materialIcon("check"));
+    return iconText(materialIcon<"check">());
 }
 
 void RegionPickerModel::chooseCountry(int index)

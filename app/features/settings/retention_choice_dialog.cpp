@@ -77,12 +77,12 @@ QString RetentionChoiceModel::previewNote() const
 
 QString RetentionChoiceModel::checkGlyph() const
 {
-    return iconText(materialIcon("check"));
+    return iconText(materialIcon<"check">());
 }
 
 QString RetentionChoiceModel::infoGlyph() const
 {
-    return iconText(materialIcon("info_outline"));
+    return iconText(materialIcon<"info_outline">());
 }
 
 void RetentionChoiceModel::begin()

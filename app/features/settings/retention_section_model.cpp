@@ -39,22 +39,22 @@ QString RetentionSectionModel::traceSubtitle() const
 
 QString RetentionSectionModel::modeGlyph() const
 {
-    return iconText(materialIcon("auto_delete"));
+    return iconText(materialIcon<"auto_delete">());
 }
 
 QString RetentionSectionModel::announcedGlyph() const
 {
-    return iconText(materialIcon("schedule"));
+    return iconText(materialIcon<"schedule">());
 }
 
 QString RetentionSectionModel::traceGlyph() const
 {
-    return iconText(materialIcon("history"));
+    return iconText(materialIcon<"history">());
 }
 
 QString RetentionSectionModel::arrowGlyph() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 void RetentionSectionModel::followSession(const std::shared_ptr<Container>& session)

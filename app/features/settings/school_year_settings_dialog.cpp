@@ -143,7 +143,7 @@ QString SchoolYearSettingsModel::hint() const
 
 QString SchoolYearSettingsModel::untisGlyph() const
 {
-    return iconText(materialIcon("cloud_download"));
+    return iconText(materialIcon<"cloud_download">());
 }
 
 void SchoolYearSettingsModel::importFromUntis()

@@ -159,7 +159,7 @@ QString SettingsScreenModel::emailInfo() const
 
 QString SettingsScreenModel::verifiedGlyph() const
 {
-    return iconText(materialIcon("verified"));
+    return iconText(materialIcon<"verified">());
 }
 
 QString SettingsScreenModel::devicesSubtitle() const
@@ -254,12 +254,12 @@ QVariantList SettingsScreenModel::legalDocuments() const
 
 QString SettingsScreenModel::arrowGlyph() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 QString SettingsScreenModel::logoutGlyph() const
 {
-    return iconText(materialIcon("logout"));
+    return iconText(materialIcon<"logout">());
 }
 
 void SettingsScreenModel::chooseTheme(int index)

@@ -123,7 +123,7 @@ QString WebUntisCredentialsModel::serverHint() const
 
 QString WebUntisCredentialsModel::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 QCoro::Task<void> WebUntisCredentialsModel::load()

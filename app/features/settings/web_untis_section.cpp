@@ -17,12 +17,12 @@ WebUntisSection::WebUntisSection(QObject* parent)
 
 QString WebUntisSection::cloudGlyph() const
 {
-    return iconText(materialIcon("cloud"));
+    return iconText(materialIcon<"cloud">());
 }
 
 QString WebUntisSection::linkOffGlyph() const
 {
-    return iconText(materialIcon("link_off"));
+    return iconText(materialIcon<"link_off">());
 }
 
 QString WebUntisSection::removalLabel() const

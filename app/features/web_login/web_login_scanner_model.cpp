@@ -97,17 +97,17 @@ QString WebLoginScannerModel::noCameraHint() const
 
 QString WebLoginScannerModel::pasteGlyph() const
 {
-    return iconText(materialIcon("content_paste"));
+    return iconText(materialIcon<"content_paste">());
 }
 
 QString WebLoginScannerModel::qrGlyph() const
 {
-    return iconText(materialIcon("qr_code"));
+    return iconText(materialIcon<"qr_code">());
 }
 
 QString WebLoginScannerModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 bool WebLoginScannerModel::canGoBack() const

@@ -115,7 +115,7 @@ QUrl WebLoginScreenModel::qrSource() const
 
 QString WebLoginScreenModel::copyGlyph() const
 {
-    return iconText(materialIcon("content_copy"));
+    return iconText(materialIcon<"content_copy">());
 }
 
 QString WebLoginScreenModel::goneMessage() const
@@ -126,17 +126,17 @@ QString WebLoginScreenModel::goneMessage() const
 
 QString WebLoginScreenModel::goneGlyph() const
 {
-    return iconText(materialIcon("cloud_off"));
+    return iconText(materialIcon<"cloud_off">());
 }
 
 QString WebLoginScreenModel::reconnectGlyph() const
 {
-    return iconText(materialIcon("refresh"));
+    return iconText(materialIcon<"refresh">());
 }
 
 QString WebLoginScreenModel::successGlyph() const
 {
-    return iconText(materialIcon("check_circle"));
+    return iconText(materialIcon<"check_circle">());
 }
 
 QString WebLoginScreenModel::securityHint() const

@@ -161,7 +161,7 @@ QString ClassAccentCardModel::subtitleColorRole() const
 
 QString ClassAccentCardModel::optionsGlyph() const
 {
-    return iconText(materialIcon("more_horiz"));
+    return iconText(materialIcon<"more_horiz">());
 }
 
 }  // namespace sorvantik

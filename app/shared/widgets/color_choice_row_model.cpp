@@ -94,7 +94,7 @@ QVariantList ColorChoiceRowModel::customColors() const
 
 QString ColorChoiceRowModel::customIcon() const
 {
-    return iconText(materialIcon("tune"));
+    return iconText(materialIcon<"tune">());
 }
 
 QVariant ColorChoiceRowModel::valueAt(int index) const

@@ -30,7 +30,7 @@ QColor ColorSwatchModel::checkColor() const
 
 QString ColorSwatchModel::checkGlyph() const
 {
-    return iconText(materialIcon("check"));
+    return iconText(materialIcon<"check">());
 }
 
 }  // namespace sorvantik

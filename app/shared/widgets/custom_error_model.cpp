@@ -13,12 +13,12 @@ CustomErrorModel::CustomErrorModel(QObject* parent)
 
 QString CustomErrorModel::icon() const
 {
-    return iconText(materialIcon("error_outline"));
+    return iconText(materialIcon<"error_outline">());
 }
 
 QString CustomErrorModel::retryIcon() const
 {
-    return iconText(materialIcon("refresh"));
+    return iconText(materialIcon<"refresh">());
 }
 
 bool CustomErrorModel::sameAs(const QVariant& error) const

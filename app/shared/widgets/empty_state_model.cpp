@@ -28,9 +28,9 @@ QVariantMap EmptyStates::noStudentsAddElsewhere()
         {QStringLiteral("title"), QStringLiteral("Noch keine Lernenden")},
         {QStringLiteral("message"),
          QStringLiteral("Lernende fügst du in der Klassenliste hinzu – danach kannst du hier erfassen.")},
-        {QStringLiteral("icon"), iconText(materialIcon("group_off"))},
+        {QStringLiteral("icon"), iconText(materialIcon<"group_off">())},
         {QStringLiteral("actionLabel"), QStringLiteral("Zur Klassenliste")},
-        {QStringLiteral("actionIcon"), iconText(materialIcon("arrow_back"))},
+        {QStringLiteral("actionIcon"), iconText(materialIcon<"arrow_back">())},
     };
 }
 

@@ -96,17 +96,17 @@ QString ExportDialogModel::createLabel() const
 
 QString ExportDialogModel::createIcon() const
 {
-    return excel() ? iconText(materialIcon("table_chart")) : iconText(materialIcon("print"));
+    return excel() ? iconText(materialIcon<"table_chart">()) : iconText(materialIcon<"print">());
 }
 
 QString ExportDialogModel::removeColumnGlyph() const
 {
-    return iconText(materialIcon("remove_circle_outline"));
+    return iconText(materialIcon<"remove_circle_outline">());
 }
 
 QString ExportDialogModel::addColumnGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 void ExportDialogModel::applyTemplate(int index)

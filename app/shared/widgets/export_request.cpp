@@ -17,7 +17,8 @@ QString sentence(ExportFormat format)
 
 QString icon(ExportFormat format)
 {
-    return format == ExportFormat::excel ? iconText(materialIcon("table_chart")) : iconText(materialIcon("checklist"));
+    return format == ExportFormat::excel ? iconText(materialIcon<"table_chart">())
+                                         : iconText(materialIcon<"checklist">());
 }
 
 int semester(ExportPeriod period)

@@ -6,7 +6,7 @@ namespace sorvantik {
 
 QString ScrollHintModel::chevron() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 void ScrollHintModel::check(qreal offset, qreal minimum, qreal maximum)

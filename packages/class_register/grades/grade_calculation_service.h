@@ -13,7 +13,7 @@
 
 namespace sorvantik {
 
-class SchoolYearConfig;
+struct SchoolYearConfig;
 
 // The semester and year results of one student from the recorded grades. Every value is
 // averaged on one common scale (1 best, 6 worst) and converted back into the class's scales,

@@ -10,7 +10,7 @@
 
 namespace sorvantik {
 
-class SchoolYearConfig;
+struct SchoolYearConfig;
 
 // One stored grade of a student: the grade of an assessment, or (without assessment) the daily
 // participation grade of one day. A grade may hold only a note.

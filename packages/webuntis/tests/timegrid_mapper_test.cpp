@@ -86,32 +86,33 @@ TEST(TimegridMapperTest, Cases)
     };
     const std::vector<Case> cases = {
         {"first day's times win",
-         Json{day(2, {unit(3, 940, 1025)}), day(3, {unit(3, 945, 1030)}), day(4, {unit(3, 940, 1025)})},
+         Json{day(2, Json::array({unit(3, 940, 1025)})), day(3, Json::array({unit(3, 945, 1030)})),
+              day(4, Json::array({unit(3, 940, 1025)}))},
          {"3 09:40-10:25"},
          {"UntisTimegridDuplicatePeriod(Tag 3, 3.)"}},
         {"names",
-         Json{day(2, {unit("1.", 800, 845), unit("2. Stunde", 850, 935), unit("Mittag", 1000, 1045),
-                      unit(nullptr, 1050, 1135), unit(Json::array(), 1140, 1225)})},
+         Json::array({day(2, {unit("1.", 800, 845), unit("2. Stunde", 850, 935), unit("Mittag", 1000, 1045),
+                              unit(nullptr, 1050, 1135), unit(Json::array(), 1140, 1225)})}),
          {"1 08:00-08:45", "2 08:50-09:35", "3 10:00-10:45", "4 10:50-11:35", "5 11:40-12:25"},
          {}},
         {"position counts skipped elements",
-         Json{day(2, {unit("1", 800, 845), "kein Objekt", unit("Pause", 900, 945)})},
+         Json::array({day(2, {unit("1", 800, 845), "kein Objekt", unit("Pause", 900, 945)})}),
          {"1 08:00-08:45", "3 09:00-09:45"},
          {}},
         {"a missing start is replaced by a later complete unit",
-         Json{day(2, {unit(1, 0, 845)}), day(3, {unit(1, 800, 845)})},
+         Json{day(2, Json::array({unit(1, 0, 845)})), day(3, Json::array({unit(1, 800, 845)}))},
          {"1 08:00-08:45"},
          {}},
         {"a missing start without replacement",
-         Json{day(2, {unit(1, 800, 845), unit(2, 0, 945)}), day(3, {unit(2, -5, 945)})},
+         Json{day(2, {unit(1, 800, 845), unit(2, 0, 945)}), day(3, Json::array({unit(2, -5, 945)}))},
          {"1 08:00-08:45"},
          {"UntisTimegridUnitSkipped(Tag 2, 2.: TimegridRowIncomplete(2))"}},
         {"overlap, then no previous end",
-         Json{day(2, {unit(1, 800, 845), unit(2, 830, 915), unit(3, 820, 900)})},
+         Json::array({day(2, {unit(1, 800, 845), unit(2, 830, 915), unit(3, 820, 900)})}),
          {"1 08:00-08:45", "3 08:20-09:00"},
          {"UntisTimegridUnitSkipped(Tag 2, 2.: TimegridOverlapsPrevious(2))"}},
         {"invalid hours and minutes",
-         Json{day(2, {unit(1, 2400, 2430), unit(2, 860, 900)})},
+         Json::array({day(2, {unit(1, 2400, 2430), unit(2, 860, 900)})}),
          {},
          {"UntisTimegridUnitSkipped(Tag 2, 1.: TimegridRowIncomplete(1))",
           "UntisTimegridUnitSkipped(Tag 2, 2.: TimegridRowIncomplete(2))"}},
@@ -133,25 +134,25 @@ TEST(TimegridMapperTest, ADayWithoutUsableNamesIsNumberedByStartTime)
         each["name"] = "0";
     }
     std::swap(zeros["timeUnits"][0], zeros["timeUnits"][7]);  // order by start time, not by list
-    const Mapped alone = mapOf(Json{zeros});
-    EXPECT_EQ(alone.units, mapOf(Json{regularDay(3)}).units);
+    const Mapped alone = mapOf(Json::array({zeros}));
+    EXPECT_EQ(alone.units, mapOf(Json::array({regularDay(3)})).units);
     EXPECT_EQ(alone.findings, QStringList{QStringLiteral("UntisTimegridDayRenumbered(Tag 2)")});
 
     const Mapped beside = mapOf(Json{zeros, regularDay(3)});
     EXPECT_EQ(beside.units.size(), 8);
     EXPECT_EQ(beside.findings, QStringList{QStringLiteral("UntisTimegridDayRenumbered(Tag 2)")});
 
-    const Mapped duplicated = mapOf(Json{day(2, {unit("1", 800, 845), unit("1", 850, 935)})});
+    const Mapped duplicated = mapOf(Json::array({day(2, {unit("1", 800, 845), unit("1", 850, 935)})}));
     EXPECT_EQ(duplicated.units, (QStringList{"1 08:00-08:45", "2 08:50-09:35"}));
 }
 
 TEST(TimegridMapperTest, WrongKindsFail)
 {
     const test::ManualClock clock(kNow);
-    for (const Json& days : {Json{Json{{"day", "Mo"}, {"timeUnits", Json::array()}}},
-                             Json{Json{{"day", 2}, {"timeUnits", Json::object()}}},
-                             Json{day(2, {Json{{"startTime", "0800"}, {"endTime", 845}}})},
-                             Json{day(2, {Json{{"startTime", 800}, {"endTime", 8.45}}})}}) {
+    for (const Json& days : {Json::array({Json{{"day", "Mo"}, {"timeUnits", Json::array()}}}),
+                             Json::array({Json{{"day", 2}, {"timeUnits", Json::object()}}}),
+                             Json::array({day(2, Json::array({Json{{"startTime", "0800"}, {"endTime", 845}}}))}),
+                             Json::array({day(2, Json::array({Json{{"startTime", 800}, {"endTime", 8.45}}}))})}) {
         EXPECT_THROW(TimegridMapper::fromJsonList(days, clock), FormatException) << days.dump();
     }
 }
@@ -162,7 +163,7 @@ class ScriptedSource final : public IUntisMetadataSource
 public:
     using Answer = std::function<Json()>;
 
-    Answer timegrid = [] { return Json{regularDay(2)}; };
+    Answer timegrid = [] { return Json::array({regularDay(2)}); };
     Answer classes = [] { return Json{{{"id", 1}, {"name", "5a"}}, {{"id", 2}}, {{"name", "ohne id"}}}; };
     Answer subjects = [] { return Json{{{"id", 5}, {"name", "Mathe"}}}; };
     Answer rooms = [] { return Json{{{"id", 9}, {"name", "R101"}}}; };

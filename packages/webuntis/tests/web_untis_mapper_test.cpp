@@ -33,7 +33,7 @@ protected:
 
     UntisLessonEntity only(const Json& period)
     {
-        const MappedUntisTimetable mapped = map(Json{period});
+        const MappedUntisTimetable mapped = map(Json::array({period}));
         EXPECT_EQ(mapped.lessons.size(), 1) << period.dump();
         return mapped.lessons.value(0);
     }
@@ -144,7 +144,7 @@ TEST_F(WebUntisMapperTest, TimesAndDays)
         {{{"date", 19991231}}, std::nullopt},
     };
     for (const Case& c : cases) {
-        const MappedUntisTimetable mapped = map(Json{period(c.changes)});
+        const MappedUntisTimetable mapped = map(Json::array({period(c.changes)}));
         if (c.span) {
             ASSERT_EQ(mapped.lessons.size(), 1) << c.changes.dump();
             EXPECT_EQ(mapped.lessons[0].timeSpan->label(), *c.span);
@@ -157,7 +157,7 @@ TEST_F(WebUntisMapperTest, TimesAndDays)
     EXPECT_EQ(only(period({{"date", 20250301}})).date, CalendarDay::of(2025, 3, 1));
     Json withoutId = period({{"date", 0}});
     withoutId.erase("id");
-    EXPECT_EQ(findings(Json{withoutId}), QStringList{QStringLiteral("UntisIncompleteRow(?)")});
+    EXPECT_EQ(findings(Json::array({withoutId})), QStringList{QStringLiteral("UntisIncompleteRow(?)")});
 }
 
 TEST_F(WebUntisMapperTest, Names)
@@ -233,7 +233,7 @@ TEST_F(WebUntisMapperTest, OneInstantAndTheRole)
     EXPECT_EQ(mapped.lessons[1].updatedAt, Instant::utc(2025, 9, 2));
     EXPECT_EQ(mapped.lessons[0].role, LessonRole::activeTeacher);
     EXPECT_EQ(mapped.lessons[1].role, LessonRole::infoOnly);
-    EXPECT_EQ(map(Json{period()}, std::nullopt).lessons[0].role, LessonRole::unknown);
+    EXPECT_EQ(map(Json::array({period()}), std::nullopt).lessons[0].role, LessonRole::unknown);
 }
 
 TEST_F(WebUntisMapperTest, AMemberOfTheWrongKindFailsTheCall)

@@ -52,7 +52,7 @@ TEST_F(RepeatedTextsTest, FollowedColumnsReadAsApartAndShareEachRepeatedText)
     const auto [shared, apart] = readBothWays("SELECT pupil, day, other FROM t ORDER BY rowid", {0, 1, -1, 9});
     ASSERT_EQ(shared.size(), 7);
     EXPECT_EQ(shared, apart);
-    const auto text = [&](int row, int column) { return std::get<QString>(shared.at(row).at(column)); };
+    const auto text = [&shared = shared](int row, int column) { return std::get<QString>(shared.at(row).at(column)); };
     EXPECT_EQ(text(2, 0), QStringLiteral("Jürgen ✓"));
     EXPECT_TRUE(text(0, 0).isSharedWith(text(1, 0)));
     EXPECT_TRUE(text(0, 0).isSharedWith(text(3, 0)));

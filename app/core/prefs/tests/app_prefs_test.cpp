@@ -44,11 +44,6 @@ public:
     }
 };
 
-QCoro::Task<void> noPreparation()
-{
-    co_return;
-}
-
 }  // namespace
 
 TEST(PrefKeyTest, ListHasNineteenKeysWithTheirTextForms)
@@ -202,7 +197,6 @@ TEST(AppPrefsTest, DeviceIdentityIsEnsuredRenewedAndAdopted)
 
     test::waitFor(prefs.adoptDeviceIdentity(QStringLiteral("given-identity")));
     EXPECT_EQ(f.store->values.value("sync_client_id").toString(), "given-identity");
-    (void)noPreparation;
 }
 
 TEST(AppPrefsTest, ReadsSeeAWriteAtOnceAndALateRefusalDoesNotUndoANewerWrite)

@@ -81,11 +81,11 @@ QString ToastLayerModel::icon() const
     }
     switch (m_onScreen->kind) {
     case ToastKind::success:
-        return iconText(materialIcon("check_circle"));
+        return iconText(materialIcon<"check_circle">());
     case ToastKind::error:
-        return iconText(materialIcon("error"));
+        return iconText(materialIcon<"error">());
     case ToastKind::info:
-        return iconText(materialIcon("info"));
+        return iconText(materialIcon<"info">());
     }
     return {};
 }

@@ -21,8 +21,11 @@ namespace {
 const Provider<std::shared_ptr<HolidayRepositoryImpl>>
     holidayRepositoryImplProvider(QStringLiteral("_holidayRepositoryImplProvider"), [](Ref& ref) {
         const RegionSelection region = ref.watch(regionSelectionProvider);
-        return std::make_shared<HolidayRepositoryImpl>(
-            ref.watch(tableAccessProvider), ref.watch(dataEncryptionServiceProvider), region.country, region.region);
+        // The key first: outside a session that is the failure to name, whatever the compiler's
+        // order of arguments.
+        std::shared_ptr<DataEncryptionService> encryption = ref.watch(dataEncryptionServiceProvider);
+        return std::make_shared<HolidayRepositoryImpl>(ref.watch(tableAccessProvider), std::move(encryption),
+                                                       region.country, region.region);
     });
 
 const Provider<std::shared_ptr<HolidaySyncController>>

@@ -16,8 +16,8 @@
 namespace sorvantik {
 namespace {
 
-static_assert(materialIcon("check_circle") == 0xe86c);
-static_assert(materialIcon("system_update") == 0xe62a);
+static_assert(materialIcon<"check_circle">() == 0xe86c);
+static_assert(materialIcon<"system_update">() == 0xe62a);
 
 Theme* themeOf(const test::QmlView& qml)
 {
@@ -35,7 +35,7 @@ TEST(ThemeViewTest, FontsAreEmbeddedAndIconNamesResolve)
     const QStringList families = QFontDatabase::families();
     EXPECT_TRUE(families.contains(QStringLiteral("Roboto")));
     EXPECT_TRUE(families.contains(QStringLiteral("Material Icons")));
-    EXPECT_EQ(iconText(materialIcon("info")), QString(QChar(0xe88e)));
+    EXPECT_EQ(iconText(materialIcon<"info">()), QString(QChar(0xe88e)));
 }
 
 TEST(ThemeViewTest, QmlBindsToTheThemeAndAChangeFades)

@@ -65,7 +65,7 @@ QVariantList ClassColorPickerModel::choices() const
     QVariantList choices{QVariantMap{{QStringLiteral("value"), QVariant()},
                                      {QStringLiteral("label"), QStringLiteral("Keine Klassenfarbe (Akzentfarbe)")},
                                      {QStringLiteral("taken"), false},
-                                     {QStringLiteral("icon"), iconText(materialIcon("format_color_reset"))}}};
+                                     {QStringLiteral("icon"), iconText(materialIcon<"format_color_reset">())}}};
     for (const ClassHue& entry : classHues()) {
         choices.append(
             QVariantMap{{QStringLiteral("value"), entry.hue},

@@ -107,7 +107,7 @@ QString AssessmentFormDialog::dateText() const
 
 QString AssessmentFormDialog::dateGlyph() const
 {
-    return iconText(materialIcon("calendar_today"));
+    return iconText(materialIcon<"calendar_today">());
 }
 
 QStringList AssessmentFormDialog::typeItems() const
@@ -142,12 +142,12 @@ void AssessmentFormDialog::setSemesterIndex(int index)
 
 QString AssessmentFormDialog::quickGlyph() const
 {
-    return iconText(materialIcon("edit_note"));
+    return iconText(materialIcon<"edit_note">());
 }
 
 QString AssessmentFormDialog::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 void AssessmentFormDialog::setWeight(const Decimal& weight)

@@ -65,7 +65,7 @@ void AssessmentGradeDialog::setNote(const QString& note)
 
 QString AssessmentGradeDialog::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 void AssessmentGradeDialog::finish(QObject* button, DialogFrameModel* dialog)

@@ -192,7 +192,7 @@ bool DailyEntrySheet::canDeleteDay() const
 
 QString DailyEntrySheet::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 void DailyEntrySheet::setNote(const QString& note)

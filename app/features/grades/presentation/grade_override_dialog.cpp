@@ -82,7 +82,7 @@ QString GradeOverrideDialog::explanationOf(GradeOverrideKind kind)
 
 QString GradeOverrideDialog::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 void GradeOverrideDialog::save(QObject* button, DialogFrameModel* dialog)

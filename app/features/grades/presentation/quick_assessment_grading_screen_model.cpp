@@ -173,12 +173,12 @@ void QuickAssessmentGradingScreenModel::setNote(const QString& note)
 
 QString QuickAssessmentGradingScreenModel::nextGlyph() const
 {
-    return iconText(materialIcon("arrow_forward"));
+    return iconText(materialIcon<"arrow_forward">());
 }
 
 QString QuickAssessmentGradingScreenModel::leaveGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 void QuickAssessmentGradingScreenModel::setBodySize(qreal width, qreal height)

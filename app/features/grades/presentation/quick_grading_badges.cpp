@@ -6,7 +6,7 @@ namespace sorvantik {
 
 QString QuickGradingBadges::personGlyph() const
 {
-    return iconText(materialIcon("person"));
+    return iconText(materialIcon<"person">());
 }
 
 }  // namespace sorvantik

@@ -338,17 +338,17 @@ void QuickGradingScreenModel::setNote(const QString& note)
 
 QString QuickGradingScreenModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 QString QuickGradingScreenModel::nextGlyph() const
 {
-    return iconText(materialIcon("arrow_forward"));
+    return iconText(materialIcon<"arrow_forward">());
 }
 
 QString QuickGradingScreenModel::saveGlyph() const
 {
-    return iconText(materialIcon("check"));
+    return iconText(materialIcon<"check">());
 }
 
 void QuickGradingScreenModel::setBodySize(qreal width, qreal height)

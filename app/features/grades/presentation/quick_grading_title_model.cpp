@@ -49,7 +49,7 @@ QString QuickGradingTitleModel::dateText() const
 
 QString QuickGradingTitleModel::calendarGlyph() const
 {
-    return iconText(materialIcon("edit_calendar"));
+    return iconText(materialIcon<"edit_calendar">());
 }
 
 }  // namespace sorvantik

@@ -60,32 +60,32 @@ QString UniversalGradingFormModel::lateLabel() const
 
 QString UniversalGradingFormModel::unexcusedGlyph() const
 {
-    return iconText(materialIcon("sick"));
+    return iconText(materialIcon<"sick">());
 }
 
 QString UniversalGradingFormModel::excusedGlyph() const
 {
-    return iconText(materialIcon("assignment_turned_in"));
+    return iconText(materialIcon<"assignment_turned_in">());
 }
 
 QString UniversalGradingFormModel::lateGlyph() const
 {
-    return iconText(materialIcon("schedule"));
+    return iconText(materialIcon<"schedule">());
 }
 
 QString UniversalGradingFormModel::homeworkGlyph() const
 {
-    return iconText(materialIcon("book"));
+    return iconText(materialIcon<"book">());
 }
 
 QString UniversalGradingFormModel::materialGlyph() const
 {
-    return iconText(materialIcon("backpack"));
+    return iconText(materialIcon<"backpack">());
 }
 
 QString UniversalGradingFormModel::noteGlyph() const
 {
-    return iconText(materialIcon("comment"));
+    return iconText(materialIcon<"comment">());
 }
 
 bool UniversalGradingFormModel::continuous() const

@@ -71,9 +71,9 @@ TEST(HolidayManagerRulesTest, DatesOrderAndRowsFollowSourceTypeAndLength)
         {own, "event", "primary", "", "manuell", "delete", "7.11.2025"},
         {ownLong, "beach_access", "status", "", "manuell", "delete", "10.11.2025 - 12.11.2025"},
     };
-    const QHash<QString, QString> glyphs{{"beach_access", iconText(materialIcon("beach_access"))},
-                                         {"event", iconText(materialIcon("event"))},
-                                         {"visibility_off", iconText(materialIcon("visibility_off"))}};
+    const QHash<QString, QString> glyphs{{"beach_access", iconText(materialIcon<"beach_access">())},
+                                         {"event", iconText(materialIcon<"event">())},
+                                         {"visibility_off", iconText(materialIcon<"visibility_off">())}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.holiday.name.toStdString());
         const HolidayRowLook look = holidayRowLook(c.holiday);

@@ -269,22 +269,22 @@ bool StudentDetailScreenModel::canLeave() const
 
 QString StudentDetailScreenModel::historyGlyph() const
 {
-    return iconText(materialIcon("history"));
+    return iconText(materialIcon<"history">());
 }
 
 QString StudentDetailScreenModel::deleteGlyph() const
 {
-    return iconText(materialIcon("delete_outline"));
+    return iconText(materialIcon<"delete_outline">());
 }
 
 QString StudentDetailScreenModel::quickGradeGlyph() const
 {
-    return iconText(materialIcon("add_task"));
+    return iconText(materialIcon<"add_task">());
 }
 
 QString StudentDetailScreenModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 QRectF StudentDetailScreenModel::cardRect(int index, qreal width, bool mobile)

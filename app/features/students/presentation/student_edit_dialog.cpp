@@ -54,7 +54,7 @@ void StudentEditDialog::setLastName(const QString& name)
 
 QString StudentEditDialog::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 void StudentEditDialog::save(QObject* button, DialogFrameModel* dialog)

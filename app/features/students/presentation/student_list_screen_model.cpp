@@ -185,47 +185,47 @@ QString StudentListScreenModel::emptyMessage() const
 
 QString StudentListScreenModel::emptyGlyph() const
 {
-    return iconText(materialIcon("group_off"));
+    return iconText(materialIcon<"group_off">());
 }
 
 QString StudentListScreenModel::addGlyph() const
 {
-    return iconText(materialIcon("person_add"));
+    return iconText(materialIcon<"person_add">());
 }
 
 QString StudentListScreenModel::checklistsGlyph() const
 {
-    return iconText(materialIcon("checklist"));
+    return iconText(materialIcon<"checklist">());
 }
 
 QString StudentListScreenModel::seatingGlyph() const
 {
-    return iconText(materialIcon("chair"));
+    return iconText(materialIcon<"chair">());
 }
 
 QString StudentListScreenModel::settingsGlyph() const
 {
-    return iconText(materialIcon("settings"));
+    return iconText(materialIcon<"settings">());
 }
 
 QString StudentListScreenModel::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 QString StudentListScreenModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 QString StudentListScreenModel::checkGlyph() const
 {
-    return iconText(materialIcon("check"));
+    return iconText(materialIcon<"check">());
 }
 
 QString StudentListScreenModel::chevronGlyph() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 bool StudentListScreenModel::canLeave() const
@@ -267,7 +267,7 @@ void StudentListScreenModel::openSettings()
 
 QString StudentListScreenModel::exportGlyph() const
 {
-    return iconText(materialIcon("download"));
+    return iconText(materialIcon<"download">());
 }
 
 void StudentListScreenModel::exportClass(QQuickItem* anchor)
@@ -322,12 +322,12 @@ QCoro::Task<void> StudentListScreenModel::runExport(QPointer<QQuickItem> anchor)
 
 QString StudentListScreenModel::quickGradeGlyph() const
 {
-    return iconText(materialIcon("edit_note"));
+    return iconText(materialIcon<"edit_note">());
 }
 
 QString StudentListScreenModel::gradeOneGlyph() const
 {
-    return iconText(materialIcon("add_task"));
+    return iconText(materialIcon<"add_task">());
 }
 
 bool StudentListScreenModel::wideLayout(qreal width)

@@ -19,7 +19,7 @@ QString LateHoursToggleRowModel::label() const
 
 QString LateHoursToggleRowModel::glyph() const
 {
-    return iconText(m_expanded ? materialIcon("expand_less") : materialIcon("expand_more"));
+    return iconText(m_expanded ? materialIcon<"expand_less">() : materialIcon<"expand_more">());
 }
 
 }  // namespace sorvantik

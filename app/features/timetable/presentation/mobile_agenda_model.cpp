@@ -84,12 +84,12 @@ const Family<StreamProvider<WeekCoverage>, CalendarDay>& MobileAgendaModel::cove
 
 QString MobileAgendaModel::previousGlyph() const
 {
-    return iconText(materialIcon("chevron_left"));
+    return iconText(materialIcon<"chevron_left">());
 }
 
 QString MobileAgendaModel::nextGlyph() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 void MobileAgendaModel::previousDay()

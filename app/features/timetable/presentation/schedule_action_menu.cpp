@@ -209,13 +209,13 @@ QVariantList SeriesDeleteChoices::entryItems() const
 {
     const QString date = DateHelper::formatDayMonthYear(m_date);
     return {entryItem(QStringLiteral("Nur diesen Termin (") + date + u')',
-                      QStringLiteral("Serie läuft davor und danach weiter"), iconText(materialIcon("event_busy")),
+                      QStringLiteral("Serie läuft davor und danach weiter"), iconText(materialIcon<"event_busy">()),
                       false, false),
             entryItem(QStringLiteral("Diesen und alle künftigen Termine"),
-                      QStringLiteral("Vergangene Termine bleiben sichtbar"), iconText(materialIcon("next_week")), false,
-                      false),
+                      QStringLiteral("Vergangene Termine bleiben sichtbar"), iconText(materialIcon<"next_week">()),
+                      false, false),
             entryItem(QStringLiteral("Ganze Serie löschen"), QStringLiteral("Auch vergangene Termine"),
-                      iconText(materialIcon("delete_forever")), true, true)};
+                      iconText(materialIcon<"delete_forever">()), true, true)};
 }
 
 void SeriesDeleteChoices::choose(int index, DialogFrameModel* dialog)

@@ -41,21 +41,23 @@ QList<ScheduleMenuEntry> scheduleMenuEntries(const ScheduleMenuInputs& inputs)
         entries.append({ScheduleMenuAction::quickGrading,
                         QStringLiteral("Schnellbewerten"),
                         {},
-                        iconText(materialIcon("edit_note"))});
+                        iconText(materialIcon<"edit_note">())});
     }
     if (inputs.seatingPlanPage) {
-        entries.append(
-            {ScheduleMenuAction::seatingPlan, QStringLiteral("Sitzplan öffnen"), {}, iconText(materialIcon("chair"))});
+        entries.append({ScheduleMenuAction::seatingPlan,
+                        QStringLiteral("Sitzplan öffnen"),
+                        {},
+                        iconText(materialIcon<"chair">())});
     }
     if (inputs.classDetailsPage) {
         entries.append({ScheduleMenuAction::gradeMatrix,
                         QStringLiteral("Notenmatrix öffnen"),
                         {},
-                        iconText(materialIcon("grid_on"))});
+                        iconText(materialIcon<"grid_on">())});
     }
     if (inputs.periodsOfDay.isSelectable(inputs.period)) {
         entries.append({ScheduleMenuAction::addParallel, QStringLiteral("Weitere Stunde anlegen"),
-                        QStringLiteral("Zweite Klasse parallel in dieser Stunde"), iconText(materialIcon("add"))});
+                        QStringLiteral("Zweite Klasse parallel in dieser Stunde"), iconText(materialIcon<"add">())});
     }
     if (!inputs.rawSchedule) {
         return entries;
@@ -63,27 +65,27 @@ QList<ScheduleMenuEntry> scheduleMenuEntries(const ScheduleMenuInputs& inputs)
     const ScheduleEntity& lesson = *inputs.rawSchedule;
     ScheduleMenuEntry move{ScheduleMenuAction::moveSeries, QStringLiteral("Serie verschieben…"),
                            QStringLiteral("Anderer Wochentag, andere Stunde, andere Dauer"),
-                           iconText(materialIcon("swap_horiz"))};
+                           iconText(materialIcon<"swap_horiz">())};
     move.dividerBefore = true;
     entries.append(move);
     if (const std::optional<MergePair> next = MergePair::withNext(lesson, inputs.rowsOfDay)) {
         entries.append({ScheduleMenuAction::mergeWithNext, mergeTitle(next->second), unitSubtitle(*next),
-                        iconText(materialIcon("call_merge")), false, false, next->first});
+                        iconText(materialIcon<"call_merge">()), false, false, next->first});
     }
     if (const std::optional<MergePair> previous = MergePair::withPrevious(lesson, inputs.rowsOfDay)) {
         // The earlier lesson always absorbs the later one.
         entries.append({ScheduleMenuAction::mergeWithNext, mergeTitle(previous->first), unitSubtitle(*previous),
-                        iconText(materialIcon("call_merge")), false, false, previous->first});
+                        iconText(materialIcon<"call_merge">()), false, false, previous->first});
     }
     if (SplitPlan::of(lesson)) {
         entries.append({ScheduleMenuAction::split, QStringLiteral("In Einzelstunden teilen"),
                         QString::number(lesson.duration) + QStringLiteral(" Einzelstunden statt einer Einheit"),
-                        iconText(materialIcon("call_split")), false, false, lesson});
+                        iconText(materialIcon<"call_split">()), false, false, lesson});
     }
     entries.append({ScheduleMenuAction::remove,
                     QStringLiteral("Stunde entfernen…"),
                     {},
-                    iconText(materialIcon("event_busy")),
+                    iconText(materialIcon<"event_busy">()),
                     true,
                     false,
                     lesson});

@@ -64,27 +64,27 @@ QString TimegridEditorContent::originText() const
 
 QString TimegridEditorContent::originGlyph() const
 {
-    return m_owned ? iconText(materialIcon("cloud_off")) : iconText(materialIcon("cloud_done"));
+    return m_owned ? iconText(materialIcon<"cloud_off">()) : iconText(materialIcon<"cloud_done">());
 }
 
 QString TimegridEditorContent::fetchGlyph() const
 {
-    return iconText(materialIcon("cloud_download"));
+    return iconText(materialIcon<"cloud_download">());
 }
 
 QString TimegridEditorContent::addGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 QString TimegridEditorContent::infoGlyph() const
 {
-    return iconText(materialIcon("info_outline"));
+    return iconText(materialIcon<"info_outline">());
 }
 
 QString TimegridEditorContent::removeGlyph() const
 {
-    return iconText(materialIcon("delete_outline"));
+    return iconText(materialIcon<"delete_outline">());
 }
 
 QString TimegridEditorContent::blockerText() const

@@ -52,7 +52,7 @@ std::optional<BannerSpec> currentLessonSpec(const TimetableWeek&, const Timetabl
         const QString period = QString::number(lesson.period);
         text = Wording{period + QStringLiteral(". Stunde · ") + classAndSubject(lesson),
                        period + QStringLiteral(". Std. · ") + classAndSubject(lesson)};
-        glyph = icon(materialIcon("schedule"));
+        glyph = icon(materialIcon<"schedule">());
         target = lesson;
     } else if (const auto* pause = std::get_if<CurrentBreak>(&*in.currentSlot)) {
         const QString until = QStringLiteral("Pause bis ") + pause->until.toString();
@@ -63,7 +63,7 @@ std::optional<BannerSpec> currentLessonSpec(const TimetableWeek&, const Timetabl
         } else {
             text = Wording::same(until + supervision);
         }
-        glyph = icon(materialIcon("local_cafe"));
+        glyph = icon(materialIcon<"local_cafe">());
         target = pause->next;
     } else {
         return std::nullopt;
@@ -89,7 +89,7 @@ std::optional<BannerSpec> schoolYearSpec(const TimetableWeek& week, const Timeta
     }
     const QString text = state->wholeWeek ? QStringLiteral("Woche gehört zu ") + state->label
                                           : QStringLiteral("Teil der Woche in ") + state->label;
-    const QString glyph = state->isLater ? icon(materialIcon("update")) : icon(materialIcon("history"));
+    const QString glyph = state->isLater ? icon(materialIcon<"update">()) : icon(materialIcon<"history">());
     const auto switchYear = in.actions.switchYear;
     const QString label = state->label;
     return BannerSpec::withAction(glyph, std::nullopt, Wording::same(text), std::nullopt,
@@ -111,7 +111,7 @@ std::optional<BannerSpec> untisImportSpec(const TimetableWeek& week, const Timet
     if (disrupted) {
         text = in.rejection ? untisRejectionTitle(*in.rejection) : QStringLiteral("WebUntis lehnt den Abgleich ab");
     }
-    const QString glyph = disrupted ? icon(materialIcon("sync_problem")) : icon(materialIcon("cloud_off"));
+    const QString glyph = disrupted ? icon(materialIcon<"sync_problem">()) : icon(materialIcon<"cloud_off">());
     const auto open = in.actions.openUntisDisconnect;
     return BannerSpec::withAction(
         glyph, std::nullopt, Wording::same(text), std::nullopt,
@@ -130,7 +130,7 @@ std::optional<BannerSpec> untisLegacySpec(const TimetableWeek& week, const Timet
     }
     const QString text = count == 1 ? QStringLiteral("1 Untis-Eintrag ohne Zeiten")
                                     : QString::number(count) + QStringLiteral(" Untis-Einträge ohne Zeiten");
-    const QString glyph = icon(materialIcon("history_toggle_off"));
+    const QString glyph = icon(materialIcon<"history_toggle_off">());
     if (!in.fetchesOnDevice) {
         return BannerSpec::withAction(glyph, std::nullopt, Wording::same(text),
                                       Wording::same(QStringLiteral("Am Gerät mit WebUntis neu importieren")),
@@ -154,7 +154,7 @@ std::optional<BannerSpec> outsideGridSpec(const TimetableWeek& week, const Timet
     if (beyond == 0 && untimed == 0) {
         return std::nullopt;
     }
-    const QString glyph = icon(materialIcon("grid_off"));
+    const QString glyph = icon(materialIcon<"grid_off">());
     if (beyond > 0) {
         const QString range = occupied == selectable + 1 ? QString::number(selectable + 1) + QStringLiteral(". Stunde")
                                                          : QString::number(selectable + 1) + QStringLiteral(".–")
@@ -175,7 +175,7 @@ std::optional<BannerSpec> holidaysMissingSpec(const TimetableWeek&, const Timeta
     }
     const auto load = in.actions.loadHolidays;
     const QString label = in.viewedLabel;
-    return BannerSpec::withAction(icon(materialIcon("event_busy")), toQColor(in.error),
+    return BannerSpec::withAction(icon(materialIcon<"event_busy">()), toQColor(in.error),
                                   Wording::same(QStringLiteral("Ferienkalender ") + label + QStringLiteral(" fehlt")),
                                   std::nullopt, action(QStringLiteral("Laden"), [load, label] {
                                       if (load) {
@@ -193,13 +193,13 @@ std::optional<BannerSpec> nextHolidaySpec(const TimetableWeek&, const TimetableB
     const QString& name = state.holiday.name;
     if (state.isOngoing) {
         return BannerSpec::hint(
-            icon(materialIcon("celebration")), toQColor(in.primary),
+            icon(materialIcon<"celebration">()), toQColor(in.primary),
             Wording::same(name + QStringLiteral(" bis ") + DateHelper::formatDate(state.holiday.span.end())));
     }
     const int days = state.daysUntil.value_or(0);
     const QString when =
         days == 1 ? QStringLiteral("morgen") : QStringLiteral("in ") + QString::number(days) + QStringLiteral(" Tagen");
-    return BannerSpec::hint(icon(materialIcon("flight_takeoff")), std::nullopt,
+    return BannerSpec::hint(icon(materialIcon<"flight_takeoff">()), std::nullopt,
                             Wording{name + QLatin1Char(' ') + when + QStringLiteral(" · ") + state.dateText,
                                     name + QLatin1Char(' ') + when});
 }
@@ -213,7 +213,7 @@ std::optional<BannerSpec> emptyPlanSpec(const TimetableWeek& week, const Timetab
     if (!empty || !in.importState) {
         return std::nullopt;
     }
-    const QString glyph = icon(materialIcon("calendar_today"));
+    const QString glyph = icon(materialIcon<"calendar_today">());
     const Wording title = Wording::same(QStringLiteral("Noch kein Stundenplan"));
     const Wording detail = Wording::same(QStringLiteral("Freien Platz antippen"));
     if (*in.importState != UntisImport::live && *in.importState != UntisImport::disrupted) {

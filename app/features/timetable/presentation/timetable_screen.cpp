@@ -75,12 +75,12 @@ TimetableScreenModel::~TimetableScreenModel() = default;
 
 QString TimetableScreenModel::previousGlyph() const
 {
-    return iconText(materialIcon("chevron_left"));
+    return iconText(materialIcon<"chevron_left">());
 }
 
 QString TimetableScreenModel::nextGlyph() const
 {
-    return iconText(materialIcon("chevron_right"));
+    return iconText(materialIcon<"chevron_right">());
 }
 
 QString TimetableScreenModel::weekRange() const

@@ -189,7 +189,7 @@ Item {
 
     test::click(swatch(1, "colorSwatch"));
     qml.render();
-    EXPECT_EQ(qml.root()->property("chosen").toList(), QVariantList({1}));
+    EXPECT_EQ(qml.root()->property("chosen").toList(), QVariantList{1});
     EXPECT_TRUE(swatch(1, "colorSwatch")->property("selected").toBool());
     EXPECT_FALSE(custom->property("selected").toBool());
     // White under the check mark of the dark swatch.

@@ -141,7 +141,7 @@ Item {
     EXPECT_EQ(reported(), QVariantList({25, 0, 100}));
     qml.root()->setProperty("reported", QVariantList());
     QTest::mouseClick(&qml.view(), Qt::LeftButton, Qt::NoModifier, left.toPoint());
-    EXPECT_EQ(reported(), QVariantList({0}));
+    EXPECT_EQ(reported(), QVariantList{0});
 
     // A bar whose caller does not pass the value back stays where it is.
     auto* frozen = qobject_cast<WeightSplitBarArea*>(

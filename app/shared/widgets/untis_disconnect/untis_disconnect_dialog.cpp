@@ -63,7 +63,7 @@ QString UntisDisconnectModel::text() const
 
 QString UntisDisconnectModel::linkOffGlyph() const
 {
-    return iconText(materialIcon("link_off"));
+    return iconText(materialIcon<"link_off">());
 }
 
 QString UntisDisconnectModel::keepSubtitle() const

@@ -535,7 +535,7 @@ TEST_F(SyncRebuildTest, TablesNotFullyListedAndHealsKeepTheirRows)
     owe({ref("s7", "students"), ref("h7", "holidays"), ref("c7", "school_classes")});
     // After a heal nothing is dropped; debts of undelivered records of fully listed tables settle.
     Json unidentified = serverPage();
-    unidentified["school_classes"] = {Json{{"encrypted_name", "x"}}};
+    unidentified["school_classes"] = Json::array({Json{{"encrypted_name", "x"}}});
     const RebuildCompletion healed =
         rebuild(RebuildCause::afterHeal, {unidentified, Json{{"holidays", Json::array()}}});
     EXPECT_EQ(healed.dropped, 0);

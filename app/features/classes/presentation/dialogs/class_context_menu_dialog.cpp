@@ -62,13 +62,13 @@ QCoro::Task<void> changeYear(QObject* context, Container& container, SchoolClass
 QList<ClassMenuEntry> classMenuEntries()
 {
     return {
-        {iconText(materialIcon("edit")), QStringLiteral("Klasse bearbeiten"), editClass},
-        {iconText(materialIcon("person_add")), QStringLiteral("Lernende hinzufügen"), addStudents, true},
-        {iconText(materialIcon("move_up")), QStringLiteral("Lernende übernehmen / vereinen"), transferStudents},
-        {iconText(materialIcon("merge")), QStringLiteral("Klasse mit anderer verschmelzen"), mergeClass},
-        {iconText(materialIcon("upgrade")), QStringLiteral("In ein Schuljahr übernehmen"), promoteClass},
-        {iconText(materialIcon("swap_horiz")), QStringLiteral("Schuljahr ändern"), changeYear},
-        {iconText(materialIcon("delete")), QStringLiteral("Klasse löschen"), showDeleteConfirmDialog, true, true},
+        {iconText(materialIcon<"edit">()), QStringLiteral("Klasse bearbeiten"), editClass},
+        {iconText(materialIcon<"person_add">()), QStringLiteral("Lernende hinzufügen"), addStudents, true},
+        {iconText(materialIcon<"move_up">()), QStringLiteral("Lernende übernehmen / vereinen"), transferStudents},
+        {iconText(materialIcon<"merge">()), QStringLiteral("Klasse mit anderer verschmelzen"), mergeClass},
+        {iconText(materialIcon<"upgrade">()), QStringLiteral("In ein Schuljahr übernehmen"), promoteClass},
+        {iconText(materialIcon<"swap_horiz">()), QStringLiteral("Schuljahr ändern"), changeYear},
+        {iconText(materialIcon<"delete">()), QStringLiteral("Klasse löschen"), showDeleteConfirmDialog, true, true},
     };
 }
 

@@ -101,7 +101,7 @@ bool ClassMergeModel::canMerge() const
 
 QString ClassMergeModel::mergeGlyph() const
 {
-    return iconText(materialIcon("merge"));
+    return iconText(materialIcon<"merge">());
 }
 
 void ClassMergeModel::merge(QObject* button)

@@ -136,7 +136,7 @@ QString PromoteClassesModel::submitLabel() const
 
 QString PromoteClassesModel::submitGlyph() const
 {
-    return iconText(materialIcon("upgrade"));
+    return iconText(materialIcon<"upgrade">());
 }
 
 void PromoteClassesModel::submit(QObject* button)

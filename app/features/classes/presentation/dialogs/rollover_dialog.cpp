@@ -32,7 +32,7 @@ QStringList RolloverDialogModel::paragraphs() const
 
 QString RolloverDialogModel::promoteGlyph() const
 {
-    return iconText(materialIcon("upgrade"));
+    return iconText(materialIcon<"upgrade">());
 }
 
 RolloverChoice rolloverAnswer(const std::optional<QVariant>& closedWith, bool canPromote)

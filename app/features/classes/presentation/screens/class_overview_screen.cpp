@@ -168,17 +168,17 @@ void ClassOverviewModel::setWindowWidth(qreal width)
 
 QString ClassOverviewModel::calendarGlyph() const
 {
-    return iconText(materialIcon("calendar_today"));
+    return iconText(materialIcon<"calendar_today">());
 }
 
 QString ClassOverviewModel::addGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 QString ClassOverviewModel::upgradeGlyph() const
 {
-    return iconText(materialIcon("upgrade"));
+    return iconText(materialIcon<"upgrade">());
 }
 
 void ClassOverviewModel::openClass(int index)
@@ -260,17 +260,17 @@ void ClassOverviewModel::followUnlinked()
 
 QString ClassOverviewModel::importGlyph() const
 {
-    return iconText(materialIcon("cloud_download"));
+    return iconText(materialIcon<"cloud_download">());
 }
 
 QString ClassOverviewModel::linkGlyph() const
 {
-    return iconText(materialIcon("link"));
+    return iconText(materialIcon<"link">());
 }
 
 QString ClassOverviewModel::linkOffGlyph() const
 {
-    return iconText(materialIcon("link_off"));
+    return iconText(materialIcon<"link_off">());
 }
 
 void ClassOverviewModel::importFromUntis()

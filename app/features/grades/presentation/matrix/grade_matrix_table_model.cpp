@@ -575,22 +575,22 @@ QString GradeMatrixTableModel::emptyMessage() const
 
 QString GradeMatrixTableModel::emptyGlyph() const
 {
-    return iconText(materialIcon("grid_on"));
+    return iconText(materialIcon<"grid_on">());
 }
 
 QString GradeMatrixTableModel::addGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 QString GradeMatrixTableModel::todayGlyph() const
 {
-    return iconText(materialIcon("edit_note"));
+    return iconText(materialIcon<"edit_note">());
 }
 
 QString GradeMatrixTableModel::warningGlyph() const
 {
-    return iconText(materialIcon("warning"));
+    return iconText(materialIcon<"warning">());
 }
 
 }  // namespace sorvantik

@@ -35,17 +35,17 @@ ChecklistManagerModel::ChecklistManagerModel(Container& container, QString class
 
 QString ChecklistManagerModel::editGlyph() const
 {
-    return iconText(materialIcon("edit"));
+    return iconText(materialIcon<"edit">());
 }
 
 QString ChecklistManagerModel::deleteGlyph() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 QString ChecklistManagerModel::addGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 const ChecklistEntity* ChecklistManagerModel::find(const QString& checklistId) const

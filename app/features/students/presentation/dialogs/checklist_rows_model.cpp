@@ -17,7 +17,7 @@ void ChecklistRowsModel::setChecklists(const QList<ChecklistEntity>& checklists)
         rows.append(
             Row{checklist.id,
                 {checklist.id, checklist.name, checklist.hidden,
-                 iconText(checklist.hidden ? materialIcon("visibility_off") : materialIcon("visibility")),
+                 iconText(checklist.hidden ? materialIcon<"visibility_off">() : materialIcon<"visibility">()),
                  checklist.hidden ? QStringLiteral("Spalte einblenden") : QStringLiteral("Spalte ausblenden")}});
     }
     setKeyedRows(std::move(rows));

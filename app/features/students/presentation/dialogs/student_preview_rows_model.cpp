@@ -18,7 +18,7 @@ void StudentPreviewRowsModel::setPlan(const QList<PlannedStudent>& students, boo
             Row{QString::number(rows.size()),
                 {(student.firstName + u' ' + student.lastName).trimmed(), student.isDuplicate,
                  student.isDuplicate && !includeDuplicates,
-                 student.isDuplicate ? iconText(materialIcon("info")) : iconText(materialIcon("check_circle"))}});
+                 student.isDuplicate ? iconText(materialIcon<"info">()) : iconText(materialIcon<"check_circle">())}});
     }
     setKeyedRows(std::move(rows));
 }

@@ -63,12 +63,12 @@ bool FurniturePaletteModel::canRotate() const
 
 QString FurniturePaletteModel::rotateIcon() const
 {
-    return iconText(materialIcon("rotate_right"));
+    return iconText(materialIcon<"rotate_right">());
 }
 
 QString FurniturePaletteModel::removeIcon() const
 {
-    return iconText(materialIcon("delete"));
+    return iconText(materialIcon<"delete">());
 }
 
 void FurniturePaletteModel::add(const QString& kind)

@@ -22,15 +22,15 @@ QString roomElementLabel(const QString& kind)
 QString roomElementIcon(const QString& kind)
 {
     if (kind == RoomElementType::board()) {
-        return iconText(materialIcon("check_box_outline_blank"));
+        return iconText(materialIcon<"check_box_outline_blank">());
     }
     if (kind == RoomElementType::door()) {
-        return iconText(materialIcon("door_front"));
+        return iconText(materialIcon<"door_front">());
     }
     if (kind == RoomElementType::window()) {
-        return iconText(materialIcon("window"));
+        return iconText(materialIcon<"window">());
     }
-    return iconText(materialIcon("chair"));
+    return iconText(materialIcon<"chair">());
 }
 
 void RoomElementLook::setKind(const QString& kind)

@@ -6,22 +6,22 @@ namespace sorvantik {
 
 QString SeatGlyphs::late() const
 {
-    return iconText(materialIcon("schedule"));
+    return iconText(materialIcon<"schedule">());
 }
 
 QString SeatGlyphs::homework() const
 {
-    return iconText(materialIcon("menu_book"));
+    return iconText(materialIcon<"menu_book">());
 }
 
 QString SeatGlyphs::material() const
 {
-    return iconText(materialIcon("backpack"));
+    return iconText(materialIcon<"backpack">());
 }
 
 QString SeatGlyphs::remove() const
 {
-    return iconText(materialIcon("cancel"));
+    return iconText(materialIcon<"cancel">());
 }
 
 }  // namespace sorvantik

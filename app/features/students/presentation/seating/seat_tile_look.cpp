@@ -77,7 +77,7 @@ SeatTileLook studentDeskLook(const DeskTileInputs& inputs)
     look.ticked = inputs.focusMode == SeatingFocusMode::customCheckbox && inputs.ticked;
     look.name = inputs.name;
     look.icon =
-        look.style == DeskStyle::pool ? iconText(materialIcon("drag_indicator")) : iconText(materialIcon("person"));
+        look.style == DeskStyle::pool ? iconText(materialIcon<"drag_indicator">()) : iconText(materialIcon<"person">());
     look.shadow = !inputs.interacting;
     look.liftedShadow = inputs.lifted;
     applyMetric(look, inputs.metricShown == SeatMetric::none ? std::nullopt : inputs.metric);

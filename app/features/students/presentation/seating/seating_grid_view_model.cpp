@@ -153,7 +153,7 @@ double SeatingGridViewModel::rowsHeight() const
 
 QString SeatingGridViewModel::emptyIcon() const
 {
-    return iconText(materialIcon("event_seat"));
+    return iconText(materialIcon<"event_seat">());
 }
 
 const StudentUIModel* SeatingGridViewModel::studentOf(const QString& id) const

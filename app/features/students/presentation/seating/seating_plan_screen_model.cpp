@@ -213,7 +213,7 @@ void SeatingPlanScreenModel::setPhone(bool phone)
 
 QString SeatingPlanScreenModel::viewToggleGlyph() const
 {
-    return compactGrid() ? iconText(materialIcon("zoom_out_map")) : iconText(materialIcon("grid_view"));
+    return compactGrid() ? iconText(materialIcon<"zoom_out_map">()) : iconText(materialIcon<"grid_view">());
 }
 
 QString SeatingPlanScreenModel::viewToggleTooltip() const
@@ -228,7 +228,7 @@ QString SeatingPlanScreenModel::focusTooltip() const
 
 QString SeatingPlanScreenModel::lockGlyph() const
 {
-    return editMode() ? iconText(materialIcon("lock_open")) : iconText(materialIcon("lock"));
+    return editMode() ? iconText(materialIcon<"lock_open">()) : iconText(materialIcon<"lock">());
 }
 
 QString SeatingPlanScreenModel::lockTooltip() const
@@ -244,37 +244,37 @@ bool SeatingPlanScreenModel::canLeave() const
 
 QString SeatingPlanScreenModel::backGlyph() const
 {
-    return iconText(materialIcon("arrow_back"));
+    return iconText(materialIcon<"arrow_back">());
 }
 
 QString SeatingPlanScreenModel::calendarGlyph() const
 {
-    return iconText(materialIcon("calendar_today"));
+    return iconText(materialIcon<"calendar_today">());
 }
 
 QString SeatingPlanScreenModel::focusGlyph() const
 {
-    return iconText(materialIcon("filter_list"));
+    return iconText(materialIcon<"filter_list">());
 }
 
 QString SeatingPlanScreenModel::viewOptionsGlyph() const
 {
-    return iconText(materialIcon("tune"));
+    return iconText(materialIcon<"tune">());
 }
 
 QString SeatingPlanScreenModel::resetGlyph() const
 {
-    return iconText(materialIcon("restart_alt"));
+    return iconText(materialIcon<"restart_alt">());
 }
 
 QString SeatingPlanScreenModel::emptyGlyph() const
 {
-    return iconText(materialIcon("group_off"));
+    return iconText(materialIcon<"group_off">());
 }
 
 QString SeatingPlanScreenModel::addGlyph() const
 {
-    return iconText(materialIcon("add"));
+    return iconText(materialIcon<"add">());
 }
 
 void SeatingPlanScreenModel::toggleEditMode()

@@ -79,11 +79,11 @@ QVariantList SeatingViewOptionsModel::orientationItems(double width) const
         QVariantMap{{QStringLiteral("value"), false},
                     {QStringLiteral("label"), iconsOnly ? QString() : QStringLiteral("Quer")},
                     {QStringLiteral("tooltip"), QStringLiteral("Querformat")},
-                    {QStringLiteral("icon"), iconText(materialIcon("stay_current_landscape"))}},
+                    {QStringLiteral("icon"), iconText(materialIcon<"stay_current_landscape">())}},
         QVariantMap{{QStringLiteral("value"), true},
                     {QStringLiteral("label"), iconsOnly ? QString() : QStringLiteral("Hoch")},
                     {QStringLiteral("tooltip"), QStringLiteral("Hochformat")},
-                    {QStringLiteral("icon"), iconText(materialIcon("stay_current_portrait"))}},
+                    {QStringLiteral("icon"), iconText(materialIcon<"stay_current_portrait">())}},
     };
 }
 

@@ -49,7 +49,7 @@ QList<StudentUIModel> UnplacedStudentsPoolModel::unplacedOf(const QList<StudentU
 
 QString UnplacedStudentsPoolModel::placeAllIcon() const
 {
-    return iconText(materialIcon("auto_awesome_mosaic"));
+    return iconText(materialIcon<"auto_awesome_mosaic">());
 }
 
 void UnplacedStudentsPoolModel::setClassId(const QString& classId)

@@ -387,7 +387,7 @@ TEST_F(StudentDetailScreenTest, EachFailingSourceShowsItsPanelAndItsRetryRefresh
         EXPECT_TRUE(shows("studentDetailError"));
         const std::map<Source, int> before = builds;
         clickSettled(QStringLiteral("retryButton"));
-        ASSERT_TRUE(test::waitUntil([&] { return builds[source] == before.at(source) + 1; }));
+        ASSERT_TRUE(test::waitUntil([&, &source = source] { return builds[source] == before.at(source) + 1; }));
         for (const auto& [other, count] : before) {
             if (other != source) {
                 EXPECT_EQ(builds[other], count) << "rebuilt: " << static_cast<int>(other);

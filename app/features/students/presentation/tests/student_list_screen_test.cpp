@@ -575,7 +575,7 @@ TEST_F(StudentListScreenTest, ATileShowsAChevronAndASwipeEachWay)
     QQuickItem* chevron = test::findItem(tile, QStringLiteral("studentChevron"));
     ASSERT_NE(chevron, nullptr);
     EXPECT_TRUE(chevron->isVisible());
-    EXPECT_EQ(chevron->property("glyph").toString(), iconText(materialIcon("chevron_right")));
+    EXPECT_EQ(chevron->property("glyph").toString(), iconText(materialIcon<"chevron_right">()));
     QObject* swipe = tile->property("swipe").value<QObject*>();
     ASSERT_NE(swipe, nullptr);
     EXPECT_NE(swipe->property("left").value<QObject*>(), nullptr) << "the swipe to the right grades the pupil";
@@ -692,7 +692,7 @@ TEST_F(StudentListScreenTest, TheFirstEscapeAfterADialogOfTheBarLeavesTheScreen)
     for (const auto& [opener, closer] : dialogs) {
         SCOPED_TRACE(opener);
         clickSettled(QString::fromLatin1(opener));
-        ASSERT_TRUE(sorvantik::test::waitUntil([&] { return shows(QString::fromLatin1(closer)); }));
+        ASSERT_TRUE(sorvantik::test::waitUntil([&, &closer = closer] { return shows(QString::fromLatin1(closer)); }));
         clickSettled(QString::fromLatin1(closer));
         ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("dialogBody")); }));
         view->render();

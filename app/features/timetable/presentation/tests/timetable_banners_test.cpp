@@ -87,18 +87,18 @@ QString shown(const std::optional<BannerSpec>& spec)
 QString iconName(const QString& icon)
 {
     const std::pair<const char*, char32_t> known[] = {
-        {"schedule", materialIcon("schedule")},
-        {"local_cafe", materialIcon("local_cafe")},
-        {"update", materialIcon("update")},
-        {"history", materialIcon("history")},
-        {"sync_problem", materialIcon("sync_problem")},
-        {"cloud_off", materialIcon("cloud_off")},
-        {"history_toggle_off", materialIcon("history_toggle_off")},
-        {"grid_off", materialIcon("grid_off")},
-        {"event_busy", materialIcon("event_busy")},
-        {"flight_takeoff", materialIcon("flight_takeoff")},
-        {"celebration", materialIcon("celebration")},
-        {"calendar_today", materialIcon("calendar_today")},
+        {"schedule", materialIcon<"schedule">()},
+        {"local_cafe", materialIcon<"local_cafe">()},
+        {"update", materialIcon<"update">()},
+        {"history", materialIcon<"history">()},
+        {"sync_problem", materialIcon<"sync_problem">()},
+        {"cloud_off", materialIcon<"cloud_off">()},
+        {"history_toggle_off", materialIcon<"history_toggle_off">()},
+        {"grid_off", materialIcon<"grid_off">()},
+        {"event_busy", materialIcon<"event_busy">()},
+        {"flight_takeoff", materialIcon<"flight_takeoff">()},
+        {"celebration", materialIcon<"celebration">()},
+        {"calendar_today", materialIcon<"calendar_today">()},
     };
     for (const auto& [name, codePoint] : known) {
         if (iconText(codePoint) == icon) {
