@@ -6,6 +6,7 @@
 #include "app/core/router/route_table.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/theme/app_fonts.h"
+#include "app/core/theme/glyph_warmup.h"
 #include "packages/core/app_error.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
@@ -80,6 +81,37 @@ void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
     });
 }
 
+// After the first frame, the letters of the app's texts are drawn once in every face of its type
+// scale, in one pixel below the root view, and taken away after that frame: the render thread
+// makes their glyphs (distance fields in a texture that grows with them) while the first screen
+// waits. Made in the first frames of the next screen instead, they held up those frames by tens
+// of milliseconds where no graphics card draws, and the main thread waited for them at sign-in.
+void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
+{
+    const std::shared_ptr<IFrameScheduler> frames = root.read(frameSchedulerProvider);
+    QQuickItem* content = view.contentItem();
+    frames->afterFrame(content, [&engine, &view, frames, content] {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Theme/GlyphWarmup.qml")));
+        QVariantList fonts;
+        for (const QFont& font : glyphWarmupFonts()) {
+            fonts.append(font);
+        }
+        auto* letters = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("fonts"), fonts}, {QStringLiteral("letters"), glyphWarmupLetters()}}));
+        if (letters == nullptr) {
+            AppLogger::warn(QStringLiteral("Wurzelansicht: Die Schriftzeichen ließen sich nicht vorzeichnen: ")
+                                + component.errorString(),
+                            LogArea::ui);
+            return;
+        }
+        letters->setParentItem(content);
+        if (QQuickItem* rootView = view.rootObject()) {
+            letters->stackBefore(rootView);
+        }
+        frames->afterFrame(letters, [letters] { letters->deleteLater(); });
+    });
+}
+
 }  // namespace
 
 void mountRootView(const Engine& engine, Container& root)
@@ -97,6 +129,7 @@ void mountRootView(const Engine& engine, Container& root)
     }
     scope->setContainer(&root);
     preloadSignedInPages(*engine.qml, root, scope);
+    warmGlyphCaches(*engine.qml, root, *engine.window);
 }
 
 }  // namespace sorvantik

@@ -76,6 +76,7 @@ AccountFormPage {
         placeholderText: login.emailLabel
         Accessible.name: login.emailLabel
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        readOnly: login.loading
         text: login.email
         onTextEdited: login.email = text
         // Enter is the keyboard's "next" here: on to the password, whatever the field makes of
@@ -93,6 +94,7 @@ AccountFormPage {
         echoMode: TextInput.Password
         passwordCharacter: "•"
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        readOnly: login.loading
         text: login.password
         onTextEdited: login.password = text
         onAccepted: login.submit()

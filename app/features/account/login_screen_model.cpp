@@ -165,10 +165,12 @@ void LoginScreenModel::submit()
     }
     // Ends the autofill context with saving requested.
     QGuiApplication::inputMethod()->commit();
+    // The form turns busy (read-only) as the sign-in starts, before the field is emptied: a read-only
+    // field's placeholder moves back at once, with no frames drawn beside the key derivation.
+    detach(auth->login(email, m_password), LogArea::auth, QStringLiteral("Anmeldung"));
     // The sign-in has the password now; the field keeps no copy of it.
-    const QString password = std::exchange(m_password, QString());
+    m_password = QString();
     Q_EMIT changed();
-    detach(auth->login(email, password), LogArea::auth, QStringLiteral("Anmeldung"));
 }
 
 void LoginScreenModel::forgotPassword()

@@ -14,15 +14,20 @@
 #include "tests/support/qml_view.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTimer>
 
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The libraries' QML types register themselves when their objects are linked; the app links
 // every area whole, a test binary only what it references.
@@ -183,6 +188,49 @@ TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
     files.sort();
     EXPECT_EQ(files, (QStringList{"ClassOverviewScreen.qml", "MainNavigationScreen.qml", "SettingsScreen.qml",
                                   "WorkAreaShell.qml"}));
+}
+
+// After the first frame, the letters of the app's texts are drawn once in every weight of its type
+// scale, below the root view, and taken away after that frame: nothing of them stays in the window.
+TEST_F(RootViewTest, TheLettersAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
+{
+    QQuickItem* content = view.contentItem();
+    QPointer<QQuickItem> letters;
+    bool seen = false;
+    bool belowTheRootView = false;
+    QList<int> weights;
+    // Looked at once it is in place, after the call that put it there.
+    const auto lookAt = [&] {
+        if (letters == nullptr) {
+            return;
+        }
+        const QList<QQuickItem*> children = content->childItems();
+        belowTheRootView = children.indexOf(letters) < children.indexOf(view.rootObject());
+        QList<QQuickItem*> items{letters};
+        while (!items.isEmpty()) {
+            QQuickItem* item = items.takeFirst();
+            items.append(item->childItems());
+            if (!item->property("text").toString().isEmpty()) {
+                weights.append(item->property("font").value<QFont>().weight());
+            }
+        }
+    };
+    // Gone with the test's locals.
+    QObject watch;
+    QObject::connect(content, &QQuickItem::childrenChanged, &watch, [&] {
+        for (QQuickItem* child : content->childItems()) {
+            if (!seen && child->objectName() == QLatin1String("glyphWarmup")) {
+                seen = true;
+                letters = child;
+                QTimer::singleShot(0, &watch, lookAt);
+            }
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return seen && !weights.isEmpty(); }));
+    EXPECT_TRUE(belowTheRootView);
+    std::sort(weights.begin(), weights.end());
+    EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700}));
+    EXPECT_TRUE(test::waitUntil([&] { return letters == nullptr; }));
 }
 
 }  // namespace

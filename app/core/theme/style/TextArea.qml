@@ -37,7 +37,11 @@ T.TextArea {
         color: control.activeFocus ? Theme.color.primary : control.placeholderTextColor
         elide: Text.ElideRight
         width: control.width - control.leftPadding - control.rightPadding
-        Behavior on y { NumberAnimation { duration: 120 } }
+        // As in a one-line field: no slide when the text of a read-only area is changed.
+        Behavior on y {
+            enabled: !control.readOnly
+            NumberAnimation { duration: 120 }
+        }
     }
 
     background: Rectangle {

@@ -27,6 +27,7 @@ T.TextField {
 
     Text {
         id: placeholder
+        objectName: "fieldLabel"
         x: control.leftPadding
         y: control.floating ? 6 : (control.height - height) / 2
         text: control.placeholderText
@@ -35,7 +36,13 @@ T.TextField {
         color: control.activeFocus ? Theme.color.primary : control.placeholderTextColor
         elide: Text.ElideRight
         width: control.width - control.leftPadding - control.rightPadding
-        Behavior on y { NumberAnimation { duration: 120 } }
+        // Slides as the teacher types or moves the focus; a read-only field's text is changed from
+        // outside (a busy form empties it) and its label moves at once: a slide would have the
+        // window drawn on every refresh for its length, on the cores the form's work needs.
+        Behavior on y {
+            enabled: !control.readOnly
+            NumberAnimation { duration: 120 }
+        }
     }
 
     background: Rectangle {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace sorvantik {
 namespace {
@@ -116,6 +117,43 @@ Column {
     ASSERT_TRUE(test::waitUntil([&] { return label->y() < inside && label->y() <= 6; }));
     EXPECT_TRUE(label->isVisible());
     EXPECT_LE(label->y() + label->height(), field->property("topPadding").toReal());
+}
+
+// A field's label slides as its text comes and goes; in a read-only field, whose text a busy form
+// changes (the sign-in empties the password as it takes it), it moves at once, so no frames are
+// drawn for it beside the form's work.
+TEST(StyleViewTest, AReadOnlyFieldMovesItsLabelWithoutASlide)
+{
+    test::QmlView qml;
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Column {
+    width: 400
+    TextField { objectName: "line"; width: 400; placeholderText: "Passwort"; text: "geheim" }
+    TextArea { objectName: "area"; width: 400; placeholderText: "Deine 12 Wörter"; text: "apfel" }
+}
+)")));
+    struct Case
+    {
+        const char* field;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{"line", false}, Case{"line", true}, Case{"area", false}, Case{"area", true}}) {
+        SCOPED_TRACE(std::string(c.field) + (c.readOnly ? " read-only" : " editable"));
+        QQuickItem* field = qml.find(QString::fromLatin1(c.field));
+        ASSERT_NE(field, nullptr);
+        QQuickItem* label = test::findItem(field, QStringLiteral("fieldLabel"));
+        ASSERT_NE(label, nullptr);
+        field->setProperty("readOnly", false);
+        field->setProperty("text", QStringLiteral("geheim"));
+        ASSERT_TRUE(test::waitUntil([&] { return label->y() == 6; }));
+        field->setProperty("readOnly", c.readOnly);
+        field->setProperty("text", QString());
+        // A slide starts where the label was; a move without one is over at once.
+        EXPECT_EQ(label->y() == 6, !c.readOnly);
+        EXPECT_TRUE(test::waitUntil([&] { return label->y() > 6; }));
+    }
 }
 
 // Lists scroll when dragged with the mouse, not only by touch.

@@ -6,9 +6,12 @@
 #include "packages/observability/fire_in_session.h"
 #include "app/features/account/tests/account_screen_fixture.h"
 
+#include <QCoroTimer>
 #include <QTest>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 void qml_register_types_Sorvantik_Account();
 void qml_register_types_Sorvantik_Providers();
@@ -91,14 +94,15 @@ TEST_F(AccountScreensViewTest, TypingThePasswordOpensTheLocalDatabaseBeforeTheSi
     EXPECT_FALSE(model()->property("loading").toBool());
 }
 
-// No account server: every request fails at once.
+// No account server: every request fails on the event loop's next turn, as a refused connection
+// does.
 class NoServerTransport final : public ApiTransport
 {
 public:
     QCoro::Task<ApiResponse> send(ApiRequest, std::chrono::milliseconds) override
     {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         throw HttpClientException(QStringLiteral("Keine Verbindung zum Server: kein Server im Test"));
-        co_return ApiResponse{};
     }
 };
 
@@ -160,6 +164,33 @@ TEST_F(AccountHandOverViewTest, PasswordsAndWordsLeaveTheirFieldsOnceHandedOver)
         EXPECT_TRUE(test::waitUntil([&] { return !model()->property("loading").toBool(); }, 5000));
         qobject_cast<ProviderScope*>(qml.root())->setContainer(nullptr);
     }
+}
+
+// The form turns read-only as the sign-in starts and only then lets go of the password: the field's
+// label moves back at once, with no frames drawn for a slide beside the key derivation. It takes
+// input again once the attempt has failed.
+TEST_F(AccountHandOverViewTest, SigningInTurnsTheFormReadOnlyBeforeThePasswordLeaves)
+{
+    showScreen("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
+    fill("loginEmail", QStringLiteral("lehrkraft@schule.de"));
+    fill("loginPassword", QStringLiteral("geheim123"));
+    QQuickItem* password = item("loginPassword");
+    auto* login = qobject_cast<LoginScreenModel*>(model());
+    ASSERT_NE(login, nullptr);
+    // Connected after the screen's bindings, so it sees the field as they left it.
+    std::optional<std::pair<bool, bool>> readOnlyWhenEmptied;
+    QObject::connect(login, &LoginScreenModel::changed, password, [&] {
+        if (!readOnlyWhenEmptied && password->property("text").toString().isEmpty()) {
+            readOnlyWhenEmptied.emplace(item("loginEmail")->property("readOnly").toBool(),
+                                        password->property("readOnly").toBool());
+        }
+    });
+    test::click(item("loginSubmit"));
+    EXPECT_EQ(readOnlyWhenEmptied, std::optional(std::pair(true, true)));
+    EXPECT_TRUE(test::waitUntil([&] { return !login->loading(); }, 5000));
+    EXPECT_FALSE(text("loginError").isEmpty());
+    EXPECT_FALSE(password->property("readOnly").toBool());
+    EXPECT_FALSE(item("loginEmail")->property("readOnly").toBool());
 }
 
 // Enter in the e-mail field goes on to the password, as the keyboard's next action; it signs in

@@ -25,11 +25,20 @@ namespace {
 const QString gradesLabel = QStringLiteral("grades");
 const FieldId absenceField = fieldIdOf<db::DailyStudentStatusesTable, &db::DailyStudentStatus::encryptedAbsenceType>();
 
+// A grade belongs to an assessment (and has its date) or to a day, never both: one part for each,
+// so each reaches its grades through an index. Asked by the day either one has, no index served and
+// a year of grades was read in full (tens of milliseconds on the database's worker as the week
+// first showed). The assessments, a few hundred a year, are read in full, their grades by the
+// assessment index (CROSS JOIN keeps that order).
 const QString coverageSql = QStringLiteral(
-    "SELECT 'note' AS art, s.class_id AS class_id, COALESCE(a.date, g.date) AS tag, g.student_id AS student_id, "
+    "SELECT 'note' AS art, s.class_id AS class_id, a.date AS tag, g.student_id AS student_id, "
     "NULL AS row_id, NULL AS cipher, 0 AS anzahl "
-    "FROM grades g JOIN students s ON s.id = g.student_id LEFT JOIN assessments a ON a.id = g.assessment_id "
-    "WHERE COALESCE(a.date, g.date) BETWEEN ?1 AND ?2 AND g.encrypted_value IS NOT NULL "
+    "FROM assessments a CROSS JOIN grades g ON g.assessment_id = a.id JOIN students s ON s.id = g.student_id "
+    "WHERE a.date BETWEEN ?1 AND ?2 AND g.encrypted_value IS NOT NULL "
+    "UNION ALL "
+    "SELECT 'note', s.class_id, g.date, g.student_id, NULL, NULL, 0 "
+    "FROM grades g JOIN students s ON s.id = g.student_id "
+    "WHERE g.date BETWEEN ?1 AND ?2 AND g.encrypted_value IS NOT NULL "
     "UNION ALL "
     "SELECT 'status', s.class_id, d.date, d.student_id, d.id, d.encrypted_absence_type, 0 "
     "FROM daily_student_statuses d JOIN students s ON s.id = d.student_id "
