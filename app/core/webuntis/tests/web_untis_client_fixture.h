@@ -72,7 +72,7 @@ public:
         test::waitFor(service.authenticate(kServer, kSchool, user, password));
     }
 
-    // The clock moves on; an idle logout that falls due runs (and is waited for).
+    // The clock moves on; an idle logout that falls due runs (waited for until its request arrives).
     void pass(std::chrono::seconds seconds)
     {
         m_clock->set(m_clock->now().plus(seconds));

@@ -189,7 +189,8 @@ TEST_F(WebUntisServiceTest, TheIdleLogoutWaitsForTheLastHolder)
     EXPECT_TRUE(service->hasSession());
     pass(std::chrono::seconds(1));
     EXPECT_EQ(methods().last(), QStringLiteral("logout"));
-    EXPECT_FALSE(service->hasSession());
+    // The session ends with the logout's answer, which may still be on its way.
+    EXPECT_TRUE(test::waitUntil([&] { return !service->hasSession(); }));
 }
 
 TEST_F(WebUntisServiceTest, AnExpiredSessionIsRenewedOnceSilently)
