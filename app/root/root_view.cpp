@@ -92,12 +92,8 @@ void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
     QQuickItem* content = view.contentItem();
     frames->afterFrame(content, [&engine, &view, frames, content] {
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Theme/GlyphWarmup.qml")));
-        QVariantList fonts;
-        for (const QFont& font : glyphWarmupFonts()) {
-            fonts.append(font);
-        }
         auto* letters = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("fonts"), fonts}, {QStringLiteral("letters"), glyphWarmupLetters()}}));
+            {{QStringLiteral("fonts"), glyphWarmupFonts()}, {QStringLiteral("letters"), glyphWarmupLetters()}}));
         if (letters == nullptr) {
             AppLogger::warn(QStringLiteral("Wurzelansicht: Die Schriftzeichen ließen sich nicht vorzeichnen: ")
                                 + component.errorString(),

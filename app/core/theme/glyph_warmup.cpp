@@ -2,24 +2,25 @@
 
 #include "app/core/theme/text_styles.h"
 
+#include <QFont>
+
 #include <algorithm>
 #include <vector>
 
 namespace sorvantik {
 
-QList<QFont> glyphWarmupFonts()
+QVariantList glyphWarmupFonts()
 {
+    QVariantList fonts;
     std::vector<int> weights;
     for (const TextStyle& style : appTextStyles) {
-        if (std::find(weights.begin(), weights.end(), style.weight) == weights.end()) {
-            weights.push_back(style.weight);
+        if (std::find(weights.begin(), weights.end(), style.weight) != weights.end()) {
+            continue;
         }
-    }
-    QList<QFont> fonts;
-    for (const int weight : weights) {
+        weights.push_back(style.weight);
         QFont font(QString::fromLatin1(appFontFamily.data(), qsizetype(appFontFamily.size())));
         font.setPixelSize(16);
-        font.setWeight(QFont::Weight(weight));
+        font.setWeight(QFont::Weight(style.weight));
         fonts.append(font);
     }
     return fonts;

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QFont>
-#include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace sorvantik {
 
 // What the window draws once after its first frame, so the render thread has the glyphs of the
 // app's texts before a screen needs them: the letters of its German texts in one font per weight
-// of the type scale (a glyph cache serves one face at every size).
-QList<QFont> glyphWarmupFonts();
+// of the type scale, as QFont values (a glyph cache serves one face at every size).
+QVariantList glyphWarmupFonts();
 QString glyphWarmupLetters();
 
 }  // namespace sorvantik
