@@ -76,7 +76,6 @@ AccountFormPage {
         placeholderText: login.emailLabel
         Accessible.name: login.emailLabel
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-        readOnly: login.loading
         text: login.email
         onTextEdited: login.email = text
         // Enter is the keyboard's "next" here: on to the password, whatever the field makes of

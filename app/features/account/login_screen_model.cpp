@@ -165,8 +165,9 @@ void LoginScreenModel::submit()
     }
     // Ends the autofill context with saving requested.
     QGuiApplication::inputMethod()->commit();
-    // The form turns busy (read-only) as the sign-in starts, before the field is emptied: a read-only
-    // field's placeholder moves back at once, with no frames drawn beside the key derivation.
+    // The password field turns read-only as the sign-in starts (loading), before it is emptied: a
+    // read-only field's label moves back at once, with no frames drawn beside the key derivation.
+    // (Only that field: each switch of a field's read-only state asks the clipboard for its text.)
     detach(auth->login(email, m_password), LogArea::auth, QStringLiteral("Anmeldung"));
     // The sign-in has the password now; the field keeps no copy of it.
     m_password = QString();

@@ -5,6 +5,7 @@
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/network/http_client_exception.h"
 #include "app/core/network/timeout_exception.h"
+#include "app/core/network/tls_ahead.h"
 #include "app/core/prefs/app_prefs.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
@@ -112,6 +113,7 @@ AuthService::AuthService(Container& container)
 void AuthService::prepareSignIn()
 {
     openDatabaseAhead(m_container.read(tableAccessProvider));
+    prepareTlsAhead();
 }
 
 QCoro::Task<LoginResult> AuthService::login(QString email, QString password, ExpectedAccount expected,

@@ -166,10 +166,10 @@ TEST_F(AccountHandOverViewTest, PasswordsAndWordsLeaveTheirFieldsOnceHandedOver)
     }
 }
 
-// The form turns read-only as the sign-in starts and only then lets go of the password: the field's
-// label moves back at once, with no frames drawn for a slide beside the key derivation. It takes
+// The password field turns read-only as the sign-in starts and only then lets go of the password:
+// its label moves back at once, with no frames drawn for a slide beside the key derivation. It takes
 // input again once the attempt has failed.
-TEST_F(AccountHandOverViewTest, SigningInTurnsTheFormReadOnlyBeforeThePasswordLeaves)
+TEST_F(AccountHandOverViewTest, SigningInTurnsThePasswordFieldReadOnlyBeforeThePasswordLeaves)
 {
     showScreen("LoginScreen { objectName: \"screen\"; anchors.fill: parent }");
     fill("loginEmail", QStringLiteral("lehrkraft@schule.de"));
@@ -178,19 +178,17 @@ TEST_F(AccountHandOverViewTest, SigningInTurnsTheFormReadOnlyBeforeThePasswordLe
     auto* login = qobject_cast<LoginScreenModel*>(model());
     ASSERT_NE(login, nullptr);
     // Connected after the screen's bindings, so it sees the field as they left it.
-    std::optional<std::pair<bool, bool>> readOnlyWhenEmptied;
+    std::optional<bool> readOnlyWhenEmptied;
     QObject::connect(login, &LoginScreenModel::changed, password, [&] {
         if (!readOnlyWhenEmptied && password->property("text").toString().isEmpty()) {
-            readOnlyWhenEmptied.emplace(item("loginEmail")->property("readOnly").toBool(),
-                                        password->property("readOnly").toBool());
+            readOnlyWhenEmptied = password->property("readOnly").toBool();
         }
     });
     test::click(item("loginSubmit"));
-    EXPECT_EQ(readOnlyWhenEmptied, std::optional(std::pair(true, true)));
+    EXPECT_EQ(readOnlyWhenEmptied, std::optional(true));
     EXPECT_TRUE(test::waitUntil([&] { return !login->loading(); }, 5000));
     EXPECT_FALSE(text("loginError").isEmpty());
     EXPECT_FALSE(password->property("readOnly").toBool());
-    EXPECT_FALSE(item("loginEmail")->property("readOnly").toBool());
 }
 
 // Enter in the e-mail field goes on to the password, as the keyboard's next action; it signs in
