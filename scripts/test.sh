@@ -20,9 +20,10 @@ fi
 chmod 0700 "$XDG_RUNTIME_DIR"
 cd "$BUILD_DIR"
 # One process per test folder (and the checks that every case lies in exactly one folder); the
-# entries of single cases, labelled "case", would run everything a second time.
+# entries of single cases, labelled "case", would run everything a second time. Three folders per
+# core: much of a folder's time is spent waiting for timers, servers and other threads.
 echo "Server-Tests auf SQLite: mit allen Tests (ctest)"
-ctest --output-on-failure -LE case -j "${SORVANTIK_JOBS:-$(nproc)}" --timeout 600
+ctest --output-on-failure -LE case -j "$((3 * ${SORVANTIK_JOBS:-$(nproc)}))" --timeout 600
 # The server suite once more on PostgreSQL, in a cluster of its own: the suites that reach the
 # server's storage.
 echo "Server-Tests auf PostgreSQL"

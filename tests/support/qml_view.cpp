@@ -1,10 +1,9 @@
 #include "tests/support/qml_view.h"
 
 #include "app/core/theme/app_fonts.h"
+#include "tests/support/wait_until.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -124,11 +123,7 @@ void QmlView::render()
     bool rendered = false;
     const auto connection = QObject::connect(&m_view, &QQuickWindow::frameSwapped, [&] { rendered = true; });
     m_view.update();
-    QElapsedTimer waited;
-    waited.start();
-    while (!rendered && waited.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    waitUntil([&] { return rendered; }, 2000);
     QObject::disconnect(connection);
 }
 
@@ -136,11 +131,7 @@ int QmlView::framesDuring(std::chrono::milliseconds period)
 {
     int frames = 0;
     const auto connection = QObject::connect(&m_view, &QQuickWindow::frameSwapped, [&] { ++frames; });
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < period.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    runEventsFor(static_cast<int>(period.count()));
     QObject::disconnect(connection);
     return frames;
 }

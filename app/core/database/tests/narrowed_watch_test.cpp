@@ -1,8 +1,7 @@
 #include "app/core/database/connection/row_reader.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/watch_guard.h"
-
-#include <QElapsedTimer>
+#include "tests/support/wait_until.h"
 
 #include <sqlite3.h>
 
@@ -11,15 +10,6 @@
 using namespace sorvantik;
 
 namespace {
-
-void settleUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
 
 const QString wholeSql = QStringLiteral("SELECT notes.rowid AS watch_rowid, notes.text FROM notes LEFT JOIN other "
                                         "ON other.id = notes.id WHERE notes.id < 100");
@@ -98,7 +88,7 @@ protected:
     {
         auto sink = std::make_unique<RunLog>(runs);
         auto stop = detail::startWatch(&db, SqlStatement(StatementKind::select, wholeSql), std::move(sink));
-        settleUntil([&] { return runs.size() == 1 && runs.first().contains(QStringLiteral("->")); });
+        test::waitUntil([&] { return runs.size() == 1 && runs.first().contains(QStringLiteral("->")); });
         return stop;
     }
 };
@@ -137,8 +127,8 @@ TEST_F(NarrowedWatchTest, OnlyAFewWrittenRowsOfTheFollowedTableNarrowTheReRun)
     for (const Case& c : cases) {
         runs.clear();
         test::waitFor(db.update(c.sql));
-        settleUntil([&] { return runs.size() == 1 && runs.first().contains(QStringLiteral("->")); },
-                    c.run.isEmpty() ? 200 : 3000);
+        test::waitUntil([&] { return runs.size() == 1 && runs.first().contains(QStringLiteral("->")); },
+                        c.run.isEmpty() ? 200 : 3000);
         EXPECT_EQ(runs, c.run.isEmpty() ? QStringList() : QStringList{c.run}) << c.name;
     }
     stop();
@@ -157,12 +147,12 @@ TEST_F(NarrowedWatchTest, ARolledBackWriteRunsNothingAndWritesAreReadInTheirOrde
         throw StateError(QStringLiteral("kaputt"));
     };
     EXPECT_THROW(test::waitFor(db.transaction(rolledBack)), StateError);
-    settleUntil([] { return false; }, 100);
+    test::runEventsFor(100);
     EXPECT_TRUE(runs.isEmpty());
 
     test::waitFor(db.update(QStringLiteral("UPDATE notes SET text = 'A' WHERE id = 1")));
     test::waitFor(db.update(QStringLiteral("UPDATE notes SET text = 'C' WHERE id = 3")));
-    settleUntil([&] { return runs.size() == 2 && runs.last().contains(QStringLiteral("->")); });
+    test::waitUntil([&] { return runs.size() == 2 && runs.last().contains(QStringLiteral("->")); });
     EXPECT_EQ(runs, (QStringList{"rows 1 -> 1:A", "rows 3 -> 3:C"}));
     stop();
 }

@@ -4,6 +4,7 @@
 #include "app/core/database/tests/schema_conformance_expected.h"
 #include "app/core/database/tests/schema_dump.h"
 #include "app/core/database/watch_guard.h"
+#include "tests/support/wait_until.h"
 
 #include <QSignalSpy>
 
@@ -156,11 +157,7 @@ TEST_F(SchemaTest, GuardedWatchOnAWalledFileDeliversOneErrorAndClosesForEachList
     };
     const Subscription one = listen(first);
     const Subscription two = listen(second);
-    QElapsedTimer timer;
-    timer.start();
-    while (!(first.done && second.done) && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    test::waitUntil([&] { return first.done && second.done; }, 5000);
     for (const Heard* heard : {&first, &second}) {
         EXPECT_EQ(heard->data, 0);
         ASSERT_EQ(heard->errors.size(), 1);

@@ -5,8 +5,7 @@
 #include "packages/schema/school_classes_table.h"
 #include "packages/schema/untis_lessons_table.h"
 #include "packages/schema/web_untis_mappings_table.h"
-
-#include <QElapsedTimer>
+#include "tests/support/wait_until.h"
 
 using namespace sorvantik;
 using namespace sorvantik::db;
@@ -104,17 +103,10 @@ TEST_F(SchemaViewTest, DeletingALinkedClassReRunsAWatchOverTheView)
     QList<qsizetype> heard;
     const auto subscription = watchRowsGuarded(db, QStringLiteral("SELECT * FROM mapped_untis_lessons_view"))
                                   .listen([&](const SqlRows& rows) { heard.append(rows.size()); });
-    const auto settle = [&](qsizetype events) {
-        QElapsedTimer timer;
-        timer.start();
-        while (heard.size() < events && timer.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-    };
-    settle(1);
+    test::waitUntil([&] { return heard.size() >= 1; }, 3000);
 
     test::waitFor(db.remove(QStringLiteral("DELETE FROM school_classes WHERE id = 'c2'")));
-    settle(2);
+    test::waitUntil([&] { return heard.size() >= 2; }, 3000);
 
     EXPECT_EQ(heard, (QList<qsizetype>{2, 1}));
 }

@@ -2,8 +2,7 @@
 #include "app/core/database/tables/sync_mutations_log_table.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/database/watch_guard.h"
-
-#include <QElapsedTimer>
+#include "tests/support/wait_until.h"
 
 #include <functional>
 
@@ -25,19 +24,10 @@ struct Heard
     }
 };
 
-void settleUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 // Long enough for a re-run that should not happen to show up.
 void settleQuietly()
 {
-    settleUntil([] { return false; }, 150);
+    test::runEventsFor(150);
 }
 
 QString firstNumber(const SqlRows& rows)
@@ -73,12 +63,12 @@ TEST_F(WatchTest, ReRunsAfterACommitThatTouchedItsTableAndNotAfterARollback)
     Heard heard;
     const auto sub =
         heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
-    settleUntil([&] { return heard.events.size() == 1; });
+    test::waitUntil([&] { return heard.events.size() == 1; });
     EXPECT_EQ(heard.events, QStringList{"0"});
 
     auto add = [](DbScope& scope) { return insertNote(scope, QStringLiteral("committed")); };
     test::waitFor(db.transaction(add));
-    settleUntil([&] { return heard.events.size() == 2; });
+    test::waitUntil([&] { return heard.events.size() == 2; });
     EXPECT_EQ(heard.events, (QStringList{"0", "1"}));
 
     auto addThenFail = [](DbScope& scope) -> QCoro::Task<void> {
@@ -100,15 +90,15 @@ TEST_F(WatchTest, TablesWrittenByTriggersViewsAndWholeTableDeletesCount)
         log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
     const auto subView =
         view.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM long_notes")), firstNumber);
-    settleUntil([&] { return log.events.size() == 1 && view.events.size() == 1; });
+    test::waitUntil([&] { return log.events.size() == 1 && view.events.size() == 1; });
 
     test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('lange Notiz')")));
-    settleUntil([&] { return log.events.size() == 2 && view.events.size() == 2; });
+    test::waitUntil([&] { return log.events.size() == 2 && view.events.size() == 2; });
     EXPECT_EQ(log.events, (QStringList{"0", "1"}));
     EXPECT_EQ(view.events, (QStringList{"0", "1"}));
 
     test::waitFor(db.remove(QStringLiteral("DELETE FROM log")));
-    settleUntil([&] { return log.events.size() == 3; });
+    test::waitUntil([&] { return log.events.size() == 3; });
     EXPECT_EQ(log.events, (QStringList{"0", "1", "0"}));
 }
 
@@ -119,12 +109,12 @@ TEST_F(WatchTest, AFailingRunIsAnErrorEventAndTheWatchGoesOn)
     Heard heard;
     const auto sub = heard.listenTo<SqlRows>(
         watchRowsGuarded(db, QStringLiteral("SELECT json_extract(text, '$.a') FROM notes ORDER BY id")), firstNumber);
-    settleUntil([&] { return heard.events.size() == 1; });
+    test::waitUntil([&] { return heard.events.size() == 1; });
 
     test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('kein JSON')")));
-    settleUntil([&] { return heard.events.size() == 2; });
+    test::waitUntil([&] { return heard.events.size() == 2; });
     test::waitFor(db.remove(QStringLiteral("DELETE FROM notes WHERE text = 'kein JSON'")));
-    settleUntil([&] { return heard.events.size() == 3; });
+    test::waitUntil([&] { return heard.events.size() == 3; });
     EXPECT_EQ(heard.events, (QStringList{"1", "error", "1"}));
 }
 
@@ -143,10 +133,10 @@ TEST_F(WatchTest, WatchesOfOneCommitReReadTogetherEachWithItsOwnOutcome)
         watchRowsGuarded(db, QStringLiteral("SELECT json_extract(text, '$.a') FROM notes ORDER BY id")), firstNumber);
     const auto subLog =
         log.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM log")), firstNumber);
-    settleUntil([&] { return count.events.size() == 1 && json.events.size() == 1 && log.events.size() == 1; });
+    test::waitUntil([&] { return count.events.size() == 1 && json.events.size() == 1 && log.events.size() == 1; });
 
     test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (text) VALUES ('kein JSON')")));
-    settleUntil([&] { return count.events.size() == 2 && json.events.size() == 2 && log.events.size() == 2; });
+    test::waitUntil([&] { return count.events.size() == 2 && json.events.size() == 2 && log.events.size() == 2; });
     test::waitFor(db.insert(QStringLiteral("INSERT INTO other DEFAULT VALUES")));
     settleQuietly();
     EXPECT_EQ(count.events, (QStringList{"1", "2"}));
@@ -169,12 +159,12 @@ TEST_F(WatchTest, TypedWatchesMapRowsAndCheckTheRowCount)
     const auto subMaybe = maybe.listenTo<std::optional<QString>>(
         watchSingleOrNullGuarded(db, QStringLiteral("SELECT text FROM notes WHERE id = ?"), {qint64(1)}, text),
         [](const std::optional<QString>& t) { return t.value_or(QStringLiteral("none")); });
-    settleUntil([&] { return all.events.size() == 1 && single.events.size() == 1 && maybe.events.size() == 1; });
+    test::waitUntil([&] { return all.events.size() == 1 && single.events.size() == 1 && maybe.events.size() == 1; });
 
     test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (id, text) VALUES (1, 'a')")));
-    settleUntil([&] { return all.events.size() == 2 && single.events.size() == 2 && maybe.events.size() == 2; });
+    test::waitUntil([&] { return all.events.size() == 2 && single.events.size() == 2 && maybe.events.size() == 2; });
     test::waitFor(db.insert(QStringLiteral("INSERT INTO notes (id, text) VALUES (2, 'b')")));
-    settleUntil([&] { return all.events.size() == 3 && single.events.size() == 3 && maybe.events.size() == 3; });
+    test::waitUntil([&] { return all.events.size() == 3 && single.events.size() == 3 && maybe.events.size() == 3; });
 
     EXPECT_EQ(all.events, (QStringList{"", "a", "a+b"}));
     EXPECT_EQ(single.events, (QStringList{"error", "a", "error"}));
@@ -208,18 +198,18 @@ TEST_F(WatchTest, TableWatchesBuildTheTablesRowsOnTheWorkerAsItsMappingDoes)
     const auto heardAll = [&](qsizetype count) {
         return onWorker.events.size() == count && onMain.events.size() == count && keyOnly.events.size() == count;
     };
-    settleUntil([&] { return heardAll(1); });
+    test::waitUntil([&] { return heardAll(1); });
 
     test::waitFor(
         db.insert(QStringLiteral("INSERT INTO local_prefs (key, value) VALUES ('b', 'zwei'), ('a', 'eins')")));
-    settleUntil([&] { return heardAll(2); });
+    test::waitUntil([&] { return heardAll(2); });
     auto changeThenFail = [](DbScope& scope) -> QCoro::Task<void> {
         co_await scope.update(QStringLiteral("UPDATE local_prefs SET value = 'weg'"));
         throw StateError(QStringLiteral("kaputt"));
     };
     EXPECT_THROW(test::waitFor(db.transaction(changeThenFail)), StateError);
     test::waitFor(db.update(QStringLiteral("UPDATE local_prefs SET value = 'drei' WHERE key = 'a'")));
-    settleUntil([&] { return heardAll(3); });
+    test::waitUntil([&] { return heardAll(3); });
     settleQuietly();
     test::waitFor(db.close());
 
@@ -248,7 +238,7 @@ TEST_F(WatchTest, RowsBuiltOnTheWorkerMapEveryKindOfColumnAndStayWithTheListener
     const auto heardAll = [&](qsizetype count) {
         return onWorker.size() == count && onMain.size() == count && asRows.size() == count;
     };
-    settleUntil([&] { return heardAll(1); });
+    test::waitUntil([&] { return heardAll(1); });
 
     constexpr int kRuns = 4;
     for (int i = 0; i < kRuns; ++i) {
@@ -262,7 +252,7 @@ TEST_F(WatchTest, RowsBuiltOnTheWorkerMapEveryKindOfColumnAndStayWithTheListener
             filled ? QStringLiteral("failed") : QStringLiteral("pending"), qint64(i),
             filled ? SqlValue(qint64(1'800'000'000 + i)) : SqlValue(nullptr),
             filled ? SqlValue(QStringLiteral("Zeitüberschreitung")) : SqlValue(nullptr)));
-        settleUntil([&] { return heardAll(i + 2); });
+        test::waitUntil([&] { return heardAll(i + 2); });
     }
     test::waitFor(db.close());
 
@@ -297,7 +287,7 @@ TEST_F(WatchTest, ClosingTheDatabaseEndsItsWatches)
     Heard heard;
     const auto sub =
         heard.listenTo<SqlRows>(watchRowsGuarded(db, QStringLiteral("SELECT COUNT(*) FROM notes")), firstNumber);
-    settleUntil([&] { return heard.events.size() == 1; });
+    test::waitUntil([&] { return heard.events.size() == 1; });
     test::waitFor(db.close());
     EXPECT_EQ(heard.events, (QStringList{"0", "done"}));
 }

@@ -3,7 +3,6 @@
 
 #include "tests/support/manual_clock.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include "tests/support/wait_until.h"
@@ -80,10 +79,6 @@ TEST(CurrentTimeNotifierTest, DisposalStopsTheTimers)
         notifier = container.notifier(currentTimeProvider);
     }
     clock->setLocal(local(2024, 9, 1, 10, 1, 0, 0));
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 100) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    test::runEventsFor(100);
     EXPECT_EQ(notifier->state(), local(2024, 9, 1, 10, 0, 59, 990));
 }

@@ -1,8 +1,6 @@
 #include "app/core/update/sw_update_notice_model.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +12,6 @@ struct SignalReset
 {
     ~SignalReset() { swUpdateSignal().setValue(false); }
 };
-
-void runFor(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
 
 }  // namespace
 
@@ -51,10 +40,10 @@ TEST(SwUpdateNoticeModelTest, ShowsTheBarInASessionAndReloadsWithoutOne)
     // The session ends while the bar shows: reload half a second later unless it came back.
     inSession.setSessionOpen(false);
     inSession.setSessionOpen(true);
-    runFor(SwUpdateNoticeModel::kSessionEndDelayMs + 150);
+    test::runEventsFor(SwUpdateNoticeModel::kSessionEndDelayMs + 150);
     EXPECT_EQ(reloads, 0);
     inSession.setSessionOpen(false);
-    runFor(SwUpdateNoticeModel::kSessionEndDelayMs + 150);
+    test::runEventsFor(SwUpdateNoticeModel::kSessionEndDelayMs + 150);
     EXPECT_EQ(reloads, 1);
 
     // A notice made after the signal was raised handles it at once.

@@ -7,9 +7,9 @@
 #include "app/core/session/tests/session_fixture.h"
 #include "app/core/time/time_providers.h"
 #include "packages/crypto/data_encryption_service.h"
+#include "tests/support/wait_until.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <functional>
@@ -173,12 +173,12 @@ protected:
         delivery->picked = file;
         auto importing = service()->importDatabase(acceptUnsynced);
         // The old session goes after the frame, the reopened one is there at once.
-        QElapsedTimer waited;
-        waited.start();
-        while (!importing.isReady() && waited.elapsed() < 30000) {
-            frames->endFrame();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        test::waitUntil(
+            [&] {
+                frames->endFrame();
+                return importing.isReady();
+            },
+            30000);
         return test::waitFor(std::move(importing));
     }
     bool incomingLeft() const
