@@ -55,11 +55,15 @@ class SchoolYearDatesSource final : public IWebUntisSync
 public:
     std::optional<UntisSchoolYearDates> dates;
     QList<int> asked;
+    // While held, no answer comes: the dialog can be seen busy however slowly the test runs.
+    bool held = false;
 
     QCoro::Task<std::optional<UntisSchoolYearDates>> fetchSchoolYearDates(int startYear) override
     {
         asked.append(startYear);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        do {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        } while (held);
         co_return dates;
     }
     QCoro::Task<UntisSyncResult> syncTeacherTimetable(bool, std::optional<CalendarDay>) override
@@ -177,9 +181,11 @@ TEST_F(SchoolYearSettingsDialogTest, FromWebUntisFillsTheFirstAndLastDayAndStore
     EXPECT_EQ(model->untisLabel(), QStringLiteral("Aus WebUntis"));
 
     // Not reachable or not configured: the form stays.
+    untis->held = true;
     test::click(button);
     EXPECT_TRUE(model->importing());
     EXPECT_FALSE(button->isVisible());
+    untis->held = false;
     ASSERT_TRUE(test::waitUntil(
         [&] { return toastText() == QStringLiteral("WebUntis nicht erreichbar oder nicht konfiguriert."); }));
     EXPECT_FALSE(model->importing());

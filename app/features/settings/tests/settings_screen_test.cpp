@@ -516,10 +516,13 @@ TEST_F(SettingsScreenTest, TheLicencesRowOpensThePageWithQtLastAndItsBackButtonR
     test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(titled(QStringLiteral("licenseTitle")));
     EXPECT_EQ(item(QStringLiteral("licenseTitle"))->property("text"), QStringLiteral("Open-Source-Lizenzen"));
-    const std::optional<QString> version = appVersion();
-    EXPECT_EQ(item(QStringLiteral("licenseVersion"))->property("text"),
-              version ? QStringLiteral("Sorvantik · Version ") + *version : QStringLiteral("Sorvantik"));
+    // The rest of the page comes in later slices.
     ASSERT_TRUE(settled());
+    const std::optional<QString> version = appVersion();
+    QQuickItem* versionLine = item(QStringLiteral("licenseVersion"));
+    ASSERT_NE(versionLine, nullptr);
+    EXPECT_EQ(versionLine->property("text"),
+              version ? QStringLiteral("Sorvantik · Version ") + *version : QStringLiteral("Sorvantik"));
     test::click(item(QStringLiteral("licenseBack")));
     ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("licenseTitle")) == nullptr; }));
     EXPECT_EQ(router->location(), QStringLiteral("/dashboard"));
