@@ -372,6 +372,7 @@ TEST_F(TimetableScreenSaturdayTest, OnASaturdayTabEntersAtTheNextMondaysFirstPer
     storeLessons();
     showScreen();
     EXPECT_EQ(range(), QStringLiteral("22.9. - 26.9."));
+    ASSERT_TRUE(showsItem("desktopGridView"));
     ASSERT_TRUE(test::waitUntil([&] { return find("freeSlot 1 1") != nullptr; }));
     qml->root()->forceActiveFocus();
     ASSERT_TRUE(tabTo("freeSlot 1 1"));
