@@ -130,6 +130,38 @@ Tombstones tombstonesIn(const SyncRecordJson& response)
     return tombstones;
 }
 
+// Whether the page would write nothing: every member the import reads (the conflict inbox, each
+// table's rows and tombstones, the re-fetched ids) is absent or an empty list. A member of the wrong
+// kind is left to the import, which fails the page on it.
+bool carriesNothing(const SyncRecordJson& response)
+{
+    if (!response.is_object()) {
+        return false;
+    }
+    const auto absentOrEmpty = [&response](const std::string& name) {
+        const auto member = response.find(name);
+        return member == response.end() || (member->is_array() && member->empty());
+    };
+    if (!absentOrEmpty("conflicts")) {
+        return false;
+    }
+    for (const SyncTable& table : syncContract()) {
+        const std::string name = table.name.toStdString();
+        if (!absentOrEmpty(name) || !absentOrEmpty("deleted_" + name)) {
+            return false;
+        }
+    }
+    const auto refetched = response.find("refetched");
+    if (refetched == response.end() || refetched->is_null()) {
+        return true;
+    }
+    if (!refetched->is_object()) {
+        return false;
+    }
+    return std::all_of(refetched->begin(), refetched->end(),
+                       [](const SyncRecordJson& ids) { return ids.is_array() && ids.empty(); });
+}
+
 std::map<QString, QList<QString>> sortedLists(const IdSets& sets)
 {
     std::map<QString, QList<QString>> lists;
@@ -226,6 +258,11 @@ void SyncDataProcessor::reportDefect(const QString& table, const QString& kind, 
 QCoro::Task<ImportReport> SyncDataProcessor::processResponse(SyncRecordJson response, Instant serverTime)
 {
     const std::shared_ptr<SyncDataProcessor> self = shared_from_this();
+    // The usual answer when nothing changed elsewhere opens no write: the import's transaction holds
+    // the connection for a turn of the main thread per statement, and every read waits behind it.
+    if (carriesNothing(response)) {
+        co_return ImportReport();
+    }
     const auto page = std::make_shared<Page>();
     page->serverTime = serverTime;
     const auto decrypted = std::make_shared<SyncRecordJson>();

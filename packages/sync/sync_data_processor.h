@@ -56,7 +56,8 @@ public:
     explicit SyncDataProcessor(Ports ports);
 
     // The caller's page stays as it is; the steps work on the worker's decrypted copy. A section
-    // of the wrong type fails the page as a whole.
+    // of the wrong type fails the page as a whole. A page without conflicts, rows, tombstones or
+    // re-fetched ids opens no import.
     QCoro::Task<ImportReport> processResponse(SyncRecordJson response, Instant serverTime);
     // The newest clock the raw page carries (field clocks and tombstones); none without any.
     std::optional<QString> highestClockIn(const SyncRecordJson& response) const;

@@ -12,6 +12,12 @@ AppPrefs::AppPrefs(std::shared_ptr<KeyValueStore> store)
 {
 }
 
+bool AppPrefs::holds(const QVariantMap& values, const QString& key, const QVariant& value)
+{
+    const auto found = values.constFind(key);
+    return found != values.cend() && found->typeId() == value.typeId() && *found == value;
+}
+
 void AppPrefs::throwTypeMismatch(const QString& key)
 {
     throw StateError(QStringLiteral("Einstellung %1 hat einen anderen Werttyp als erwartet.").arg(key));
@@ -40,6 +46,12 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
                 "Kein Prefs-Werttyp – erlaubt sind String, bool, int. Neuen Typ in AppPrefs.write ergänzen."),
             QStringLiteral("value"));
     }
+    // The value the store already holds, with no other change of the key since: nothing to write.
+    // A sign-in of the same account stores its address and flags again, each a file write with its
+    // flush that the sign-in waited for.
+    if (holds(m_values, key, value) && holds(m_stored, key, value)) {
+        co_return;
+    }
     m_values.insert(key, value);
     const quint64 generation = ++m_generation[key];
 
@@ -60,6 +72,9 @@ QCoro::Task<void> AppPrefs::writeValue(QString key, QVariant value)
 
 QCoro::Task<void> AppPrefs::removeValue(QString key)
 {
+    if (!m_values.contains(key) && !m_stored.contains(key)) {
+        co_return;
+    }
     m_values.remove(key);
     const quint64 generation = ++m_generation[key];
 

@@ -17,7 +17,8 @@ namespace sorvantik {
 // The only door to the platform key-value store. Values are kept in memory after loading, so
 // reads are immediate; a write changes the memory copy at once and completes when the store has
 // answered. A write or removal the store refuses is undone in memory, so nothing claims a value
-// the store does not hold.
+// the store does not hold. Writing the value the store holds, or removing a key it lacks, while no
+// other change of the key is on its way, completes at once without asking the store.
 class AppPrefs
 {
 public:
@@ -53,6 +54,7 @@ public:
 private:
     QVariant rawValue(const QString& key) const { return m_values.value(key); }
     [[noreturn]] static void throwTypeMismatch(const QString& key);
+    static bool holds(const QVariantMap& values, const QString& key, const QVariant& value);
     QCoro::Task<void> writeValue(QString key, QVariant value);
     QCoro::Task<void> removeValue(QString key);
     QCoro::Task<void> mintDeviceIdentity();

@@ -4,8 +4,10 @@ namespace sorvantik {
 
 void RootScopedViewModel::componentComplete()
 {
-    ViewModel::componentComplete();
-    ProviderScope* outermost = scope();
+    // The outermost scope is found before any watch starts: watching first in the nearest scope of a
+    // session container would build the shell's root services there, which refuse it with an error
+    // and its stack each, on every sign-in.
+    ProviderScope* outermost = scope() != nullptr ? scope() : ProviderScope::of(parent());
     while (outermost != nullptr) {
         ProviderScope* outer = ProviderScope::of(outermost->parentItem());
         if (outer == nullptr) {
@@ -13,9 +15,12 @@ void RootScopedViewModel::componentComplete()
         }
         outermost = outer;
     }
-    if (outermost != nullptr && outermost != scope()) {
-        setScope(outermost);
+    if (outermost == nullptr) {
+        // Nothing to follow: the base says so loudly.
+        ViewModel::componentComplete();
+        return;
     }
+    setScope(outermost);
 }
 
 }  // namespace sorvantik

@@ -230,3 +230,61 @@ TEST(AppPrefsTest, TwoRefusedWritesInFlightLeaveTheStoredValue)
     // Neither value reached the store, so memory must not claim the first one either.
     EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
 }
+
+TEST(AppPrefsTest, OnlyAChangeOfWhatTheStoreHoldsReachesIt)
+{
+    // Counts what reaches the store.
+    class CountingStore final : public InMemoryKeyValueStore
+    {
+    public:
+        QCoro::Task<bool> set(QString key, QVariant value) override
+        {
+            ++calls;
+            auto setting = InMemoryKeyValueStore::set(std::move(key), std::move(value));
+            co_return co_await std::move(setting);
+        }
+        QCoro::Task<bool> remove(QString key) override
+        {
+            ++calls;
+            auto removing = InMemoryKeyValueStore::remove(std::move(key));
+            co_return co_await std::move(removing);
+        }
+        int calls = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<QCoro::Task<void>(AppPrefs&)> change;
+        int calls;
+    };
+    const QList<Case> cases{
+        {"the same text", [](AppPrefs& p) { return p.write(PrefKeys::lastLoggedInUser, QStringLiteral("a@b.de")); }, 0},
+        {"the same flag", [](AppPrefs& p) { return p.write(PrefKeys::onboardingCompleted, true); }, 0},
+        {"another text", [](AppPrefs& p) { return p.write(PrefKeys::lastLoggedInUser, QStringLiteral("c@d.de")); }, 1},
+        {"another flag", [](AppPrefs& p) { return p.write(PrefKeys::onboardingCompleted, false); }, 1},
+        {"a flag over its text", [](AppPrefs& p) { return p.write(PrefKeys::lockEnabled, true); }, 1},
+        {"a new key", [](AppPrefs& p) { return p.write(PrefKeys::themeColor, QStringLiteral("FF000000")); }, 1},
+        {"removing a stored key", [](AppPrefs& p) { return p.remove(PrefKeys::onboardingCompleted); }, 1},
+        {"removing an absent key", [](AppPrefs& p) { return p.remove(PrefKeys::themeColor); }, 0},
+    };
+    for (const Case& c : cases) {
+        auto store = std::make_shared<CountingStore>();
+        store->values = {{"last_logged_in_user", QStringLiteral("a@b.de")},
+                         {"onboarding_completed", true},
+                         {"lock_enabled", QStringLiteral("true")}};
+        AppPrefs prefs(store);
+        test::waitFor(c.change(prefs));
+        EXPECT_EQ(store->calls, c.calls) << c.name;
+    }
+
+    // The stored value written again while another change is on its way: it must land after that one.
+    auto slow = std::make_shared<SlowStore>();
+    slow->values.insert("app_theme_mode", QStringLiteral("dark"));
+    AppPrefs prefs(slow);
+    auto away = prefs.write(PrefKeys::appThemeMode, QStringLiteral("light"));
+    auto back = prefs.write(PrefKeys::appThemeMode, QStringLiteral("dark"));
+    test::waitFor(std::move(away));
+    test::waitFor(std::move(back));
+    EXPECT_EQ(slow->values.value("app_theme_mode").toString(), "dark");
+    EXPECT_EQ(prefs.read(PrefKeys::appThemeMode), QStringLiteral("dark"));
+}

@@ -12,6 +12,7 @@
 #include "packages/core/app_error.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/observability/tests/recording_reporter.h"
+#include "packages/sync/compute_offload.h"
 #include "packages/sync/parsed_hlc.h"
 #include "packages/sync/sync_field_crypto.h"
 #include "packages/sync/sync_conflict.h"
@@ -572,6 +573,73 @@ public:
     QPromise<void> gate;
     bool running = false;
 };
+
+// Counts the imports it runs for the database's own write scope.
+class CountingWriteScope final : public SyncWriteScope
+{
+public:
+    explicit CountingWriteScope(std::shared_ptr<AppDatabase> database)
+        : m_inner(std::move(database))
+    {
+    }
+    QCoro::Task<void> runImport(std::function<QCoro::Task<void>(SyncImportScope&)> apply,
+                                std::function<QCoro::Task<void>()> prepare) override
+    {
+        ++imports;
+        return m_inner.runImport(std::move(apply), std::move(prepare));
+    }
+    int imports = 0;
+
+private:
+    DbSyncWriteScope m_inner;
+};
+
+TEST_F(SyncDataProcessorTest, OnlyAPageThatCarriesSomethingOpensAnImport)
+{
+    const auto scope = std::make_shared<CountingWriteScope>(db());
+    SyncDataProcessor::Ports ports{std::make_shared<DbSyncStore>(db()),
+                                   std::make_shared<DbSyncOutbox>(db()),
+                                   clocks,
+                                   scope,
+                                   std::make_shared<ComputeOffload>(),
+                                   encryption,
+                                   std::make_shared<DbSyncConflictAck>(db()),
+                                   debts,
+                                   notices,
+                                   kBuild};
+    const auto counted = std::make_shared<SyncDataProcessor>(ports);
+    const Json conflict{{"seq", 4},          {"table_name", "students"}, {"record_id", "s1"}, {"unit", "seat"},
+                        {"lost_clock", "a"}, {"winner_clock", "b"},      {"kind", "update"}};
+    const QList<std::tuple<const char*, Json, int>> cases{
+        {"no member", Json::object(), 0},
+        {"empty lists and other members",
+         Json{{"watermark", "e1:1"},
+              {"server_timestamp", "2026-03-01T00:00:00.000Z"},
+              {"conflicts", Json::array()},
+              {"students", Json::array()},
+              {"deleted_grades", Json::array()},
+              {"refetched", Json{{"grades", Json::array()}}}},
+         0},
+        {"refetched null", Json{{"refetched", nullptr}}, 0},
+        {"a row", Json{{"school_classes", Json::array({wire("school_classes", classRow("c1"))})}}, 1},
+        {"a tombstone", Json{{"deleted_students", Json::array({Json{{"id", "s9"}, {"hlc", hlc(2).toStdString()}}})}},
+         1},
+        {"a conflict", Json{{"conflicts", Json::array({conflict})}}, 1},
+        {"a re-fetched id", Json{{"refetched", Json{{"grades", Json::array({"g9"})}}}}, 1},
+        {"a section of the wrong kind", Json{{"students", Json::object()}}, 1},
+    };
+    for (const auto& [name, page, imports] : cases) {
+        scope->imports = 0;
+        try {
+            test::waitFor(counted->processResponse(page, kPageTime));
+        } catch (const FormatException&) {
+            // The wrong kind fails inside the import, as before.
+        }
+        EXPECT_EQ(scope->imports, imports) << name;
+    }
+    EXPECT_EQ(rows("school_classes"), 1);
+    EXPECT_EQ(test::waitFor(DbSyncConflictAck(db()).acknowledged()), 4);
+}
 
 TEST_F(SyncDataProcessorTest, ALocalEditMadeWhileAPageDecryptsLandsAfterItAndStaysOpen)
 {
