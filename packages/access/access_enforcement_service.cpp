@@ -1,5 +1,7 @@
 #include "packages/access/access_enforcement_service.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 AccessEnforcementService::AccessEnforcementService(std::shared_ptr<AccessStateHandle> store,

@@ -2,7 +2,7 @@
 
 #include "packages/core/instant.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <optional>

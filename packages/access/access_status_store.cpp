@@ -1,5 +1,7 @@
 #include "packages/access/access_status_store.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "packages/retention/retention_json.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 std::optional<RetentionAnnouncement> RetentionAnnouncement::fromJson(const std::optional<QString>& text)

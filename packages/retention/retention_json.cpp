@@ -2,6 +2,8 @@
 
 #include "packages/core/json_nesting.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

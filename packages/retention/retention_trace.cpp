@@ -2,6 +2,8 @@
 
 #include "packages/retention/retention_json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 
 namespace sorvantik {

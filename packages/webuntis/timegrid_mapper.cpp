@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 

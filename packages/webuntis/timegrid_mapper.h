@@ -3,7 +3,7 @@
 #include "packages/core/clock.h"
 #include "packages/webuntis/web_untis_metadata.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sorvantik {
 

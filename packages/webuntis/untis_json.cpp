@@ -2,6 +2,8 @@
 
 #include "packages/core/app_error.h"
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 
 namespace sorvantik {

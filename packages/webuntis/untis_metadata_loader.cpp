@@ -5,6 +5,8 @@
 #include "packages/webuntis/timegrid_mapper.h"
 #include "packages/webuntis/untis_json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 
 namespace sorvantik {

@@ -1,5 +1,7 @@
 #include "packages/webuntis/untis_teacher_participation.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 nlohmann::ordered_json UntisTeacherParticipation::toJson() const

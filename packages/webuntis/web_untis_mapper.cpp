@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

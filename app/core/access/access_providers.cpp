@@ -10,6 +10,8 @@
 #include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

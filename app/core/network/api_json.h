@@ -2,7 +2,7 @@
 
 #include "app/core/network/api_transport.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sorvantik {
 

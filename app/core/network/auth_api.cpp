@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

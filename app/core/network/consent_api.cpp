@@ -4,6 +4,8 @@
 #include "app/core/network/api_json.h"
 #include "app/core/network/auth_failure.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 QByteArray consentVersionHeader(LegalDocId document)

@@ -3,7 +3,7 @@
 #include "app/core/network/api_client.h"
 #include "app/core/network/consent_version_mismatch_exception.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QMap>
 

@@ -13,6 +13,8 @@
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 namespace sorvantik {

@@ -2,7 +2,7 @@
 
 #include "app/core/network/api_client.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QCoroTask>
 #include <QString>

@@ -3,6 +3,8 @@
 #include "app/core/network/api_json.h"
 #include "packages/observability/app_logger.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 UserApi::UserApi(std::shared_ptr<ApiClient> client)

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <string>
 #include <string_view>

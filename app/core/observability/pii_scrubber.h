@@ -2,7 +2,7 @@
 
 #include "app/core/observability/error_event.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 

@@ -6,6 +6,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "packages/webuntis/untis_metadata_loader.h"
 #include "packages/webuntis/web_untis_mapper.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

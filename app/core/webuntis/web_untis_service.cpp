@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 bool wordsConfirmed(const QString& typed, const QString& words)

@@ -9,6 +9,8 @@
 #include "packages/core/school_year_config_set.h"
 #include "packages/core/terminology.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

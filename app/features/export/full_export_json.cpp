@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/features/export/full_export_data.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace sorvantik {
 

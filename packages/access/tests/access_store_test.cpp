@@ -3,6 +3,8 @@
 #include "packages/core/app_error.h"
 #include "tests/support/wait_for.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace sorvantik {

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -5,6 +5,8 @@
 #include "packages/webuntis/untis_lesson_entity.h"
 #include "packages/webuntis/untis_placement.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace sorvantik {

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace sorvantik {

@@ -22,6 +22,8 @@
 
 #include <QCoroTimer>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 
 namespace sorvantik {

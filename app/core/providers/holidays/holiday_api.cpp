@@ -3,6 +3,8 @@
 #include "app/core/providers/holidays/holiday_service_exception.h"
 #include "packages/core/json_nesting.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/core/network/api_client.h"
 #include "packages/core/calendar_day.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QList>
 

@@ -3,6 +3,8 @@
 #include "packages/core/app_error.h"
 #include "packages/observability/app_logger.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 namespace {

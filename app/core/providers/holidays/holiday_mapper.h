@@ -2,7 +2,7 @@
 
 #include "packages/holidays/holiday_fetch_result.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 

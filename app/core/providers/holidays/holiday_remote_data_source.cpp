@@ -3,6 +3,8 @@
 #include "app/core/providers/holidays/holiday_mapper.h"
 #include "packages/observability/app_logger.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sorvantik {
 
 HolidayRemoteDataSource::HolidayRemoteDataSource(std::shared_ptr<HolidayApi> api)

@@ -13,6 +13,7 @@
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/retention/retention_plan.h"
+#include "packages/sync/sync_orchestrator.h"
 
 #include <QCoroTimer>
 

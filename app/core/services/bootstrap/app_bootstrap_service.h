@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/core/services/bootstrap/boot_status.h"
+#include "packages/core/calendar_day.h"
 #include "packages/core/session_life.h"
 #include "packages/core/stack_trace.h"
 #include "packages/core/stream.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider.h"
 #include "packages/observability/log_area.h"
-#include "packages/sync/sync_orchestrator.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -17,6 +17,8 @@
 #include <optional>
 
 namespace sorvantik {
+
+class SyncOrchestrator;
 
 // The session's boot chain: mirrors the synchronised accent colour, restores a device without
 // classes from the server (or synchronises in the background), connects the real-time channel,

@@ -1,6 +1,7 @@
 #include "app/core/network/http_client_exception.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/database/app_database.h"
+#include "app/core/database/connection/db_connection.h"
 #include "app/features/account/change_password_dialog.h"
 #include "app/features/account/login_screen_model.h"
 #include "packages/observability/fire_in_session.h"
@@ -8,6 +9,8 @@
 
 #include <QCoroTimer>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>

@@ -18,6 +18,8 @@
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QClipboard>
 #include <memory>
 #include <QGuiApplication>
