@@ -318,7 +318,8 @@ TEST_F(BootTest, FailedBackgroundWorkIsLoggedUnderItsLabelAndNotAsUncaught)
     holidayWatcherFails = true;
     service()->start();
     ASSERT_TRUE(test::waitUntil([&] { return logged("E [sync] Hintergrund-Start-Sync fehlgeschlagen"); }));
-    EXPECT_TRUE(logged("E [holidays] Ferien-Abdeckung fehlgeschlagen"));
+    // The holiday watcher fails on its own time, not before the sync's failure is logged.
+    EXPECT_TRUE(test::waitUntil([&] { return logged("E [holidays] Ferien-Abdeckung fehlgeschlagen"); }));
 
     service()->resume();
     ASSERT_TRUE(test::waitUntil([&] { return logged("E [sync] Sync beim Resume fehlgeschlagen"); }));
