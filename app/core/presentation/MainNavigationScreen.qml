@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Sorvantik.Presentation
 import Sorvantik.Theme
+import Sorvantik.Utils
+import Sorvantik.Widgets
 
 // "/dashboard": the boot screen until the session's boot is ready, then the work areas with the
 // rail (from 600) or the bottom bar (below 600).
@@ -15,7 +17,8 @@ Page {
     MainNavigationModel {
         id: nav
         objectName: "mainNavigationModel"
-        windowWidth: screen.Window.width
+        // The window's, also while the screen is made out of it.
+        windowWidth: screen.ResponsiveHelper.windowWidth
     }
 
     footer: Rectangle {
@@ -79,15 +82,14 @@ Page {
         }
     }
 
-    // The work areas are made in pieces between frames, so the window keeps drawing (and the boot
-    // screen's indicator turning) while they are built; they replace the boot screen once the
-    // selected tab's page is in.
-    Loader {
+    // The work areas are made in pieces between frames, out of the window, so the window keeps
+    // drawing (and the boot screen's indicator turning) while they are built and draws nothing for
+    // them; they replace the boot screen once the selected tab's page is in.
+    OffstageLoader {
         id: shell
         readonly property bool shown: status === Loader.Ready && item !== null && item.pageShown
         anchors.fill: parent
         active: nav.ready
-        asynchronous: true
         visible: shown
         sourceComponent: AppShell {
             readonly property bool pageShown: tabPages.ready

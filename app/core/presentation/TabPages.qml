@@ -4,8 +4,8 @@ import Sorvantik.Presentation
 
 // The page of the selected tab, keyed by the tab: a new tab's page is made afresh and fades in
 // while the page left fades out and is then destroyed. A page is made in pieces between frames
-// (incubation), hidden below the view, while the page before stays shown: making a screen never
-// freezes a frame. It goes in once it is complete.
+// (incubation), out of the window, while the page before stays shown: making a screen never
+// freezes a frame, and draws none. It goes in once it is complete.
 StackView {
     id: tabs
 
@@ -53,9 +53,10 @@ StackView {
             tabs.making = false;
             return;
         }
-        // Below the view from the start, at the view's size: the page's view-models find their
-        // scope and route page through their parents, and its layout is the final one, as it completes.
-        const incubator = component.incubateObject(tabs, {
+        // Owned by the view but out of the window until complete, at the view's size: the page's
+        // view-models find their scope and route page through their parents, its layout is the final
+        // one as it completes, and what it makes draws no frame while nothing of it is seen.
+        const incubator = component.incubateObject(offstage, {
             "visible": false,
             "width": tabs.width,
             "height": tabs.height
@@ -87,6 +88,7 @@ StackView {
         // The view sizes only pages without a size of their own.
         made.width = Qt.binding(() => tabs.width);
         made.height = Qt.binding(() => tabs.height);
+        made.parent = tabs;
         made.visible = true;
         if (tabs.depth === 0)
             tabs.push(made, {}, StackView.Immediate);
@@ -124,6 +126,11 @@ StackView {
         tabs.ticket++;
         if (tabs.incubator)
             tabs.incubator.onStatusChanged = null;
+    }
+
+    // The owner of the page being made: an object, not an item, so it stays out of the window.
+    QtObject {
+        id: offstage
     }
 
     replaceEnter: Transition {

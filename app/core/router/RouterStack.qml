@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Sorvantik.Router
 
 // One navigator's pages, following the changes of its stack. A new page is made in pieces between
-// frames (its host waits hidden below the view) while what was shown stays; the view changes once
+// frames (its host waits out of the window, so its making draws no frame) while what was shown
+// stays; the view changes once
 // every new page is complete, so a navigation never freezes a frame. Pages fade in upwards and
 // leave downwards.
 StackView {
@@ -78,10 +79,10 @@ StackView {
     }
 
     function makeHost(page) {
-        // Below the view from the start, at the view's size: the page's view-models find their
-        // scope and route page through their parents, and its layout is the final one as it
-        // completes.
-        const made = host.createObject(view, {
+        // Owned by the view but out of the window until complete, at the view's size: the page's
+        // view-models find their scope and route page through their parents, its layout is the final
+        // one as it completes, and what it makes draws no frame while nothing of it is seen.
+        const made = host.createObject(offstage, {
             "page": page,
             "visible": false,
             "width": view.width,
@@ -109,6 +110,8 @@ StackView {
         const left = shown.slice(common);
         const added = wanted.slice(common);
         // The view shows the top page; pages covered from the start stay hidden until uncovered.
+        for (const made of added)
+            made.parent = view;
         if (added.length > 0)
             added[added.length - 1].visible = true;
         view.changing = true;
@@ -175,6 +178,10 @@ StackView {
     Component {
         id: host
         PageHost {}
+    }
+    // The owner of the hosts being made: an object, not an item, so they stay out of the window.
+    QtObject {
+        id: offstage
     }
 
     pushEnter: Transition {

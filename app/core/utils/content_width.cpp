@@ -15,11 +15,27 @@ ResponsiveAttached::ResponsiveAttached(QObject* attachee)
     follow();
 }
 
+namespace {
+
+// The parent item, else the owner: a page made out of the window (its making draws no frame) is
+// laid out for the place it goes to.
+QObject* ownerOf(QObject* object)
+{
+    auto* item = qobject_cast<QQuickItem*>(object);
+    return item != nullptr && item->parentItem() != nullptr ? item->parentItem() : object->parent();
+}
+
+}  // namespace
+
 void ResponsiveAttached::follow()
 {
     ContentWidth* provider = nullptr;
-    for (QQuickItem* item = m_item ? m_item->parentItem() : nullptr; item != nullptr; item = item->parentItem()) {
-        if ((provider = qobject_cast<ContentWidth*>(item))) {
+    QQuickWindow* window = m_item ? m_item->window() : nullptr;
+    for (QObject* owner = m_item ? ownerOf(m_item) : nullptr; owner != nullptr; owner = ownerOf(owner)) {
+        if (auto* item = qobject_cast<QQuickItem*>(owner); item != nullptr && window == nullptr) {
+            window = item->window();
+        }
+        if ((provider = qobject_cast<ContentWidth*>(owner))) {
             break;
         }
     }
@@ -30,7 +46,6 @@ void ResponsiveAttached::follow()
             m_providerConnection = connect(provider, &QQuickItem::widthChanged, this, &ResponsiveAttached::measure);
         }
     }
-    QQuickWindow* window = m_item ? m_item->window() : nullptr;
     if (window != m_followedWindow) {
         for (const auto& connection : m_windowConnections) {
             disconnect(connection);

@@ -27,8 +27,9 @@ public:
 };
 
 // What a screen asks about its space, attached to any item: `ResponsiveHelper.isMobile` and so
-// on. Widths come from the nearest enclosing ContentWidth, else from the window; dependants hear
-// only of real changes.
+// on. Widths come from the nearest enclosing ContentWidth, else from the window, for an item made
+// out of the window those of the place it goes to (its owner's); dependants hear only of real
+// changes.
 class ResponsiveAttached : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ class ResponsiveAttached : public QObject
     Q_PROPERTY(qreal contentWidth READ contentWidth NOTIFY changed)
     Q_PROPERTY(QString contentClass READ contentClass NOTIFY changed)
     Q_PROPERTY(QString windowClass READ windowClass NOTIFY changed)
+    Q_PROPERTY(qreal windowWidth READ windowWidth NOTIFY changed)
     Q_PROPERTY(bool isMobile READ isMobile NOTIFY changed)
     Q_PROPERTY(bool showMatrixView READ showMatrixView NOTIFY changed)
     Q_PROPERTY(bool isPhone READ isPhone NOTIFY changed)
@@ -47,6 +49,7 @@ public:
     qreal contentWidth() const { return m_contentWidth; }
     QString contentClass() const { return toString(windowSizeClassOf(m_contentWidth)); }
     QString windowClass() const { return toString(windowSizeClassOf(m_window.width())); }
+    qreal windowWidth() const { return m_window.width(); }
     bool isMobile() const { return windowSizeClassOf(m_contentWidth) == WindowSizeClass::compact; }
     bool showMatrixView() const { return !isMobile(); }
     bool isPhone() const { return isPhoneWindow(m_window.width(), m_window.height()); }

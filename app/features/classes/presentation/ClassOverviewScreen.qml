@@ -175,13 +175,13 @@ Page {
 
             // Cards and the empty state cross-fade; changes among the cards do not animate. The card
             // views are made in pieces between frames when the first classes arrive, with the cards
-            // they show at once (delegates made while the loader incubates are waited for), so the
-            // window keeps drawing; the fade starts once they are complete.
-            Loader {
+            // they show at once (delegates made while the loader incubates are waited for), out of
+            // the window, so the window keeps drawing and draws nothing for them; the fade starts once
+            // they are complete.
+            OffstageLoader {
                 id: cardViews
                 objectName: "classCards"
                 anchors.fill: parent
-                asynchronous: true
                 active: screen.cardsMade || overview.state === ClassOverviewModel.Data
                 opacity: overview.state === ClassOverviewModel.Data && status === Loader.Ready ? 1 : 0
                 visible: opacity > 0

@@ -94,12 +94,11 @@ Item {
 
     // The week's views are made in pieces between frames, with the tiles they show at once
     // (delegates made while a loader incubates are waited for): a whole week of tiles made at once
-    // held the window for tens of milliseconds when the week first showed. A view shows once it is
-    // complete.
-    Loader {
+    // held the window for tens of milliseconds when the week first showed. A view is made out of the
+    // window (its making draws no frame) and shows once it is complete.
+    OffstageLoader {
         objectName: "timetableGridLoader"
         anchors.fill: parent
-        asynchronous: true
         visible: status === Loader.Ready
         active: weekModel.state === TimetableWeekViewModel.Surface && !weekModel.isMobileLayout
         sourceComponent: DesktopGridView {
@@ -117,10 +116,9 @@ Item {
             onLessonAction: (call, className, period, day) => weekModel.lesson(call)
         }
     }
-    Loader {
+    OffstageLoader {
         objectName: "timetableAgendaLoader"
         anchors.fill: parent
-        asynchronous: true
         visible: status === Loader.Ready
         active: weekModel.state === TimetableWeekViewModel.Surface && weekModel.isMobileLayout
         sourceComponent: MobileAgendaView {
