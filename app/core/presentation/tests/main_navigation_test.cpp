@@ -21,6 +21,7 @@
 #include "tests/support/in_memory_local_prefs_store.h"
 #include "tests/support/manual_incubation.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/slow_item.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
@@ -28,9 +29,12 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace sorvantik {
 namespace {
@@ -349,6 +353,46 @@ TEST_F(MainNavigationTest, WorkAreasAndTabPagesAreMadeBetweenFramesWhileWhatWasS
     // The overtaken page never shows and is destroyed.
     EXPECT_TRUE(test::waitUntil([&] { return item(QStringLiteral("ClassOverviewScreen")) == nullptr; }));
     EXPECT_EQ(item(QStringLiteral("tabPages"))->property("depth").toInt(), 1);
+}
+
+// A tab's page is made out of the window: its making has the window draw no frame until it shows.
+TEST(TabPagesTest, ATabsPageBeingMadeHasTheWindowDrawNoFrameUntilItShows)
+{
+    QTemporaryDir pageFiles;
+    const QString first = pageFiles.filePath(QStringLiteral("First.qml"));
+    const QString slow = pageFiles.filePath(QStringLiteral("Slow.qml"));
+    for (const auto& [path, qml] : {std::pair{first, QByteArray("import QtQuick\nItem { objectName: \"first\" }\n")},
+                                    std::pair{slow, "import QtQuick\n" + test::slowItem("slow")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qml);
+    }
+    test::QmlView qml;
+    ASSERT_TRUE(qml.load(QByteArray("import QtQuick\nimport Sorvantik.Presentation\n"
+                                    "TabPages { objectName: \"tabs\"; width: 400; height: 300 }\n")));
+    qml.root()->setProperty("page", QUrl::fromLocalFile(first));
+    ASSERT_TRUE(test::waitUntil([&] { return test::findItem(qml.root(), QStringLiteral("first")) != nullptr; }));
+    qml.render();
+
+    test::ManualIncubation incubation(qml.engine());
+    int drawn = 0;
+    QObject::connect(&qml.view(), &QQuickWindow::frameSwapped, &qml.view(), [&] { ++drawn; });
+    qml.root()->setProperty("page", QUrl::fromLocalFile(slow));
+    const auto shown = [&] {
+        QQuickItem* page = test::findItem(qml.root(), QStringLiteral("slow"));
+        return page != nullptr && page->isVisible();
+    };
+    int slices = 0;
+    while (!shown() && slices < 500) {
+        incubation.incubateFor(1);
+        ++slices;
+        test::runEventsFor(5);
+    }
+    ASSERT_TRUE(shown());
+    EXPECT_GT(slices, 1);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(test::findItem(qml.root(), QStringLiteral("first"))->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return drawn > 0; }));
 }
 
 // A sign-in makes the main navigation and its first work area once: a second one made behind it

@@ -13,6 +13,7 @@
 #include "packages/observability/tests/recording_reporter.h"
 #include "tests/support/manual_incubation.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/slow_item.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 
@@ -25,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace sorvantik {
 namespace {
@@ -214,6 +218,77 @@ TEST_F(RouterTest, ANewPageIsMadeBetweenFramesWhileThePageBeforeStaysShown)
     }));
     EXPECT_EQ(depthOf(QStringLiteral("routerTopStack")), 1);
     EXPECT_EQ(shownIn(QStringLiteral("routerTopStack"))->location(), QStringLiteral("/login"));
+}
+
+// A page being made is out of the window: nothing of it is drawn, so it has the window draw no
+// frame until it shows (a hidden page inside the window had it drawn again with every finished
+// piece, though nothing new was seen).
+TEST_F(RouterTest, APageBeingMadeHasTheWindowDrawNoFrameUntilItShows)
+{
+    using Pushes = std::vector<QCoro::Task<std::optional<QVariant>>>;
+    struct Case
+    {
+        const char* name;
+        QString screen;
+        QString shownFirst;
+        std::function<void(Router&, RedirectInputs&, Pushes&)> navigate;
+    };
+    const Case cases[] = {
+        {"the shell with its first page replaces the login page", QStringLiteral("MainNavigationScreen"), "/login",
+         [](Router& router, RedirectInputs& inputs, Pushes&) {
+             inputs = kSignedIn;
+             router.go(QStringLiteral("/dashboard"));
+         }},
+        {"a page pushed onto the shell's stack", QStringLiteral("StudentListScreen"), "/dashboard",
+         [](Router& router, RedirectInputs&, Pushes& pushes) {
+             pushes.push_back(AppNav::classDetails(router, schoolClass()));
+         }},
+        {"a top-level page pushed over the shell", QStringLiteral("RecoveryRotationScreen"), "/dashboard",
+         [](Router& router, RedirectInputs&, Pushes& pushes) {
+             pushes.push_back(router.push(QStringLiteral("/recovery-rotation")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        router = std::make_shared<Router>([this] { return inputs; }, frames);
+        inputs = c.shownFirst == QStringLiteral("/login") ? RedirectInputs{} : kSignedIn;
+        registerPages({QStringLiteral("LoginScreen"), QStringLiteral("MainNavigationScreen")});
+        const QString path = pageFiles.filePath(c.screen + QStringLiteral(".qml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "import QtQuick\nimport Sorvantik.Router\n"
+            + test::nestedSlowItem(c.screen.toUtf8(), "RoutePageLink {}\nreadonly property bool pagesReady: made"));
+        file.close();
+        router->registerPage(c.screen, QUrl::fromLocalFile(path));
+        mount();
+        router->start(c.shownFirst);
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(router->location(), c.shownFirst);
+        qml->render();
+
+        test::ManualIncubation incubation(qml->engine());
+        int drawn = 0;
+        QObject::connect(&qml->view(), &QQuickWindow::frameSwapped, &qml->view(), [&] { ++drawn; });
+        const auto shown = [&] {
+            QQuickItem* page = test::findItem(qml->root(), c.screen);
+            return page != nullptr && page->isVisible();
+        };
+        Pushes pushes;
+        c.navigate(*router, inputs, pushes);
+        int slices = 0;
+        while (!shown() && slices < 500) {
+            incubation.incubateFor(1);
+            ++slices;
+            // Room for a frame after every slice, as the app's pacer leaves.
+            test::runEventsFor(5);
+        }
+        ASSERT_TRUE(shown());
+        EXPECT_GT(slices, 3);
+        EXPECT_EQ(drawn, 0);
+        EXPECT_TRUE(test::waitUntil([&] { return drawn > 0; }));
+        qml.reset();
+    }
 }
 
 TEST_F(RouterTest, AHealthNotificationBringsUpTheWallAndClearingItLeavesByTheSession)
