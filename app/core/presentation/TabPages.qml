@@ -128,9 +128,11 @@ StackView {
             tabs.incubator.onStatusChanged = null;
     }
 
-    // The owner of the page being made: an object, not an item, so it stays out of the window.
-    QtObject {
+    // The parent of what is being made: an item taken out of the window as it completes, so what
+    // is made in it draws no frame.
+    Item {
         id: offstage
+        Component.onCompleted: offstage.parent = null
     }
 
     replaceEnter: Transition {

@@ -179,9 +179,11 @@ StackView {
         id: host
         PageHost {}
     }
-    // The owner of the hosts being made: an object, not an item, so they stay out of the window.
-    QtObject {
+    // The parent of what is being made: an item taken out of the window as it completes, so what
+    // is made in it draws no frame.
+    Item {
         id: offstage
+        Component.onCompleted: offstage.parent = null
     }
 
     pushEnter: Transition {

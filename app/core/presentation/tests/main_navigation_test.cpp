@@ -383,9 +383,14 @@ TEST(TabPagesTest, ATabsPageBeingMadeHasTheWindowDrawNoFrameUntilItShows)
         return page != nullptr && page->isVisible();
     };
     int slices = 0;
-    while (!shown() && slices < 500) {
+    // Counted until it shows: it comes in within the slice that completes it.
+    while (slices < 500) {
         incubation.incubateFor(1);
         ++slices;
+        if (shown()) {
+            break;
+        }
+        // Room for a frame after every slice, as the app's pacer leaves.
         test::runEventsFor(5);
     }
     ASSERT_TRUE(shown());

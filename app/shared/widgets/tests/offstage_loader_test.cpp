@@ -29,9 +29,14 @@ TEST(OffstageLoaderTest, MakesItsItemOutOfTheWindowAndPutsItInItsPlaceOnceComple
     place->setProperty("active", true);
     const auto in = [&] { return test::findItem(place, QStringLiteral("made")) != nullptr; };
     int slices = 0;
-    while (!in() && slices < 500) {
+    // Counted until it shows: it comes in within the slice that completes it.
+    while (slices < 500) {
         incubation.incubateFor(1);
         ++slices;
+        if (in()) {
+            break;
+        }
+        // Room for a frame after every slice, as the app's pacer leaves.
         test::runEventsFor(5);
     }
     ASSERT_TRUE(in());
