@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sorvantik.Presentation
+import Sorvantik.Utils
 
 // The page of the selected tab, keyed by the tab: a new tab's page is made afresh and fades in
 // while the page left fades out and is then destroyed. A page is made in pieces between frames
@@ -128,11 +129,9 @@ StackView {
             tabs.incubator.onStatusChanged = null;
     }
 
-    // The parent of what is being made: an item taken out of the window as it completes, so what
-    // is made in it draws no frame.
-    Item {
+    // Where pages are made, out of the window: their making draws no frame.
+    Offstage {
         id: offstage
-        Component.onCompleted: offstage.parent = null
     }
 
     replaceEnter: Transition {

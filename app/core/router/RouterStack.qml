@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sorvantik.Router
+import Sorvantik.Utils
 
 // One navigator's pages, following the changes of its stack. A new page is made in pieces between
 // frames (its host waits out of the window, so its making draws no frame) while what was shown
@@ -179,11 +180,9 @@ StackView {
         id: host
         PageHost {}
     }
-    // The parent of what is being made: an item taken out of the window as it completes, so what
-    // is made in it draws no frame.
-    Item {
+    // Where pages are made, out of the window: their making draws no frame.
+    Offstage {
         id: offstage
-        Component.onCompleted: offstage.parent = null
     }
 
     pushEnter: Transition {

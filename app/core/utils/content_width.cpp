@@ -17,8 +17,8 @@ ResponsiveAttached::ResponsiveAttached(QObject* attachee)
 
 namespace {
 
-// The parent item, else the owner: a page made out of the window (its making draws no frame) is
-// laid out for the place it goes to.
+// The parent item, else the owner: a page made out of the window (in an Offstage) is laid out for
+// the place it goes to.
 QObject* ownerOf(QObject* object)
 {
     auto* item = qobject_cast<QQuickItem*>(object);

@@ -23,20 +23,20 @@ QUrl kitFile(const char* name)
 }
 
 // The window's content item, which the kit's popups hang from, and the engine to build them
-// with; null when the context is not shown.
+// with; null when the context is not shown (nor being made for a window, see windowOf).
 QQuickItem* hostOf(QObject* context, QQmlEngine** engine)
 {
-    QQuickItem* item = contextItemOf(context);
+    QQuickWindow* window = windowOf(context);
     // Items a control makes in C++ (a page's content item) have no engine of their own: the
     // nearest object QML made has it.
     *engine = nullptr;
     for (const QObject* object = context; object != nullptr && *engine == nullptr; object = object->parent()) {
         *engine = qmlEngine(object);
     }
-    if (*engine == nullptr || item == nullptr || item->window() == nullptr) {
+    if (*engine == nullptr || window == nullptr) {
         return nullptr;
     }
-    return item->window()->contentItem();
+    return window->contentItem();
 }
 
 QObject* createPopup(QQmlEngine& engine, QQuickItem* host, const QUrl& file, QVariantMap properties)

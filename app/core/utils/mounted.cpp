@@ -1,6 +1,9 @@
 #include "app/core/utils/mounted.h"
 
+#include "app/core/utils/offstage.h"
+
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace sorvantik {
 
@@ -14,13 +17,25 @@ QQuickItem* contextItemOf(const QObject* context)
     return nullptr;
 }
 
+QQuickWindow* windowOf(const QObject* context)
+{
+    const QQuickItem* item = contextItemOf(context);
+    while (item != nullptr && item->window() == nullptr) {
+        const QQuickItem* top = item;
+        while (top->parentItem() != nullptr) {
+            top = top->parentItem();
+        }
+        item = qobject_cast<const Offstage*>(top) != nullptr ? contextItemOf(top->parent()) : nullptr;
+    }
+    return item != nullptr ? item->window() : nullptr;
+}
+
 bool isMounted(const QObject* context)
 {
     if (context == nullptr) {
         return false;
     }
-    const QQuickItem* item = contextItemOf(context);
-    return item == nullptr || item->window() != nullptr;
+    return contextItemOf(context) == nullptr || windowOf(context) != nullptr;
 }
 
 }  // namespace sorvantik

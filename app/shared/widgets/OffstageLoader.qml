@@ -1,4 +1,5 @@
 import QtQuick
+import Sorvantik.Utils
 
 // An asynchronous loader whose item is made out of the window, in the place's size, and goes in
 // once complete: a hidden item being made inside the window has it drawn again with every piece,
@@ -13,9 +14,13 @@ Item {
 
     signal loaded()
 
+    Offstage {
+        id: offstage
+    }
+
     Loader {
         id: loader
-        parent: loader.status === Loader.Ready ? place : null
+        parent: loader.status === Loader.Ready ? place : offstage
         width: place.width
         height: place.height
         asynchronous: true

@@ -36,21 +36,21 @@ void LeaveOnEscape::afterFirstFrameShown()
 
 void LeaveOnEscape::takeFocusIfFree()
 {
-    if (window() == nullptr) {
-        return;
-    }
-    // A page made hidden (between frames, below its view) is shown later: the first frame that
+    // A page made between frames (out of the window, hidden) is shown later: the first frame that
     // shows it counts.
-    if (!isVisible()) {
+    if (window() == nullptr || !isVisible()) {
         if (!m_waitingToBeShown) {
             m_waitingToBeShown = true;
-            connect(this, &QQuickItem::visibleChanged, this, [this] {
-                if (m_waitingToBeShown && isVisible()) {
+            const auto shownNow = [this] {
+                if (m_waitingToBeShown && window() != nullptr && isVisible()) {
                     m_waitingToBeShown = false;
                     disconnect(this, &QQuickItem::visibleChanged, this, nullptr);
+                    disconnect(this, &QQuickItem::windowChanged, this, nullptr);
                     afterFirstFrameShown();
                 }
-            });
+            };
+            connect(this, &QQuickItem::visibleChanged, this, shownNow);
+            connect(this, &QQuickItem::windowChanged, this, shownNow);
         }
         return;
     }

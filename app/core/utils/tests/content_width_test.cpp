@@ -64,6 +64,46 @@ Item {
     EXPECT_EQ(outside->property("cls").toString(), QStringLiteral("medium"));
 }
 
+// An item made out of the window (owned inside the panel, without a parent item) measures for the
+// place it goes to: the panel's width and the window's, before it enters and after.
+TEST(ContentWidthTest, AnItemMadeOutOfTheWindowMeasuresForThePlaceItGoesTo)
+{
+    test::QmlView qml(QSize(1000, 700));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Utils
+Item {
+    ContentWidth {
+        objectName: "panel"
+        width: 700; height: 600
+        Item {
+            objectName: "offstage"
+            Item {
+                objectName: "made"
+                property real contentWidth: ResponsiveHelper.contentWidth
+                property real windowWidth: ResponsiveHelper.windowWidth
+            }
+        }
+    }
+}
+)")));
+    auto* panel = qml.find(QStringLiteral("panel"));
+    auto* offstage = qml.find(QStringLiteral("offstage"));
+    auto* made = qml.find(QStringLiteral("made"));
+    ASSERT_TRUE(panel && offstage && made);
+    offstage->setParentItem(nullptr);
+    ASSERT_EQ(made->window(), nullptr);
+    EXPECT_EQ(made->property("contentWidth").toReal(), 700);
+    EXPECT_EQ(made->property("windowWidth").toReal(), 1000);
+    panel->setWidth(500);
+    EXPECT_EQ(made->property("contentWidth").toReal(), 500);
+
+    made->setParentItem(panel);
+    ASSERT_EQ(made->window(), &qml.view());
+    EXPECT_EQ(made->property("contentWidth").toReal(), 500);
+    EXPECT_EQ(made->property("windowWidth").toReal(), 1000);
+}
+
 TEST(ContentWidthTest, ShareAnchorOfAnItemAndOfOneNotLaidOut)
 {
     test::QmlView qml(QSize(800, 600));

@@ -263,6 +263,29 @@ TEST(LeaveOnEscapeTest, AFlowThatFocusedAFieldKeepsItAndStillLeavesByEscape)
     EXPECT_EQ(scene.focused(), field);
 }
 
+// A flow made out of the window (its making draws no frame) may still be out when its first frame
+// is drawn: it takes the focus after the first frame that shows it.
+TEST(LeaveOnEscapeTest, AFlowMadeOutOfTheWindowTakesTheFocusOnceItIsIn)
+{
+    test::KeyboardScene scene;
+    ASSERT_TRUE(scene.load("import Sorvantik.Keyboard\nimport Sorvantik.Utils",
+                           "Item {\n    anchors.fill: parent\n    Offstage {\n        LeaveOnEscape {\n"
+                           "            objectName: \"flow\"; width: 100; height: 100\n"
+                           "            property int leaves: 0\n            onLeave: leaves = leaves + 1\n"
+                           "        }\n    }\n}\n"));
+    QQuickItem* flow = scene.item()->findChild<QQuickItem*>(QStringLiteral("flow"));
+    ASSERT_NE(flow, nullptr);
+    scene.frame();
+    EXPECT_EQ(flow->window(), nullptr);
+    EXPECT_FALSE(flow->hasActiveFocus());
+
+    flow->setParentItem(scene.item());
+    scene.frame();
+    EXPECT_TRUE(flow->hasActiveFocus());
+    scene.press(Qt::Key_Escape);
+    EXPECT_EQ(flow->property("leaves").toInt(), 1);
+}
+
 TEST(KeyboardShortcutsDialogTest, ShowsTheSixGroupsAndClosesWithSchliessen)
 {
     test::KeyboardScene scene(QSize(900, 700));
