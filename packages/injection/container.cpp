@@ -199,6 +199,15 @@ void Container::queueCall(std::function<void()> call)
     m_calls.push_back(std::move(call));
 }
 
+void Container::queueFailureCall(ProviderErrorListener onError, std::exception_ptr error)
+{
+    queueCall([onError = std::move(onError), error = std::move(error)] {
+        if (onError) {
+            onError(error);
+        }
+    });
+}
+
 bool Container::isUnused(const ProviderElement& element)
 {
     return element.provider().lifetime() == Lifetime::autoDispose && element.m_dependents.empty()

@@ -60,11 +60,7 @@ public:
                     }
                 });
             } catch (...) {
-                queueCall([onError, error = std::current_exception()] {
-                    if (onError) {
-                        onError(error);
-                    }
-                });
+                queueFailureCall(onError, std::current_exception());
             }
         }
         auto close = element.addListener(std::move(onChange), std::move(onError));
@@ -120,6 +116,8 @@ private:
     void endBuild(ProviderElement& element);
     void changedOutsideBuild(ProviderElement& element);
     void queueCall(std::function<void()> call);
+    // Out of the template: the same call whatever the provider's type.
+    void queueFailureCall(ProviderErrorListener onError, std::exception_ptr error);
     // An auto-dispose element that nothing watches or listens to any more.
     static bool isUnused(const ProviderElement& element);
     void considerDisposal(ProviderElement& element);

@@ -32,10 +32,11 @@ public:
     {
         auto found = m_members.find(argument);
         if (found == m_members.end()) {
-            auto member = std::make_unique<P>(m_name, P::bindArgument(m_build, argument), m_lifetime);
+            std::unique_ptr<ProviderBase> member =
+                std::make_unique<P>(m_name, P::bindArgument(m_build, argument), m_lifetime);
             found = m_members.emplace(argument, std::move(member)).first;
         }
-        return *found->second;
+        return static_cast<const P&>(*found->second);
     }
 
     const QString& name() const noexcept { return m_name; }
@@ -44,8 +45,9 @@ private:
     QString m_name;
     Build m_build;
     Lifetime m_lifetime;
-    // Members are kept for the family's life, so their identity never changes.
-    mutable std::map<Arg, std::unique_ptr<P>> m_members;
+    // Members are kept for the family's life, so their identity never changes. Held as their
+    // base: one tree per argument type, not one per provider type.
+    mutable std::map<Arg, std::unique_ptr<ProviderBase>> m_members;
 };
 
 }  // namespace sorvantik

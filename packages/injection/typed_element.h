@@ -1,50 +1,43 @@
 #pragma once
 
-#include "packages/injection/provider_element.h"
+#include "packages/injection/listened_element.h"
 #include "packages/injection/provider_exception.h"
-#include "packages/injection/uncaught_error.h"
 
 #include <concepts>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace sorvantik {
 
 // Called with the value before the change (null when there was none) and the new value.
 template<typename V>
 using ProviderListener = std::function<void(const V* previous, const V& next)>;
-using ProviderErrorListener = std::function<void(std::exception_ptr error)>;
 
-// An element whose value has the type V: the value or the failure of the last build, and the
-// container's listeners of this provider.
+// An element whose value has the type V: the value of the last build (its failure and the
+// listeners are the untyped base's).
 template<typename V>
-class TypedElement : public ProviderElement
+class TypedElement : public ListenedElement
 {
 public:
     // The value; a failed build throws its ProviderException.
     const V& get() const
     {
-        if (m_error) {
-            std::rethrow_exception(m_error);
-        }
+        rethrowFailure();
         return *m_value;
     }
 
     // The listener stays until the returned closer runs (or the element leaves).
     std::function<void()> addListener(ProviderListener<V> onChange, ProviderErrorListener onError)
     {
-        auto entry = std::make_shared<Entry>(Entry{std::move(onChange), std::move(onError), this});
-        m_entries.push_back(entry);
-        return [entry] {
-            if (auto* element = entry->element) {
-                entry->element = nullptr;
-                element->removeEntry(entry);
-            }
-        };
+        UntypedListener untyped;
+        if (onChange) {
+            untyped = [onChange = std::move(onChange)](const void* previous, const void* next) {
+                onChange(static_cast<const V*>(previous), *static_cast<const V*>(next));
+            };
+        }
+        return addUntypedListener(std::move(untyped), std::move(onError));
     }
 
 protected:
@@ -57,18 +50,7 @@ protected:
     void storeFailure(std::exception_ptr error)
     {
         m_value.reset();
-        m_error = error;
-        if (!m_hasBuilt) {
-            m_hasBuilt = true;
-            return;
-        }
-        queueNotification([entries = m_entries, error] {
-            for (const auto& entry : entries) {
-                if (entry->element && entry->onError) {
-                    guarded([&] { entry->onError(error); });
-                }
-            }
-        });
+        failed(std::move(error));
     }
 
     // A new value between builds: watchers rebuild, listeners hear it. Nothing once disposed.
@@ -82,69 +64,26 @@ protected:
         }
     }
 
-    bool hasListeners() const override { return !m_entries.empty(); }
-
-    void detach() override
-    {
-        for (const auto& entry : m_entries) {
-            entry->element = nullptr;
-        }
-        m_entries.clear();
-    }
-
 private:
-    struct Entry
-    {
-        ProviderListener<V> onChange;
-        ProviderErrorListener onError;
-        TypedElement* element;
-    };
-
-    // One failing listener must not keep the others from hearing the change.
-    template<typename F>
-    static void guarded(F&& call)
-    {
-        try {
-            call();
-        } catch (...) {
-            handleUncaughtError(std::current_exception());
-        }
-    }
-
     // Returns whether the value changed.
     bool store(V value)
     {
-        const bool first = !m_hasBuilt;
-        m_hasBuilt = true;
+        const bool first = !hasBuilt();
         if constexpr (std::equality_comparable<V>) {
-            if (!first && !m_error && m_value && *m_value == value) {
+            if (!first && !hasFailed() && m_value && *m_value == value) {
                 return false;
             }
         }
         std::optional<V> previous = std::exchange(m_value, std::move(value));
-        m_error = nullptr;
-        if (!first && !m_entries.empty()) {
-            queueNotification([entries = m_entries, previous = std::move(previous), next = *m_value] {
-                for (const auto& entry : entries) {
-                    if (entry->element && entry->onChange) {
-                        guarded([&] { entry->onChange(previous ? &*previous : nullptr, next); });
-                    }
-                }
-            });
+        succeeded();
+        if (!first && ListenedElement::hasListeners()) {
+            auto values = std::make_shared<std::pair<std::optional<V>, V>>(std::move(previous), *m_value);
+            changed(values, values->first ? &*values->first : nullptr, &values->second);
         }
         return true;
     }
 
-    void removeEntry(const std::shared_ptr<Entry>& entry)
-    {
-        std::erase(m_entries, entry);
-        this->listenerLeft();
-    }
-
     std::optional<V> m_value;
-    std::exception_ptr m_error;
-    bool m_hasBuilt = false;
-    std::vector<std::shared_ptr<Entry>> m_entries;
 };
 
 // A provider whose build function returns its value directly.

@@ -18,6 +18,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoroTimer>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -255,10 +256,19 @@ TEST_F(HolidaySessionTest, TheCommandsOfTheSessionDownloadGuardAndReportThroughT
     ASSERT_TRUE(isWriteOk(ensured));
     EXPECT_FALSE(std::get<WriteOk<bool>>(ensured).value);
 
-    // Two own holidays at once: the second is told busy.
+    // Two own holidays at once: the second is told busy. A write ahead in the queue keeps the first
+    // running however quick the worker is (on a loaded machine it had finished before the second).
     const DaySpan day(CalendarDay::of(2025, 11, 20), CalendarDay::of(2025, 11, 20));
+    bool release = false;
+    auto ahead = db->write([&](DbScope&) -> QCoro::Task<void> {
+        while (!release) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        }
+    });
     auto firstAdd = commands->addHoliday(QStringLiteral("Pädagogischer Tag"), day, year);
     auto secondAdd = commands->addHoliday(QStringLiteral("Ausflug"), day, year);
+    release = true;
+    test::waitFor(std::move(ahead));
     EXPECT_TRUE(isWriteOk(test::waitFor(std::move(firstAdd))));
     EXPECT_TRUE(std::holds_alternative<WriteBusy>(test::waitFor(std::move(secondAdd))));
 
