@@ -3,6 +3,7 @@
 #include "packages/webuntis/web_untis_mapper.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 // One teacher's school year of WebUntis periods (about 1,200: 38 weeks of 32 periods) mapped to
 // lessons, beside the plain parse of the same answer text.
