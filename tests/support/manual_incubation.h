@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/wait_until.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QQmlEngine>
@@ -28,6 +30,22 @@ public:
     ManualIncubation& operator=(const ManualIncubation&) = delete;
 
     bool pending() const { return incubatingObjectCount() > 0; }
+    // Makes 1 ms slices with room for a frame after each, as the app's pacer leaves, until done()
+    // holds right after a slice (or 500 slices have passed); returns how many slices were made.
+    template<typename Done>
+    int sliceUntil(Done done)
+    {
+        int slices = 0;
+        while (slices < 500) {
+            incubateFor(1);
+            ++slices;
+            if (done()) {
+                break;
+            }
+            runEventsFor(5);
+        }
+        return slices;
+    }
     // Makes everything still pending.
     void finish()
     {

@@ -382,17 +382,8 @@ TEST(TabPagesTest, ATabsPageBeingMadeHasTheWindowDrawNoFrameUntilItShows)
         QQuickItem* page = test::findItem(qml.root(), QStringLiteral("slow"));
         return page != nullptr && page->isVisible();
     };
-    int slices = 0;
     // Counted until it shows: it comes in within the slice that completes it.
-    while (slices < 500) {
-        incubation.incubateFor(1);
-        ++slices;
-        if (shown()) {
-            break;
-        }
-        // Room for a frame after every slice, as the app's pacer leaves.
-        test::runEventsFor(5);
-    }
+    const int slices = incubation.sliceUntil(shown);
     ASSERT_TRUE(shown());
     EXPECT_GT(slices, 1);
     EXPECT_EQ(drawn, 0);

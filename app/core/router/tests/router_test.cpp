@@ -276,17 +276,8 @@ TEST_F(RouterTest, APageBeingMadeHasTheWindowDrawNoFrameUntilItShows)
         };
         Pushes pushes;
         c.navigate(*router, inputs, pushes);
-        int slices = 0;
         // Counted until it shows: it comes in within the slice that completes it.
-        while (slices < 500) {
-            incubation.incubateFor(1);
-            ++slices;
-            if (shown()) {
-                break;
-            }
-            // Room for a frame after every slice, as the app's pacer leaves.
-            test::runEventsFor(5);
-        }
+        const int slices = incubation.sliceUntil(shown);
         ASSERT_TRUE(shown());
         EXPECT_GT(slices, 3);
         EXPECT_EQ(drawn, 0);

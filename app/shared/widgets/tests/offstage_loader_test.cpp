@@ -28,17 +28,8 @@ TEST(OffstageLoaderTest, MakesItsItemOutOfTheWindowAndPutsItInItsPlaceOnceComple
     QObject::connect(&qml.view(), &QQuickWindow::frameSwapped, &qml.view(), [&] { ++drawn; });
     place->setProperty("active", true);
     const auto in = [&] { return test::findItem(place, QStringLiteral("made")) != nullptr; };
-    int slices = 0;
     // Counted until it shows: it comes in within the slice that completes it.
-    while (slices < 500) {
-        incubation.incubateFor(1);
-        ++slices;
-        if (in()) {
-            break;
-        }
-        // Room for a frame after every slice, as the app's pacer leaves.
-        test::runEventsFor(5);
-    }
+    const int slices = incubation.sliceUntil(in);
     ASSERT_TRUE(in());
     EXPECT_GT(slices, 1);
     EXPECT_EQ(drawn, 0);
