@@ -28,17 +28,12 @@ public:
 
     Override overrideWithValue(Value value) const
     {
-        return Override(*this, [value = std::move(value)] {
-            return std::unique_ptr<ProviderElement>(
-                std::make_unique<FunctionElement<Value>>([value](Ref&) { return value; }));
-        });
+        return Override(*this, Replacement::value, Override::hold(std::move(value)));
     }
 
     Override overrideWith(Build build) const
     {
-        return Override(*this, [build = std::move(build)] {
-            return std::unique_ptr<ProviderElement>(std::make_unique<Element>(build));
-        });
+        return Override(*this, Replacement::build, Override::hold(std::move(build)));
     }
 
     template<typename Arg>
@@ -50,6 +45,15 @@ public:
     }
 
 private:
+    std::unique_ptr<ProviderElement> createOverridingElement(Replacement kind, const void* replacement) const override
+    {
+        if (kind == Replacement::build) {
+            return std::make_unique<Element>(*static_cast<const Build*>(replacement));
+        }
+        return std::make_unique<FunctionElement<Value>>(
+            [value = *static_cast<const Value*>(replacement)](Ref&) { return value; });
+    }
+
     Build m_build;
 };
 

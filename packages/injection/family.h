@@ -23,6 +23,7 @@ public:
         : m_name(std::move(name))
         , m_build(std::move(build))
         , m_lifetime(lifetime)
+        , m_makeMember(&Family::makeMember)
     {
     }
     Family(const Family&) = delete;
@@ -32,9 +33,7 @@ public:
     {
         auto found = m_members.find(argument);
         if (found == m_members.end()) {
-            std::unique_ptr<ProviderBase> member =
-                std::make_unique<P>(m_name, P::bindArgument(m_build, argument), m_lifetime);
-            found = m_members.emplace(argument, std::move(member)).first;
+            found = m_members.emplace(argument, m_makeMember(*this, argument)).first;
         }
         return static_cast<const P&>(*found->second);
     }
@@ -42,9 +41,17 @@ public:
     const QString& name() const noexcept { return m_name; }
 
 private:
+    static std::unique_ptr<ProviderBase> makeMember(const Family& family, const Arg& argument)
+    {
+        return std::make_unique<P>(family.m_name, P::bindArgument(family.m_build, argument), family.m_lifetime);
+    }
+
     QString m_name;
     Build m_build;
     Lifetime m_lifetime;
+    // Taken where the family is made: a file that only asks for a member compiles none of the
+    // member's provider type (its element, its build).
+    std::unique_ptr<ProviderBase> (*m_makeMember)(const Family&, const Arg&);
     // Members are kept for the family's life, so their identity never changes. Held as their
     // base: one tree per argument type, not one per provider type.
     mutable std::map<Arg, std::unique_ptr<ProviderBase>> m_members;

@@ -30,9 +30,7 @@ public:
     // Another notifier (a fake, or one made with other arguments) in the overriding container.
     Override overrideWith(Create create) const
     {
-        return Override(*this, [create = std::move(create)] {
-            return std::unique_ptr<ProviderElement>(std::make_unique<Element>(create));
-        });
+        return Override(*this, Replacement::build, Override::hold(std::move(create)));
     }
 
     template<typename Arg>
@@ -45,6 +43,12 @@ public:
 
 private:
     friend class Container;
+
+    // Only another notifier replaces this one's (there is no value override).
+    std::unique_ptr<ProviderElement> createOverridingElement(Replacement, const void* replacement) const override
+    {
+        return std::make_unique<Element>(*static_cast<const Create*>(replacement));
+    }
 
     class Element final : public TypedElement<State>, private NotifierHost<State>
     {

@@ -2,8 +2,10 @@
 
 #include "packages/injection/container.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace sorvantik {
@@ -31,14 +33,13 @@ public:
     // of it is disposed with that container.
     Override overrideWithValue(T value) const
     {
-        return overrideWith([value = std::move(value)](Ref&) { return value; });
+        static_assert(std::is_copy_constructible_v<T>, "each element of the override gets a copy");
+        return Override(*this, Replacement::value, Override::hold(std::move(value)));
     }
 
     Override overrideWith(Build build) const
     {
-        return Override(*this, [build = std::move(build)] {
-            return std::unique_ptr<ProviderElement>(std::make_unique<FunctionElement<T>>(build));
-        });
+        return Override(*this, Replacement::build, Override::hold(std::move(build)));
     }
 
     // How a family member's build is made from the family's build and the member's argument.
@@ -51,6 +52,19 @@ public:
     using FamilyBuild = std::function<T(Ref&, const Arg&)>;
 
 private:
+    std::unique_ptr<ProviderElement> createOverridingElement(Replacement kind, const void* replacement) const override
+    {
+        if (kind == Replacement::build) {
+            return std::make_unique<FunctionElement<T>>(*static_cast<const Build*>(replacement));
+        }
+        if constexpr (std::is_copy_constructible_v<T>) {
+            return std::make_unique<FunctionElement<T>>(
+                [value = *static_cast<const T*>(replacement)](Ref&) { return value; });
+        } else {
+            std::abort();  // overrideWithValue does not compile for such a T
+        }
+    }
+
     Build m_build;
 };
 
