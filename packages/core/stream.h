@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -63,48 +62,106 @@ private:
 
 namespace detail {
 
-template<typename T>
+// One listener, untyped: the stream's typed handle wraps its handlers, so what does not depend on
+// the value's type is compiled once.
 struct StreamListener
 {
-    std::function<void(const T&)> onData;
+    std::function<void(const void*)> onData;
     std::function<void(std::exception_ptr)> onError;
     std::function<void()> onDone;
     bool active = true;
 
-    void data(const T& value) const
-    {
-        if (active && onData) {
-            onData(value);
-        }
-    }
-    void error(std::exception_ptr error) const
-    {
-        if (active && onError) {
-            onError(std::move(error));
-        }
-    }
+    void data(const void* value) const;
+    void error(std::exception_ptr error) const;
     // The end is delivered once; the listener is inactive afterwards.
-    void done()
-    {
-        if (!active) {
-            return;
-        }
-        active = false;
-        if (onDone) {
-            onDone();
-        }
-    }
+    void done();
 };
 
-template<typename T>
-using ListenerPtr = std::shared_ptr<StreamListener<T>>;
+using ListenerPtr = std::shared_ptr<StreamListener>;
 
-template<typename T>
 class StreamOrigin
 {
 public:
     virtual ~StreamOrigin() = default;
-    virtual Subscription subscribe(ListenerPtr<T> listener) = 0;
+    virtual Subscription subscribe(ListenerPtr listener) = 0;
+};
+
+// A listener's subscription to an origin that has ended or never existed.
+Subscription inactiveSubscription(ListenerPtr listener);
+
+// Runs the producer once per listener, with that listener alone.
+class ColdOrigin final : public StreamOrigin
+{
+public:
+    using Producer = std::function<std::function<void()>(std::weak_ptr<StreamListener>)>;
+
+    explicit ColdOrigin(Producer producer)
+        : m_producer(std::move(producer))
+    {
+    }
+
+    Subscription subscribe(ListenerPtr listener) override;
+
+private:
+    Producer m_producer;
+};
+
+// The listeners of a hot stream, in the order they subscribed.
+class HotOrigin : public StreamOrigin, public std::enable_shared_from_this<HotOrigin>
+{
+public:
+    Subscription subscribe(ListenerPtr listener) override;
+    void deliver(const void* value);
+    void addError(std::exception_ptr error);
+    void close();
+
+    bool isClosed() const noexcept { return m_closed; }
+    int listenerCount() const noexcept { return static_cast<int>(m_listeners.size()); }
+
+protected:
+    // A new listener's first event (the latest value of a replaying stream).
+    virtual void replayTo(const StreamListener& listener) const = 0;
+
+private:
+    void remove(const ListenerPtr& listener);
+
+    bool m_closed = false;
+    std::vector<ListenerPtr> m_listeners;
+};
+
+template<typename T>
+class TypedHotOrigin final : public HotOrigin
+{
+public:
+    explicit TypedHotOrigin(bool replayLast)
+        : m_replayLast(replayLast)
+    {
+    }
+
+    void add(const T& value)
+    {
+        if (isClosed()) {
+            return;
+        }
+        if (m_replayLast) {
+            m_last = value;
+        }
+        deliver(&value);
+    }
+
+    const std::optional<T>& last() const noexcept { return m_last; }
+
+private:
+    void replayTo(const StreamListener& listener) const override
+    {
+        if (m_replayLast && m_last) {
+            const T last = *m_last;  // the listener may add to the stream
+            listener.data(&last);
+        }
+    }
+
+    bool m_replayLast;
+    std::optional<T> m_last;
 };
 
 }  // namespace detail
@@ -114,28 +171,32 @@ template<typename T>
 class StreamSink
 {
 public:
-    explicit StreamSink(std::weak_ptr<detail::StreamListener<T>> listener)
+    explicit StreamSink(std::weak_ptr<detail::StreamListener> listener)
         : m_listener(std::move(listener))
     {
     }
+
     void add(const T& value) const
     {
         if (auto listener = m_listener.lock()) {
-            listener->data(value);
+            listener->data(&value);
         }
     }
+
     void addError(std::exception_ptr error) const
     {
         if (auto listener = m_listener.lock()) {
             listener->error(std::move(error));
         }
     }
+
     void close() const
     {
         if (auto listener = m_listener.lock()) {
             listener->done();
         }
     }
+
     bool isListening() const
     {
         auto listener = m_listener.lock();
@@ -143,11 +204,28 @@ public:
     }
 
 private:
-    std::weak_ptr<detail::StreamListener<T>> m_listener;
+    std::weak_ptr<detail::StreamListener> m_listener;
+};
+
+// What a stream handle does whatever its value type.
+class StreamHandle
+{
+protected:
+    StreamHandle() = default;
+    explicit StreamHandle(std::shared_ptr<detail::StreamOrigin> origin)
+        : m_origin(std::move(origin))
+    {
+    }
+
+    Subscription listenUntyped(std::function<void(const void*)> onData, std::function<void(std::exception_ptr)> onError,
+                               std::function<void()> onDone) const;
+
+private:
+    std::shared_ptr<detail::StreamOrigin> m_origin;
 };
 
 template<typename T>
-class Stream
+class Stream : private StreamHandle
 {
 public:
     using DataHandler = std::function<void(const T&)>;
@@ -157,23 +235,22 @@ public:
 
     // A stream that never emits and never ends.
     Stream() = default;
-    explicit Stream(std::shared_ptr<detail::StreamOrigin<T>> origin)
-        : m_origin(std::move(origin))
-    {
-    }
 
-    static Stream create(Producer producer);
+    static Stream create(Producer producer)
+    {
+        return Stream(std::make_shared<detail::ColdOrigin>(
+            [producer = std::move(producer)](std::weak_ptr<detail::StreamListener> listener) {
+                return producer(StreamSink<T>(std::move(listener)));
+            }));
+    }
 
     [[nodiscard]] Subscription listen(DataHandler onData, ErrorHandler onError = {}, DoneHandler onDone = {}) const
     {
-        auto listener = std::make_shared<detail::StreamListener<T>>();
-        listener->onData = std::move(onData);
-        listener->onError = std::move(onError);
-        listener->onDone = std::move(onDone);
-        if (!m_origin) {
-            return Subscription([listener] { listener->active = false; });
+        std::function<void(const void*)> untyped;
+        if (onData) {
+            untyped = [onData = std::move(onData)](const void* value) { onData(*static_cast<const T*>(value)); };
         }
-        return m_origin->subscribe(std::move(listener));
+        return listenUntyped(std::move(untyped), std::move(onError), std::move(onDone));
     }
 
     // Every value passed through f; errors and the end pass unchanged.
@@ -190,124 +267,15 @@ public:
     }
 
 private:
-    std::shared_ptr<detail::StreamOrigin<T>> m_origin;
+    template<typename>
+    friend class StreamController;
+
+    // The origin's events are of type T: made by this stream's creation or its controller.
+    explicit Stream(std::shared_ptr<detail::StreamOrigin> origin)
+        : StreamHandle(std::move(origin))
+    {
+    }
 };
-
-namespace detail {
-
-template<typename T>
-class ColdOrigin final : public StreamOrigin<T>
-{
-public:
-    explicit ColdOrigin(typename Stream<T>::Producer producer)
-        : m_producer(std::move(producer))
-    {
-    }
-    Subscription subscribe(ListenerPtr<T> listener) override
-    {
-        std::function<void()> cleanup = m_producer(StreamSink<T>(listener));
-        return Subscription([listener, cleanup = std::move(cleanup)] {
-            listener->active = false;
-            if (cleanup) {
-                cleanup();
-            }
-        });
-    }
-
-private:
-    typename Stream<T>::Producer m_producer;
-};
-
-template<typename T>
-class HotOrigin final : public StreamOrigin<T>, public std::enable_shared_from_this<HotOrigin<T>>
-{
-public:
-    explicit HotOrigin(bool replayLast)
-        : m_replayLast(replayLast)
-    {
-    }
-
-    Subscription subscribe(ListenerPtr<T> listener) override
-    {
-        if (m_closed) {
-            listener->done();
-            return Subscription([listener] { listener->active = false; });
-        }
-        m_listeners.push_back(listener);
-        std::weak_ptr<HotOrigin> self = this->shared_from_this();
-        Subscription subscription([self, listener] {
-            listener->active = false;
-            if (auto origin = self.lock()) {
-                origin->remove(listener);
-            }
-        });
-        if (m_replayLast && m_last) {
-            T last = *m_last;
-            listener->data(last);
-        }
-        return subscription;
-    }
-
-    void add(const T& value)
-    {
-        if (m_closed) {
-            return;
-        }
-        if (m_replayLast) {
-            m_last = value;
-        }
-        for (const auto& listener : snapshot()) {
-            listener->data(value);
-        }
-    }
-    void addError(std::exception_ptr error)
-    {
-        if (m_closed) {
-            return;
-        }
-        for (const auto& listener : snapshot()) {
-            listener->error(error);
-        }
-    }
-    void close()
-    {
-        if (m_closed) {
-            return;
-        }
-        m_closed = true;
-        auto listeners = std::exchange(m_listeners, {});
-        for (const auto& listener : listeners) {
-            listener->done();
-        }
-    }
-
-    bool isClosed() const noexcept { return m_closed; }
-    int listenerCount() const noexcept { return static_cast<int>(m_listeners.size()); }
-    const std::optional<T>& last() const noexcept { return m_last; }
-
-private:
-    // Listeners may subscribe or cancel while an event is delivered; the copy keeps the
-    // iteration valid and the shared pointers keep each listener alive until it was asked.
-    std::vector<ListenerPtr<T>> snapshot() const { return m_listeners; }
-
-    void remove(const ListenerPtr<T>& listener)
-    {
-        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
-    }
-
-    bool m_replayLast;
-    bool m_closed = false;
-    std::optional<T> m_last;
-    std::vector<ListenerPtr<T>> m_listeners;
-};
-
-}  // namespace detail
-
-template<typename T>
-Stream<T> Stream<T>::create(Producer producer)
-{
-    return Stream(std::make_shared<detail::ColdOrigin<T>>(std::move(producer)));
-}
 
 // The source of a hot stream with any number of listeners.
 template<typename T>
@@ -317,9 +285,10 @@ public:
     enum Replay { NoReplay, ReplayLast };
 
     explicit StreamController(Replay replay = NoReplay)
-        : m_origin(std::make_shared<detail::HotOrigin<T>>(replay == ReplayLast))
+        : m_origin(std::make_shared<detail::TypedHotOrigin<T>>(replay == ReplayLast))
     {
     }
+
     StreamController(const StreamController&) = delete;
     StreamController& operator=(const StreamController&) = delete;
 
@@ -330,11 +299,13 @@ public:
         auto keep = m_origin;  // a listener may destroy the controller
         keep->add(value);
     }
+
     void addError(std::exception_ptr error) const
     {
         auto keep = m_origin;
         keep->addError(std::move(error));
     }
+
     void close() const
     {
         auto keep = m_origin;
@@ -348,7 +319,7 @@ public:
     const std::optional<T>& last() const noexcept { return m_origin->last(); }
 
 private:
-    std::shared_ptr<detail::HotOrigin<T>> m_origin;
+    std::shared_ptr<detail::TypedHotOrigin<T>> m_origin;
 };
 
 }  // namespace sorvantik
