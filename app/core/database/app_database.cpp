@@ -95,6 +95,36 @@ void AppDatabase::checkOwnScope(const DbScope& scope) const
     }
 }
 
+QCoro::Task<void> AppDatabase::beginTransaction(DbScope& scope)
+{
+    const int depth = scope.m_depth;
+    // IMMEDIATE: two connections that read and then write would otherwise deadlock, and SQLite answers
+    // that at once with "database is locked" instead of waiting out the busy time.
+    co_await scope.control(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                      : QStringLiteral("SAVEPOINT sorvantik_sp%1").arg(depth));
+    ++scope.m_depth;
+}
+
+QCoro::Task<TaskOutcome<void>> AppDatabase::endTransaction(DbScope& scope, std::exception_ptr actionError)
+{
+    const int depth = --scope.m_depth;
+    const QString savepoint = QStringLiteral("sorvantik_sp%1").arg(depth);
+    TaskOutcome<void> end{std::move(actionError)};
+    if (!end.error) {
+        const QString commitText = depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint;
+        auto commit = co_await settle([&] { return scope.control(commitText); });
+        if (!commit.error) {
+            co_return end;
+        }
+        end.error = commit.error;
+    }
+    // A failed rollback leaves nothing to add: the action's error is what the caller needs.
+    const QString rollback =
+        depth == 0 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint);
+    co_await settle([&] { return scope.control(rollback); });
+    co_return end;
+}
+
 QCoro::Task<void> AppDatabase::ensureOpen()
 {
     if (!m_connection->isOpen()) {

@@ -147,6 +147,11 @@ private:
 
     template<typename Action>
     auto runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>;
+    // The frame of every transaction, whatever its action returns (compiled once): BEGIN or a
+    // savepoint one level deeper; then, after the action, COMMIT or RELEASE, or ROLLBACK when the
+    // action or the commit failed. Yields the failure the transaction ends with, none once committed.
+    static QCoro::Task<void> beginTransaction(DbScope& scope);
+    static QCoro::Task<TaskOutcome<void>> endTransaction(DbScope& scope, std::exception_ptr actionError);
     template<typename Action>
     auto withoutOutbox(DbScope& scope, Action& action) -> ScopedTask<Action>;
     template<typename Action>
@@ -242,28 +247,10 @@ auto AppDatabase::runPrivileged(DbScope& scope, Action action) -> ScopedTask<Act
 template<typename Action>
 auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>
 {
-    const int depth = scope.m_depth;
-    const QString savepoint = QStringLiteral("sorvantik_sp%1").arg(depth);
-    // IMMEDIATE: two connections that read and then write would otherwise deadlock, and SQLite answers
-    // that at once with "database is locked" instead of waiting out the busy time.
-    const QString begin = depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + savepoint;
-    co_await scope.control(begin);
-    ++scope.m_depth;
+    co_await beginTransaction(scope);
     auto outcome = co_await settle([&] { return action(scope); });
-    --scope.m_depth;
-    if (!outcome.error) {
-        const QString commitText = depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint;
-        auto commit = co_await settle([&] { return scope.control(commitText); });
-        if (!commit.error) {
-            co_return outcome.take();
-        }
-        outcome.error = commit.error;
-    }
-    // A failed rollback leaves nothing to add: the action's error is what the caller needs.
-    const QString rollback =
-        depth == 0 ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint);
-    co_await settle([&] { return scope.control(rollback); });
-    std::rethrow_exception(outcome.error);
+    (co_await endTransaction(scope, outcome.error)).take();
+    co_return outcome.take();
 }
 
 template<typename Action>
