@@ -16,31 +16,57 @@ namespace detail {
 
 // What the waiting coroutine fills in. Shared with it: after a time-out the task may still finish
 // later, and it must then find its state, not the stack of a waitFor that has returned.
-template<typename T>
 struct WaitState
 {
     QEventLoop* loop = nullptr;
     bool done = false;
     std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
 };
 
 // Parameters, not lambda captures: they live in the coroutine frame for as long as it runs.
-template<typename T>
-QCoro::Task<void> settleInto(QCoro::Task<T> task, std::shared_ptr<WaitState<T>> state)
+// Untyped, so each file compiles it once; only storing the value depends on its type.
+inline QCoro::Task<void> settleInto(QCoro::Task<void> task, std::shared_ptr<WaitState> state)
 {
     try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-        } else {
-            state->value.emplace(co_await task);
-        }
+        co_await task;
     } catch (...) {
         state->error = std::current_exception();
     }
     state->done = true;
     if (state->loop) {
         state->loop->quit();
+    }
+}
+
+template<typename T>
+QCoro::Task<void> storeInto(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> value)
+{
+    value->emplace(co_await task);
+}
+
+// Runs the event loop until the state is settled; throws its error, or on a time-out.
+inline void waitUntilSettled(WaitState& state, int timeoutMs)
+{
+    // A task that finished eagerly never needs the loop (quitting before exec would be lost).
+    if (!state.done) {
+        QEventLoop loop;
+        bool timedOut = false;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        timer.start(timeoutMs);
+        state.loop = &loop;
+        loop.exec();
+        state.loop = nullptr;
+        if (timedOut && !state.done) {
+            throw std::runtime_error("waitFor: task did not finish in time");
+        }
+    }
+    if (state.error) {
+        std::rethrow_exception(state.error);
     }
 }
 
@@ -52,31 +78,15 @@ QCoro::Task<void> settleInto(QCoro::Task<T> task, std::shared_ptr<WaitState<T>> 
 template<typename T>
 T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
 {
-    const auto state = std::make_shared<detail::WaitState<T>>();
-    auto running = detail::settleInto(std::move(task), state);
-    // A task that finished eagerly never needs the loop (quitting before exec would be lost).
-    if (!state->done) {
-        QEventLoop loop;
-        bool timedOut = false;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        timer.start(timeoutMs);
-        state->loop = &loop;
-        loop.exec();
-        state->loop = nullptr;
-        if (timedOut && !state->done) {
-            throw std::runtime_error("waitFor: task did not finish in time");
-        }
-    }
-    if (state->error) {
-        std::rethrow_exception(state->error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*state->value);
+    const auto state = std::make_shared<detail::WaitState>();
+    if constexpr (std::is_void_v<T>) {
+        auto running = detail::settleInto(std::move(task), state);
+        detail::waitUntilSettled(*state, timeoutMs);
+    } else {
+        const auto value = std::make_shared<std::optional<T>>();
+        auto running = detail::settleInto(detail::storeInto(std::move(task), value), state);
+        detail::waitUntilSettled(*state, timeoutMs);
+        return std::move(**value);
     }
 }
 
