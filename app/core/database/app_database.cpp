@@ -100,8 +100,9 @@ QCoro::Task<void> AppDatabase::beginTransaction(DbScope& scope)
     const int depth = scope.m_depth;
     // IMMEDIATE: two connections that read and then write would otherwise deadlock, and SQLite answers
     // that at once with "database is locked" instead of waiting out the busy time.
-    co_await scope.control(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                      : QStringLiteral("SAVEPOINT sorvantik_sp%1").arg(depth));
+    const QString begin =
+        depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sorvantik_sp%1").arg(depth);
+    co_await scope.control(begin);
     ++scope.m_depth;
 }
 
