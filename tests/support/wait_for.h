@@ -4,11 +4,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <stdexcept>
-#include <type_traits>
 
 namespace sorvantik::test {
 
@@ -20,53 +19,52 @@ struct WaitState
 {
     QEventLoop* loop = nullptr;
     bool done = false;
-    std::exception_ptr error;
 };
 
-// Parameters, not lambda captures: they live in the coroutine frame for as long as it runs.
-// Untyped, so each file compiles it once; only storing the value depends on its type.
-inline QCoro::Task<void> settleInto(QCoro::Task<void> task, std::shared_ptr<WaitState> state)
+// A coroutine the awaited task resumes when it ends: it marks the wait settled and frees itself.
+// Untyped, so no file compiles a coroutine per value type; the task keeps its value or error,
+// which waitFor takes from it afterwards.
+struct Wake
 {
-    try {
-        co_await task;
-    } catch (...) {
-        state->error = std::current_exception();
-    }
+    struct promise_type
+    {
+        Wake get_return_object() { return Wake{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+
+    std::coroutine_handle<promise_type> handle;
+};
+
+// The state is a parameter, not a capture: it lives in the frame for as long as the task runs.
+inline Wake wakeAtEnd(std::shared_ptr<WaitState> state)
+{
     state->done = true;
     if (state->loop) {
         state->loop->quit();
     }
+    co_return;
 }
 
-template<typename T>
-QCoro::Task<void> storeInto(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> value)
-{
-    value->emplace(co_await task);
-}
-
-// Runs the event loop until the state is settled; throws its error, or on a time-out.
+// Runs the event loop until the state is settled; throws on a time-out.
 inline void waitUntilSettled(WaitState& state, int timeoutMs)
 {
-    // A task that finished eagerly never needs the loop (quitting before exec would be lost).
-    if (!state.done) {
-        QEventLoop loop;
-        bool timedOut = false;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        timer.start(timeoutMs);
-        state.loop = &loop;
-        loop.exec();
-        state.loop = nullptr;
-        if (timedOut && !state.done) {
-            throw std::runtime_error("waitFor: task did not finish in time");
-        }
-    }
-    if (state.error) {
-        std::rethrow_exception(state.error);
+    QEventLoop loop;
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    timer.start(timeoutMs);
+    state.loop = &loop;
+    loop.exec();
+    state.loop = nullptr;
+    if (timedOut && !state.done) {
+        throw std::runtime_error("waitFor: task did not finish in time");
     }
 }
 
@@ -78,16 +76,15 @@ inline void waitUntilSettled(WaitState& state, int timeoutMs)
 template<typename T>
 T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
 {
-    const auto state = std::make_shared<detail::WaitState>();
-    if constexpr (std::is_void_v<T>) {
-        auto running = detail::settleInto(std::move(task), state);
+    auto awaiter = task.operator co_await();
+    // A task that finished eagerly never needs the loop (quitting before exec would be lost).
+    if (!awaiter.await_ready()) {
+        const auto state = std::make_shared<detail::WaitState>();
+        // After a time-out the wake stays with the task, which resumes and frees it if it ends.
+        awaiter.await_suspend(detail::wakeAtEnd(state).handle);
         detail::waitUntilSettled(*state, timeoutMs);
-    } else {
-        const auto value = std::make_shared<std::optional<T>>();
-        auto running = detail::settleInto(detail::storeInto(std::move(task), value), state);
-        detail::waitUntilSettled(*state, timeoutMs);
-        return std::move(**value);
     }
+    return awaiter.await_resume();
 }
 
 }  // namespace sorvantik::test
