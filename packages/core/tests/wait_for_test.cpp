@@ -2,6 +2,7 @@
 // show up as someone else's.
 #include "tests/support/wait_for.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -34,9 +35,10 @@ QCoro::Task<void> failAfter(std::chrono::milliseconds delay)
     throw std::runtime_error("kaputt");
 }
 
-QCoro::Task<void> markAfter(std::chrono::milliseconds delay, std::shared_ptr<bool> ended)
+// Ends only once the test fires the trigger: no timing decides the order.
+QCoro::Task<void> markWhenFired(QTimer* trigger, std::shared_ptr<bool> ended)
 {
-    co_await QCoro::sleepFor(delay);
+    co_await qCoro(trigger, &QTimer::timeout);
     *ended = true;
 }
 
@@ -66,15 +68,18 @@ TEST(WaitForTest, ReturnsTheValueOrRethrowsTheErrorOfATaskThatEndsAtOnceOrLater)
 TEST(WaitForTest, ATaskThatEndsAfterTheTimeOutStillEndsSafely)
 {
     const auto ended = std::make_shared<bool>(false);
+    QTimer trigger;
+    trigger.setSingleShot(true);
     try {
-        test::waitFor(markAfter(100ms, ended), 10);
+        test::waitFor(markWhenFired(&trigger, ended), 10);
         ADD_FAILURE() << "no time-out";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "waitFor: task did not finish in time");
     }
     EXPECT_FALSE(*ended);
     // The task goes on without its waiter and ends while this loop runs; the next wait works.
-    runLoopFor(300ms);
+    trigger.start(0);
+    runLoopFor(50ms);
     EXPECT_TRUE(*ended);
     EXPECT_EQ(*test::waitFor(valueAfter(1ms, 3)), 3);
 }
