@@ -247,19 +247,8 @@ auto AppDatabase::runPrivileged(DbScope& scope, Action action) -> ScopedTask<Act
 template<typename Action>
 auto AppDatabase::runTransaction(DbScope& scope, Action& action) -> ScopedTask<Action>
 {
-    using Result = typename ScopedTask<Action>::value_type;
     co_await beginTransaction(scope);
-    // Caught here rather than through settle(): one coroutine less for every action.
-    TaskOutcome<Result> outcome;
-    try {
-        if constexpr (std::is_void_v<Result>) {
-            co_await action(scope);
-        } else {
-            outcome.value.emplace(co_await action(scope));
-        }
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
+    auto outcome = co_await settle([&] { return action(scope); });
     (co_await endTransaction(scope, outcome.error)).take();
     co_return outcome.take();
 }
