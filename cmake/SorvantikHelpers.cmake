@@ -31,9 +31,20 @@
 # only where the defines it was made with are also set, so an owner links nothing but what its
 # headers need; a file with defines of its own that reach these headers sets
 # SKIP_PRECOMPILE_HEADERS (or GCC warns and parses them itself).
-# Off by default: on a machine where page faults are dear (a virtual machine without nested paging),
-# mapping the 130-165 MB headers costs each file more than parsing what it includes.
-option(SORVANTIK_PCH "Precompile the Qt, QCoro and standard headers every area includes" OFF)
+# On with Clang, whose header is loaded lazily (24-39 MB; a quarter less CPU for the test command's
+# build). Off with GCC: on a machine where page faults are dear (a virtual machine without nested
+# paging), mapping GCC's 130-165 MB headers costs each file more than parsing what it includes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_sorvantik_pch_default ON)
+else()
+  set(_sorvantik_pch_default OFF)
+endif()
+option(SORVANTIK_PCH "Precompile the Qt, QCoro and standard headers every area includes"
+       ${_sorvantik_pch_default})
+if(SORVANTIK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Without the headers' times in it, a header from the compiler cache still fits a fresh checkout.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 set(SORVANTIK_PCH_CORE_HEADERS
   <algorithm> <array> <chrono> <exception> <functional> <map> <memory> <optional> <string>
   <utility> <variant> <vector>
@@ -42,6 +53,19 @@ set(SORVANTIK_PCH_CORE_HEADERS
   <QCoroTask>)
 set(SORVANTIK_PCH_APP_HEADERS ${SORVANTIK_PCH_CORE_HEADERS}
   <QColor> <QQmlEngine> <QQuickItem> <QQuickWindow> <qqmlregistration.h>)
+# The App's test program also precompiles the fixtures, waits and providers most of its files
+# include (with what they include: nine tenths of the App headers its batches parse).
+set(SORVANTIK_PCH_APP_TEST_HEADERS ${SORVANTIK_PCH_APP_HEADERS}
+  <gtest/gtest.h> <QTest> <QSignalSpy> <nlohmann/json.hpp>
+  <tests/support/wait_until.h> <tests/support/wait_for.h> <tests/support/qml_view.h>
+  <tests/support/manual_clock.h> <tests/support/in_memory_local_prefs_store.h>
+  <packages/observability/tests/recording_reporter.h> <packages/injection/provider_kinds.h>
+  <app/core/database/tests/database_fixture.h> <app/core/database/tests/encrypted_database_fixture.h>
+  <app/core/providers/core_providers.h> <app/core/providers/provider_scope.h>
+  <app/core/providers/neighbour_providers.h> <app/core/router/router_providers.h>
+  <app/core/time/time_providers.h> <app/core/school_year/providers.h>
+  <app/core/presentation/toast/toast_controller.h>
+  <app/features/classes/providers.h> <app/features/classes/data/tests/class_storage_fixture.h>)
 
 if(SORVANTIK_PCH)
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/sorvantik_pch_owner.cpp"
@@ -221,7 +245,10 @@ function(sorvantik_add_tests name)
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     if(SORVANTIK_PCH)
       # A test program's defines are its own (test data paths, the server binary): its own header.
-      if(_layer STREQUAL "app" OR _layer STREQUAL "host")
+      if(_layer STREQUAL "app")
+        target_link_libraries(${_program} PRIVATE Qt6::Quick)
+        target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_APP_TEST_HEADERS})
+      elseif(_layer STREQUAL "host")
         target_link_libraries(${_program} PRIVATE Qt6::Quick)
         target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_APP_HEADERS} <gtest/gtest.h>)
       else()

@@ -14,7 +14,7 @@ from collections import defaultdict
 
 # First match wins; each rule sees every output of the step.
 KINDS = [
-    ("precompiled headers", re.compile(r"cmake_pch\.hxx\.gch$")),
+    ("precompiled headers", re.compile(r"cmake_pch\.hxx\.(gch|pch)$")),
     ("QML cache: qmlcachegen", re.compile(r"/\.rcc/qmlcache/[^/]+\.cpp$")),
     ("QML cache: compile", re.compile(r"(/\.rcc/qmlcache/[^/]+\.cpp\.o|_qmlcache\.dir/Unity/[^/]+\.o)$")),
     ("moc, rcc, QML types: generate",

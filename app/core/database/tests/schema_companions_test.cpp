@@ -121,9 +121,10 @@ TEST_F(SchemaTablesTest, CompanionWritesAreCheckedBeforeSqlite)
 {
     AppDatabase& db = mainDatabase();
     try {
-        test::waitFor(insertCompanion(db, SchoolYearsCompanion()
-                                              .set<&SchoolYear::encryptedLabel>(QStringLiteral("enc:l"))
-                                              .set<&SchoolYear::encryptedConfig>(QStringLiteral("enc:c"))));
+        test::waitFor(
+            insertCompanion(db, SchoolYearsCompanion()
+                                    .set<&sorvantik::db::SchoolYear::encryptedLabel>(QStringLiteral("enc:l"))
+                                    .set<&sorvantik::db::SchoolYear::encryptedConfig>(QStringLiteral("enc:c"))));
         ADD_FAILURE() << "a school year without id was written";
     } catch (const InvalidDataException& refused) {
         EXPECT_EQ(refused.problems(), (QList<IntegrityProblem>{{"id", IntegrityProblem::Kind::missing}}));
