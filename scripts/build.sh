@@ -8,7 +8,7 @@ JOBS="${SORVANTIK_JOBS:-$(nproc)}"
 "$ROOT/scripts/deps.sh"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the project are hashed relative to it, so a clone in another folder reuses the
-# compiled files of this one.
+# compiled files of this one (those built without a precompiled header: see docs/ARCHITECTURE.md).
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # Configuring takes half a minute of CPU: it is skipped when the folder was configured with the same
