@@ -31,8 +31,8 @@
 # only where the defines it was made with are also set, so an owner links nothing but what its
 # headers need; a file with defines of its own that reach these headers sets
 # SKIP_PRECOMPILE_HEADERS (or GCC warns and parses them itself).
-# On with Clang, whose header is loaded lazily (24-39 MB; a quarter less CPU for the test command's
-# build). Off with GCC: on a machine where page faults are dear (a virtual machine without nested
+# On with Clang, whose header is loaded lazily (24-78 MB; the test command takes about 30 % less
+# CPU). Off with GCC: on a machine where page faults are dear (a virtual machine without nested
 # paging), mapping GCC's 130-165 MB headers costs each file more than parsing what it includes.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(_sorvantik_pch_default ON)
@@ -42,7 +42,8 @@ endif()
 option(SORVANTIK_PCH "Precompile the Qt, QCoro and standard headers every area includes"
        ${_sorvantik_pch_default})
 if(SORVANTIK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  # Without the headers' times in it, a header from the compiler cache still fits a fresh checkout.
+  # Without the headers' times in it, a header from the compiler cache still fits headers written
+  # anew (a fresh configure, a checkout).
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()
 set(SORVANTIK_PCH_CORE_HEADERS
