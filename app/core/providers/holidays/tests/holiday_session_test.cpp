@@ -256,15 +256,19 @@ TEST_F(HolidaySessionTest, TheCommandsOfTheSessionDownloadGuardAndReportThroughT
     ASSERT_TRUE(isWriteOk(ensured));
     EXPECT_FALSE(std::get<WriteOk<bool>>(ensured).value);
 
-    // Two own holidays at once: the second is told busy. A write ahead in the queue keeps the first
-    // running however quick the worker is (on a loaded machine it had finished before the second).
+    // Two own holidays at once: the second is told busy. An open transaction keeps the first add's
+    // insert waiting on the worker; without one, an idle worker hands a quick insert back at once
+    // and the first add has finished before the second is asked for.
     const DaySpan day(CalendarDay::of(2025, 11, 20), CalendarDay::of(2025, 11, 20));
+    bool started = false;
     bool release = false;
-    auto ahead = db->write([&](DbScope&) -> QCoro::Task<void> {
+    auto ahead = db->transaction([&](DbScope&) -> QCoro::Task<void> {
+        started = true;
         while (!release) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         }
     });
+    EXPECT_TRUE(test::waitUntil([&] { return started; }));
     auto firstAdd = commands->addHoliday(QStringLiteral("Pädagogischer Tag"), day, year);
     auto secondAdd = commands->addHoliday(QStringLiteral("Ausflug"), day, year);
     release = true;

@@ -247,14 +247,17 @@ TEST_F(HolidaySyncTest, CommandsMapOutcomesAndGuardOnlyTheRepositoryWrites)
     EXPECT_TRUE(isWriteOk(test::waitFor(std::move(secondSync))));
 
     const DaySpan day(CalendarDay::of(2025, 11, 20), CalendarDay::of(2025, 11, 20));
-    // A write ahead in the queue keeps the first add running however quick the worker is, so the
-    // second is asked for while the first has not finished.
+    // An open transaction keeps the first add's insert waiting on the worker, so the second is asked
+    // for while the first has not finished (an idle worker hands a quick insert back at once).
+    bool started = false;
     bool release = false;
-    auto ahead = db->write([&](DbScope&) -> QCoro::Task<void> {
+    auto ahead = db->transaction([&](DbScope&) -> QCoro::Task<void> {
+        started = true;
         while (!release) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         }
     });
+    EXPECT_TRUE(test::waitUntil([&] { return started; }));
     auto firstAdd = commands.addHoliday(QStringLiteral("A"), day, y2526);
     auto secondAdd = commands.addHoliday(QStringLiteral("B"), day, y2526);
     release = true;
