@@ -54,10 +54,11 @@ set(SORVANTIK_PCH_CORE_HEADERS
   <QCoroTask>)
 set(SORVANTIK_PCH_APP_HEADERS ${SORVANTIK_PCH_CORE_HEADERS}
   <QColor> <QQmlEngine> <QQuickItem> <QQuickWindow> <qqmlregistration.h>)
-# The App's test program also precompiles the fixtures, waits and providers most of its files
-# include (with what they include: nine tenths of the App headers its batches parse).
-set(SORVANTIK_PCH_APP_TEST_HEADERS ${SORVANTIK_PCH_APP_HEADERS}
-  <gtest/gtest.h> <QTest> <QSignalSpy> <nlohmann/json.hpp>
+# The App's test program adds to the host's test header the fixtures, waits and providers most of
+# its files include (with what they include: nine tenths of the App headers most of its batches
+# parse).
+set(SORVANTIK_PCH_APP_TEST_HEADERS
+  <QTest> <QSignalSpy> <nlohmann/json.hpp>
   <tests/support/wait_until.h> <tests/support/wait_for.h> <tests/support/qml_view.h>
   <tests/support/manual_clock.h> <tests/support/in_memory_local_prefs_store.h>
   <packages/observability/tests/recording_reporter.h> <packages/injection/provider_kinds.h>
@@ -246,12 +247,13 @@ function(sorvantik_add_tests name)
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     if(SORVANTIK_PCH)
       # A test program's defines are its own (test data paths, the server binary): its own header.
-      if(_layer STREQUAL "app")
+      if(_layer STREQUAL "app" OR _layer STREQUAL "host")
         target_link_libraries(${_program} PRIVATE Qt6::Quick)
-        target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_APP_TEST_HEADERS})
-      elseif(_layer STREQUAL "host")
-        target_link_libraries(${_program} PRIVATE Qt6::Quick)
-        target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_APP_HEADERS} <gtest/gtest.h>)
+        set(_pch_headers ${SORVANTIK_PCH_APP_HEADERS} <gtest/gtest.h>)
+        if(_layer STREQUAL "app")
+          list(APPEND _pch_headers ${SORVANTIK_PCH_APP_TEST_HEADERS})
+        endif()
+        target_precompile_headers(${_program} PRIVATE ${_pch_headers})
       else()
         target_precompile_headers(${_program} PRIVATE ${SORVANTIK_PCH_CORE_HEADERS} <gtest/gtest.h>)
       endif()
