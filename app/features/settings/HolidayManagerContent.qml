@@ -114,7 +114,11 @@ Column {
     Rectangle {
         id: box
         width: content.width
-        height: Math.min(350, Math.max(160, list.contentHeight + 2))
+        // The rows scroll inside at most 350; the empty state and the failure do not scroll, so the
+        // box takes their whole height (the dialog scrolls if the window is too small for it).
+        height: list.visible ? Math.min(350, Math.max(160, list.contentHeight + 2))
+                             : Math.max(160, emptyState.visible ? emptyState.implicitHeight
+                                             : failure.visible ? failure.implicitHeight : 0)
         radius: 12
         color: "transparent"
         border.width: 1
@@ -129,12 +133,14 @@ Column {
             sourceComponent: LoadingState {}
         }
         CustomErrorWidget {
+            id: failure
             objectName: "holidayError"
             anchors.fill: parent
             visible: content.model.state === HolidayManagerDialogContent.Failed
             error: content.model.error
         }
         EmptyStateWidget {
+            id: emptyState
             objectName: "holidayEmpty"
             anchors.fill: parent
             visible: content.model.state === HolidayManagerDialogContent.Empty

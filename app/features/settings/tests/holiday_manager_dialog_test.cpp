@@ -234,6 +234,16 @@ TEST_F(HolidayManagerDialogTest, AnEmptyYearOffersTheDownloadWhichFillsTheListAn
     EXPECT_EQ(model->emptyText(), QStringLiteral("Lade die Ferien deiner Region für 24/25 automatisch – oder trage "
                                                  "einzelne Ferientage von Hand ein."));
     ASSERT_TRUE(shows(QStringLiteral("holidayEmpty")));
+    // The whole empty state fits its box: its call to action was once cut off below.
+    QQuickItem* empty = item(QStringLiteral("holidayEmpty"));
+    QQuickItem* box = empty->parentItem();
+    QQuickItem* action = item(QStringLiteral("emptyStateAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_GE(box->height(), empty->implicitHeight());
+    const QRectF actionInBox = action->mapRectToItem(box, QRectF(0, 0, action->width(), action->height()));
+    EXPECT_TRUE(QRectF(0, 0, box->width(), box->height()).contains(actionInBox))
+        << actionInBox.y() << " + " << actionInBox.height() << " in " << box->height();
 
     test::click(item(QStringLiteral("holidayDownload")));
     ASSERT_TRUE(test::waitUntil([&] { return model->state() == HolidayManagerDialogContent::State::List; }));
