@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/prctl.h>
+
 namespace sorvantik {
 namespace {
 
@@ -17,18 +19,34 @@ const FieldCryptoContext kContext{QStringLiteral("3f2c9a1e-5d4b-4c2a-9e7f-1a2b3c
                                   FieldId(QStringLiteral("students.encrypted_last_name"))};
 
 // One login derivation as the worker runs it: Argon2id with the real parameters, then two HKDFs.
-void BM_LoginDerivation(benchmark::State& state)
+// raw: with huge pages refused to the process, as on a kernel that gives them only where asked and
+// the working memory were taken from the heap; ours: its memory advised onto 2 MiB pages.
+void BM_LoginDerivation(benchmark::State& state, bool hugePages)
 {
     const Argon2Params params = KeyManagementService::standardParams();
     const QByteArray password = QStringLiteral("ein gutes Kennwort").toUtf8();
     const QByteArray salt(16, '\x2a');
+    if (!hugePages && prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+        state.SkipWithError("huge pages could not be refused");
+        return;
+    }
     for (auto _ : state) {
         const QByteArray master = argon2id(password, salt, params);
         benchmark::DoNotOptimize(hkdfSha256(master, {}, "sorvantik:auth-key:v1", 32));
         benchmark::DoNotOptimize(hkdfSha256(master, {}, "sorvantik:kek:v1", 32));
     }
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
-BENCHMARK(BM_LoginDerivation)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoginDerivation, raw, false)
+    ->Name("LoginDerivation/raw")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_LoginDerivation, ours, true)
+    ->Name("LoginDerivation/ours")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8)
+    ->UseRealTime();
 
 // A 32-byte field value (UTF-8), the size the targets are set for.
 const QString kValue = QStringLiteral("Müller-Lüdenscheidt, Annemarie");

@@ -9,11 +9,13 @@
 #include "packages/crypto/secure_memory.h"
 #include "packages/crypto/secure_random.h"
 #include "packages/crypto/sha256.h"
+#include "packages/crypto/sodium_init.h"
 #include "packages/crypto/strict_base64.h"
 #include "packages/crypto/x25519.h"
 #include "packages/crypto/xchacha20_poly1305.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <type_traits>
 
@@ -152,6 +154,28 @@ TEST(Argon2idTest, Rfc9106Vector)
         argon2id(QByteArray(32, '\x01'), QByteArray(16, '\x02'), params, QByteArray(8, '\x03'), QByteArray(12, '\x04'));
     EXPECT_EQ(tag.toHex(), "0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659");
     EXPECT_THROW(argon2id("password", "short", params), CryptoError);
+}
+
+// From 2 MiB on, the working memory is mapped apart (on huge pages where the kernel gives them):
+// the tags still match libsodium's independent Argon2id (one lane), also where the memory is no
+// whole number of huge pages.
+TEST(Argon2idTest, MappedWorkingMemoryMatchesLibsodium)
+{
+    ensureSodium();
+    const QByteArray password("Kreide und Tafel 7");
+    const QByteArray salt(crypto_pwhash_argon2id_SALTBYTES, '\x5a');
+    for (const std::uint32_t memoryKiB : {1024u, 2048u, 3072u, 4100u}) {
+        SCOPED_TRACE(memoryKiB);
+        const std::uint32_t iterations = 2;
+        unsigned char expected[32];
+        ASSERT_EQ(crypto_pwhash_argon2id(expected, sizeof expected, password.constData(),
+                                         static_cast<unsigned long long>(password.size()),
+                                         reinterpret_cast<const unsigned char*>(salt.constData()), iterations,
+                                         std::size_t(memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13),
+                  0);
+        const QByteArray tag = argon2id(password, salt, Argon2Params{1, memoryKiB, iterations, 32});
+        EXPECT_EQ(tag, QByteArray(reinterpret_cast<const char*>(expected), sizeof expected));
+    }
 }
 
 // RFC 7748, section 6.1.
