@@ -8,9 +8,27 @@
 #include "host/plugins/settings_key_value_store.h"
 #include "host/plugins/unavailable_local_auth.h"
 
-#include <QQmlEngine>
-
 namespace sorvantik {
+
+namespace {
+
+// The QML engine compiles a JavaScript function to machine code once it has run this often (Qt's
+// default is 3). Making a screen runs many bindings a few times each, and every compilation
+// changes the protection of executable pages, which interrupts each core the process's threads
+// (the render thread, the rasteriser's) run on; a function that keeps running is still compiled.
+// A value set from outside is kept.
+constexpr const char* kJitCallThreshold = "20";
+
+std::unique_ptr<QQmlEngine> makeQmlEngine()
+{
+    // Read once, when the engine is made.
+    if (!qEnvironmentVariableIsSet("QV4_JIT_CALL_THRESHOLD")) {
+        qputenv("QV4_JIT_CALL_THRESHOLD", kJitCallThreshold);
+    }
+    return std::make_unique<QQmlEngine>();
+}
+
+}  // namespace
 
 void registerGeneratedPlugins(PlatformPlugins& plugins)
 {
@@ -36,6 +54,8 @@ void registerGeneratedPlugins(PlatformPlugins& plugins)
 }
 
 HostWindow::HostWindow()
+    : m_qmlEngine(makeQmlEngine())
+    , m_view(m_qmlEngine.get(), nullptr)
 {
     m_view.setTitle(QStringLiteral("Sorvantik"));
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);

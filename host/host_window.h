@@ -3,6 +3,7 @@
 #include "app/core/platform/engine.h"
 #include "host/file_replace_handler.h"
 
+#include <QQmlEngine>
 #include <QQuickView>
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
     Engine& engine() { return m_engine; }
 
 private:
+    // Made before the view and gone after it: the view does not own an engine it is given.
+    std::unique_ptr<QQmlEngine> m_qmlEngine;
     QQuickView m_view;
     MethodChannelRegistry m_channels;
     PlatformPlugins m_plugins;
