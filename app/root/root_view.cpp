@@ -82,7 +82,8 @@ void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
 }
 
 // After the first frame, the letters of the app's texts are drawn once in every face of its type
-// scale, in one pixel below the root view, and taken away after that frame: the render thread
+// scale, with the icons of the screens after a sign-in, in one pixel below the root view, and taken
+// away after that frame: the render thread
 // makes their glyphs (distance fields in a texture that grows with them) while the first screen
 // waits. Made in the first frames of the next screen instead, they held up those frames by tens
 // of milliseconds where no graphics card draws, and the main thread waited for them at sign-in.
@@ -92,8 +93,10 @@ void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
     QQuickItem* content = view.contentItem();
     frames->afterFrame(content, [&engine, &view, frames, content] {
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Theme/GlyphWarmup.qml")));
-        auto* letters = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("fonts"), glyphWarmupFonts()}, {QStringLiteral("letters"), glyphWarmupLetters()}}));
+        auto* letters = qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{QStringLiteral("fonts"), glyphWarmupFonts()},
+                                                   {QStringLiteral("letters"), glyphWarmupLetters()},
+                                                   {QStringLiteral("icons"), glyphWarmupIcons()}}));
         if (letters == nullptr) {
             AppLogger::warn(QStringLiteral("Wurzelansicht: Die Schriftzeichen ließen sich nicht vorzeichnen: ")
                                 + component.errorString(),

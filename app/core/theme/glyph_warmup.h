@@ -7,8 +7,10 @@ namespace sorvantik {
 
 // What the window draws once after its first frame, so the render thread has the glyphs of the
 // app's texts before a screen needs them: the letters of its German texts in one font per weight
-// of the type scale, as QFont values (a glyph cache serves one face at every size).
+// of the type scale, as QFont values (a glyph cache serves one face at every size), and the icons.
 QVariantList glyphWarmupFonts();
 QString glyphWarmupLetters();
+// The Material Icons glyphs the screens after a sign-in show, as one text in that family.
+QString glyphWarmupIcons();
 
 }  // namespace sorvantik

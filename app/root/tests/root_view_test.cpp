@@ -3,9 +3,11 @@
 
 #include "app/core/providers/core_providers.h"
 #include "app/core/presentation/shell_pages.h"
+#include "app/core/presentation/work_areas.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
+#include "app/core/theme/material_icon.h"
 #include "app/core/theme/paper_grain.h"
 #include "app/core/theme/theme.h"
 #include "app/features/classes/presentation/class_pages.h"
@@ -192,13 +194,14 @@ TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
 
 // After the first frame, the letters of the app's texts are drawn once in every weight of its type
 // scale, below the root view, and taken away after that frame: nothing of them stays in the window.
-TEST_F(RootViewTest, TheLettersAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
+TEST_F(RootViewTest, TheLettersAndIconsAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
 {
     QQuickItem* content = view.contentItem();
     QPointer<QQuickItem> letters;
     bool seen = false;
     bool belowTheRootView = false;
     QList<int> weights;
+    QString icons;
     // Looked at once it is in place, after the call that put it there.
     const auto lookAt = [&] {
         if (letters == nullptr) {
@@ -210,8 +213,15 @@ TEST_F(RootViewTest, TheLettersAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
         while (!items.isEmpty()) {
             QQuickItem* item = items.takeFirst();
             items.append(item->childItems());
-            if (!item->property("text").toString().isEmpty()) {
-                weights.append(item->property("font").value<QFont>().weight());
+            const QString text = item->property("text").toString();
+            if (text.isEmpty()) {
+                continue;
+            }
+            const QFont font = item->property("font").value<QFont>();
+            if (font.family() == QString::fromLatin1(iconFontFamily.data(), qsizetype(iconFontFamily.size()))) {
+                icons += text;
+            } else {
+                weights.append(font.weight());
             }
         }
     };
@@ -230,6 +240,10 @@ TEST_F(RootViewTest, TheLettersAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
     EXPECT_TRUE(belowTheRootView);
     std::sort(weights.begin(), weights.end());
     EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700}));
+    // The destinations of the rail and the bar appear with the first signed-in frame.
+    for (const WorkArea& area : workAreas()) {
+        EXPECT_TRUE(icons.contains(iconText(area.icon))) << area.screen.toStdString();
+    }
     EXPECT_TRUE(test::waitUntil([&] { return letters == nullptr; }));
 }
 
