@@ -112,7 +112,9 @@ QVariantList glyphWarmupFonts()
 
 QString glyphWarmupLetters()
 {
-    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÜ abcdefghijklmnopqrstuvwxyzäöüß 0123456789 "
+    // With a line break, which Roboto has no glyph for: otherwise the first text of more than one line
+    // had both threads look up the fallback font ("DejaVu Sans") in its first frame.
+    return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÜ abcdefghijklmnopqrstuvwxyzäöüß 0123456789\n"
                           ".,:;!?-–…·•°()[]/+%&*#@_=<>'\"„“Ø");
 }
 
