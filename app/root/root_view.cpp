@@ -83,10 +83,10 @@ void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
 
 // After the first frame, the letters of the app's texts are drawn once in every face of its type
 // scale, with the icons of the screens after a sign-in, in one pixel below the root view, and taken
-// away after that frame: the render thread
-// makes their glyphs (distance fields in a texture that grows with them) while the first screen
-// waits. Made in the first frames of the next screen instead, they held up those frames by tens
-// of milliseconds where no graphics card draws, and the main thread waited for them at sign-in.
+// away after that frame: the render thread makes their glyphs (distance fields in a texture that
+// grows with them) while the first screen waits. Made in the first frames of the next screen
+// instead, they held up those frames by tens of milliseconds where no graphics card draws, and the
+// main thread waited for them at sign-in.
 void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
 {
     const std::shared_ptr<IFrameScheduler> frames = root.read(frameSchedulerProvider);

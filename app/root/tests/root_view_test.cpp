@@ -193,7 +193,8 @@ TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
 }
 
 // After the first frame, the letters of the app's texts are drawn once in every weight of its type
-// scale, below the root view, and taken away after that frame: nothing of them stays in the window.
+// scale, with the icons of the signed-in screens, below the root view, and taken away after that
+// frame: nothing of them stays in the window.
 TEST_F(RootViewTest, TheLettersAndIconsAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
 {
     QQuickItem* content = view.contentItem();
