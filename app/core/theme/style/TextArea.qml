@@ -26,6 +26,21 @@ T.TextArea {
     readonly property bool floating: control.placeholderText.length > 0
                                      && (control.length > 0 || control.activeFocus || control.preeditText.length > 0)
 
+    // Tab and Shift+Tab move to the next and previous element, as everywhere, instead of typing a
+    // tab into the text: otherwise the keyboard could not leave a multi-line field.
+    Keys.onTabPressed: event => {
+        const next = control.nextItemInFocusChain(true)
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+        event.accepted = true
+    }
+    Keys.onBacktabPressed: event => {
+        const previous = control.nextItemInFocusChain(false)
+        if (previous)
+            previous.forceActiveFocus(Qt.BacktabFocusReason)
+        event.accepted = true
+    }
+
     Text {
         id: placeholder
         objectName: "fieldLabel"

@@ -119,6 +119,33 @@ Column {
     EXPECT_LE(label->y() + label->height(), field->property("topPadding").toReal());
 }
 
+// Tab and Shift+Tab leave a multi-line field for the next and the previous element, and type no tab.
+TEST(StyleViewTest, TabLeavesAMultiLineField)
+{
+    test::QmlView qml;
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Column {
+    TextField { objectName: "before" }
+    TextArea { objectName: "words"; width: 400; placeholderText: "Deine 12 Wörter" }
+    Button { objectName: "after"; text: "Wörter prüfen" }
+}
+)")));
+    QQuickItem* before = qml.find(QStringLiteral("before"));
+    QQuickItem* words = qml.find(QStringLiteral("words"));
+    QQuickItem* after = qml.find(QStringLiteral("after"));
+    ASSERT_TRUE(before != nullptr && words != nullptr && after != nullptr);
+    words->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return words->hasActiveFocus(); }));
+    test::key(qml.view(), Qt::Key_Tab);
+    EXPECT_TRUE(after->hasActiveFocus());
+    words->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasActiveFocus());
+    EXPECT_EQ(words->property("text").toString(), QString());
+}
+
 // A field's label slides as its text comes and goes; in a read-only field, whose text a busy form
 // changes (the sign-in empties the password as it takes it), it moves at once, so no frames are
 // drawn for it beside the form's work.

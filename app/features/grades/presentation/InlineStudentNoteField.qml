@@ -21,20 +21,6 @@ TextArea {
     implicitHeight: Math.min(Math.max(contentHeight, fontMetrics.height) + topPadding + bottomPadding,
                              4 * fontMetrics.height + topPadding + bottomPadding)
 
-    // Tab moves on, as everywhere ("Überall"), instead of typing a tab into the note.
-    Keys.onTabPressed: event => {
-        const next = field.nextItemInFocusChain(true)
-        if (next)
-            next.forceActiveFocus(Qt.TabFocusReason)
-        event.accepted = true
-    }
-    Keys.onBacktabPressed: event => {
-        const previous = field.nextItemInFocusChain(false)
-        if (previous)
-            previous.forceActiveFocus(Qt.BacktabFocusReason)
-        event.accepted = true
-    }
-
     onTextChanged: {
         if (typeof field.onEdited === "function")
             field.onEdited(text)
