@@ -72,6 +72,9 @@ SessionContainer buildSessionContainer(Container& root, SessionKey key)
     std::vector<Override> overrides = sessionContainerOverrides(root, std::move(key));
     // Screens of the session (leaving by Escape, grid focus) schedule work after the next frame.
     overrides.push_back(handOverAtFirstUse(root, frameSchedulerProvider));
+    // The router is the root's: the router view follows its scope into the session, and session
+    // pages (the renewal of the recovery words) leave through it.
+    overrides.push_back(handOverAtFirstUse(root, routerProvider));
     for (Override& binding : compositionOverrides()) {
         overrides.push_back(std::move(binding));
     }

@@ -72,6 +72,8 @@ TEST_F(SessionControllerTest, TheSessionGetsTheRootsServicesAndItsOwnKeyAndMark)
     EXPECT_EQ(session->read(untisFetchSiteProvider).get(), root().read(untisFetchSiteProvider).get());
     // Session screens that leave by Escape read the frame clock from their own container.
     EXPECT_EQ(session->read(frameSchedulerProvider), root().read(frameSchedulerProvider));
+    // Session pages navigate with the root's router; a session never builds one.
+    EXPECT_EQ(session->read(routerProvider), root().read(routerProvider));
     EXPECT_THROW(root().read(dekProvider), ProviderException);
     try {
         root().read(sessionSignInMarkProvider);
