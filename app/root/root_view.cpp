@@ -12,6 +12,7 @@
 #include "packages/observability/app_logger.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlComponent>
@@ -62,7 +63,8 @@ QList<QUrl> signedInPages(const Router& router)
 // After the first frame, the types of the signed-in pages are loaded and compiled on the QML type
 // loader's thread while the login screen waits: the router makes a page at once when it navigates,
 // and loading its types then would hold up the main thread at sign-in. The components stay with
-// the view, and with them the engine's compiled types; nothing runs once they are loaded.
+// the view, and with them the engine's compiled types; nothing runs once they are loaded. The image
+// plugins are loaded then too (below).
 void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
 {
     root.read(frameSchedulerProvider)->afterFrame(view, [&engine, &root, view] {
@@ -73,6 +75,10 @@ void preloadSignedInPages(QQmlEngine& engine, Container& root, QObject* view)
             for (const QUrl& page : signedInPages(*root.read(routerProvider))) {
                 new QQmlComponent(&engine, page, QQmlComponent::Asynchronous, view);
             }
+            // A text field that turns read-only asks whether it could paste, and the clipboard's first
+            // answer loads Qt's image plugins: the login form's fields did that at the end of a sign-in,
+            // 5 ms on the main thread while the signed-in screen was being made.
+            QImageReader::supportedImageFormats();
         } catch (...) {
             // Only a head start: the pages still load when they are first shown.
             AppLogger::warn(QStringLiteral("Wurzelansicht: Die Seiten nach der Anmeldung ließen sich nicht vorladen"),
