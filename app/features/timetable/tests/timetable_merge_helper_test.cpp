@@ -9,8 +9,8 @@ namespace {
 
 using test::weekDay;
 
-const CalendarDay kMonday = weekDay("2024-01-08");
-const CalendarDay kTuesday = weekDay("2024-01-09");
+const CalendarDay kMergeMonday = weekDay("2024-01-08");
+const CalendarDay kMergeTuesday = weekDay("2024-01-09");
 
 // One line per drawn lesson: its source, class and periods, "cancelled" when it is.
 QStringList drawn(const TimetableDayData& day)
@@ -38,7 +38,7 @@ struct GridInput
     QList<DaySpan> holidays;
 };
 
-QList<TimetableDayData> gridOf(const GridInput& in, CalendarDay monday = kMonday)
+QList<TimetableDayData> gridOf(const GridInput& in, CalendarDay monday = kMergeMonday)
 {
     return TimetableMergeHelper::buildGrid(in.viewed, in.classes, in.entries,
                                            test::holidaysOf(in.configs, "23/24", in.holidays), in.imported, monday,
@@ -48,11 +48,11 @@ QList<TimetableDayData> gridOf(const GridInput& in, CalendarDay monday = kMonday
 TEST(TimetableMergeHelper, OwnAndImportedLessonsOfOneClassHideEachOtherByTheFourRules)
 {
     const SchoolClassEntity c7b = test::weekClass("c7b", "7b", QStringLiteral("Mathe"));
-    TimetableLesson cancelledLinked = test::weekImported(kTuesday, 4, 1, c7b);
+    TimetableLesson cancelledLinked = test::weekImported(kMergeTuesday, 4, 1, c7b);
     cancelledLinked.isCancelled = true;
-    TimetableLesson cancelledAtThree = test::weekImported(kTuesday, 3, 1, c7b);
+    TimetableLesson cancelledAtThree = test::weekImported(kMergeTuesday, 3, 1, c7b);
     cancelledAtThree.isCancelled = true;
-    TimetableLesson unlinked = test::weekImported(kTuesday, 3, 2);
+    TimetableLesson unlinked = test::weekImported(kMergeTuesday, 3, 2);
     unlinked.className = QStringLiteral("8c");
 
     struct Case
@@ -64,23 +64,23 @@ TEST(TimetableMergeHelper, OwnAndImportedLessonsOfOneClassHideEachOtherByTheFour
     };
     const QList<Case> cases{
         {"regular beside held",
-         test::weekSchedule("s", "c7b", kTuesday, 3, 2),
-         test::weekImported(kTuesday, 4, 1, c7b),
+         test::weekSchedule("s", "c7b", kMergeTuesday, 3, 2),
+         test::weekImported(kMergeTuesday, 4, 1, c7b),
          {"LessonSource.untis 7b 4+1"}},
         {"regular beside cancelled",
-         test::weekSchedule("s", "c7b", kTuesday, 3, 2),
+         test::weekSchedule("s", "c7b", kMergeTuesday, 3, 2),
          cancelledLinked,
          {"LessonSource.untis 7b 4+1 cancelled"}},
         {"single beside cancelled",
-         test::weekSchedule("s", "c7b", kTuesday, 3, 1, true),
+         test::weekSchedule("s", "c7b", kMergeTuesday, 3, 1, true),
          cancelledAtThree,
          {"LessonSource.manual 7b 3+1"}},
         {"single beside held",
-         test::weekSchedule("s", "c7b", kTuesday, 3, 1, true),
-         test::weekImported(kTuesday, 3, 1, c7b),
+         test::weekSchedule("s", "c7b", kMergeTuesday, 3, 1, true),
+         test::weekImported(kMergeTuesday, 3, 1, c7b),
          {"LessonSource.untis 7b 3+1", "LessonSource.manual 7b 3+1"}},
         {"unlinked import beside regular",
-         test::weekSchedule("s", "c7b", kTuesday, 3, 2),
+         test::weekSchedule("s", "c7b", kMergeTuesday, 3, 2),
          unlinked,
          {"LessonSource.untis 8c 3+2", "LessonSource.manual 7b 3+2"}},
     };
@@ -95,25 +95,25 @@ TEST(TimetableMergeHelper, OwnAndImportedLessonsOfOneClassHideEachOtherByTheFour
 
 TEST(TimetableMergeHelper, AnOwnLessonOfAMissingClassIsNotDrawnButStillReachesItsPeriod)
 {
-    GridInput in{{test::weekClass("c7b", "7b")}, {test::weekSchedule("gone", "deleted", kTuesday, 9, 1)}, {}, {}};
+    GridInput in{{test::weekClass("c7b", "7b")}, {test::weekSchedule("gone", "deleted", kMergeTuesday, 9, 1)}, {}, {}};
     const QList<TimetableDayData> days = gridOf(in);
     EXPECT_TRUE(days.at(1).lessons.isEmpty());
 
     const DaySlots slots = DaySlots::of({});
     const DayPeriods tuesday = TimetableMergeHelper::computePeriodsForDay(
-        in.viewed, kTuesday, test::holidaysOf(in.configs, "23/24"), {}, in.schedules, in.configs, slots);
+        in.viewed, kMergeTuesday, test::holidaysOf(in.configs, "23/24"), {}, in.schedules, in.configs, slots);
     EXPECT_EQ(tuesday.occupiedThrough(), 9);
     const DayPeriods week = TimetableMergeHelper::computeWeekPeriods(in.viewed, QList<DaySlots>(5, slots),
-                                                                     test::holidaysOf(in.configs, "23/24"), {}, kMonday,
-                                                                     in.schedules, in.configs);
+                                                                     test::holidaysOf(in.configs, "23/24"), {},
+                                                                     kMergeMonday, in.schedules, in.configs);
     EXPECT_EQ(week.occupiedThrough(), 9);
 }
 
 TEST(TimetableMergeHelper, OwnLessonsCarryTheirClassAndScheduleAndImportedOnesComeFirst)
 {
     const SchoolClassEntity c7b = test::weekClass("c7b", "7b");
-    const ScheduleEntity own = test::weekSchedule("s", "c7b", kTuesday, 1, 1);
-    const QList<TimetableDayData> days = gridOf({{c7b}, {own}, {test::weekImported(kTuesday, 5)}, {}});
+    const ScheduleEntity own = test::weekSchedule("s", "c7b", kMergeTuesday, 1, 1);
+    const QList<TimetableDayData> days = gridOf({{c7b}, {own}, {test::weekImported(kMergeTuesday, 5)}, {}});
     ASSERT_EQ(days.at(1).lessons.size(), 2);
     const TimetableLesson& mine = days.at(1).lessons.at(1);
     EXPECT_EQ(mine.source, LessonSource::manual);
@@ -128,7 +128,7 @@ TEST(TimetableMergeHelper, OwnLessonsCarryTheirClassAndScheduleAndImportedOnesCo
 TEST(TimetableMergeHelper, ImportedPeriodsOfOneLessonJoinIntoOneTile)
 {
     const SchoolClassEntity c7b = test::weekClass("c7b", "7b");
-    const auto period = [&](int p) { return test::weekImported(kTuesday, p, 1, c7b); };
+    const auto period = [&](int p) { return test::weekImported(kMergeTuesday, p, 1, c7b); };
     const auto texts = [&](int p, const char* info, const char* room) {
         TimetableLesson lesson = period(p);
         lesson.infoText = QString::fromLatin1(info);
@@ -174,7 +174,7 @@ TEST(TimetableMergeHelper, ImportedPeriodsOfOneLessonJoinIntoOneTile)
     TimetableLesson other = period(2);
     other.schoolClass = test::weekClass("c8", "8a");
     TimetableLesson nextDay = period(2);
-    nextDay.date = kTuesday.next();
+    nextDay.date = kMergeTuesday.next();
     EXPECT_EQ(TimetableMergeHelper::mergeUntisLessons({period(1), other, nextDay}).size(), 3);
 }
 
@@ -200,7 +200,7 @@ TEST(TimetableMergeHelper, BlockedDaysStayEmptyAndCountForNothing)
     const DayPeriods week =
         TimetableMergeHelper::computeWeekPeriods(holiday.viewed, QList<DaySlots>(5, DaySlots::of({})),
                                                  test::holidaysOf(holiday.configs, "23/24", holiday.holidays),
-                                                 holiday.imported, kMonday, holiday.schedules, holiday.configs);
+                                                 holiday.imported, kMergeMonday, holiday.schedules, holiday.configs);
     EXPECT_EQ(week.occupiedThrough(), 0);
 
     // 31 July 2024 ends 23/24; Thursday and Friday belong to 24/25 with their lessons.
@@ -244,18 +244,20 @@ TEST(TimetableMergeHelper, OwnLessonsOutsideTheGridAreCountedAndStillRaiseTheRow
     const auto countOn = [&](const TimegridUnitList& grid, const ScheduleEntity& own) {
         const QList<DaySlots> slots(5, DaySlots::cached(grid));
         const QList<TimetableDayData> days =
-            TimetableMergeHelper::buildGrid(QStringLiteral("23/24"), {c7b}, {}, none, {}, kMonday, {own}, configs);
-        const DayPeriods week =
-            TimetableMergeHelper::computeWeekPeriods(QStringLiteral("23/24"), slots, none, {}, kMonday, {own}, configs);
+            TimetableMergeHelper::buildGrid(QStringLiteral("23/24"), {c7b}, {}, none, {}, kMergeMonday, {own}, configs);
+        const DayPeriods week = TimetableMergeHelper::computeWeekPeriods(QStringLiteral("23/24"), slots, none, {},
+                                                                         kMergeMonday, {own}, configs);
         return std::make_pair(TimetableMergeHelper::offGridOwnCount(days, slots), week.occupiedThrough());
     };
-    EXPECT_EQ(countOn(test::schoolDayGrid(), test::weekSchedule("s", "c7b", kTuesday, 9, 1)), std::make_pair(1, 9));
-    EXPECT_EQ(countOn(test::schoolDayGrid(), test::weekSchedule("s", "c7b", kTuesday, 7, 2)), std::make_pair(0, 8));
+    EXPECT_EQ(countOn(test::schoolDayGrid(), test::weekSchedule("s", "c7b", kMergeTuesday, 9, 1)),
+              std::make_pair(1, 9));
+    EXPECT_EQ(countOn(test::schoolDayGrid(), test::weekSchedule("s", "c7b", kMergeTuesday, 7, 2)),
+              std::make_pair(0, 8));
     const TimegridUnitList gap = makeTimegridUnitList(
         {TimegridUnitEntity{1, test::weekTime("08:00"), test::weekTime("08:45"), Instant::epoch()},
          TimegridUnitEntity{2, test::weekTime("08:45"), test::weekTime("09:30"), Instant::epoch()},
          TimegridUnitEntity{4, test::weekTime("10:30"), test::weekTime("11:15"), Instant::epoch()}});
-    EXPECT_EQ(countOn(gap, test::weekSchedule("s", "c7b", kTuesday, 3, 2)).first, 1);
+    EXPECT_EQ(countOn(gap, test::weekSchedule("s", "c7b", kMergeTuesday, 3, 2)).first, 1);
 }
 
 TEST(TimetableMergeHelper, TheLaterPeriodsAreOfferedOnlyWhereADayIsShown)
@@ -270,10 +272,10 @@ TEST(TimetableMergeHelper, TheLaterPeriodsAreOfferedOnlyWhereADayIsShown)
     const DayPeriods eight = DayPeriods::of(DaySlots::of({}), 6);
 
     GridInput holidays{{}, {}, {}, {}};
-    holidays.holidays = {DaySpan(kMonday, kMonday.addDays(4))};
+    holidays.holidays = {DaySpan(kMergeMonday, kMergeMonday.addDays(4))};
     const QList<TimetableDayData> closed = gridOf(holidays);
     GridInput midweek{{}, {}, {}, {}};
-    midweek.holidays = {DaySpan(kMonday.addDays(2), kMonday.addDays(2))};
+    midweek.holidays = {DaySpan(kMergeMonday.addDays(2), kMergeMonday.addDays(2))};
     const QList<TimetableDayData> open = gridOf(midweek);
 
     EXPECT_FALSE(TimetableMergeHelper::showExpandPeriodsButton(closed, std::nullopt, hidden));
