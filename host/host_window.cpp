@@ -13,11 +13,12 @@ namespace sorvantik {
 namespace {
 
 // The QML engine compiles a JavaScript function to machine code once it has run this often (Qt's
-// default is 3). Making a screen runs many bindings a few times each, and every compilation
-// changes the protection of executable pages, which interrupts each core the process's threads
-// (the render thread, the rasteriser's) run on; a function that keeps running is still compiled.
-// A value set from outside is kept.
-constexpr const char* kJitCallThreshold = "20";
+// default is 3). Making a screen runs a delegate's bindings once per delegate, hundreds of times for
+// the week's tiles, and every compilation changes the protection of executable pages, which
+// interrupts each core the process's threads (the render thread, the rasteriser's) run on; the
+// bindings are compiled ahead of time where they can be, and a function that keeps running is still
+// compiled. A value set from outside is kept.
+constexpr const char* kJitCallThreshold = "1000";
 
 std::unique_ptr<QQmlEngine> makeQmlEngine()
 {
