@@ -1,5 +1,6 @@
 #include "packages/crypto/argon2id.h"
 
+#include "packages/core/huge_pages.h"
 #include "packages/crypto/crypto_error.h"
 
 #include <argon2.h>
@@ -23,36 +24,28 @@ uint32_t length(QByteArrayView view)
     return static_cast<uint32_t>(view.size());
 }
 
-// The working memory (64 MiB at the standard cost) lies on 2 MiB pages where the kernel offers
-// them: most kernels give huge pages only where asked, and on 4 KiB pages a derivation faults in
-// 16,384 pages, which takes about as long as the hashing itself.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-std::size_t roundUp(std::size_t value, std::size_t step)
-{
-    return (value + step - 1) / step * step;
-}
-
+// The working memory (64 MiB at the standard cost) is mapped on its own, on huge pages where the
+// kernel gives them: from the heap, a derivation faulted in 16,384 small pages, which took about as
+// long as the hashing itself.
 int allocateWorkingMemory(uint8_t** memory, size_t bytes)
 {
-    const std::size_t length = roundUp(bytes, kHugePage);
-    // One page more than asked, so that a start on a 2 MiB boundary lies inside.
-    void* reserved = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const std::size_t length = roundUpToHugePages(bytes);
+    // One page more than asked, so that a start on a huge-page boundary lies inside.
+    void* reserved = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reserved == MAP_FAILED) {
         *memory = nullptr;
         return ARGON2_MEMORY_ALLOCATION_ERROR;
     }
     auto* const start = static_cast<uint8_t*>(reserved);
-    auto* const aligned = reinterpret_cast<uint8_t*>(roundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage));
+    auto* const aligned = reinterpret_cast<uint8_t*>(roundUpToHugePages(reinterpret_cast<std::uintptr_t>(start)));
     if (aligned != start) {
         munmap(start, static_cast<std::size_t>(aligned - start));
     }
     uint8_t* const end = aligned + length;
-    if (end != start + length + kHugePage) {
-        munmap(end, static_cast<std::size_t>(start + length + kHugePage - end));
+    if (end != start + length + kHugePageBytes) {
+        munmap(end, static_cast<std::size_t>(start + length + kHugePageBytes - end));
     }
-    // Advice only: refused, the memory works on small pages.
-    madvise(aligned, length, MADV_HUGEPAGE);
+    adviseHugePages(aligned, end);
     *memory = aligned;
     return ARGON2_OK;
 }
@@ -60,7 +53,7 @@ int allocateWorkingMemory(uint8_t** memory, size_t bytes)
 void releaseWorkingMemory(uint8_t* memory, size_t bytes)
 {
     // libargon2 has wiped it before handing it back.
-    munmap(memory, roundUp(bytes, kHugePage));
+    munmap(memory, roundUpToHugePages(bytes));
 }
 
 }  // namespace
@@ -93,7 +86,7 @@ QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Pa
     context.version = ARGON2_VERSION_13;
     context.flags = ARGON2_DEFAULT_FLAGS;
     // 1 KiB blocks; below one huge page the heap serves better.
-    if (std::size_t(params.memoryKiB) * 1024 >= kHugePage) {
+    if (std::size_t(params.memoryKiB) * 1024 >= kHugePageBytes) {
         context.allocate_cbk = allocateWorkingMemory;
         context.free_cbk = releaseWorkingMemory;
     }

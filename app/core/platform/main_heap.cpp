@@ -1,12 +1,12 @@
 #include "app/core/platform/main_heap.h"
 
-#include <cstdint>
+#include "packages/core/huge_pages.h"
+
 #include <cstdlib>
 #include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -21,10 +21,9 @@ std::size_t reserveMainHeap(std::size_t bytes)
     }
     reserved = true;
     constexpr std::size_t kProbe = 64 * 1024;  // below the smallest threshold for a mapping of its own
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
     constexpr int kDefaultTopPad = 128 * 1024;
     // Kept at the top after the probes are freed, and after later frees up to the same size.
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes + kHugePage));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(bytes + kHugePageBytes));
     // The next growth of the heap adds the reserve.
     mallopt(M_TOP_PAD, static_cast<int>(bytes));
     const struct mallinfo2 before = mallinfo2();
@@ -42,14 +41,8 @@ std::size_t reserveMainHeap(std::size_t bytes)
     }
     auto* const end = static_cast<char*>(sbrk(0));
     mallopt(M_TOP_PAD, kDefaultTopPad);
-    if (end > start) {
-        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-        const auto to = reinterpret_cast<std::uintptr_t>(end);
-        if (to > from) {
-            // Only advice: without huge pages the reserve still saves the heap's growth.
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        }
-    }
+    // Without huge pages the reserve still saves the heap's growth.
+    adviseHugePages(start, end);
     for (auto probe = probes.rbegin(); probe != probes.rend(); ++probe) {
         std::free(*probe);
     }
