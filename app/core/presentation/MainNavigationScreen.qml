@@ -84,12 +84,13 @@ Page {
 
     // The work areas are made in pieces between frames, out of the window, so the window keeps
     // drawing (and the boot screen's indicator turning) while they are built and draws nothing for
-    // them; they replace the boot screen once the selected tab's page is in.
+    // them. They are made while the boot still runs and replace the boot screen once it is ready and
+    // the selected tab's page is in.
     OffstageLoader {
         id: shell
-        readonly property bool shown: status === Loader.Ready && item !== null && item.pageShown
+        readonly property bool shown: nav.ready && status === Loader.Ready && item !== null && item.pageShown
         anchors.fill: parent
-        active: nav.ready
+        active: nav.workAreasWanted
         visible: shown
         sourceComponent: AppShell {
             readonly property bool pageShown: tabPages.ready

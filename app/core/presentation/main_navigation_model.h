@@ -28,6 +28,10 @@ class MainNavigationModel : public RootScopedViewModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool ready READ ready NOTIFY bootChanged)
+    // Whether the work areas are made, out of sight, while the boot screen still shows: from the
+    // session's first boot status on, except while a backup downloads (every piece that lands would
+    // have their pages read again). They are shown once the boot is ready.
+    Q_PROPERTY(bool workAreasWanted READ workAreasWanted NOTIFY bootChanged)
     Q_PROPERTY(QString bootLine READ bootLine NOTIFY bootChanged)
     Q_PROPERTY(QString bootDetail READ bootDetail NOTIFY bootChanged)
     // Each registered area: {"index", "label", "glyph"}, in tab order.
@@ -47,6 +51,7 @@ public:
     void componentComplete() override;
 
     bool ready() const { return m_status && m_status->phase == BootPhase::ready; }
+    bool workAreasWanted() const { return m_status && m_status->phase != BootPhase::restoring; }
     QString bootLine() const;
     QString bootDetail() const;
     QVariantList destinations() const;
