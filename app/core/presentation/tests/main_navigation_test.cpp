@@ -318,11 +318,49 @@ TEST_F(MainNavigationTest, AResumeTargetOpensTheClassesTab)
     EXPECT_EQ(model()->selectedIndex(), 1);
 }
 
+// While the boot runs, the work areas and the first tab's page are made behind the boot screen,
+// which they replace as soon as the boot is ready; while a backup downloads they are not made.
+TEST_F(MainNavigationTest, TheWorkAreasAreMadeBehindTheBootScreenAndShowOnceTheBootIsReady)
+{
+    openSession();
+    mount();
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("TimetableScreen")) != nullptr; }));
+    EXPECT_TRUE(shows(QStringLiteral("bootScreen")));
+    EXPECT_FALSE(shows(QStringLiteral("appShell")));
+    EXPECT_FALSE(shows(QStringLiteral("bottomNavigationBar")));
+
+    // Nothing is left to make: the work areas show with the status.
+    test::ManualIncubation incubation(qml->engine());
+    session->notifier(bootStatusProvider)->markReady();
+    EXPECT_TRUE(shows(QStringLiteral("appShell")));
+    EXPECT_TRUE(shows(QStringLiteral("TimetableScreen")));
+    EXPECT_FALSE(shows(QStringLiteral("bootScreen")));
+    EXPECT_FALSE(incubation.pending());
+
+    // A new session that restores its backup first: nothing of the work areas until it is ready.
+    const std::shared_ptr<Container> old = std::exchange(session, nullptr);
+    openSession();
+    old->dispose();
+    session->notifier(bootStatusProvider)->markRestoring();
+    qml->render();
+    EXPECT_TRUE(shows(QStringLiteral("bootScreen")));
+    incubation.finish();
+    EXPECT_EQ(item(QStringLiteral("appShell")), nullptr);
+    EXPECT_EQ(item(QStringLiteral("TimetableScreen")), nullptr);
+    session->notifier(bootStatusProvider)->markReady();
+    ASSERT_TRUE(test::waitUntil([&] {
+        incubation.finish();
+        return shows(QStringLiteral("TimetableScreen"));
+    }));
+    EXPECT_FALSE(shows(QStringLiteral("bootScreen")));
+}
+
 // Nothing of the work areas is made inside the event that makes the boot ready, nor a tab's page
 // inside the click that selects it: both are made between frames, while what was shown stays.
 TEST_F(MainNavigationTest, WorkAreasAndTabPagesAreMadeBetweenFramesWhileWhatWasShownStays)
 {
     openSession();
+    session->notifier(bootStatusProvider)->markRestoring();
     mount();
     test::ManualIncubation incubation(qml->engine());
     session->notifier(bootStatusProvider)->markReady();
