@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <utility>
 
 namespace sorvantik {
 
@@ -26,15 +28,13 @@ uint32_t length(QByteArrayView view)
 
 // The working memory (64 MiB at the standard cost) is mapped on its own, on huge pages where the
 // kernel gives them: from the heap, a derivation faulted in 16,384 small pages, which took about as
-// long as the hashing itself.
-int allocateWorkingMemory(uint8_t** memory, size_t bytes)
+// long as the hashing itself. Null when the system refuses.
+std::uint8_t* mapWorkingMemory(std::size_t length)
 {
-    const std::size_t length = roundUpToHugePages(bytes);
     // One page more than asked, so that a start on a huge-page boundary lies inside.
     void* reserved = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (reserved == MAP_FAILED) {
-        *memory = nullptr;
-        return ARGON2_MEMORY_ALLOCATION_ERROR;
+        return nullptr;
     }
     auto* const start = static_cast<uint8_t*>(reserved);
     auto* const aligned = reinterpret_cast<uint8_t*>(roundUpToHugePages(reinterpret_cast<std::uintptr_t>(start)));
@@ -46,8 +46,36 @@ int allocateWorkingMemory(uint8_t** memory, size_t bytes)
         munmap(end, static_cast<std::size_t>(start + length + kHugePageBytes - end));
     }
     adviseHugePages(aligned, end);
-    *memory = aligned;
-    return ARGON2_OK;
+    return aligned;
+}
+
+// The one mapping made ahead (prepareArgon2Memory) that waits for a run of its length.
+struct PreparedMemory
+{
+    std::mutex mutex;
+    std::uint8_t* memory = nullptr;
+    std::size_t length = 0;
+};
+
+PreparedMemory& preparedMemory()
+{
+    static PreparedMemory prepared;
+    return prepared;
+}
+
+int allocateWorkingMemory(uint8_t** memory, size_t bytes)
+{
+    const std::size_t length = roundUpToHugePages(bytes);
+    {
+        PreparedMemory& prepared = preparedMemory();
+        const std::lock_guard lock(prepared.mutex);
+        if (prepared.memory != nullptr && prepared.length == length) {
+            *memory = std::exchange(prepared.memory, nullptr);
+            return ARGON2_OK;
+        }
+    }
+    *memory = mapWorkingMemory(length);
+    return *memory != nullptr ? ARGON2_OK : ARGON2_MEMORY_ALLOCATION_ERROR;
 }
 
 void releaseWorkingMemory(uint8_t* memory, size_t bytes)
@@ -57,6 +85,40 @@ void releaseWorkingMemory(uint8_t* memory, size_t bytes)
 }
 
 }  // namespace
+
+void prepareArgon2Memory(const Argon2Params& params)
+{
+    const std::size_t bytes = std::size_t(params.memoryKiB) * 1024;
+    if (bytes < kHugePageBytes) {
+        return;
+    }
+    const std::size_t length = roundUpToHugePages(bytes);
+    PreparedMemory& prepared = preparedMemory();
+    {
+        const std::lock_guard lock(prepared.mutex);
+        if (prepared.memory != nullptr) {
+            return;
+        }
+    }
+    std::uint8_t* const memory = mapWorkingMemory(length);
+    if (memory == nullptr) {
+        return;
+    }
+    // Backed now, without a fault per page later; where the kernel lacks the call, one write per
+    // small page does the same.
+    if (madvise(memory, length, MADV_POPULATE_WRITE) != 0) {
+        for (std::size_t at = 0; at < length; at += 4096) {
+            static_cast<volatile std::uint8_t*>(memory)[at] = 0;
+        }
+    }
+    const std::lock_guard lock(prepared.mutex);
+    if (prepared.memory == nullptr) {
+        prepared.memory = memory;
+        prepared.length = length;
+    } else {
+        munmap(memory, length);
+    }
+}
 
 QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Params& params, QByteArrayView secretKey,
                     QByteArrayView associatedData)

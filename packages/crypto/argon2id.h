@@ -23,4 +23,10 @@ struct Argon2Params
 QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Params& params,
                     QByteArrayView secretKey = {}, QByteArrayView associatedData = {});
 
+// Maps the working memory of a run with `params` and has the kernel back it now, on the calling
+// thread (tens of milliseconds for the standard cost): the next run of that size takes it instead of
+// having fresh memory zeroed page by page while it hashes. One such mapping waits at most; it is
+// returned to the system when that run ends. Below one huge page it does nothing.
+void prepareArgon2Memory(const Argon2Params& params);
+
 }  // namespace sorvantik

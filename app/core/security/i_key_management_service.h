@@ -34,6 +34,9 @@ public:
     virtual QCoro::Task<RecoveryKeys> deriveRecoveryKeys(QString words) const = 0;
     // `salt` is the vault's Base64 salt.
     virtual QCoro::Task<QByteArray> deriveLocalKek(QString pin, QString salt) const = 0;
+    // Readies the next derivation's working memory in the background while a password is typed;
+    // without it the derivation still runs, only slower.
+    virtual void prepareDerivation() const {}
 
     // Base64 of 16 fresh random bytes.
     virtual QString generateSalt() const = 0;

@@ -7,6 +7,7 @@
 #include "packages/crypto/secure_random.h"
 
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -89,6 +90,11 @@ QCoro::Task<QByteArray> KeyManagementService::deriveLocalKek(QString pin, QStrin
     auto deriving = deriveOnWorker(KeyDerivation::localKek(std::move(pin), std::move(salt), m_params));
     std::vector<QByteArray> keys = co_await std::move(deriving);
     co_return std::move(keys[0]);
+}
+
+void KeyManagementService::prepareDerivation() const
+{
+    QThreadPool::globalInstance()->start([params = m_params] { prepareArgon2Memory(params); });
 }
 
 QString KeyManagementService::generateSalt() const

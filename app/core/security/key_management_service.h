@@ -22,6 +22,7 @@ public:
     QCoro::Task<LoginKeys> deriveLoginKeys(QString password, QString salt) const override;
     QCoro::Task<RecoveryKeys> deriveRecoveryKeys(QString words) const override;
     QCoro::Task<QByteArray> deriveLocalKek(QString pin, QString salt) const override;
+    void prepareDerivation() const override;
 
     QString generateSalt() const override;
     QByteArray generateDek() const override;

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstdio>
 #include <type_traits>
+
+#include <unistd.h>
 
 namespace sorvantik {
 namespace {
@@ -25,6 +28,21 @@ namespace {
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
+}
+
+// The process's resident memory, from /proc/self/statm.
+std::size_t residentBytes()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (file != nullptr) {
+        if (std::fscanf(file, "%llu %llu", &size, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(file);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 QByteArray range(int from, int to)
@@ -176,6 +194,42 @@ TEST(Argon2idTest, MappedWorkingMemoryMatchesLibsodium)
         const QByteArray tag = argon2id(password, salt, Argon2Params{1, memoryKiB, iterations, 32});
         EXPECT_EQ(tag, QByteArray(reinterpret_cast<const char*>(expected), sizeof expected));
     }
+}
+
+// Memory made ready ahead is backed at once and taken by the next run of its size only, whose tag
+// it does not change; that run gives it back. One waits at most.
+TEST(Argon2idTest, PreparedWorkingMemoryIsBackedAheadAndTakenByTheNextRunOfItsSize)
+{
+    ensureSodium();
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    const QByteArray password("Kreide und Tafel 7");
+    const QByteArray salt(crypto_pwhash_argon2id_SALTBYTES, '\x5a');
+    const Argon2Params params{1, 16 * 1024, 1, 32};
+    unsigned char expected[32];
+    ASSERT_EQ(crypto_pwhash_argon2id(expected, sizeof expected, password.constData(),
+                                     static_cast<unsigned long long>(password.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()), params.iterations,
+                                     std::size_t(params.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13),
+              0);
+
+    const std::size_t before = residentBytes();
+    prepareArgon2Memory(params);
+    prepareArgon2Memory(params);
+    const std::size_t prepared = residentBytes();
+    EXPECT_GE(prepared, before + 15 * kMiB);
+    EXPECT_LT(prepared, before + 24 * kMiB);
+
+    // Another size maps its own memory and leaves the prepared one waiting.
+    argon2id(password, salt, Argon2Params{1, 4 * 1024, 1, 32});
+    EXPECT_GE(residentBytes(), before + 15 * kMiB);
+
+    const QByteArray tag = argon2id(password, salt, params);
+    EXPECT_EQ(tag, QByteArray(reinterpret_cast<const char*>(expected), sizeof expected));
+    EXPECT_LT(residentBytes(), before + 8 * kMiB);
+
+    // Below one huge page nothing is made ahead.
+    prepareArgon2Memory(Argon2Params{1, 1024, 1, 32});
+    EXPECT_LT(residentBytes(), before + 8 * kMiB);
 }
 
 // RFC 7748, section 6.1.

@@ -116,6 +116,7 @@ void AuthService::prepareSignIn()
 {
     openDatabaseAhead(m_container.read(tableAccessProvider));
     prepareTlsAhead();
+    m_container.read(keyManagementServiceProvider)->prepareDerivation();
 }
 
 QCoro::Task<LoginResult> AuthService::login(QString email, QString password, ExpectedAccount expected,

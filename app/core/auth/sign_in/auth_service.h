@@ -27,7 +27,8 @@ public:
 
     // A sign-in is being typed: the local database opens now, on its own worker (its file judged
     // whole, its schema checked), instead of beside the key derivation once "Einloggen" is pressed,
-    // and the TLS library sets itself up on another.
+    // the TLS library sets itself up on another, and the key derivation's working memory is made
+    // ready on a third.
     void prepareSignIn();
     QCoro::Task<LoginResult> login(QString email, QString password, ExpectedAccount expected = AnyAccount{},
                                    ProgressSetter onProgress = {}, SessionSource source = SessionSource::passwordLogin);
