@@ -102,7 +102,8 @@ void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
         auto* letters = qobject_cast<QQuickItem*>(
             component.createWithInitialProperties({{QStringLiteral("fonts"), glyphWarmupFonts()},
                                                    {QStringLiteral("letters"), glyphWarmupLetters()},
-                                                   {QStringLiteral("icons"), glyphWarmupIcons()}}));
+                                                   {QStringLiteral("icons"), glyphWarmupIcons()},
+                                                   {QStringLiteral("styles"), glyphWarmupStyles()}}));
         if (letters == nullptr) {
             AppLogger::warn(QStringLiteral("Wurzelansicht: Die Schriftzeichen ließen sich nicht vorzeichnen: ")
                                 + component.errorString(),

@@ -11,6 +11,10 @@ Item {
     required property var fonts
     required property string letters
     required property string icons
+    // The names of the type scale's styles in the theme's texts.
+    required property var styles
+    // The icons' sizes on the screens after a sign-in.
+    readonly property var iconSizes: [16, 18, 20, 22, 48, 64]
 
     width: 1
     height: 1
@@ -33,6 +37,32 @@ Item {
             font.pixelSize: 24
             text: warmup.icons
             textFormat: Text.PlainText
+        }
+        // Each face at each size is a font engine of its own, which every thread that lays out or
+        // draws a text in it sets up once (a font-configuration lookup each): one letter in every
+        // style of the type scale, as the theme makes it, and one icon at the sizes the screens use.
+        Repeater {
+            model: warmup.styles
+
+            Text {
+                required property string modelData
+
+                font: Theme.text[modelData]
+                text: "A"
+                textFormat: Text.PlainText
+            }
+        }
+        Repeater {
+            model: warmup.iconSizes
+
+            Text {
+                required property int modelData
+
+                font.family: Theme.iconFontFamily
+                font.pixelSize: modelData
+                text: warmup.icons.substring(0, 1)
+                textFormat: Text.PlainText
+            }
         }
     }
 }

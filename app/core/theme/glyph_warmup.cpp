@@ -110,6 +110,15 @@ QVariantList glyphWarmupFonts()
     return fonts;
 }
 
+QStringList glyphWarmupStyles()
+{
+    QStringList names;
+    for (const TextStyle& style : appTextStyles) {
+        names.append(QString::fromLatin1(style.name.data(), qsizetype(style.name.size())));
+    }
+    return names;
+}
+
 QString glyphWarmupLetters()
 {
     // With a line break, which Roboto has no glyph for: otherwise the first text of more than one line

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace sorvantik {
@@ -10,6 +11,8 @@ namespace sorvantik {
 // of the type scale, as QFont values (a glyph cache serves one face at every size), and the icons.
 QVariantList glyphWarmupFonts();
 QString glyphWarmupLetters();
+// The names of the type scale's styles, under which the theme's texts hold their fonts.
+QStringList glyphWarmupStyles();
 // The Material Icons glyphs the screens after a sign-in show, as one text in that family.
 QString glyphWarmupIcons();
 

@@ -7,8 +7,10 @@
 #include "app/core/providers/theme_providers.h"
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
+#include "app/core/theme/glyph_warmup.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/theme/paper_grain.h"
+#include "app/core/theme/text_styles.h"
 #include "app/core/theme/theme.h"
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/settings/settings_pages.h"
@@ -23,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QTimer>
 
 #include "tests/support/wait_until.h"
@@ -193,8 +196,9 @@ TEST(RootViewPreloadTest, TheSignedInPagesAreCompiledAfterTheFirstFrame)
 }
 
 // After the first frame, the letters of the app's texts are drawn once in every weight of its type
-// scale, with the icons of the signed-in screens, below the root view, and taken away after that
-// frame: nothing of them stays in the window.
+// scale, with the icons of the signed-in screens, a letter in every style of the type scale and an
+// icon at the screens' sizes (each a font engine of its own), below the root view, and taken away
+// after that frame: nothing of them stays in the window.
 TEST_F(RootViewTest, TheLettersAndIconsAreDrawnOnceBelowTheRootViewAfterTheFirstFrame)
 {
     QQuickItem* content = view.contentItem();
@@ -203,6 +207,8 @@ TEST_F(RootViewTest, TheLettersAndIconsAreDrawnOnceBelowTheRootViewAfterTheFirst
     bool belowTheRootView = false;
     QList<int> weights;
     QString icons;
+    QSet<std::pair<int, int>> faces;
+    QSet<int> iconSizes;
     // Looked at once it is in place, after the call that put it there.
     const auto lookAt = [&] {
         if (letters == nullptr) {
@@ -221,8 +227,11 @@ TEST_F(RootViewTest, TheLettersAndIconsAreDrawnOnceBelowTheRootViewAfterTheFirst
             const QFont font = item->property("font").value<QFont>();
             if (font.family() == QString::fromLatin1(iconFontFamily.data(), qsizetype(iconFontFamily.size()))) {
                 icons += text;
-            } else {
+                iconSizes.insert(font.pixelSize());
+            } else if (text == glyphWarmupLetters()) {
                 weights.append(font.weight());
+            } else {
+                faces.insert({font.pixelSize(), font.weight()});
             }
         }
     };
@@ -241,6 +250,15 @@ TEST_F(RootViewTest, TheLettersAndIconsAreDrawnOnceBelowTheRootViewAfterTheFirst
     EXPECT_TRUE(belowTheRootView);
     std::sort(weights.begin(), weights.end());
     EXPECT_EQ(weights, (QList<int>{400, 500, 600, 700}));
+    ASSERT_NE(theme(), nullptr);
+    for (const TextStyle& style : appTextStyles) {
+        const QFont font =
+            theme()->text()->value(QString::fromLatin1(style.name.data(), qsizetype(style.name.size()))).value<QFont>();
+        EXPECT_TRUE(faces.contains({font.pixelSize(), font.weight()})) << style.name;
+    }
+    for (const int size : {18, 20, 24, 48, 64}) {
+        EXPECT_TRUE(iconSizes.contains(size)) << size;
+    }
     // The destinations of the rail and the bar appear with the first signed-in frame.
     for (const WorkArea& area : workAreas()) {
         EXPECT_TRUE(icons.contains(iconText(area.icon))) << area.screen.toStdString();
