@@ -19,6 +19,7 @@ Page {
         objectName: "mainNavigationModel"
         // The window's, also while the screen is made out of it.
         windowWidth: screen.ResponsiveHelper.windowWidth
+        inWindow: screen.Window.window !== null
     }
 
     footer: Rectangle {

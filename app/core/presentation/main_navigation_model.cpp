@@ -68,6 +68,14 @@ void MainNavigationModel::componentComplete()
     }
 }
 
+void MainNavigationModel::setInWindow(bool inWindow)
+{
+    if (inWindow != m_inWindow) {
+        m_inWindow = inWindow;
+        Q_EMIT bootChanged();
+    }
+}
+
 void MainNavigationModel::chooseInitialTab()
 {
     if (!m_completed || !m_router || m_selected >= 0) {

@@ -28,9 +28,12 @@ class MainNavigationModel : public RootScopedViewModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool ready READ ready NOTIFY bootChanged)
-    // Whether the work areas are made, out of sight, while the boot screen still shows: from the
-    // session's first boot status on, except while a backup downloads (every piece that lands would
-    // have their pages read again). They are shown once the boot is ready.
+    // Whether the screen is in the window: it is made out of it, and put in once complete.
+    Q_PROPERTY(bool inWindow READ inWindow WRITE setInWindow NOTIFY bootChanged)
+    // Whether the work areas are made: with the ready boot, and out of sight behind the boot screen
+    // once the screen is in the window (begun while it is being made, they would hold it back until
+    // they were complete, and the login screen with it), except while a backup downloads (every
+    // piece that lands would have their pages read again). They are shown once the boot is ready.
     Q_PROPERTY(bool workAreasWanted READ workAreasWanted NOTIFY bootChanged)
     Q_PROPERTY(QString bootLine READ bootLine NOTIFY bootChanged)
     Q_PROPERTY(QString bootDetail READ bootDetail NOTIFY bootChanged)
@@ -51,7 +54,12 @@ public:
     void componentComplete() override;
 
     bool ready() const { return m_status && m_status->phase == BootPhase::ready; }
-    bool workAreasWanted() const { return m_status && m_status->phase != BootPhase::restoring; }
+    bool workAreasWanted() const
+    {
+        return ready() || (m_inWindow && m_status && m_status->phase != BootPhase::restoring);
+    }
+    bool inWindow() const { return m_inWindow; }
+    void setInWindow(bool inWindow);
     QString bootLine() const;
     QString bootDetail() const;
     QVariantList destinations() const;
@@ -93,6 +101,7 @@ private:
     std::optional<BootStatus> m_status;
     bool m_retentionRunning = false;
     bool m_completed = false;
+    bool m_inWindow = false;
     int m_selected = -1;
     qreal m_windowWidth = 0;
 };

@@ -319,18 +319,32 @@ TEST_F(MainNavigationTest, AResumeTargetOpensTheClassesTab)
 }
 
 // While the boot runs, the work areas and the first tab's page are made behind the boot screen,
-// which they replace as soon as the boot is ready; while a backup downloads they are not made.
+// which they replace as soon as the boot is ready; the screen itself does not wait for them. While a
+// backup downloads they are not made.
 TEST_F(MainNavigationTest, TheWorkAreasAreMadeBehindTheBootScreenAndShowOnceTheBootIsReady)
 {
+    // A first tab whose page takes several slices to make.
+    QFile page(pageFiles.filePath(QStringLiteral("SlowTimetable.qml")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("import QtQuick\n" + test::slowItem("TimetableScreen"));
+    page.close();
+    router->registerPage(QStringLiteral("TimetableScreen"), QUrl::fromLocalFile(page.fileName()));
     openSession();
-    mount();
-    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("TimetableScreen")) != nullptr; }));
+    show();
+    test::ManualIncubation incubation(qml->engine());
+    inputs = kSignedIn;
+    router->go(QStringLiteral("/dashboard"));
+    incubation.sliceUntil([&] { return shows(QStringLiteral("bootScreen")); });
+    ASSERT_TRUE(shows(QStringLiteral("bootScreen")));
+    EXPECT_EQ(item(QStringLiteral("TimetableScreen")), nullptr);
+
+    incubation.sliceUntil([&] { return item(QStringLiteral("TimetableScreen")) != nullptr && !incubation.pending(); });
+    ASSERT_NE(item(QStringLiteral("TimetableScreen")), nullptr);
     EXPECT_TRUE(shows(QStringLiteral("bootScreen")));
     EXPECT_FALSE(shows(QStringLiteral("appShell")));
     EXPECT_FALSE(shows(QStringLiteral("bottomNavigationBar")));
 
     // Nothing is left to make: the work areas show with the status.
-    test::ManualIncubation incubation(qml->engine());
     session->notifier(bootStatusProvider)->markReady();
     EXPECT_TRUE(shows(QStringLiteral("appShell")));
     EXPECT_TRUE(shows(QStringLiteral("TimetableScreen")));
