@@ -104,9 +104,13 @@ void prepareArgon2Memory(const Argon2Params& params)
     if (memory == nullptr) {
         return;
     }
-    // Backed now, without a fault per page later; where the kernel lacks the call, one write per
-    // small page does the same.
-    if (madvise(memory, length, MADV_POPULATE_WRITE) != 0) {
+    // Backed now, without a fault per page later; where the kernel (or its headers) lacks the call,
+    // one write per small page does the same.
+    bool backed = false;
+#if defined(MADV_POPULATE_WRITE)
+    backed = madvise(memory, length, MADV_POPULATE_WRITE) == 0;
+#endif
+    if (!backed) {
         for (std::size_t at = 0; at < length; at += 4096) {
             static_cast<volatile std::uint8_t*>(memory)[at] = 0;
         }
