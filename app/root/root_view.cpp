@@ -103,6 +103,7 @@ void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
             component.createWithInitialProperties({{QStringLiteral("fonts"), glyphWarmupFonts()},
                                                    {QStringLiteral("letters"), glyphWarmupLetters()},
                                                    {QStringLiteral("icons"), glyphWarmupIcons()},
+                                                   {QStringLiteral("iconSizes"), glyphWarmupIconSizes()},
                                                    {QStringLiteral("styles"), glyphWarmupStyles()}}));
         if (letters == nullptr) {
             AppLogger::warn(QStringLiteral("Wurzelansicht: Die Schriftzeichen ließen sich nicht vorzeichnen: ")

@@ -49,6 +49,12 @@ std::uint8_t* mapWorkingMemory(std::size_t length)
     return aligned;
 }
 
+// From one huge page on, the working memory is mapped apart; below, the heap serves better.
+bool mapsItsMemory(const Argon2Params& params)
+{
+    return std::size_t(params.memoryKiB) * 1024 >= kHugePageBytes;
+}
+
 // The one mapping made ahead (prepareArgon2Memory) that waits for a run of its length.
 struct PreparedMemory
 {
@@ -88,11 +94,10 @@ void releaseWorkingMemory(uint8_t* memory, size_t bytes)
 
 void prepareArgon2Memory(const Argon2Params& params)
 {
-    const std::size_t bytes = std::size_t(params.memoryKiB) * 1024;
-    if (bytes < kHugePageBytes) {
+    if (!mapsItsMemory(params)) {
         return;
     }
-    const std::size_t length = roundUpToHugePages(bytes);
+    const std::size_t length = roundUpToHugePages(std::size_t(params.memoryKiB) * 1024);
     PreparedMemory& prepared = preparedMemory();
     {
         const std::lock_guard lock(prepared.mutex);
@@ -151,8 +156,7 @@ QByteArray argon2id(QByteArrayView password, QByteArrayView salt, const Argon2Pa
     context.threads = params.parallelism;
     context.version = ARGON2_VERSION_13;
     context.flags = ARGON2_DEFAULT_FLAGS;
-    // 1 KiB blocks; below one huge page the heap serves better.
-    if (std::size_t(params.memoryKiB) * 1024 >= kHugePageBytes) {
+    if (mapsItsMemory(params)) {
         context.allocate_cbk = allocateWorkingMemory;
         context.free_cbk = releaseWorkingMemory;
     }

@@ -13,8 +13,8 @@ Item {
     required property string icons
     // The names of the type scale's styles in the theme's texts.
     required property var styles
-    // The icons' sizes on the screens after a sign-in.
-    readonly property var iconSizes: [16, 18, 20, 22, 48, 64]
+    // The icons' pixel sizes on the screens after a sign-in.
+    required property var iconSizes
 
     width: 1
     height: 1

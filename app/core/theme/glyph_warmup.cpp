@@ -110,6 +110,11 @@ QVariantList glyphWarmupFonts()
     return fonts;
 }
 
+QVariantList glyphWarmupIconSizes()
+{
+    return {16, 18, 20, 22, 48, 64};
+}
+
 QStringList glyphWarmupStyles()
 {
     QStringList names;

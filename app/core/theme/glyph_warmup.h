@@ -15,5 +15,7 @@ QString glyphWarmupLetters();
 QStringList glyphWarmupStyles();
 // The Material Icons glyphs the screens after a sign-in show, as one text in that family.
 QString glyphWarmupIcons();
+// The pixel sizes of the icons on the screens after a sign-in, each a font engine of its own.
+QVariantList glyphWarmupIconSizes();
 
 }  // namespace sorvantik
