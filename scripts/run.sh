@@ -32,9 +32,11 @@ if [ -n "$PROFILE" ]; then
   unset DBUS_SESSION_BUS_ADDRESS
 fi
 # A folder of its own: the test command builds build/ with other options, and switching between
-# the two must not reconfigure either.
+# the two must not reconfigure either. The app a teacher runs is optimised (a Debug build opens the
+# grade matrix twice as slowly) and keeps debug information for a debugger or a profile.
 BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build-run}"
 export SORVANTIK_BUILD_DIR="$BUILD_DIR"
+export SORVANTIK_BUILD_TYPE="${SORVANTIK_BUILD_TYPE:-RelWithDebInfo}"
 
 "$ROOT/scripts/build.sh" -DSORVANTIK_BUILD_TESTS=OFF
 RUNTIME_MADE=""
