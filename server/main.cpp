@@ -1,12 +1,13 @@
 // sorvantik-server: the account server on 127.0.0.1. Prints {"port":…,"admin_port":…} as its
 // first line; `add-account <e-mail>` adds an account whose password comes from stdin;
-// `import-holidays <file>` takes an operator's holiday data in place of the shipped sample.
+// `import-holidays <file or folder>` takes an operator's holiday data in place of the shipped data set.
 #include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 #include "server/auth/account_setup.h"
 #include "server/core/private_file.h"
 #include "server/core/server_app.h"
 #include "server/holidays/holiday_catalog.h"
+#include "server/holidays/open_holidays_folder.h"
 #include "server/http/http_failure.h"
 
 #include <QCommandLineParser>
@@ -38,7 +39,7 @@ namespace {
 
 const QString kLocalEmail = QStringLiteral("lehrkraft@sorvantik.local");
 const QString kImportedHolidays = QStringLiteral("holidays.json");
-const QString kShippedHolidays = QStringLiteral(":/sorvantik-server/holidays.json");
+const QString kShippedHolidays = QStringLiteral(":/sorvantik-server/holidays");
 
 // SIGTERM and SIGINT end the event loop, so the server closes its channels (1001) on the way out.
 int g_stopPipe[2] = {-1, -1};
@@ -104,8 +105,9 @@ Command parse(const QCoreApplication& app)
                                  QStringLiteral("add-account <E-Mail>: legt ein Konto an, Passwort von stdin"));
     parser.addPositionalArgument(
         QStringLiteral("import-holidays"),
-        QStringLiteral("import-holidays <Datei>: ersetzt die Feriendaten des Servers (JSON wie die Beispieldaten, "
-                       "mit \"attribution\"); eine fehlerhafte Zeile verwirft die ganze Datei"));
+        QStringLiteral("import-holidays <Ordner|Datei>: ersetzt die Feriendaten des Servers (der Ordner eines "
+                       "OpenHolidays-Datenbestands mit de/, at/, ch/ oder JSON mit \"attribution\"); eine "
+                       "fehlerhafte Zeile verwirft alles"));
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Adresse (Standard 127.0.0.1)"),
                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: frei gewählt)"),
@@ -214,26 +216,37 @@ QByteArray readHolidayFile(const QString& path)
     return file.read(HolidayCatalog::kMaxFileBytes + 1);
 }
 
-// The imported set of the data folder, else the sample shipped with the server.
+// The imported set of the data folder, else the data set shipped with the server.
 HolidayCatalog startHolidays(const QString& dataDir)
 {
     const QString imported = QDir(dataDir).filePath(kImportedHolidays);
-    const QString path = QFileInfo::exists(imported) ? imported : kShippedHolidays;
+    const bool own = QFileInfo::exists(imported);
     try {
-        return HolidayCatalog::parse(readHolidayFile(path));
+        return own ? HolidayCatalog::parse(readHolidayFile(imported)) : OpenHolidaysFolder::read(kShippedHolidays);
     } catch (const HolidayDataError& error) {
-        refuseStart(QStringLiteral("Feriendaten %1: %2").arg(path, error.reason()));
+        refuseStart(QStringLiteral("Feriendaten %1: %2").arg(own ? imported : kShippedHolidays, error.reason()));
     }
 }
 
-// Checks the whole file first: a bad row refuses it with its line, and nothing is stored.
+// Checks everything first: a bad row refuses it with its file and line, and nothing is stored. A
+// folder of the data set is stored converted, in the JSON form the next start reads.
 int importHolidays(const QString& file, const QString& dataDir)
 {
     HolidayCatalog catalog;
     QByteArray text;
     try {
-        text = readHolidayFile(file);
-        catalog = HolidayCatalog::parse(text);
+        if (QFileInfo(file).isDir()) {
+            if (!OpenHolidaysFolder::isDataSet(file)) {
+                throw HolidayDataError(
+                    QStringLiteral("kein OpenHolidays-Datenbestand (erwartet Länderordner wie de/ mit subdivisions.csv "
+                                   "und holidays/*.csv)"));
+            }
+            catalog = OpenHolidaysFolder::read(file);
+            text = catalog.toJson();
+        } else {
+            text = readHolidayFile(file);
+            catalog = HolidayCatalog::parse(text);
+        }
     } catch (const HolidayDataError& error) {
         QTextStream(stderr) << "sorvantik-server: " << file << ": " << error.reason() << Qt::endl
                             << "Nichts übernommen." << Qt::endl;

@@ -1,5 +1,6 @@
 #include "server/holidays/holiday_catalog.h"
 
+#include "packages/settings/region_tables.h"
 #include "server/http/wire_json.h"
 
 #include <QRegularExpression>
@@ -16,8 +17,6 @@ namespace sorvantik::server {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr qsizetype kMaxNameLength = 200;
 
 // The line of each element of the lists directly under the top-level object, in the order of the
 // text: the parsed rows carry no position, and an operator needs the line of a bad one.
@@ -111,8 +110,8 @@ HolidayRow rowOf(const Json& row, int line)
         throw fail(QStringLiteral("name fehlt"));
     }
     const QString nameText = QString::fromStdString(name->get<std::string>()).trimmed();
-    if (nameText.isEmpty() || nameText.size() > kMaxNameLength) {
-        throw fail(QStringLiteral("name ist leer oder länger als %1 Zeichen").arg(kMaxNameLength));
+    if (nameText.isEmpty() || nameText.size() > HolidayCatalog::kMaxNameLength) {
+        throw fail(QStringLiteral("name ist leer oder länger als %1 Zeichen").arg(HolidayCatalog::kMaxNameLength));
     }
     return HolidayRow{*start, *end, QString::fromStdString(type->get<std::string>()), nameText};
 }
@@ -194,9 +193,46 @@ HolidayCatalog HolidayCatalog::parse(QByteArrayView text)
     return catalog;
 }
 
-bool HolidayCatalog::hasSubdivision(const QString& code) const
+HolidayCatalog HolidayCatalog::of(QString attribution, std::map<QString, std::vector<HolidayRow>> rows)
 {
-    return code.contains(u'-') && m_rows.count(code) != 0;
+    if (rows.empty()) {
+        throw HolidayDataError(QStringLiteral("Die Daten enthalten keine Ferien"));
+    }
+    HolidayCatalog catalog;
+    catalog.m_attribution = std::move(attribution);
+    catalog.m_rows = std::move(rows);
+    return catalog;
+}
+
+QByteArray HolidayCatalog::toJson() const
+{
+    QByteArray text = "{\n  \"attribution\": " + QByteArray::fromStdString(Json(m_attribution.toStdString()).dump());
+    for (const auto& [region, rows] : m_rows) {
+        text += ",\n  " + QByteArray::fromStdString(Json(region.toStdString()).dump()) + ": [";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Json row = {{"start_date", rows[i].start.toString(Qt::ISODate).toStdString()},
+                              {"end_date", rows[i].end.toString(Qt::ISODate).toStdString()},
+                              {"type", rows[i].type.toStdString()},
+                              {"name", rows[i].name.toStdString()}};
+            text += (i == 0 ? "\n    " : ",\n    ") + QByteArray::fromStdString(row.dump());
+        }
+        text += rows.empty() ? "]" : "\n  ]";
+    }
+    return text + "\n}\n";
+}
+
+bool HolidayCatalog::knowsSubdivision(const QString& code) const
+{
+    if (!code.contains(u'-')) {
+        return false;
+    }
+    if (m_rows.count(code) != 0) {
+        return true;
+    }
+    const QString country = code.section(u'-', 0, 0);
+    const QString region = code.section(u'-', 1);
+    const QList<RegionName>& regions = RegionTables::regionsOf(country);
+    return std::any_of(regions.begin(), regions.end(), [&](const RegionName& known) { return known.code == region; });
 }
 
 std::vector<HolidayRow> HolidayCatalog::overlapping(const QString& country, const QString& subdivision, QDate from,

@@ -42,13 +42,20 @@ class HolidayCatalog
 public:
     // Larger files are refused before they are read.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype kMaxNameLength = 200;
 
     // Reads and checks the whole text; throws HolidayDataError at the first fault, so a bad file
     // never yields part of its rows.
     static HolidayCatalog parse(QByteArrayView text);
+    // A catalog made elsewhere (the data set's CSV files); throws HolidayDataError when it is empty.
+    static HolidayCatalog of(QString attribution, std::map<QString, std::vector<HolidayRow>> rows);
+    // The text `parse` reads back: one holiday per line, so an operator's editor finds a bad one.
+    QByteArray toJson() const;
 
     const QString& attribution() const noexcept { return m_attribution; }
-    bool hasSubdivision(const QString& code) const;
+    // A region of the app's region list, or one the data names: a known region without holidays in
+    // a window answers an empty list, any other code is no region at all.
+    bool knowsSubdivision(const QString& code) const;
     // The holidays of the country and of the subdivision that overlap [from, to], whole (not cut
     // to the window), by start and then type.
     std::vector<HolidayRow> overlapping(const QString& country, const QString& subdivision, QDate from, QDate to) const;

@@ -65,7 +65,7 @@ QCoro::Task<HttpResponse> HolidayRoutes::holidays(HttpRequest request, QStringLi
     if (from > to || from.daysTo(to) > kMaxWindowDays) {
         throw HttpFailure(400, QStringLiteral("bad_query"));
     }
-    if (!m_current.hasSubdivision(subdivision)) {
+    if (!m_current.knowsSubdivision(subdivision)) {
         throw HttpFailure(404, QStringLiteral("unknown_subdivision"));
     }
     Json answer = Json::array();
