@@ -526,6 +526,8 @@ QCoro::Task<WriteOutcome<>> SeatingPlanController::resetPlan(QStringList ids)
     for (const QString& id : ids) {
         positions.insert(id, std::nullopt);
         patches.insert(id, FieldPatch<XyPos>::clear());
+        // Pending until stored: a pupil list that comes during the write must not bring the seat back.
+        m_dirtySeatIds.insert(id);
     }
     publish(state().copyWith({.localPositions = positions}));
     const std::shared_ptr<StudentCommands> students = m_writers.students;
