@@ -17,6 +17,8 @@ QString nameOf(HolidaySyncOutcome outcome)
         return QStringLiteral("networkError");
     case HolidaySyncOutcome::readonly:
         return QStringLiteral("readonly");
+    case HolidaySyncOutcome::unknownRegion:
+        return QStringLiteral("unknownRegion");
     case HolidaySyncOutcome::sessionEnded:
         break;
     }

@@ -12,7 +12,9 @@ enum class HolidaySyncOutcome {
     serviceUnavailable,
     networkError,
     readonly,
-    sessionEnded
+    sessionEnded,
+    // The server knows no holidays for the region (404): waiting does not help.
+    unknownRegion
 };
 
 // "ok", "invalidYear", ...

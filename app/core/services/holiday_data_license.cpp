@@ -15,7 +15,11 @@ void registerHolidayDataLicense()
             + QStringLiteral("Dieser Datenbestand steht unter der Open Database License (ODbL) 1.0. Lizenztext: ")
             + licence + QStringLiteral("\n\n")
             + QStringLiteral("Die Daten werden über den Sorvantik-Server abgerufen; die App kontaktiert ") + service
-            + QStringLiteral(" nicht selbst."),
+            + QStringLiteral(" nicht selbst.\n\n")
+            + QStringLiteral(
+                "Aktuell hält sie der Betreiber des Servers: Er spielt einen neueren Stand des Datenbestands "
+                "mit „sorvantik-server import-holidays <Ordner>“ ein. Im Ferienkalender (Einstellungen) "
+                "lädt „Ferien aus dem Internet laden“ danach den neuen Stand eines Schuljahres."),
     });
 }
 

@@ -33,6 +33,8 @@ std::optional<QString> holidaySyncFailureMessage(const WriteOutcome<>& outcome)
                 return QStringLiteral("Sitzung abgelaufen – bitte neu anmelden.");
             case HolidaySyncOutcome::serviceUnavailable:
                 return QStringLiteral("Ferien-Dienst momentan nicht erreichbar. Bitte später erneut versuchen.");
+            case HolidaySyncOutcome::unknownRegion:
+                return QStringLiteral("Für diese Region liegen keine Ferien vor. Trage sie bei Bedarf von Hand ein.");
             default:
                 break;
             }

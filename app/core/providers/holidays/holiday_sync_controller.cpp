@@ -45,8 +45,9 @@ HolidaySyncOutcome failureOutcome(const Deps& deps, std::exception_ptr error)
         outcome = HolidaySyncOutcome::readonly;
     } catch (const UnauthorizedException&) {
         outcome = HolidaySyncOutcome::unauthorized;
-    } catch (const HolidayServiceException&) {
-        outcome = HolidaySyncOutcome::serviceUnavailable;
+    } catch (const HolidayServiceException& service) {
+        outcome =
+            service.statusCode() == 404 ? HolidaySyncOutcome::unknownRegion : HolidaySyncOutcome::serviceUnavailable;
     } catch (const HttpClientException&) {
     } catch (const TimeoutException&) {
     } catch (...) {

@@ -71,10 +71,11 @@ TEST(HolidayDataLicenseTest, AddsTheNoticeOfTheHolidaySource)
     EXPECT_EQ(entries.last().package, QStringLiteral("OpenHolidays API (Ferien- und Feiertagsdaten)"));
     EXPECT_TRUE(entries.last().text.contains(QStringLiteral("Open Database License (ODbL) 1.0")));
     EXPECT_TRUE(entries.last().text.contains(QStringLiteral("Sorvantik-Server")));
-    // Three paragraphs: source, licence, how the app gets the data.
+    // Four paragraphs: source, licence, how the app gets the data, how the data is updated.
     const QStringList paragraphs = entries.last().text.split(QStringLiteral("\n\n"));
-    ASSERT_EQ(paragraphs.size(), 3);
+    ASSERT_EQ(paragraphs.size(), 4);
     EXPECT_TRUE(paragraphs.at(0).endsWith(QStringLiteral(", Projekt OpenPotato).")));
     EXPECT_TRUE(paragraphs.at(1).startsWith(QStringLiteral("Dieser Datenbestand steht unter der Open Database")));
     EXPECT_TRUE(paragraphs.at(2).endsWith(QStringLiteral(" nicht selbst.")));
+    EXPECT_TRUE(paragraphs.at(3).contains(QStringLiteral("sorvantik-server import-holidays")));
 }

@@ -98,6 +98,8 @@ TEST(HolidayManagerRulesTest, ADownloadSaysWhatEndedItAndNothingForAnEndedSessio
               QStringLiteral("Sitzung abgelaufen – bitte neu anmelden."));
     EXPECT_EQ(holidaySyncFailureMessage(failed(HolidaySyncOutcome::serviceUnavailable)),
               QStringLiteral("Ferien-Dienst momentan nicht erreichbar. Bitte später erneut versuchen."));
+    EXPECT_EQ(holidaySyncFailureMessage(failed(HolidaySyncOutcome::unknownRegion)),
+              QStringLiteral("Für diese Region liegen keine Ferien vor. Trage sie bei Bedarf von Hand ein."));
     EXPECT_EQ(holidaySyncFailureMessage(failed(HolidaySyncOutcome::networkError)), connection);
     EXPECT_EQ(holidaySyncFailureMessage(failed(HolidaySyncOutcome::invalidYear)), connection);
     EXPECT_EQ(holidaySyncFailureMessage(WriteOutcome<>(WriteFailure{std::make_exception_ptr(StateError("x")), {}})),
@@ -271,6 +273,8 @@ TEST_F(HolidayManagerDialogTest, DownloadFailuresSayWhyAndAnEndedSessionSaysNoth
         {HolidaySyncOutcome::unauthorized, QStringLiteral("Sitzung abgelaufen – bitte neu anmelden.")},
         {HolidaySyncOutcome::serviceUnavailable,
          QStringLiteral("Ferien-Dienst momentan nicht erreichbar. Bitte später erneut versuchen.")},
+        {HolidaySyncOutcome::unknownRegion,
+         QStringLiteral("Für diese Region liegen keine Ferien vor. Trage sie bei Bedarf von Hand ein.")},
         {HolidaySyncOutcome::networkError, QStringLiteral("Fehler beim Laden. Bitte Internetverbindung prüfen.")},
         {HolidaySyncOutcome::readonly, readonlyWriteNotice},
         {HolidaySyncOutcome::sessionEnded, QStringLiteral("Lade Ferien für 24/25…")},

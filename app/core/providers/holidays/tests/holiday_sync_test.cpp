@@ -171,6 +171,7 @@ TEST_F(HolidaySyncTest, FailedDownloadsGiveTheirOutcomeAndKeepTheCache)
     };
     const Case cases[] = {
         {"500", 500, "[]", {}, HolidaySyncOutcome::serviceUnavailable},
+        {"no such region", 404, R"({"detail": "unknown_subdivision"})", {}, HolidaySyncOutcome::unknownRegion},
         {"403", 403, "", {}, HolidaySyncOutcome::unauthorized},
         {"an object", 200, R"({"holidays": []})", {}, HolidaySyncOutcome::networkError},
         {"a list of numbers", 200, "[1, 2]", {}, HolidaySyncOutcome::networkError},
