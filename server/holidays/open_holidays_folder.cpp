@@ -143,49 +143,60 @@ QStringList csvList(const QString& field)
     return items;
 }
 
+// The length of a language code at the start of a piece ("DE Text", " FR Texte"), else 0.
+qsizetype languagePrefix(QStringView piece)
+{
+    const qsizetype at = piece.startsWith(u' ') ? 1 : 0;
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    return piece.size() >= at + 3 && upper(piece[at]) && upper(piece[at + 1]) && piece[at + 2] == u' ' ? at + 3 : 0;
+}
+
 // "DE Weihnachtsferien,EN Christmas Holidays": the German text, else the first. A comma inside a
 // text is written %2C; a piece that starts with no language code belongs to the text before it.
-QString germanText(const QString& field)
+QString germanText(QStringView field)
 {
-    static const QRegularExpression language(QStringLiteral("^ ?([A-Z]{2}) (.*)$"));
-    QString first;
-    QString current;
-    QString currentLanguage;
-    QString german;
-    const auto close = [&] {
-        if (first.isEmpty()) {
-            first = current;
+    QStringView first;
+    QStringView german;
+    qsizetype textStart = -1;  // the current text, from its first character to the next code
+    bool isGerman = false;
+    const auto close = [&](qsizetype end) {
+        if (textStart < 0) {
+            return;
         }
-        if (currentLanguage == QLatin1String("DE") && german.isEmpty()) {
-            german = current;
+        const QStringView text = field.mid(textStart, end - textStart);
+        if (first.isNull()) {
+            first = text;
+        }
+        if (isGerman && german.isNull()) {
+            german = text;
         }
     };
-    bool started = false;
-    for (const QString& piece : field.split(u',')) {
-        const QRegularExpressionMatch match = language.match(piece);
-        if (match.hasMatch() || !started) {
-            if (started) {
-                close();
-            }
-            started = true;
-            currentLanguage = match.hasMatch() ? match.captured(1) : QString();
-            current = match.hasMatch() ? match.captured(2) : piece;
-        } else {
-            current += u',' + piece;
+    qsizetype from = 0;
+    while (from <= field.size()) {
+        qsizetype comma = field.indexOf(u',', from);
+        if (comma < 0) {
+            comma = field.size();
         }
+        const QStringView piece = field.mid(from, comma - from);
+        const qsizetype prefix = languagePrefix(piece);
+        if (prefix > 0 || textStart < 0) {
+            close(from - 1);
+            isGerman = prefix > 0 && piece.mid(prefix - 3, 2) == u"DE";
+            textStart = from + prefix;
+        }
+        from = comma + 1;
     }
-    if (started) {
-        close();
-    }
-    const QString chosen = german.isEmpty() ? first : german;
-    return QUrl::fromPercentEncoding(chosen.toUtf8()).trimmed();
+    close(field.size());
+    const QStringView chosen = (german.isNull() ? first : german).trimmed();
+    return chosen.contains(u'%') ? QUrl::fromPercentEncoding(chosen.toUtf8()).trimmed() : chosen.toString();
 }
 
 QDate dayOf(const CsvTable& table, const CsvTable::Row& row, int column, const char* name)
 {
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QString text = row.fields[column].trimmed();
-    const QDate day = shape.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    const bool shaped = text.size() == 10 && text[4] == u'-' && text[7] == u'-'
+                        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() || c == u'-'; });
+    const QDate day = shaped ? QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()) : QDate();
     if (!day.isValid()) {
         refuseRow(table.shown, row.line,
                   QStringLiteral("%1 ist kein Datum (JJJJ-MM-TT): \"%2\"").arg(QLatin1String(name), text.left(40)));
