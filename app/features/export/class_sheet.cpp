@@ -95,7 +95,7 @@ QString dayCellText(const StudentDayReadModel& day, const std::optional<QString>
     if (day.hasMaterialRaw()) {
         parts.append(QStringLiteral("MA"));
     }
-    return parts.isEmpty() ? kNone : parts.join(QStringLiteral(" · "));
+    return parts.join(QStringLiteral(" · "));
 }
 
 void keepPeriod(ExcelBuildConfig& config)

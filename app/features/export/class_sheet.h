@@ -57,7 +57,8 @@ QString workbookPeriodLabel(int period, const Terminology& terminology);
 // "3.9." for 3 September.
 QString dayColumnTitle(CalendarDay day);
 // A day column's cell: "U" or "E" alone on an absent day, else lateness ("V (8 Min.)", "V"), the
-// participation grade's label, "HA" and "MA", joined by " · "; "-" for nothing.
+// participation grade's label, "HA" and "MA", joined by " · "; empty for nothing, so that a
+// reader tells an empty day from the participation grade "-".
 QString dayCellText(const StudentDayReadModel& day, const std::optional<QString>& gradeLabel);
 // Late minutes rounded to a whole number from their exact value, halves away from zero.
 Decimal roundedMinutes(double minutes);

@@ -52,6 +52,10 @@ std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet, std::optional<Inst
             const auto column = lxw_col_t(c);
             lxw_error written = LXW_NO_ERROR;
             if (const auto* text = std::get_if<QString>(&row[c])) {
+                if (text->isEmpty()) {
+                    // An empty text is an empty cell.
+                    continue;
+                }
                 written = worksheet_write_string(worksheet, at, column, text->toUtf8().constData(), nullptr);
             } else {
                 written = worksheet_write_number(worksheet, at, column, std::get<Decimal>(row[c]).toDouble(), nullptr);

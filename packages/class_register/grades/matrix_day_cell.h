@@ -13,6 +13,8 @@ namespace sorvantik {
 // What one day cell of a student's matrix row shows.
 struct MatrixDayCell
 {
+    // The absence letter or the participation grade's label; empty when the day holds neither, so
+    // that an empty day never reads as the grade "-" of a symbol scale.
     QString label;
     // The day has a daily participation entry.
     bool hasParticipation = false;

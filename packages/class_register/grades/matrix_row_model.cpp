@@ -113,7 +113,6 @@ MatrixDayCell MatrixRowModel::day(CalendarDay day) const
     cell.homeworkMissing = markers.contains(StudentEventRegistry::homeworkMissing());
     cell.materialMissing = markers.contains(StudentEventRegistry::materialMissing());
     if (!participation) {
-        cell.label = QStringLiteral("-");
         return cell;
     }
     cell.hasParticipation = true;
@@ -121,10 +120,6 @@ MatrixDayCell MatrixRowModel::day(CalendarDay day) const
         participation->value
             ? GradeValueLabel::forGrade(*participation, m_schoolClass.grading(), m_separator).value_or(QString())
             : QString();
-    const bool showsSomethingElse = cell.homeworkMissing || cell.materialMissing || cell.isLate || cell.hasNote;
-    if (cell.label.isEmpty() && !showsSomethingElse) {
-        cell.label = QStringLiteral("-");
-    }
     return cell;
 }
 

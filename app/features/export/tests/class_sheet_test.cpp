@@ -57,7 +57,7 @@ TEST(ClassSheet, DayCellsShowAbsenceAloneElseLatenessGradeAndMarkers)
          {std::nullopt, std::nullopt, {StudentEventRegistry::materialMissing()}, false},
          std::nullopt,
          QStringLiteral("MA")},
-        {"nothing", {}, std::nullopt, QStringLiteral("-")},
+        {"nothing stays empty", {}, std::nullopt, QString()},
     };
     for (const DayCase& c : cases) {
         EXPECT_EQ(dayCellText(c.day, c.grade), c.expected) << c.name;
@@ -189,7 +189,7 @@ TEST(ClassSheet, TalliesCountMarkersOnlyOnPresentDaysAndSumExactMinutes)
     const QList<SheetCell> anna = f.rowOf(sheet, QStringLiteral("Zorn, Anna"));
     EXPECT_EQ(ClassSheetFixture::cell(sheet, anna, QStringLiteral("U")), SheetCell(Decimal(0)));
     EXPECT_EQ(sheet.rows[1].indexOf(SheetCell(QStringLiteral("3.3."))), -1);
-    EXPECT_EQ(ClassSheetFixture::cell(sheet, anna, QStringLiteral("11.9.")), SheetCell(QStringLiteral("-")));
+    EXPECT_EQ(ClassSheetFixture::cell(sheet, anna, QStringLiteral("11.9.")), SheetCell(QString()));
 }
 
 }  // namespace

@@ -103,6 +103,43 @@ TEST_F(ExportServiceTest, TheWorkbookComesFromTheClassesStoredData)
     EXPECT_EQ(test::readWorkbook(artifactOf(half)->bytes).cells.value(QStringLiteral("E3")).text, QStringLiteral("-"));
 }
 
+// The participation scale "++ … --" has "-" as a grade: a day without any entry stays empty, so
+// that Bert's "-" is not read as nothing.
+TEST_F(ExportServiceTest, ADayCellWithoutEntryStaysEmptyBesideTheParticipationGradeDash)
+{
+    const QString anna = addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Zorn"));
+    const QString bert = addStudent(classA, QStringLiteral("Bert"), QStringLiteral("Adler"));
+    std::optional<Decimal> dash;
+    for (const GradeOption& option : schoolClass.participationSystem->options()) {
+        if (option.label == QStringLiteral("-")) {
+            dash = option.value;
+        }
+    }
+    ASSERT_TRUE(dash);
+    const auto days = session->read(dailyEntryCommandsProvider);
+    ASSERT_TRUE(isWriteOk(
+        sorvantik::test::waitFor(days->saveParticipation(CalendarDay::of(2024, 9, 3), std::nullopt, bert, *dash))));
+    ASSERT_TRUE(isWriteOk(sorvantik::test::waitFor(
+        days->saveParticipation(CalendarDay::of(2024, 9, 4), QStringLiteral("Referat"), anna, std::nullopt))));
+
+    const ExportBuild build =
+        sorvantik::test::waitFor(service()->buildGradesSpreadsheet(schoolClass, 0, DecimalSeparator::comma));
+    ASSERT_NE(artifactOf(build), nullptr);
+    const test::ReadWorkbook read = test::readWorkbook(artifactOf(build)->bytes);
+    ASSERT_TRUE(read.error.isEmpty());
+    ASSERT_EQ(read.cells.value(QStringLiteral("A3")).text, QStringLiteral("Adler, Bert"));
+    // No assessment: the day columns follow the six tallies from column L.
+    ASSERT_EQ(read.cells.value(QStringLiteral("L2")).text, QStringLiteral("3.9."));
+    ASSERT_EQ(read.cells.value(QStringLiteral("M2")).text, QStringLiteral("4.9."));
+    EXPECT_EQ(read.cells.value(QStringLiteral("L3")).text, QStringLiteral("-"));
+    // Anna has nothing on the 3rd, Bert nothing on the 4th; Anna's note alone is no grade.
+    EXPECT_FALSE(read.cells.contains(QStringLiteral("L4")));
+    EXPECT_FALSE(read.cells.contains(QStringLiteral("M3")));
+    EXPECT_FALSE(read.cells.contains(QStringLiteral("M4")));
+    // The other columns keep their "-" for no value.
+    EXPECT_EQ(read.cells.value(QStringLiteral("B4")).text, QStringLiteral("-"));
+}
+
 TEST_F(ExportServiceTest, TheChecklistListsThePupilsNumberedInLastNameOrder)
 {
     addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Zorn"));

@@ -55,6 +55,11 @@ void expectWorkbookHoldsSheet(const QByteArray& bytes, const ClassSheet& sheet, 
         for (qsizetype c = 0; c < sheet.rows[r].size(); ++c) {
             const QString ref = columnName(c) + QString::number(r + 1);
             const test::ReadCell cell = read.cells.value(ref);
+            if (const auto* text = std::get_if<QString>(&sheet.rows[r][c]); text != nullptr && text->isEmpty()) {
+                // An empty text is an empty cell: a day without an entry.
+                EXPECT_FALSE(read.cells.contains(ref)) << what.toStdString() << " " << ref.toStdString();
+                continue;
+            }
             ++cells;
             if (const auto* text = std::get_if<QString>(&sheet.rows[r][c])) {
                 EXPECT_EQ(cell.text, *text) << what.toStdString() << " " << ref.toStdString();

@@ -18,9 +18,11 @@
 #include "app/features/grades/presentation/late_minutes_dialog.h"
 #include "app/features/grades/providers.h"
 #include "app/features/students/providers.h"
+#include "packages/class_register/grades/i_grade_queries.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/class_register/students/student_day_read_model.h"
 #include "packages/core/student_event_registry.h"
+#include "packages/core/app_error.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/timetable/i_lesson_day_queries.h"
@@ -40,6 +42,23 @@ const QString kClearedExisting = QStringLiteral("Bestehende Einträge wurden zur
 bool always()
 {
     return true;
+}
+
+// The pupil's last daily grade of the day, as stored now.
+std::optional<GradeEntity> lastDailyOn(const QList<GradeEntity>& grades, CalendarDay date)
+{
+    std::optional<GradeEntity> last;
+    for (const GradeEntity& grade : grades) {
+        if (grade.isDaily() && grade.date == date) {
+            last = grade;
+        }
+    }
+    return last;
+}
+
+QString visitKeyOf(const QString& studentId, CalendarDay date)
+{
+    return studentId + u'|' + date.toIso();
 }
 
 }  // namespace
@@ -260,7 +279,7 @@ void QuickGradingScreenModel::render()
         return;
     }
     const FormDay day = formDay();
-    if (!m_noteLoaded && m_grades && !m_dateLoading) {
+    if (!m_noteLoaded && !m_noteFromRead && m_grades && !m_dateLoading) {
         // Once per visit, from delivered grades only: an empty field taken from a rendering that
         // was still loading would be written over the stored note.
         const std::optional<GradeEntity> existing = existingGrade(studentId(), m_date);
@@ -310,11 +329,51 @@ void QuickGradingScreenModel::startVisit()
                                               m_class.participationSystem, std::move(actions), this));
     m_form->setEnabled(false);
     ++m_visitKey;
+    // The watched grades may not hold the screen's own last write for this pupil and day yet
+    // (the note typed before "Weiter", then "Zurück"): the note is then read behind that write.
+    m_noteFromRead = m_written.contains(visitKeyOf(studentId(), m_date));
     Q_EMIT visitChanged();
     if (previous != nullptr) {
         previous->deleteLater();
     }
+    if (m_noteFromRead) {
+        detach(readNoteBehindWrites(QPointer<QuickGradingScreenModel>(this), m_visitKey), LogArea::ui,
+               QStringLiteral("Notiz lesen"));
+    }
     render();
+}
+
+QCoro::Task<void> QuickGradingScreenModel::readNoteBehindWrites(QPointer<QuickGradingScreenModel> self, int visit)
+{
+    const std::shared_ptr<IGradeQueries> queries = gradeQueries();
+    const QString id = studentId();
+    const CalendarDay date = m_date;
+    std::function<QCoro::Task<std::optional<GradeEntity>>()> read =
+        [queries, id, date]() -> QCoro::Task<std::optional<GradeEntity>> {
+        if (!queries) {
+            throw StateError(QStringLiteral("Noten nicht lesbar"));
+        }
+        const QStringList ids{id};
+        const QList<GradeEntity> stored = co_await queries->getGradesForStudents(ids);
+        co_return lastDailyOn(stored, date);
+    };
+    std::function<bool()> wanted = always;
+    std::optional<std::optional<GradeEntity>> existing;
+    try {
+        existing = co_await m_writes->enqueue<std::optional<GradeEntity>>(read, wanted);
+    } catch (...) {
+        AppLogger::warn(QStringLiteral("Notiz nicht lesbar – Schnellbewerten nimmt die beobachteten Noten"),
+                        LogArea::ui, std::current_exception());
+    }
+    if (!self || self->m_visitKey != visit) {
+        co_return;
+    }
+    self->m_noteFromRead = false;
+    if (existing) {
+        self->m_noteLoaded = true;
+        self->setNote(*existing ? (*existing)->note.value_or(QString()) : QString());
+    }
+    self->render();
 }
 
 void QuickGradingScreenModel::setDate(CalendarDay date)
@@ -375,6 +434,14 @@ std::shared_ptr<DailyEntryCommands> QuickGradingScreenModel::commands() const
     return m_commands;
 }
 
+std::shared_ptr<IGradeQueries> QuickGradingScreenModel::gradeQueries() const
+{
+    if (Container* session = container(); session != nullptr && !session->isDisposed()) {
+        m_queries = session->read(gradeQueriesProvider);
+    }
+    return m_queries;
+}
+
 QuickGradingScreenModel::Decision QuickGradingScreenModel::decision() const
 {
     const QString id = studentId();
@@ -388,20 +455,35 @@ QuickGradingScreenModel::queueDecision(QPointer<QuickGradingScreenModel> self, D
     // the write still runs then.
     const std::shared_ptr<SerialWrites> writes = m_writes;
     const std::shared_ptr<DailyEntryCommands> commands = this->commands();
-    std::function<QCoro::Task<DecisionOutcome>()> write = [self, commands, decision, guarded] {
-        BusyGuard* guard = guarded && self ? &self->m_busy : nullptr;
-        // The stored grade as known when the write runs: an earlier queued write may have made it.
-        const std::optional<GradeEntity> existing =
-            self ? self->existingGrade(decision.studentId, decision.date) : decision.existing;
-        std::function<QCoro::Task<DecisionOutcome>(DailyEntryActions&)> apply = [decision,
-                                                                                 existing](DailyEntryActions& actions) {
-            return actions.applyParticipationDecision(decision.date, existing, decision.note, decision.label,
-                                                      decision.value, decision.studentId, decision.touched);
-        };
-        return runDailyEntryAction<DecisionOutcome>(commands, guard, apply);
+    const std::shared_ptr<IGradeQueries> queries = gradeQueries();
+    m_written.insert(visitKeyOf(decision.studentId, decision.date));
+    std::function<QCoro::Task<DecisionOutcome>()> write = [self, commands, queries, decision, guarded] {
+        return applyDecision(self, commands, queries, decision, guarded);
     };
     std::function<bool()> wanted = always;
     co_return co_await writes->enqueue<DecisionOutcome>(write, wanted);
+}
+
+QCoro::Task<QuickGradingScreenModel::DecisionOutcome>
+QuickGradingScreenModel::applyDecision(QPointer<QuickGradingScreenModel> self,
+                                       std::shared_ptr<DailyEntryCommands> commands,
+                                       std::shared_ptr<IGradeQueries> queries, Decision decision, bool guarded)
+{
+    // The stored grade as it is when the write runs, read past the watched grades: an earlier
+    // write of the screen may have made or changed it, and they need not show that yet.
+    std::optional<GradeEntity> existing = decision.existing;
+    if (queries) {
+        const QStringList ids{decision.studentId};
+        const QList<GradeEntity> stored = co_await queries->getGradesForStudents(ids);
+        existing = lastDailyOn(stored, decision.date);
+    }
+    BusyGuard* guard = guarded && self ? &self->m_busy : nullptr;
+    std::function<QCoro::Task<DecisionOutcome>(DailyEntryActions&)> apply = [decision,
+                                                                             existing](DailyEntryActions& actions) {
+        return actions.applyParticipationDecision(decision.date, existing, decision.note, decision.label,
+                                                  decision.value, decision.studentId, decision.touched);
+    };
+    co_return co_await runDailyEntryAction<DecisionOutcome>(commands, guard, apply);
 }
 
 QCoro::Task<bool> QuickGradingScreenModel::saveVisit(QPointer<QuickGradingScreenModel> self)
@@ -436,6 +518,7 @@ QCoro::Task<void> QuickGradingScreenModel::queueDayWrite(
 {
     const std::shared_ptr<SerialWrites> writes = m_writes;
     const std::shared_ptr<DailyEntryCommands> commands = this->commands();
+    m_written.insert(visitKeyOf(studentId(), m_date));
     std::function<QCoro::Task<WriteOutcome<DayWriteReport>>()> run = [self, commands, write] {
         BusyGuard* guard = self ? &self->m_busy : nullptr;
         return runDailyEntryAction<WriteOutcome<DayWriteReport>>(commands, guard, write);
@@ -627,6 +710,10 @@ QCoro::Task<void> QuickGradingScreenModel::saveAndContinue(Continuation continua
 QCoro::Task<void> QuickGradingScreenModel::continueAfterSave(QPointer<QuickGradingScreenModel> self,
                                                              Continuation continuation)
 {
+    if (const auto* toDate = std::get_if<ToDate>(&continuation); toDate != nullptr && toDate->date == m_date) {
+        // The day already selected changes nothing: the visit goes on with what was typed.
+        co_return;
+    }
     const bool saved = co_await saveVisit(self);
     if (!saved || !self || !self->mounted()) {
         // A failed or refused save keeps the teacher on this pupil and day, with what was entered.

@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QQuickItem>
 #include <qqmlregistration.h>
@@ -28,6 +29,7 @@ namespace sorvantik {
 
 class AppLifecycle;
 class DailyEntryActions;
+class IGradeQueries;
 
 // One class, one day, one pupil after the other: the daily entry of each pupil (grade, absence,
 // late minutes, markers, note). Every write waits its turn on the screen's one queue, in the order
@@ -212,6 +214,7 @@ private:
     void finish(bool allDone);
     Decision decision() const;
     std::shared_ptr<DailyEntryCommands> commands() const;
+    std::shared_ptr<IGradeQueries> gradeQueries() const;
     bool mounted() const;
 
     void gradeChanged(std::optional<Decimal> value, std::optional<QString> label);
@@ -224,6 +227,12 @@ private:
     // when it runs. `guarded` marks the screen busy while it runs.
     QCoro::Task<std::optional<DecisionOutcome>> queueDecision(QPointer<QuickGradingScreenModel> self, Decision decision,
                                                               bool guarded);
+    static QCoro::Task<DecisionOutcome> applyDecision(QPointer<QuickGradingScreenModel> self,
+                                                      std::shared_ptr<DailyEntryCommands> commands,
+                                                      std::shared_ptr<IGradeQueries> queries, Decision decision,
+                                                      bool guarded);
+    // Takes the visit's note from the database once every earlier write of the screen has run.
+    QCoro::Task<void> readNoteBehindWrites(QPointer<QuickGradingScreenModel> self, int visit);
     QCoro::Task<bool> saveVisit(QPointer<QuickGradingScreenModel> self);
     QCoro::Task<void> queuePick(QPointer<QuickGradingScreenModel> self, Decision decision);
     QCoro::Task<void> queueDayWrite(QPointer<QuickGradingScreenModel> self,
@@ -243,6 +252,10 @@ private:
     UniversalGradingFormModel* m_form = nullptr;
     QString m_note;
     bool m_noteLoaded = false;
+    // The visit's note comes from a read behind the screen's writes, not from the watched grades.
+    bool m_noteFromRead = false;
+    // Pupil and day ("id|date") of every write the screen has queued.
+    QSet<QString> m_written;
     std::optional<Decimal> m_pickedValue;
     std::optional<QString> m_pickedLabel;
     bool m_touched = false;
@@ -261,6 +274,7 @@ private:
     std::shared_ptr<SerialWrites> m_writes = std::make_shared<SerialWrites>();
     // The last commands read: writes queued while the container is gone still have them.
     mutable std::shared_ptr<DailyEntryCommands> m_commands;
+    mutable std::shared_ptr<IGradeQueries> m_queries;
     Subscription m_coverageWatch;
     std::shared_ptr<AppLifecycle> m_lifecycleSource;
     Subscription m_lifecycle;

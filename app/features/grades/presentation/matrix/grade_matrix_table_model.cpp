@@ -12,6 +12,8 @@
 #include "app/core/theme/material_icon.h"
 #include "app/core/theme/text_styles.h"
 #include "app/core/time/time_providers.h"
+#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/classes/providers.h"
 #include "app/features/grades/presentation/assessment_form_dialog.h"
@@ -81,10 +83,14 @@ void GradeMatrixTableModel::open()
         if (const SchoolClassUIModel* current = value.valueOrNull()) {
             m_classValue = current->entity;
             m_class = current->entity;
+            // The keys follow the class's scales as they are now, also when they change while
+            // the matrix is open.
             if (!m_writer) {
                 m_writer = std::make_unique<MatrixKeyboardWriter>([this] { return container(); }, m_class);
-                m_bindings = MatrixKeyboardWriter::bindings(m_class);
+            } else {
+                m_writer->setSchoolClass(m_class);
             }
+            m_bindings = MatrixKeyboardWriter::bindings(m_class);
             rebuild(true);
         }
     });
@@ -279,15 +285,34 @@ void GradeMatrixTableModel::rebuild(bool rowsToo)
     Q_EMIT layoutChanged();
     Q_EMIT stateChanged();
     const double viewport = m_availableWidth - m_nameWidth;
-    if (!m_initialScrollDone && viewport > 0) {
+    // Another half-year opens as the matrix does: the offset of the one before would show some
+    // day of it that nobody chose (June, in a click meant for the add column).
+    const bool otherHalfYear = m_initialScrollDone && m_filter != m_scrolledFilter;
+    if ((!m_initialScrollDone || otherHalfYear) && viewport > 0) {
         m_initialScrollDone = true;
-        if (const double x = columns.initialScrollOffset(m_today, viewport); x > 0) {
+        m_scrolledFilter = m_filter;
+        if (const double x = openingOffset(columns, viewport); x > 0 || otherHalfYear) {
             Q_EMIT scrollTo(x);
         }
     } else if (anchored) {
         Q_EMIT scrollTo(*anchored);
     }
     logResultFailures();
+}
+
+double GradeMatrixTableModel::openingOffset(const MatrixColumns& columns, double viewport) const
+{
+    if (m_filter == 1 || m_filter == 2) {
+        try {
+            if (!m_years->of(m_class.schoolYear).config.semesterWindow(m_filter).contains(m_today)) {
+                // A half-year around another day than today opens at its first days.
+                return 0;
+            }
+        } catch (...) {
+            // Without its window the half-year opens like the whole year.
+        }
+    }
+    return columns.initialScrollOffset(m_today, viewport);
 }
 
 void GradeMatrixTableModel::logResultFailures()
@@ -431,10 +456,7 @@ void GradeMatrixTableModel::activateHeader(int column)
         addAssessment();
         break;
     case MatrixColumnKind::day:
-        if (RoutePage* page = RoutePage::of(this); page != nullptr && page->router() != nullptr) {
-            detach(AppNav::quickGrading(*page->router(), m_class, m_students, col.day()), LogArea::ui,
-                   QStringLiteral("Schnellbewerten"));
-        }
+        detach(openQuickGrading(col.day()), LogArea::ui, QStringLiteral("Schnellbewerten"));
         break;
     default:
         break;
@@ -496,12 +518,9 @@ void GradeMatrixTableModel::activateCell(int row, int column)
                LogArea::ui, QStringLiteral("Note eintragen"));
         break;
     }
-    case MatrixColumnKind::day: {
-        DailyEntrySheet::Inputs inputs{
-            student->student(), m_class, student->model().day(col.day()).dailyGrades, col.day(), {}};
-        detach(DailyEntrySheet::show(this, *session, std::move(inputs)), LogArea::ui, QStringLiteral("Tageseintrag"));
+    case MatrixColumnKind::day:
+        detach(openDay(student->student().student().id, col.day()), LogArea::ui, QStringLiteral("Tageseintrag"));
         break;
-    }
     case MatrixColumnKind::checklist:
         toggleTick(row, column);
         break;
@@ -552,9 +571,73 @@ void GradeMatrixTableModel::typeGrade(const GridCellKey& key, const QString& lab
     if (!cell || !m_writer) {
         return;
     }
+    detach(typeGradeOn(*cell, label), LogArea::ui, QStringLiteral("Note tippen"));
+}
+
+QCoro::Task<void> GradeMatrixTableModel::typeGradeOn(MatrixGridGeometry::Cell cell, QString label)
+{
     const QPointer<GradeMatrixTableModel> self = this;
-    detach(m_writer->handle(this, *cell, label, [self] { return self && self->mounted(); }), LogArea::ui,
-           QStringLiteral("Note tippen"));
+    const MatrixWriteTarget target = MatrixKeyboardWriter::targetOf(cell);
+    const auto* day = std::get_if<ParticipationTarget>(&target);
+    const GradingSystemPtr& scale = m_class.participationSystem;
+    const bool writes = scale
+                        && std::any_of(scale->options().begin(), scale->options().end(),
+                                       [&label](const GradeOption& option) { return option.label == label; });
+    // Only a digit that writes something asks.
+    if (day != nullptr && writes) {
+        const bool confirmed = co_await confirmRecordingOn(day->day);
+        if (!confirmed || !self || !self->m_writer) {
+            co_return;
+        }
+    }
+    std::function<bool()> isMounted = [self] { return self && self->mounted(); };
+    co_await self->m_writer->handle(self.data(), cell, label, isMounted);
+}
+
+QCoro::Task<bool> GradeMatrixTableModel::confirmRecordingOn(CalendarDay day)
+{
+    if (!(m_today < day) || m_confirmedFutureDays.contains(day.epochDays())) {
+        co_return true;
+    }
+    const QPointer<GradeMatrixTableModel> self = this;
+    const QString message = QStringLiteral("Der ") + DateHelper::formatDate(day)
+                            + QStringLiteral(" liegt nach heute. Trotzdem für diesen Tag erfassen?");
+    const bool confirmed = co_await DialogHelper::showConfirmDialog(this, QStringLiteral("Tag in der Zukunft"), message,
+                                                                    QStringLiteral("Erfassen"));
+    if (!self || !confirmed || !self->mounted()) {
+        co_return false;
+    }
+    self->m_confirmedFutureDays.insert(day.epochDays());
+    co_return true;
+}
+
+QCoro::Task<void> GradeMatrixTableModel::openQuickGrading(CalendarDay day)
+{
+    const QPointer<GradeMatrixTableModel> self = this;
+    const bool confirmed = co_await confirmRecordingOn(day);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    if (RoutePage* page = RoutePage::of(self.data()); page != nullptr && page->router() != nullptr) {
+        co_await AppNav::quickGrading(*page->router(), self->m_class, self->m_students, day);
+    }
+}
+
+QCoro::Task<void> GradeMatrixTableModel::openDay(QString studentId, CalendarDay day)
+{
+    const QPointer<GradeMatrixTableModel> self = this;
+    const bool confirmed = co_await confirmRecordingOn(day);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    // The row as it is once the question has been answered.
+    Container* session = self->container();
+    const MatrixStudentRow* student = self->m_cells.rowAt(self->m_cells.rowOf(studentId));
+    if (session == nullptr || student == nullptr) {
+        co_return;
+    }
+    DailyEntrySheet::Inputs inputs{student->student(), self->m_class, student->model().day(day).dailyGrades, day, {}};
+    co_await DailyEntrySheet::show(self.data(), *session, std::move(inputs));
 }
 
 void GradeMatrixTableModel::deleteGrade(const GridCellKey& key)

@@ -16,6 +16,7 @@
 #include "packages/core/stream.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QVariant>
 #include <qqmlregistration.h>
 
@@ -138,7 +139,16 @@ private:
     void rebuild(bool rowsToo);
     void rebuildRows();
     void logResultFailures();
+    // Where the grid opens: today's lesson day at the right edge, or, for a half-year that does
+    // not hold today, its start.
+    double openingOffset(const MatrixColumns& columns, double viewport) const;
     QCoro::Task<void> runTick(int change, QString checklistId, QString studentId, bool value);
+    QCoro::Task<void> typeGradeOn(MatrixGridGeometry::Cell cell, QString label);
+    QCoro::Task<void> openQuickGrading(CalendarDay day);
+    QCoro::Task<void> openDay(QString studentId, CalendarDay day);
+    // A day after today is seldom meant: the first entry on each such day asks "Tag in der
+    // Zukunft" once; true when it may go on.
+    QCoro::Task<bool> confirmRecordingOn(CalendarDay day);
     bool mounted() const;
     std::optional<StudentUIModel> studentAt(int row) const;
     QList<AssessmentUIModel> filteredAssessments() const;
@@ -161,6 +171,8 @@ private:
     double m_contentX = 0;
     double m_nameWidth = 0;
     bool m_initialScrollDone = false;
+    // The half-year the grid last opened for: another one opens anew.
+    int m_scrolledFilter = 0;
     // What the rows were built for: a change of any of it builds them again.
     QString m_rowsKey;
     Subscription m_datesWatch;
@@ -172,6 +184,8 @@ private:
     ShortcutBindings m_bindings;
     std::unique_ptr<MatrixKeyboardWriter> m_writer;
     bool m_failureLogged = false;
+    // The days after today the teacher has confirmed an entry for.
+    QSet<qint64> m_confirmedFutureDays;
 };
 
 }  // namespace sorvantik

@@ -33,9 +33,15 @@ MatrixCell average(const MatrixRowModel& row, const QString& name, const QString
 QString MatrixCells::spokenLabel(const QString& prefix, const QString& text, const QString& secondText, bool late,
                                  bool homework, bool material, bool note)
 {
-    QStringList parts{prefix};
     const QString value = secondText.isEmpty() ? text : text + QStringLiteral(" | ") + secondText;
-    parts.append(value.isEmpty() || value == QStringLiteral("-") ? QStringLiteral("keine Note") : value);
+    return spokenWith(prefix, value == QStringLiteral("-") ? QString() : value, late, homework, material, note);
+}
+
+QString MatrixCells::spokenWith(const QString& prefix, const QString& value, bool late, bool homework, bool material,
+                                bool note)
+{
+    QStringList parts{prefix};
+    parts.append(value.isEmpty() ? QStringLiteral("keine Note") : value);
     if (late) {
         parts.append(QStringLiteral("Verspätet"));
     }
@@ -118,8 +124,9 @@ MatrixCell MatrixCells::body(const MatrixColumn& column, const MatrixRowModel& r
         }
         cell.ground = column.day() == today ? QStringLiteral("today") : QStringLiteral("none");
         cell.focusable = true;
-        cell.spoken = spokenLabel(studentName + QStringLiteral(", ") + DateHelper::formatDate(column.day()), cell.text,
-                                  {}, cell.late, cell.homework, cell.material, cell.note);
+        // The label is empty without a grade: a "-" here is the grade of a symbol scale.
+        cell.spoken = spokenWith(studentName + QStringLiteral(", ") + DateHelper::formatDate(column.day()), cell.text,
+                                 cell.late, cell.homework, cell.material, cell.note);
         return cell;
     }
     }

@@ -62,9 +62,12 @@ public:
     static MatrixCell body(const MatrixColumn& column, const MatrixRowModel& row, const QString& studentName,
                            CalendarDay today, bool ticked, const std::exception_ptr& resultError = nullptr);
     static MatrixHeader header(const MatrixColumn& column, CalendarDay today, DecimalSeparator separator);
-    // Prefix, value ("keine Note" for none), then late, homework, material and note.
+    // Prefix, value ("keine Note" for none or "-"), then late, homework, material and note.
     static QString spokenLabel(const QString& prefix, const QString& text, const QString& secondText, bool late,
                                bool homework, bool material, bool note);
+    // The same with the value as it stands: "keine Note" only for the empty text.
+    static QString spokenWith(const QString& prefix, const QString& value, bool late, bool homework, bool material,
+                              bool note);
 };
 
 }  // namespace sorvantik

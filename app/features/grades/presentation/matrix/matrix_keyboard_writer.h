@@ -56,6 +56,8 @@ public:
     MatrixKeyboardWriter(ContainerRead container, SchoolClassEntity schoolClass);
 
     const SchoolClassEntity& schoolClass() const { return m_class; }
+    // The class as it is now: a typed key is looked up in its current scales.
+    void setSchoolClass(SchoolClassEntity schoolClass) { m_class = std::move(schoolClass); }
 
     // The digits of the participation scale, then those of the exam scale, then Backspace and
     // Delete.

@@ -397,6 +397,52 @@ TEST(MatrixCellsTest, HeadersAndSpokenLabels)
               QStringLiteral("Anna, Durchschnitt Mitarbeit, 2,0 | +"));
 }
 
+// In the participation scale "++ … --" the "-" is a grade: a day without a grade shows nothing
+// and is spoken "keine Note", Ben's "-" shows and is spoken as it stands.
+TEST(MatrixCellsTest, AnEmptyDayReadsDifferentlyFromTheGradeDash)
+{
+    SchoolClassEntity symbols;
+    symbols.id = QStringLiteral("c1");
+    symbols.examGradingSystem = GradingSystemRegistry::fromId(QStringLiteral("noten_1_6"));
+    symbols.participationSystem = GradingSystemRegistry::fromId(QStringLiteral("fuenf_stufen"));
+    std::optional<Decimal> dash;
+    for (const GradeOption& option : symbols.participationSystem->options()) {
+        if (option.label == QStringLiteral("-")) {
+            dash = option.value;
+        }
+    }
+    ASSERT_TRUE(dash);
+    GradeEntity grade;
+    grade.id = QStringLiteral("g1");
+    grade.studentId = QStringLiteral("s1");
+    grade.date = day(9, 3);
+    grade.value = dash;
+    grade.gradingSystemId = QStringLiteral("fuenf_stufen");
+    GradeEntity noteOnly = grade;
+    noteOnly.id = QStringLiteral("g2");
+    noteOnly.date = day(9, 4);
+    noteOnly.value.reset();
+    noteOnly.note = QStringLiteral("Referat");
+    const MatrixRowModel row = MatrixRowModel::derive(
+        {}, {GradeUIModel(grade), GradeUIModel(noteOnly)}, {}, std::nullopt, symbols, 0, DecimalSeparator::comma, {},
+        QStringLiteral("s1"), SchoolYearConfig::defaultFor(QStringLiteral("24/25"), QStringLiteral("DE")));
+    const auto cellOn = [&](CalendarDay on) {
+        return MatrixCells::body(MatrixColumn::day(on), row, QStringLiteral("Ben"), day(10, 9), false);
+    };
+    const MatrixCell graded = cellOn(day(9, 3));
+    EXPECT_EQ(graded.text, QStringLiteral("-"));
+    EXPECT_EQ(graded.tone, QStringLiteral("normal"));
+    EXPECT_EQ(graded.spoken, QStringLiteral("Ben, 03.09.2024, -"));
+    const MatrixCell noted = cellOn(day(9, 4));
+    EXPECT_EQ(noted.text, QString());
+    EXPECT_TRUE(noted.note);
+    EXPECT_EQ(noted.spoken, QStringLiteral("Ben, 04.09.2024, keine Note, Notiz"));
+    const MatrixCell empty = cellOn(day(9, 5));
+    EXPECT_EQ(empty.text, QString());
+    EXPECT_EQ(empty.tone, QStringLiteral("dim"));
+    EXPECT_EQ(empty.spoken, QStringLiteral("Ben, 05.09.2024, keine Note"));
+}
+
 TEST(MatrixCellsTest, AFailedResultShowsAWarningInTheAveragesOnly)
 {
     const MatrixRowModel row = MatrixRowModel::derive(

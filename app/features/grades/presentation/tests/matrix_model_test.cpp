@@ -1,7 +1,9 @@
 #include "app/core/result/serial_writes.h"
+#include "app/features/classes/providers.h"
 #include "app/features/grades/presentation/matrix/matrix_keyboard_writer.h"
 #include "app/features/grades/presentation/student_grades_result_provider.h"
 #include "app/features/grades/presentation/tests/matrix_fixture.h"
+#include "packages/class_register/classes/class_commands.h"
 #include "tests/support/golden_file.h"
 
 #include <QJsonArray>
@@ -173,6 +175,72 @@ TEST_F(MatrixModelTest, ATypedGradeWritesNothingBeforeThePupilsGradesHaveArrived
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value, Decimal(3));
     EXPECT_EQ(stored->note, QStringLiteral("sauber"));
+}
+
+// The class settings change the daily scale while the matrix is open: from five symbols to the
+// numbers 1 to 6 the digit "1" stores a 1 in a day cell, and back to symbols it stores nothing.
+TEST_F(MatrixModelTest, ADigitFollowsTheClassesScalesChangedWhileTheMatrixIsOpen)
+{
+    fillClass();
+    setFilter(1);
+    GradeMatrixTableModel& matrix = openMatrix();
+    waitForGrid(matrix, 9);
+    const std::shared_ptr<ClassCommands> classes = session->read(classCommandsProvider);
+    const auto dailyScale = [&](const char* id) {
+        const QString scale = QString::fromLatin1(id);
+        // As stored: the fixture's copy takes numbers for the daily scale.
+        const SchoolClassEntity stored = test::waitFor(this->classes->getClass(classA));
+        expectOk(test::waitFor(classes->updateClass(stored, ClassUpdate{.participationSystem = scale}, true)));
+        ASSERT_TRUE(waitUntil([&] {
+            const GradingSystemPtr& now = matrix.schoolClass().participationSystem;
+            return now && now->id() == scale;
+        }));
+        for (const QString& student : {ben, clara}) {
+            ASSERT_TRUE(waitUntil([&] {
+                return session->read(studentGradeSliceProvider({classA, student})).gate.hasValue;
+            }));
+        }
+    };
+    const auto typeOne = [&](const QString& student) {
+        matrix.typeGrade(MatrixGeometryObject::keyOf(
+                             {MatrixRowRef::student(student), MatrixColRef::data(MatrixColumn::day(kNextTuesday))}),
+                         QStringLiteral("1"));
+        settleWrites();
+    };
+    ASSERT_NE(matrix.schoolClass().participationSystem->id(), QStringLiteral("noten_1_6"));
+    dailyScale("noten_1_6");
+    typeOne(ben);
+    EXPECT_EQ(storedOf(ben, kNextTuesday).value(), Decimal(1));
+    dailyScale("fuenf_stufen");
+    typeOne(clara);
+    EXPECT_FALSE(storedOf(clara, kNextTuesday).value().has_value());
+}
+
+// Today (9 October) lies in the first half-year. Switching to the second shows its start, not
+// the offset the first one had; switching back shows today's lesson days again.
+TEST_F(MatrixModelTest, SwitchingHalfYearsShowsTheirCurrentOrFirstDays)
+{
+    fillClass();
+    setFilter(1);
+    GradeMatrixTableModel& matrix = openMatrix(400);
+    QSignalSpy scrolls(&matrix, &GradeMatrixTableModel::scrollTo);
+    waitForGrid(matrix, 9);
+    ASSERT_TRUE(waitUntil([&] { return !scrolls.isEmpty(); }));
+    const double current = scrolls.last().at(0).toDouble();
+    EXPECT_DOUBLE_EQ(current, matrix.cells()->columns().initialScrollOffset(today, 400 - matrix.nameWidth()));
+    ASSERT_GT(current, 0);
+    matrix.setContentX(current);
+
+    setFilter(2);
+    waitForGrid(matrix, 8);
+    ASSERT_TRUE(waitUntil([&] { return scrolls.size() == 2; }));
+    EXPECT_EQ(scrolls.last().at(0).toDouble(), 0);
+    matrix.setContentX(0);
+
+    setFilter(1);
+    waitForGrid(matrix, 9);
+    ASSERT_TRUE(waitUntil([&] { return scrolls.size() == 3; }));
+    EXPECT_DOUBLE_EQ(scrolls.last().at(0).toDouble(), current);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "app/core/router/app_nav.h"
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
+#include "app/features/classes/providers.h"
 #include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/grades/presentation/tests/matrix_fixture.h"
 #include "app/features/grades/presentation/tests/work_screens_window.h"
+#include "packages/class_register/classes/class_commands.h"
 #include "packages/observability/fire_in_session.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/settled_click.h"
@@ -146,6 +148,20 @@ protected:
         return test::storedGrade(*session, student, assessmentId);
     }
 
+    // The class's daily scale as numbers 1 to 6, where it was five symbols.
+    void numericDailyScale()
+    {
+        // As stored: the fixture's copy already names numbers.
+        const SchoolClassEntity stored = test::waitFor(classes->getClass(classA));
+        expectOk(test::waitFor(
+            session->read(classCommandsProvider)
+                ->updateClass(stored, ClassUpdate{.participationSystem = QStringLiteral("noten_1_6")}, true)));
+        ASSERT_TRUE(waitUntil([&] {
+            const GradingSystemPtr& scale = matrix()->schoolClass().participationSystem;
+            return scale && scale->id() == QStringLiteral("noten_1_6");
+        }));
+    }
+
     QTemporaryDir pageFiles;
     std::unique_ptr<test::QmlView> view;
     std::shared_ptr<WindowFrameScheduler> frames;
@@ -235,6 +251,89 @@ TEST_F(MatrixViewTest, TypedGradesAreStoredAfterTheMatrixHasGone)
     settleWrites();
     EXPECT_EQ(storedAssessmentGrade(ben, diktat.id)->value, Decimal(1));
     EXPECT_EQ(storedAssessmentGrade(clara, diktat.id)->value, Decimal(5));
+}
+
+TEST_F(MatrixViewTest, DayCellsTakeADigitAndAConfirmedDeleteKeepsTheNoteWhereAnAssessmentGradeGoes)
+{
+    mount();
+    numericDailyScale();
+    tabIn();
+    press(Qt::Key_End);
+    const QString tuesday = col(MatrixColumn::day(kTuesday));
+    const QString nextTuesday = col(MatrixColumn::day(kNextTuesday));
+    press(Qt::Key_Left);
+    press(Qt::Key_Down);
+    ASSERT_EQ(focused(), row(ben) + u' ' + nextTuesday);
+    press(Qt::Key_4);
+    ASSERT_TRUE(waitUntil([&] { return storedOf(ben, kNextTuesday).value() == Decimal(4); }));
+    EXPECT_EQ(cellAt(row(ben), nextTuesday)->property("text").toString(), QStringLiteral("4"));
+
+    // Anna's "2" of the 10th with its note: the confirmed delete leaves the note.
+    press(Qt::Key_Up);
+    press(Qt::Key_Left);
+    ASSERT_EQ(focused(), row(pupil) + u' ' + tuesday);
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(dialogTitle(), QStringLiteral("Note löschen?"));
+    test::click(item("dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !storedOf(pupil, kTuesday).value().has_value(); }));
+    EXPECT_EQ(storedOf(pupil, kTuesday).note(), QStringLiteral("gut mitgemacht"));
+
+    // Anna's "Diktat" grade goes whole, note and all.
+    ASSERT_TRUE(waitUntil([&] { return item("dialogBody") == nullptr; }));
+    press(Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Right);
+    }
+    ASSERT_EQ(focused(), row(pupil) + u' ' + col(MatrixColumn::assessment(AssessmentUIModel(diktat))));
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(dialogShown());
+    test::click(item("dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !storedAssessmentGrade(pupil, diktat.id).has_value(); }));
+}
+
+// Today is 9 October 2024: the spring days lie after it. The first entry on such a day asks,
+// once for that day.
+TEST_F(MatrixViewTest, RecordingOnADayAfterTodayAsksOnceForThatDay)
+{
+    mount();
+    numericDailyScale();
+    setFilter(2);
+    const MatrixColumn spring = MatrixColumn::day(kSpring);
+    ASSERT_TRUE(waitUntil([&] { return matrix()->cells()->columns().indexOf(spring) >= 0; }));
+    const auto typeTwo = [&](const QString& student) {
+        matrix()->typeGrade(MatrixGeometryObject::keyOf({MatrixRowRef::student(student), MatrixColRef::data(spring)}),
+                            QStringLiteral("2"));
+    };
+    typeTwo(pupil);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(dialogTitle(), QStringLiteral("Tag in der Zukunft"));
+    test::click(item("dialogCancel"));
+    settleWrites();
+    EXPECT_FALSE(storedOf(pupil, kSpring).value().has_value());
+
+    typeTwo(pupil);
+    ASSERT_TRUE(dialogShown());
+    test::click(item("dialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return storedOf(pupil, kSpring).value() == Decimal(2); }));
+    ASSERT_TRUE(waitUntil([&] { return item("dialogBody") == nullptr; }));
+
+    // That day asks no more: Clara's digit is stored at once.
+    typeTwo(clara);
+    ASSERT_TRUE(waitUntil([&] { return storedOf(clara, kSpring).value() == Decimal(2); }));
+    EXPECT_EQ(item("dialogBody"), nullptr);
+
+    // Another day after today asks before quick grading opens; cancelled, it stays closed.
+    const QList<MatrixColumn>& columns = matrix()->cells()->columns().columns();
+    const int referatDay = matrix()->cells()->columns().indexOf(MatrixColumn::day(CalendarDay::of(2025, 3, 10)));
+    ASSERT_GE(referatDay, 0);
+    ASSERT_LT(referatDay, columns.size());
+    matrix()->activateHeader(referatDay);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(dialogTitle(), QStringLiteral("Tag in der Zukunft"));
+    test::click(item("dialogCancel"));
+    ASSERT_TRUE(waitUntil([&] { return item("dialogBody") == nullptr; }));
+    EXPECT_EQ(item("quickGradingScreen"), nullptr);
 }
 
 TEST_F(MatrixViewTest, ARightClickOnANameOpensTheRenameDialog)

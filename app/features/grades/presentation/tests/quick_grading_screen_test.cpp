@@ -1,5 +1,6 @@
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/features/grades/presentation/tests/quick_grading_fixture.h"
+#include "app/features/grades/providers.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/student_event_registry.h"
 
@@ -394,6 +395,48 @@ TEST_F(QuickGradingTest, AStoredNoteSurvivesAPickRightAfterOpening)
     const DailyEntry day = storedOf(pupil, kMonday);
     EXPECT_EQ(day.value(), Decimal(3));
     EXPECT_EQ(day.note(), QStringLiteral("alt"));
+}
+
+// The watched grades lag behind the screen's own writes (held here until the test lets them
+// go): a note typed without a grade must come back when the visit starts again, or the next pick
+// stores the grade without it and a plain "Weiter" deletes it.
+TEST_F(QuickGradingTest, ATypedNoteSurvivesTheSameDayChosenAgainAndWeiterThenZurueck)
+{
+    StreamController<QList<GradeUIModel>> held(StreamController<QList<GradeUIModel>>::ReplayLast);
+    std::vector<Override> lagging;
+    lagging.push_back(gradesForClassProvider(classA).overrideWith([&held](Ref&) { return held.stream(); }));
+    session = makeQuickSession(nullptr, std::move(lagging));
+    held.add({});
+    Screen& model = open(args(allPupils()));
+    waitReady(model);
+    model.setNote(QStringLiteral("Referat vorbereitet"));
+
+    // The day already selected, chosen again: nothing is written and the note stays.
+    const int written = entries->started;
+    test::waitFor(model.saveAndContinue(Screen::ToDate{kMonday}));
+    settleWrites();
+    EXPECT_EQ(entries->started, written);
+    EXPECT_EQ(model.note(), QStringLiteral("Referat vorbereitet"));
+    EXPECT_TRUE(model.form()->enabled());
+
+    // "Weiter" stores the note alone; "Zurück" at once finds it although the watch has not moved.
+    test::waitFor(model.saveAndContinue(Screen::Next{}));
+    test::waitFor(model.saveAndContinue(Screen::Previous{}));
+    waitReady(model);
+    EXPECT_EQ(model.note(), QStringLiteral("Referat vorbereitet"));
+    model.form()->tapOption(2);
+    settleWrites();
+    EXPECT_EQ(storedOf(pupil, kMonday).value(), Decimal(3));
+    EXPECT_EQ(storedOf(pupil, kMonday).note(), QStringLiteral("Referat vorbereitet"));
+
+    // A plain "Weiter" and "Zurück" keep grade and note, still without a delivery.
+    test::waitFor(model.saveAndContinue(Screen::Next{}));
+    test::waitFor(model.saveAndContinue(Screen::Previous{}));
+    waitReady(model);
+    test::waitFor(model.saveAndContinue(Screen::Next{}));
+    settleWrites();
+    EXPECT_EQ(storedOf(pupil, kMonday).value(), Decimal(3));
+    EXPECT_EQ(storedOf(pupil, kMonday).note(), QStringLiteral("Referat vorbereitet"));
 }
 
 TEST_F(QuickGradingTest, HidingTheAppWritesTheTypedNoteAndTheScreenStays)

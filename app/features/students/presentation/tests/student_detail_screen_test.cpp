@@ -7,6 +7,7 @@
 #include "app/core/router/frame_scheduler.h"
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
+#include "app/core/school_year/semester_filter.h"
 #include "app/core/time/time_providers.h"
 #include "app/features/grades/data/daily_entry_repository_impl.h"
 #include "app/features/grades/data_providers.h"
@@ -15,6 +16,7 @@
 #include "app/features/students/presentation/student_detail_screen_model.h"
 #include "app/features/students/presentation/student_pages.h"
 #include "app/features/students/providers.h"
+#include "packages/class_register/grades/grade_override_commands.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/app_error.h"
 #include "packages/core/stream.h"
@@ -312,6 +314,43 @@ TEST_F(StudentDetailScreenTest, ShowsCardsChartAndHistoryAtMobileAndWideWidths)
         }
         EXPECT_EQ(rows.size(), width == 500 ? 4 : 2);
         view->view().grabWindow().save(QDir::temp().filePath(QStringLiteral("student_detail_%1.png").arg(width)));
+    }
+}
+
+// A day grade in each half-year and an override of the first half-year's total: each half-year
+// shows its own grades in the cards and the chart, and only the first its override.
+TEST_F(StudentDetailScreenTest, TheHalfYearFilterChoosesTheCardsChartPointsAndOverrides)
+{
+    mount(QSize(1200, 1400));
+    const CalendarDay spring = CalendarDay::of(2025, 3, 4);
+    ASSERT_TRUE(
+        isWriteOk(sorvantik::test::waitFor(daily()->saveParticipation(kMonday, std::nullopt, pupil, Decimal(2)))));
+    ASSERT_TRUE(
+        isWriteOk(sorvantik::test::waitFor(daily()->saveParticipation(spring, std::nullopt, pupil, Decimal(4)))));
+    ASSERT_TRUE(isWriteOk(sorvantik::test::waitFor(session->read(gradeOverrideCommandsProvider)
+                                                       ->set(QStringLiteral("noten_1_6"), GradeOverrideKind::total,
+                                                             std::nullopt, GradeScope::semester1, pupil, Decimal(1)))));
+    openReady();
+    struct Case
+    {
+        int filter;
+        QList<CalendarDay> chartDays;
+        QString total;
+        QString participation;
+    };
+    const Case cases[] = {
+        // The year weighs the first half-year's override against the second's own grade.
+        {0, {kMonday, spring}, QStringLiteral("Ø Gesamt=2,9"), QStringLiteral("Ø Mitarbeit=3,5|o")},
+        {1, {kMonday}, QStringLiteral("Ø Gesamt=1,0"), QStringLiteral("Ø Mitarbeit=2,3|+")},
+        {2, {spring}, QStringLiteral("Ø Gesamt=4,8"), QStringLiteral("Ø Mitarbeit=4,8|-")},
+    };
+    for (const Case& c : cases) {
+        session->notifier(semesterFilterProvider)->setFilter(c.filter);
+        // Cards and chart change in one step.
+        ASSERT_TRUE(test::waitUntil([&] { return model()->chartVm().dates == c.chartDays; })) << c.filter;
+        const QStringList values = cardValues();
+        EXPECT_EQ(values.value(0), c.total) << c.filter;
+        EXPECT_EQ(values.value(3), c.participation) << c.filter;
     }
 }
 
