@@ -50,7 +50,7 @@ struct ServerOptions
     int workers = HandlerPool::defaultWorkers();
     // Runs on the listener's thread a second after the handlers' last work of a burst.
     std::function<void()> afterBurst;
-    // What GET /holidays hands out: the imported set of the data folder, else the shipped sample.
+    // What GET /holidays hands out: the imported set of the data folder, else the shipped data set.
     HolidayCatalog holidays;
 };
 

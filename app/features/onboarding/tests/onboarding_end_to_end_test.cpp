@@ -150,7 +150,7 @@ TEST_F(OnboardingEndToEndTest, AFreshAccountChoosesAustriaConnectsWebUntisAndImp
     auto* wizard = qobject_cast<OnboardingScreenModel*>(item("screen")->property("model").value<QObject*>());
     ASSERT_NE(wizard, nullptr);
 
-    // Österreich, Burgenland (a region of the server's holiday sample).
+    // Österreich, Burgenland (a region of the server's holiday data set).
     wizard->chooseCountry(1);
     wizard->chooseRegion(0);
     ASSERT_TRUE(shows("onboardingStateNext"));

@@ -393,7 +393,7 @@ const nlohmann::ordered_json kBavaria = {
 
 TEST_F(HolidayDownloadTest, OverlappingSyncsShareOneRequestForTheYearsWindowAndRegion)
 {
-    // Without a region row the default, Lower Saxony, comes from the server's own sample.
+    // Without a region row the default, Lower Saxony, comes from the server's own data set.
     EXPECT_EQ(test::waitFor(controller->syncHolidays(y2526)), HolidaySyncOutcome::ok);
     EXPECT_TRUE(cachedNames().contains(QStringLiteral("Sommerferien")));
     EXPECT_TRUE(cachedNames().contains(QStringLiteral("Reformationstag")));
