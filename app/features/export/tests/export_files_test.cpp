@@ -73,6 +73,11 @@ TEST(ExportFiles, TheWorkbookFileHoldsEveryCellOfTheSheetWithNumbersAsNumberCell
             const QString ref = columnName(c) + QString::number(r + 1);
             const test::ReadCell found = read.cells.value(ref, {QStringLiteral("<fehlt>"), false});
             const SheetCell& cell = sheet.rows[r][c];
+            if (const auto* text = std::get_if<QString>(&cell); text != nullptr && text->isEmpty()) {
+                // An empty text is an empty cell: a day without an entry.
+                EXPECT_FALSE(read.cells.contains(ref)) << ref.toStdString();
+                continue;
+            }
             if (const auto* text = std::get_if<QString>(&cell)) {
                 EXPECT_EQ(found.text, *text) << ref.toStdString();
                 EXPECT_FALSE(found.number) << ref.toStdString();

@@ -9,6 +9,7 @@
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/student_event_registry.h"
 
+#include <functional>
 #include <memory>
 
 namespace sorvantik::test {
@@ -64,7 +65,9 @@ protected:
     }
 
     // A matrix of class 5a under a scope of the session, as wide as a desktop window.
-    GradeMatrixTableModel& openMatrix(double width = 900)
+    // `beforeOpen` sees the matrix before it reads anything (a signal spy, for instance).
+    GradeMatrixTableModel& openMatrix(double width = 900,
+                                      const std::function<void(GradeMatrixTableModel&)>& beforeOpen = {})
     {
         if (!scope) {
             scope = std::make_unique<ProviderScope>();
@@ -73,6 +76,9 @@ protected:
         auto matrix = std::make_unique<GradeMatrixTableModel>();
         matrix->setScope(scope.get());
         matrix->setAvailableWidth(width);
+        if (beforeOpen) {
+            beforeOpen(*matrix);
+        }
         matrix->setClassId(classA);
         matrices.push_back(std::move(matrix));
         return *matrices.back();

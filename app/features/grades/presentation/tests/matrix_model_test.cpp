@@ -222,8 +222,11 @@ TEST_F(MatrixModelTest, SwitchingHalfYearsShowsTheirCurrentOrFirstDays)
 {
     fillClass();
     setFilter(1);
-    GradeMatrixTableModel& matrix = openMatrix(400);
-    QSignalSpy scrolls(&matrix, &GradeMatrixTableModel::scrollTo);
+    std::unique_ptr<QSignalSpy> spy;
+    GradeMatrixTableModel& matrix = openMatrix(400, [&spy](GradeMatrixTableModel& opening) {
+        spy = std::make_unique<QSignalSpy>(&opening, &GradeMatrixTableModel::scrollTo);
+    });
+    QSignalSpy& scrolls = *spy;
     waitForGrid(matrix, 9);
     ASSERT_TRUE(waitUntil([&] { return !scrolls.isEmpty(); }));
     const double current = scrolls.last().at(0).toDouble();
