@@ -266,7 +266,12 @@ TEST_F(MatrixViewTest, DayCellsTakeADigitAndAConfirmedDeleteKeepsTheNoteWhereAnA
     ASSERT_EQ(focused(), row(ben) + u' ' + nextTuesday);
     press(Qt::Key_4);
     ASSERT_TRUE(waitUntil([&] { return storedOf(ben, kNextTuesday).value() == Decimal(4); }));
-    EXPECT_EQ(cellAt(row(ben), nextTuesday)->property("text").toString(), QStringLiteral("4"));
+    // The cell follows once the pupil's watched grades have delivered.
+    EXPECT_TRUE(waitUntil([&] {
+        view->render();
+        GridFocusCell* cell = cellAt(row(ben), nextTuesday);
+        return cell != nullptr && cell->property("text").toString() == QStringLiteral("4");
+    }));
 
     // Anna's "2" of the 10th with its note: the confirmed delete leaves the note.
     press(Qt::Key_Up);
