@@ -2,12 +2,14 @@
 
 #include "app/features/export/export_names.h"
 #include "app/features/export/export_service.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/grades/grade_calculation_service.h"
 #include "packages/class_register/grades/grade_overrides.h"
 #include "packages/class_register/grades/grade_value_label.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/class_register/students/student_day_tally.h"
 #include "packages/class_register/students/student_ui_model.h"
+#include "packages/core/german_order.h"
 #include "packages/core/student_event_registry.h"
 #include "packages/core/symbol_grading_system.h"
 
@@ -127,8 +129,10 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
     for (const StudentEntity& student : config.students) {
         students.append(StudentUIModel(student));
     }
-    std::stable_sort(students.begin(), students.end(), [](const StudentUIModel& a, const StudentUIModel& b) {
-        return a.displayName() < b.displayName();
+    // "Last, First" in German order; pupils of one name by id, so the rows keep their order.
+    std::sort(students.begin(), students.end(), [](const StudentUIModel& a, const StudentUIModel& b) {
+        const int byName = germanCompare(a.displayName(), b.displayName());
+        return byName != 0 ? byName < 0 : a.student().id < b.student().id;
     });
 
     QHash<QString, QList<GradeEntity>> gradesByStudent;
@@ -154,8 +158,8 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
     }
 
     ClassSheet sheet;
-    sheet.name = exportSheetName(schoolClass.name);
-    sheet.rows.append({QStringLiteral("Klasse ") + schoolClass.name + QStringLiteral(" – ")
+    sheet.name = exportSheetName(classTitle(schoolClass));
+    sheet.rows.append({QStringLiteral("Klasse ") + classTitle(schoolClass) + QStringLiteral(" – ")
                        + workbookPeriodLabel(config.period, config.terminology)});
     QList<SheetCell> header{QStringLiteral("Name"), QStringLiteral("Ø Gesamt"), QStringLiteral("Ø Mündlich"),
                             QStringLiteral("Ø Schriftlich")};

@@ -4,8 +4,10 @@
 #include "app/features/export/export_names.h"
 #include "app/features/export/xlsx_encoder.h"
 #include "packages/class_register/students/i_student_queries.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/app_error.h"
+#include "packages/core/german_order.h"
 #include "packages/observability/app_logger.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"
 
@@ -70,7 +72,7 @@ QCoro::Task<ExportBuild> ExportService::buildGradesSpreadsheet(SchoolClassEntity
 {
     const std::shared_ptr<ExportService> self = shared_from_this();
     try {
-        const QString className = schoolClass.name;
+        const QString className = classTitle(schoolClass);
         auto reading = readWorkbookData(std::move(schoolClass), period, separator);
         const ExcelBuildConfig config = co_await reading;
         const WorkbookEncoder encoder = m_encoder;
@@ -103,12 +105,13 @@ QCoro::Task<ExportBuild> ExportService::buildChecklistPdf(QStringList columns, S
         for (const StudentEntity& student : students) {
             names.append(StudentUIModel(student).displayName());
         }
-        // Code-unit order of "Last, First", as in the workbook.
-        std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });
+        // German order of "Last, First", as in the workbook.
+        std::stable_sort(names.begin(), names.end(),
+                         [](const QString& a, const QString& b) { return germanLess(a, b); });
         const QDateTime now = m_clock();
-        ChecklistDocument document{schoolClass.name, now.toString(QStringLiteral("dd.MM.yyyy")), columns, names};
+        ChecklistDocument document{classTitle(schoolClass), now.toString(QStringLiteral("dd.MM.yyyy")), columns, names};
         QByteArray bytes = paintChecklistPdf(document, m_fonts);
-        const QString fileName = QStringLiteral("Checkliste_") + exportSafeName(schoolClass.name) + u'_'
+        const QString fileName = QStringLiteral("Checkliste_") + exportSafeName(classTitle(schoolClass)) + u'_'
                                  + exportFileStamp(m_clock()) + QStringLiteral(".pdf");
         co_return ExportBuilt{ExportArtifact{std::move(bytes), fileName, QStringLiteral("application/pdf"),
                                              QStringLiteral("Sorvantik Checkliste")}};

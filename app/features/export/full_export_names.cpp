@@ -1,6 +1,7 @@
 #include "app/features/export/full_export_names.h"
 
 #include "app/features/export/export_names.h"
+#include "packages/class_register/classes/class_naming.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ QHash<QString, QString> classArchiveFileNames(const QList<SchoolClassEntity>& cl
     QList<QString> bases;
     QHash<QString, int> sharing;
     for (const SchoolClassEntity& schoolClass : classes) {
-        bases.append(folderOf(schoolClass) + QStringLiteral("/Noten_") + exportSafeName(schoolClass.name));
+        bases.append(folderOf(schoolClass) + QStringLiteral("/Noten_") + exportSafeName(classTitle(schoolClass)));
         ++sharing[bases.last()];
     }
     // Ids come from other devices unchecked: their characters go through the same safe rule.

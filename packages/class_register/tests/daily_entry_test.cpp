@@ -24,7 +24,7 @@ DailyEntry entry(const QString& value = {}, std::optional<QString> note = std::n
                  std::optional<double> late = std::nullopt)
 {
     return DailyEntry(QStringLiteral("s1"), day(QStringLiteral("2024-10-01")),
-                      value.isEmpty() ? std::nullopt : std::optional<Decimal>(dec(value)), std::move(note),
+                      value.isEmpty() ? std::nullopt : std::optional<Decimal>(gradetest::dec(value)), std::move(note),
                       std::move(markers), std::move(absence), late);
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/classes/presentation/class_screen_rules.h"
 
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/core/school_year_label.h"
 
 #include <QSet>
@@ -84,9 +85,8 @@ MenuPromotionTarget menuPromotionTarget(const QString& classYear, const QString&
 
 QList<SchoolClassUIModel> sortedByName(QList<SchoolClassUIModel> classes)
 {
-    std::stable_sort(classes.begin(), classes.end(), [](const SchoolClassUIModel& a, const SchoolClassUIModel& b) {
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
+    std::sort(classes.begin(), classes.end(),
+              [](const SchoolClassUIModel& a, const SchoolClassUIModel& b) { return classListLess(a, b); });
     return classes;
 }
 

@@ -35,7 +35,8 @@ struct MenuPromotionTarget
 MenuPromotionTarget menuPromotionTarget(const QString& classYear, const QString& viewedYear,
                                         const QStringList& available);
 
-// Cards and choosers list classes by name in plain code-unit order (10a before 5a, A before b).
+// Cards and choosers list classes in the German order of `classListLess` (5a before 10a, A before b,
+// classes of one name by subject).
 QList<SchoolClassUIModel> sortedByName(QList<SchoolClassUIModel> classes);
 // Same exam and same participation system (by id).
 bool systemsMatch(const SchoolClassEntity& a, const SchoolClassEntity& b);

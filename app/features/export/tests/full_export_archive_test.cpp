@@ -1,10 +1,12 @@
 #include "app/features/export/export_service.h"
+#include "app/features/export/export_names.h"
 #include "app/features/export/full_export_archive.h"
 #include "app/features/export/full_export_json.h"
 #include "app/features/export/full_export_names.h"
 #include "app/features/export/tests/full_export_fixture.h"
 #include "app/features/export/tests/xlsx_reader.h"
 #include "app/features/export/tests/zip_entries.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/core/school_year_config_set.h"
 
 #include <QCryptographicHash>
@@ -157,7 +159,7 @@ TEST(FullExportArchive, TheArchiveHoldsEachWorkbookThenTheDataFileThenTheReadme)
     const FullExportData data = twoClasses();
     const QList<ArchiveEntry> entries = entriesOf(buildFullExportZipBytes(data, DecimalSeparator::comma));
     ASSERT_EQ(namesOf(entries),
-              (QStringList{QStringLiteral("24_25/Noten_5a.xlsx"), QStringLiteral("24_25/Noten_6b.xlsx"),
+              (QStringList{QStringLiteral("24_25/Noten_5a_Mathe.xlsx"), QStringLiteral("24_25/Noten_6b.xlsx"),
                            QStringLiteral("daten.json"), QStringLiteral("README.txt")}));
     expectWorkbookHoldsSheet(entries[0].bytes, wholeYearSheet(data, data.classes[0]), QStringLiteral("5a"));
     expectWorkbookHoldsSheet(entries[1].bytes, wholeYearSheet(data, data.classes[1]), QStringLiteral("6b"));
@@ -181,7 +183,7 @@ TEST(FullExportArchive, AClassTheWriterMakesNothingOfHasNoWorkbookButStaysInTheD
 {
     const FullExportData data = twoClasses();
     const DatedWorkbookEncoder skipFiveA = [](const ClassSheet& sheet, Instant) -> std::optional<QByteArray> {
-        if (sheet.name == u"5a") {
+        if (sheet.name == u"5a Mathe") {
             return std::nullopt;
         }
         return QByteArray("xlsx");
@@ -293,7 +295,8 @@ TEST(FullExportArchive, LibreOfficeReadsEachWorkbookAsTheClassesWholeYearSheet)
 
     for (const ClassExportBundle& bundle : data.classes) {
         const ClassSheet sheet = wholeYearSheet(data, bundle);
-        QFile csv(root.filePath(QStringLiteral("csv/Noten_") + bundle.schoolClass.name + QStringLiteral(".csv")));
+        QFile csv(root.filePath(QStringLiteral("csv/Noten_") + exportSafeName(classTitle(bundle.schoolClass))
+                                + QStringLiteral(".csv")));
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csv.fileName().toStdString() << converted.output.toStdString();
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), sheet.rows.size()) << bundle.schoolClass.name.toStdString();

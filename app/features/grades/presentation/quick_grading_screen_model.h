@@ -6,6 +6,7 @@
 #include "app/core/router/route_args.h"
 #include "app/features/grades/presentation/quick_grading_progress.h"
 #include "app/features/grades/presentation/universal_grading_form_model.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/grades/daily_entry_commands.h"
 #include "packages/class_register/grades/grade_ui_model.h"
 #include "packages/class_register/grades/week_coverage.h"
@@ -110,7 +111,7 @@ public:
 
     State state() const { return m_students.isEmpty() ? State::Empty : State::Grading; }
     bool single() const { return m_students.size() == 1; }
-    QString className() const { return m_class.name; }
+    QString className() const { return classTitle(m_class); }
     QString dateIso() const { return m_date.toIso(); }
     CalendarDay selectedDate() const { return m_date; }
     bool dateLoading() const { return m_dateLoading; }

@@ -6,6 +6,7 @@
 #include "app/core/database/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "packages/observability/app_logger.h"
+#include "packages/class_register/students/student_order.h"
 #include "packages/schema/instant_converter.h"
 
 #include <QHash>
@@ -22,16 +23,6 @@ const QString tableLabel = QStringLiteral("students");
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-// Lower-cased last name, then first name, compared by UTF-16 code units: an umlaut sorts after z.
-bool nameLess(const StudentEntity& a, const StudentEntity& b)
-{
-    const int byLast = QString::compare(a.lastName.toLower(), b.lastName.toLower(), Qt::CaseSensitive);
-    if (byLast != 0) {
-        return byLast < 0;
-    }
-    return QString::compare(a.firstName.toLower(), b.firstName.toLower(), Qt::CaseSensitive) < 0;
 }
 
 // Whether the stored seat already is (x, y). An unreadable seat counts as changed, so the write
@@ -66,7 +57,7 @@ QList<StudentEntity> StudentRepositoryImpl::sortedEntities(StudentMapper& mapper
     QList<StudentEntity> students = tolerantRowMap(
         tableLabel, rows, [&](const db::Student& row) { return mapper.fromRow(row); },
         [](const db::Student& row) { return row.id; });
-    std::sort(students.begin(), students.end(), nameLess);
+    std::sort(students.begin(), students.end(), studentListLess);
     return students;
 }
 

@@ -93,7 +93,7 @@ void StudentListScreenModel::open(const SchoolClassEntity& schoolClass)
     // While the class has no value, the class the screen was opened with stays.
     watch(classProvider(id), [this](const AsyncValue<SchoolClassUIModel>& value) {
         if (const SchoolClassUIModel* current = value.valueOrNull()) {
-            const bool renamed = current->entity.name != m_class.name;
+            const bool renamed = classTitle(current->entity) != classTitle(m_class);
             m_class = current->entity;
             if (renamed) {
                 Q_EMIT titleChanged();
@@ -290,7 +290,7 @@ QCoro::Task<void> StudentListScreenModel::runExport(QPointer<QQuickItem> anchor)
     const std::shared_ptr<ExportService> service = session->read(exportServiceProvider);
     const SchoolClassEntity schoolClass = m_class;
 
-    auto asking = showExportDialog(this, schoolClass.name, initial, terminology);
+    auto asking = showExportDialog(this, classTitle(schoolClass), initial, terminology);
     const std::optional<ExportRequest> request = co_await asking;
     if (!request || !stillShown(self)) {
         co_return;

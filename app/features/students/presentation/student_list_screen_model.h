@@ -3,6 +3,7 @@
 #include "app/core/providers/view_model.h"
 #include "app/features/students/presentation/student_tile_list_model.h"
 #include "packages/class_register/checklists/checklist_entity.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
 
@@ -72,7 +73,7 @@ public:
     // The avatar's letter: the first character of the first name, "?" without one.
     static QString avatarInitial(const QString& firstName);
 
-    QString title() const { return m_class.name; }
+    QString title() const { return classTitle(m_class); }
     QString classId() const { return m_class.id; }
     bool loading() const { return !m_students && m_loading; }
     QString errorText() const { return m_students ? QString() : m_errorText; }

@@ -4,6 +4,7 @@
 #include "app/features/classes/providers.h"
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 #include "app/features/students/providers.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -46,8 +47,8 @@ void StudentTransferDialog::setClasses(const QList<SchoolClassEntity>& classes)
             sources.append(schoolClass);
         }
     }
-    std::stable_sort(sources.begin(), sources.end(),
-                     [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return a.name < b.name; });
+    std::sort(sources.begin(), sources.end(),
+              [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return classListLess(a, b); });
     m_sources = std::move(sources);
     Q_EMIT sourcesChanged();
 }

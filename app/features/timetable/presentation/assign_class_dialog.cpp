@@ -10,11 +10,14 @@
 #include "app/core/utils/mounted.h"
 #include "app/features/timetable/presentation/schedule_write_feedback.h"
 #include "app/core/utils/module_dialog.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/timetable/timetable_commands.h"
 
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace sorvantik {
 
@@ -55,6 +58,8 @@ void AssignClassDialog::show(QObject* context, Container& container, Inputs inpu
             QStringLiteral("Keine Klassen im aktiven Schuljahr – bitte zuerst eine Klasse anlegen."));
         return;
     }
+    std::sort(inputs.classes.begin(), inputs.classes.end(),
+              [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return classListLess(a, b); });
     auto* dialog = new AssignClassDialog(std::move(inputs), container, context);
     openModuleDialog(context, dialog->title(), QStringLiteral("Timetable"), "AssignClass", dialog);
 }

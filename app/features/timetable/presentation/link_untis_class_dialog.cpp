@@ -6,6 +6,7 @@
 #include "app/features/classes/providers.h"
 #include "app/core/utils/module_dialog.h"
 #include "packages/class_register/classes/class_commands.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/injection/container.h"
 
 #include <algorithm>
@@ -49,8 +50,8 @@ LinkUntisClassDialog::LinkUntisClassDialog(TimetableLesson lesson, QList<SchoolC
     , m_commands(std::move(commands))
     , m_opener(opener)
 {
-    std::stable_sort(m_classes.begin(), m_classes.end(),
-                     [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return a.name < b.name; });
+    std::sort(m_classes.begin(), m_classes.end(),
+              [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return classListLess(a, b); });
 }
 
 void LinkUntisClassDialog::show(QObject* context, const TimetableLesson& lesson, Container& container)

@@ -3,6 +3,7 @@
 #include "app/core/utils/dialog_helper.h"
 #include "app/features/timetable/presentation/schedule_write_feedback.h"
 #include "app/core/utils/module_dialog.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/injection/container.h"
 #include "packages/timetable/timetable_commands.h"
 
@@ -61,7 +62,7 @@ void MoveSeriesDialog::show(const SchoolClassEntity& schoolClass, QObject* conte
 
 QString MoveSeriesDialog::title() const
 {
-    return QStringLiteral("Serie verschieben (") + m_class.name + u')';
+    return QStringLiteral("Serie verschieben (") + classTitle(m_class) + u')';
 }
 
 QStringList MoveSeriesDialog::weekdayOptions() const

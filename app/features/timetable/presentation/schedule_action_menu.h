@@ -3,6 +3,7 @@
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/timetable/presentation/move_series_dialog.h"
 #include "app/features/timetable/presentation/schedule_menu_entries.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/core/app_constants.h"
 #include "packages/core/calendar_day.h"
@@ -61,7 +62,7 @@ public:
 
     const QList<ScheduleMenuEntry>& entries() const { return m_entries; }
     QVariantList entryItems() const;
-    QString title() const { return scheduleMenuTitle(m_inputs.schoolClass.name, m_inputs.period); }
+    QString title() const { return scheduleMenuTitle(classTitle(m_inputs.schoolClass), m_inputs.period); }
     QString closeLabel() const { return QStringLiteral("Schließen"); }
 
     // Closes the menu, then acts.

@@ -53,7 +53,7 @@ struct ScheduleMenuInputs
     bool classDetailsPage = true;
 };
 
-// "7a\n(3. Stunde)"
+// "7a Mathe\n(3. Stunde)": the class as `classTitle` names it, then the period.
 QString scheduleMenuTitle(const QString& className, int period);
 // The entries top to bottom.
 QList<ScheduleMenuEntry> scheduleMenuEntries(const ScheduleMenuInputs& inputs);

@@ -6,6 +6,7 @@
 #include "app/core/utils/mounted.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
 #include "app/features/classes/providers.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/observability/fire_in_session.h"
 
 namespace sorvantik {
@@ -22,7 +23,7 @@ ChangeClassYearModel::ChangeClassYearModel(QObject* context, SchoolClassUIModel 
 
 QString ChangeClassYearModel::message() const
 {
-    return QStringLiteral("„") + m_class.name
+    return QStringLiteral("„") + classTitle(m_class.entity)
            + QStringLiteral("“ wird samt Lernenden, Noten, Leistungsnachweisen, Serien und Untis-Kopplung in das "
                             "gewählte Schuljahr verschoben. Für ein neues Jahr mit leeren Noten nimm stattdessen „In "
                             "ein Schuljahr übernehmen“.");
@@ -49,7 +50,7 @@ QCoro::Task<void> ChangeClassYearModel::runMove()
 {
     const QPointer<ChangeClassYearModel> self(this);
     const QString year = m_choices.value(m_chosen);
-    const QString name = m_class.name;
+    const QString name = classTitle(m_class.entity);
     const QPointer<QObject> context = m_context;
     ClassUpdate update;
     update.schoolYear = year;

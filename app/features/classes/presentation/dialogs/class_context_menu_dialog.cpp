@@ -11,6 +11,7 @@
 #include "app/features/classes/providers.h"
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
 #include "app/features/students/presentation/student_transfer_dialog.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ QCoro::Task<void> runClassMenu(QObject* context, Container& container, SchoolCla
     const QPointer<QObject> guarded(context);
     auto* model = new ClassMenuModel(entries);
     DialogDescription description;
-    description.title = QStringLiteral("Optionen für ") + schoolClass.name;
+    description.title = QStringLiteral("Optionen für ") + classTitle(schoolClass.entity);
     description.content = classFile("ClassMenuContent.qml");
     description.actions = classFile("CloseAction.qml");
     description.model = model;
@@ -121,7 +122,7 @@ QCoro::Task<void> showDeleteConfirmDialog(QObject* context, Container& container
     options.isDestructive = true;
     const bool confirmed = co_await DialogHelper::showConfirmDialog(
         context, QStringLiteral("Klasse löschen?"),
-        QStringLiteral("Die Klasse „") + schoolClass.name
+        QStringLiteral("Die Klasse „") + classTitle(schoolClass.entity)
             + QStringLiteral("“ wird mit allen Lernenden und Noten auf allen Geräten gelöscht."),
         QStringLiteral("Klasse löschen"), options);
     if (!confirmed || !guarded || !isMounted(guarded.data())) {
@@ -136,7 +137,7 @@ QCoro::Task<void> showDeleteConfirmDialog(QObject* context, Container& container
     if (!guarded || !isMounted(guarded.data())) {
         co_return;
     }
-    const QString done = QStringLiteral("Klasse „") + schoolClass.name + QStringLiteral("“ gelöscht.");
+    const QString done = QStringLiteral("Klasse „") + classTitle(schoolClass.entity) + QStringLiteral("“ gelöscht.");
     handleWriteOutcome(guarded.data(), outcome, defaultWriteFailureMessage,
                        [done] { SnackbarHelper::showSuccess(done); });
 }

@@ -4,6 +4,8 @@
 #include "app/core/utils/dialog_helper.h"
 #include "app/features/classes/presentation/acl/untis_class_acl.h"
 #include "app/features/classes/providers.h"
+#include "packages/class_register/classes/class_naming.h"
+#include "packages/core/german_order.h"
 #include "packages/core/text_match.h"
 
 #include <QVariantMap>
@@ -27,10 +29,22 @@ QList<SchoolClassEntity> classesOfYear(const QList<SchoolClassEntity>& all, cons
             classes.append(schoolClass);
         }
     }
-    // Plain code-unit order of the names, as the overview sorts them.
-    std::stable_sort(classes.begin(), classes.end(),
-                     [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return a.name < b.name; });
+    // The overview's order: the first class of a name is the one the proposal takes.
+    std::sort(classes.begin(), classes.end(),
+              [](const SchoolClassEntity& a, const SchoolClassEntity& b) { return classListLess(a, b); });
     return classes;
+}
+
+// The courses in the order the teacher reads them: WebUntis class, then subject, in German order.
+QList<ClassImportEntry> sortedEntries(QList<ClassImportEntry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const ClassImportEntry& a, const ClassImportEntry& b) {
+        if (const int byName = germanCompare(a.name, b.name); byName != 0) {
+            return byName < 0;
+        }
+        return germanLess(a.subject, b.subject);
+    });
+    return entries;
 }
 
 QString classChoiceLabel(const SchoolClassEntity& schoolClass)
@@ -78,7 +92,7 @@ ClassImportMappingModel::ClassImportMappingModel(QString year, const QList<Impor
                                                  std::shared_ptr<ClassCommands> commands, QObject* parent)
     : QObject(parent)
     , m_year(std::move(year))
-    , m_entries(UntisClassAcl::toEntries(importable))
+    , m_entries(sortedEntries(UntisClassAcl::toEntries(importable)))
     , m_yearClasses(classesOfYear(allClasses, m_year))
     , m_commands(std::move(commands))
 {

@@ -3,6 +3,7 @@
 #include "app/features/classes/presentation/dialogs/rollover_dialog.h"
 #include "app/features/classes/presentation/promotion_flow.h"
 #include "app/features/classes/presentation/utils/grading_system_change_confirmation.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/core/grading_system_registry.h"
 
 #include <QVariantMap>
@@ -12,10 +13,10 @@
 namespace sorvantik {
 namespace {
 
-SchoolClassUIModel classNamed(const char* name, const char* subject = "")
+SchoolClassUIModel classNamed(const char* name, const char* subject = "", const char* id = nullptr)
 {
     SchoolClassEntity entity;
-    entity.id = QString::fromUtf8(name);
+    entity.id = QString::fromUtf8(id != nullptr ? id : name);
     entity.name = QString::fromUtf8(name);
     entity.examGradingSystem = GradingSystemRegistry::fromId(QStringLiteral("noten_1_6"));
     entity.participationSystem = GradingSystemRegistry::fromId(QStringLiteral("fuenf_stufen"));
@@ -25,14 +26,32 @@ SchoolClassUIModel classNamed(const char* name, const char* subject = "")
     return SchoolClassUIModel::fromEntity(entity);
 }
 
-TEST(ClassScreenRulesTest, CardsAndChoosersSortByCodeUnits)
+// Cards keep one order between sessions: the stream delivers classes in no fixed order, and three
+// classes "5a" are told apart by subject, then by id.
+TEST(ClassScreenRulesTest, CardsAndChoosersSortInGermanOrderAndClassesOfOneNameBySubject)
 {
-    QStringList names;
-    for (const SchoolClassUIModel& model :
-         sortedByName({classNamed("b"), classNamed("A"), classNamed("10a"), classNamed("5a")})) {
-        names.append(model.name);
+    const QList<SchoolClassUIModel> delivered{classNamed("b"),
+                                              classNamed("5a", "Mathe", "m"),
+                                              classNamed("10a"),
+                                              classNamed("Ä"),
+                                              classNamed("A"),
+                                              classNamed("5a", "", "z"),
+                                              classNamed("5a", "Deutsch", "d2"),
+                                              classNamed("5a", "Deutsch", "d1"),
+                                              classNamed("7b")};
+    const QStringList expected{"5a", "5a Deutsch", "5a Deutsch", "5a Mathe", "7b", "10a", "A", "Ä", "b"};
+    const QStringList expectedIds{"z", "d1", "d2", "m", "7b", "10a", "A", "Ä", "b"};
+    QList<SchoolClassUIModel> reversed(delivered.crbegin(), delivered.crend());
+    for (const QList<SchoolClassUIModel>& order : {delivered, reversed}) {
+        QStringList names;
+        QStringList ids;
+        for (const SchoolClassUIModel& model : sortedByName(order)) {
+            names.append(classTitle(model.entity));
+            ids.append(model.id());
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(ids, expectedIds);
     }
-    EXPECT_EQ(names, (QStringList{"10a", "5a", "A", "b"}));
     EXPECT_EQ(classChoiceLabel(classNamed("7a", "Mathe")), QStringLiteral("7a (Mathe)"));
     EXPECT_EQ(classChoiceLabel(classNamed("7a")), QStringLiteral("7a"));
 }

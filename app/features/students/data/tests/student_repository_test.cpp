@@ -8,7 +8,8 @@ namespace {
 
 using StudentRepositoryTest = StudentStorageTest;
 
-TEST_F(StudentRepositoryTest, ListsSortByLowerCasedLastThenFirstNameInCodeUnitOrder)
+// A German teacher finds Öztürk among the O, not after Z.
+TEST_F(StudentRepositoryTest, ListsSortByLastThenFirstNameInGermanOrder)
 {
     struct Case
     {
@@ -20,9 +21,9 @@ TEST_F(StudentRepositoryTest, ListsSortByLowerCasedLastThenFirstNameInCodeUnitOr
         {"case ignored in last names",
          {{"Anna", "Meier"}, {"Ben", "adler"}, {"Cem", "Zorn"}},
          {"adler,Ben", "Meier,Anna", "Zorn,Cem"}},
-        {"umlaut after z",
-         {{"Eva", "Özdemir"}, {"Finn", "Zander"}, {"Gil", "Ahrens"}},
-         {"Ahrens,Gil", "Zander,Finn", "Özdemir,Eva"}},
+        {"umlaut beside its base letter",
+         {{"Eva", "Özdemir"}, {"Finn", "Zander"}, {"Gil", "Ahrens"}, {"Ole", "Otto"}, {"Pia", "Yılmaz"}},
+         {"Ahrens,Gil", "Otto,Ole", "Özdemir,Eva", "Yılmaz,Pia", "Zander,Finn"}},
         {"same last name by first name, case ignored",
          {{"bert", "Klein"}, {"Anton", "Klein"}, {"Carla", "klein"}},
          {"Klein,Anton", "Klein,bert", "klein,Carla"}},

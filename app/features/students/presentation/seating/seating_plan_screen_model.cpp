@@ -101,7 +101,8 @@ void SeatingPlanScreenModel::open(const SchoolClassEntity& schoolClass, std::opt
     m_class = schoolClass;
     const QString id = schoolClass.id;
     watch(classProvider(id), [this](const AsyncValue<SchoolClassUIModel>& value) {
-        if (const SchoolClassUIModel* current = value.valueOrNull(); current && current->entity.name != m_class.name) {
+        if (const SchoolClassUIModel* current = value.valueOrNull();
+            current && classTitle(current->entity) != classTitle(m_class)) {
             m_class = current->entity;
             Q_EMIT titleChanged();
         }

@@ -4,6 +4,7 @@
 #include "app/core/utils/keyed_list_model.h"
 #include "app/features/students/seating/seating_plan_state.h"
 #include "packages/class_register/checklists/checklist_entity.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
 
@@ -114,8 +115,8 @@ public:
     State state() const;
     QString errorText() const { return m_errorText; }
     QString classId() const { return m_class.id; }
-    QString title() const { return QStringLiteral("Sitzplan: ") + m_class.name; }
-    QString emptyPageTitle() const { return QStringLiteral("Sitzplan – ") + m_class.name; }
+    QString title() const { return QStringLiteral("Sitzplan: ") + classTitle(m_class); }
+    QString emptyPageTitle() const { return QStringLiteral("Sitzplan – ") + classTitle(m_class); }
     QString dateText() const;
     QString dateButtonLabel() const { return QStringLiteral("Datum wählen: ") + dateText(); }
     bool editMode() const { return m_plan && m_plan->isEditMode; }

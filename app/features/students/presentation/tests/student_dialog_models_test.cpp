@@ -279,10 +279,11 @@ protected:
     std::shared_ptr<StudentScreensClasses> classes;
 };
 
-TEST_F(StudentTransferTest, SourcesAreTheOtherClassesOfTheYearInCodeUnitOrder)
+// German order: "alpha" beside "Alpha", not after "Zeta".
+TEST_F(StudentTransferTest, SourcesAreTheOtherClassesOfTheYearInGermanOrder)
 {
     auto dialog = open();
-    EXPECT_EQ(dialog->sourceEntries(), (QStringList{"Alpha (Mathe)", "Zeta", "alpha"}));
+    EXPECT_EQ(dialog->sourceEntries(), (QStringList{"Alpha (Mathe)", "alpha", "Zeta"}));
     classes->classes.add({schoolClass("t", "5a")});
     EXPECT_TRUE(dialog->sourceEntries().isEmpty()) << "the target alone offers nothing";
 }
@@ -293,7 +294,7 @@ TEST_F(StudentTransferTest, AnEarlierLoadFinishingAfterALaterChoiceIsDropped)
     test::StudentScreensGate slow;
     repository->gates["a"] = &slow;
     dialog->chooseSource(0);  // Alpha, held
-    dialog->chooseSource(1);  // Zeta, at once
+    dialog->chooseSource(2);  // Zeta, at once
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return dialog->students().size() == 1; }));
     slow.open();
     QCoreApplication::processEvents();
@@ -373,7 +374,7 @@ TEST_F(StudentTransferTest, TicksChangeTheirRowsOnlyAndAnotherSourceIsANewList)
     EXPECT_EQ(selection.size(), 3);
     EXPECT_EQ(students.size(), 0);
 
-    dialog->chooseSource(1);
+    dialog->chooseSource(2);
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return rows->rowCount() == 1; }));
     EXPECT_GE(reset.size(), 1);
     EXPECT_EQ(row(0), std::make_tuple(QStringLiteral("b1"), QStringLiteral("Dach, Dora"), false));

@@ -187,7 +187,7 @@ class LinkUntisClassDialogTest : public test::TimetableDialogsTest
 {
 };
 
-TEST_F(LinkUntisClassDialogTest, ClassesInCodeUnitOrderAndAZeroIdKeepsTheDialogOpen)
+TEST_F(LinkUntisClassDialogTest, ClassesInGermanOrderAndAZeroIdKeepsTheDialogOpen)
 {
     addClass(QStringLiteral("Ärzte"), QStringLiteral("25/26"));
     addClass(QStringLiteral("b1"), QStringLiteral("25/26"), QStringLiteral("Bio"));
@@ -196,7 +196,7 @@ TEST_F(LinkUntisClassDialogTest, ClassesInCodeUnitOrderAndAZeroIdKeepsTheDialogO
     lesson.source = LessonSource::untis;
     lesson.untisClassId = 7;
     LinkUntisClassDialog dialog(lesson, activeClasses(3), container->read(classCommandsProvider), nullptr);
-    EXPECT_EQ(dialog.classEntries(), (QStringList{"7a", "b1 (Bio)", "Ärzte"}));
+    EXPECT_EQ(dialog.classEntries(), (QStringList{"7a", "Ärzte", "b1 (Bio)"}));
     EXPECT_EQ(dialog.message(), QStringLiteral("Dieser WebUntis-Kurs ist keiner deiner Klassen zugeordnet."));
     EXPECT_FALSE(dialog.canLink());
     dialog.chooseClass(1);

@@ -1,5 +1,6 @@
 #include "app/features/timetable/presentation/schedule_action_menu.h"
 #include "app/features/timetable/presentation/schedule_menu_entries.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "app/features/timetable/presentation/schedule_write_feedback.h"
 
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
@@ -74,6 +75,9 @@ TEST(ScheduleMenuEntriesTest, EachEntryUnderItsCondition)
         EXPECT_EQ(titles(scheduleMenuEntries(c.inputs)), c.titles) << c.name;
     }
     EXPECT_EQ(scheduleMenuTitle(QStringLiteral("7a"), 3), QStringLiteral("7a\n(3. Stunde)"));
+    // Three classes "5a" are told apart by their subject.
+    EXPECT_EQ(scheduleMenuTitle(classTitle(QStringLiteral("5a"), QStringLiteral("Mathe")), 1),
+              QStringLiteral("5a Mathe\n(1. Stunde)"));
 }
 
 TEST(ScheduleMenuEntriesTest, ADoubleBeforePeriodFiveMergesAndSplits)
