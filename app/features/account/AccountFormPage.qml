@@ -12,6 +12,8 @@ Page {
     property real maxWidth: 600
     default property alias content: column.data
 
+    // The page takes the focus its host gives it and hands it to the field that asked for it.
+    focus: true
     background: Rectangle { color: Theme.color.surface }
 
     header: ToolBar {

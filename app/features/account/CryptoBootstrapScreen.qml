@@ -91,6 +91,8 @@ AccountFormPage {
         }
         CheckBox {
             objectName: "cryptoNoted"
+            // Each view opens with its control for the keyboard: the tick here, the words there.
+            focus: !setup.verifying
             width: parent.width
             text: setup.notedLabel
             checked: setup.noted
@@ -138,6 +140,8 @@ AccountFormPage {
         }
         TextArea {
             objectName: "cryptoTyped"
+            focus: setup.verifying
+            submitAction: () => setup.finish()
             width: parent.width
             height: Math.max(implicitHeight, 72)
             placeholderText: setup.typedLabel

@@ -76,6 +76,8 @@ AccountFormPage {
         placeholderText: login.emailLabel
         Accessible.name: login.emailLabel
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+        // The screen opens with the field still to fill focused, so typing starts at once.
+        focus: !login.passwordFirst
         text: login.email
         onTextEdited: login.email = text
         // Enter is the keyboard's "next" here: on to the password, whatever the field makes of
@@ -93,6 +95,7 @@ AccountFormPage {
         echoMode: TextInput.Password
         passwordCharacter: "•"
         inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        focus: login.passwordFirst
         readOnly: login.loading
         text: login.password
         onTextEdited: login.password = text

@@ -51,6 +51,7 @@ AccountFormPage {
     }
     TextField {
         objectName: "recoveryEmail"
+        focus: true
         width: parent.width
         placeholderText: recovery.emailLabel
         Accessible.name: recovery.emailLabel

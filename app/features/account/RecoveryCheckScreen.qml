@@ -32,6 +32,8 @@ AccountFormPage {
     }
     TextArea {
         objectName: "recoveryCheckWords"
+        focus: true
+        submitAction: () => check.check()
         width: parent.width
         height: Math.min(Math.max(implicitHeight, 64), 96)
         placeholderText: check.wordsLabel

@@ -43,8 +43,7 @@ AccountFormPage {
         text: rotation.password
         onTextEdited: rotation.password = text
         onAccepted: rotation.proceed()
-        onVisibleChanged: if (visible) forceActiveFocus()
-        Component.onCompleted: forceActiveFocus()
+        focus: rotation.phase === "auth"
     }
     WordGrid {
         objectName: "rotationWords"
@@ -55,6 +54,8 @@ AccountFormPage {
     TextArea {
         objectName: "rotationTyped"
         visible: rotation.phase === "confirm"
+        focus: rotation.phase === "confirm"
+        submitAction: () => rotation.proceed()
         width: parent.width
         height: Math.min(Math.max(implicitHeight, 64), 96)
         placeholderText: rotation.typedLabel

@@ -117,6 +117,7 @@ void CryptoBootstrapModel::showVerification()
     if (m_noted && !m_verifying) {
         m_verifying = true;
         Q_EMIT changed();
+        Q_EMIT verifyingChanged();
     }
 }
 
@@ -125,6 +126,7 @@ void CryptoBootstrapModel::showKey()
     if (m_verifying) {
         m_verifying = false;
         Q_EMIT changed();
+        Q_EMIT verifyingChanged();
     }
 }
 

@@ -31,7 +31,8 @@ class CryptoBootstrapModel : public RootScopedViewModel
     Q_PROPERTY(QString notedLabel READ notedLabel CONSTANT)
     Q_PROPERTY(bool noted READ noted WRITE setNoted NOTIFY changed)
     Q_PROPERTY(QString continueLabel READ continueLabel CONSTANT)
-    Q_PROPERTY(bool verifying READ verifying NOTIFY changed)
+    // Its own signal: the views' focus follows it, and a typed letter must not move the focus.
+    Q_PROPERTY(bool verifying READ verifying NOTIFY verifyingChanged)
     Q_PROPERTY(QString verifyHeading READ verifyHeading CONSTANT)
     Q_PROPERTY(QString verifyText READ verifyText CONSTANT)
     Q_PROPERTY(QString typedLabel READ typedLabel CONSTANT)
@@ -86,6 +87,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void verifyingChanged();
 
 private:
     void start();

@@ -86,7 +86,9 @@ void LoginScreenModel::started()
     }
     if (Container* root = container()) {
         if (const std::optional<QString> last = root->read(appPrefsProvider)->read(PrefKeys::lastLoggedInUser)) {
+            m_emailFromLastSignIn = !last->trimmed().isEmpty();
             setEmail(*last);
+            Q_EMIT passwordFirstChanged();
         }
     }
 }

@@ -28,6 +28,9 @@ class LoginScreenModel : public AuthScreenModel
     Q_PROPERTY(bool noticeIsRevocation READ noticeIsRevocation NOTIFY changed)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    // The field that takes the keyboard when the screen opens: the password once the e-mail came
+    // filled in from the last sign-in, else the e-mail.
+    Q_PROPERTY(bool passwordFirst READ passwordFirst NOTIFY passwordFirstChanged)
     Q_PROPERTY(QString emailLabel READ emailLabel CONSTANT)
     Q_PROPERTY(QString passwordLabel READ passwordLabel CONSTANT)
     Q_PROPERTY(QString submitLabel READ submitLabel CONSTANT)
@@ -46,6 +49,7 @@ public:
     QString notice() const { return loginReasonText(m_reason).value_or(QString()); }
     bool noticeIsRevocation() const { return isRevocationReason(m_reason); }
     QString email() const { return m_email; }
+    bool passwordFirst() const { return m_emailFromLastSignIn; }
     void setEmail(const QString& email);
     QString password() const { return m_password; }
     void setPassword(const QString& password);
@@ -61,6 +65,10 @@ public:
     Q_INVOKABLE void submit();
     Q_INVOKABLE void forgotPassword();
 
+Q_SIGNALS:
+    // Its own signal: the fields' focus follows it, and a typed letter must not move the focus.
+    void passwordFirstChanged();
+
 protected:
     void arrived(LoginResult result) override;
     void started() override;
@@ -72,6 +80,7 @@ private:
 
     QString m_reason;
     QString m_email;
+    bool m_emailFromLastSignIn = false;
     QString m_password;
     bool m_prepared = false;
 };

@@ -69,6 +69,13 @@ T.ComboBox {
         verticalPadding: 8
         font: control.font
 
+        // The open list highlights the current entry, or the first while none is chosen, so Return
+        // picks what the list shows marked (with the list open, the control steps the highlight).
+        onOpened: {
+            if (control.highlightedIndex < 0 && control.count > 0)
+                control.incrementCurrentIndex()
+        }
+
         contentItem: ListView {
             clip: true
             implicitHeight: contentHeight

@@ -26,14 +26,35 @@ T.TextArea {
     readonly property bool floating: control.placeholderText.length > 0
                                      && (control.length > 0 || control.activeFocus || control.preeditText.length > 0)
 
-    // Tab and Shift+Tab move to the next and previous element, as everywhere, instead of typing a
-    // tab into the text: otherwise the keyboard could not leave a multi-line field.
-    Keys.onTabPressed: event => {
+    // What Ctrl+Return does: a function the screen gives (its form's action), else the keyboard
+    // moves on to the next element. Return alone adds a line.
+    property var submitAction: null
+
+    function moveOn() {
         const next = control.nextItemInFocusChain(true)
         if (next)
             next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function ctrlReturn(event) {
+        if (!(event.modifiers & Qt.ControlModifier)) {
+            event.accepted = false
+            return
+        }
+        if (typeof control.submitAction === "function")
+            control.submitAction()
+        else
+            control.moveOn()
         event.accepted = true
     }
+
+    // Tab and Shift+Tab move to the next and previous element, as everywhere, instead of typing a
+    // tab into the text: otherwise the keyboard could not leave a multi-line field.
+    Keys.onTabPressed: event => {
+        control.moveOn()
+        event.accepted = true
+    }
+    Keys.onReturnPressed: event => control.ctrlReturn(event)
+    Keys.onEnterPressed: event => control.ctrlReturn(event)
     Keys.onBacktabPressed: event => {
         const previous = control.nextItemInFocusChain(false)
         if (previous)

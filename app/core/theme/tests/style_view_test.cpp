@@ -120,6 +120,7 @@ Column {
 }
 
 // Tab and Shift+Tab leave a multi-line field for the next and the previous element, and type no tab.
+// Return adds a line; Ctrl+Return runs the field's action, or moves on like Tab without one.
 TEST(StyleViewTest, TabLeavesAMultiLineField)
 {
     test::QmlView qml;
@@ -127,9 +128,11 @@ TEST(StyleViewTest, TabLeavesAMultiLineField)
 import QtQuick
 import QtQuick.Controls
 Column {
+    property int submits: 0
     TextField { objectName: "before" }
     TextArea { objectName: "words"; width: 400; placeholderText: "Deine 12 Wörter" }
     Button { objectName: "after"; text: "Wörter prüfen" }
+    TextArea { objectName: "submitting"; width: 400; submitAction: () => parent.submits++ }
 }
 )")));
     QQuickItem* before = qml.find(QStringLiteral("before"));
@@ -144,6 +147,56 @@ Column {
     test::key(qml.view(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(before->hasActiveFocus());
     EXPECT_EQ(words->property("text").toString(), QString());
+
+    words->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&qml.view(), 'a');
+    test::key(qml.view(), Qt::Key_Return);
+    EXPECT_EQ(words->property("text").toString(), QStringLiteral("a\n"));
+    test::key(qml.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(after->hasActiveFocus());
+    EXPECT_EQ(words->property("text").toString(), QStringLiteral("a\n"));
+
+    QQuickItem* submitting = qml.find(QStringLiteral("submitting"));
+    submitting->forceActiveFocus(Qt::TabFocusReason);
+    test::key(qml.view(), Qt::Key_Enter, Qt::ControlModifier);
+    EXPECT_EQ(qml.root()->property("submits").toInt(), 1);
+    EXPECT_TRUE(submitting->hasActiveFocus());
+    EXPECT_EQ(submitting->property("text").toString(), QString());
+}
+
+// An open dropdown list marks the current entry, or the first while none is chosen: Space opens
+// it, Return takes the marked entry.
+TEST(StyleViewTest, AnOpenDropdownListMarksAnEntryForReturn)
+{
+    test::QmlView qml;
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Column {
+    ComboBox { objectName: "none"; width: 240; model: ["Deutschland", "Österreich", "Schweiz"]; currentIndex: -1 }
+    ComboBox { objectName: "chosen"; width: 240; model: ["Deutschland", "Österreich", "Schweiz"]; currentIndex: 2 }
+}
+)")));
+    qml.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+    const struct
+    {
+        const char* name;
+        int highlighted;
+        int after;
+    } cases[] = {{"none", 0, 0}, {"chosen", 2, 2}};
+    for (const auto& c : cases) {
+        QQuickItem* box = qml.find(QString::fromLatin1(c.name));
+        box->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::waitUntil([&] { return box->hasActiveFocus(); }));
+        test::key(qml.view(), Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return box->property("popup").value<QObject*>()->property("opened").toBool();
+        })) << c.name;
+        EXPECT_EQ(box->property("highlightedIndex").toInt(), c.highlighted) << c.name;
+        test::key(qml.view(), Qt::Key_Return);
+        EXPECT_EQ(box->property("currentIndex").toInt(), c.after) << c.name;
+    }
 }
 
 // A field's label slides as its text comes and goes; in a read-only field, whose text a busy form

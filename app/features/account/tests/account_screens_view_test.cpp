@@ -1,3 +1,5 @@
+#include "app/core/auth/sign_in/crypto_bootstrap_service.h"
+#include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/network/http_client_exception.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/database/app_database.h"
@@ -213,6 +215,89 @@ TEST_F(AccountScreensViewTest, EnterInTheEmailFieldMovesOnToThePassword)
         EXPECT_FALSE(model()->property("loading").toBool());
         EXPECT_EQ(toast(), std::nullopt);
     }
+}
+
+// Each account screen opens with the field still to fill focused, so typed text lands there
+// without a click: the password once the e-mail came filled in from the last sign-in.
+TEST_F(AccountScreensViewTest, EachAccountScreenOpensWithItsFieldToFillFocused)
+{
+    const struct
+    {
+        const char* screen;
+        const char* field;
+        bool lastSignIn;
+    } cases[] = {
+        {"LoginScreen", "loginEmail", false},
+        {"LoginScreen", "loginPassword", true},
+        {"RecoveryCheckScreen", "recoveryCheckWords", false},
+        {"CryptoBootstrapScreen", "cryptoTyped", false},
+        {"PasswordRecoveryScreen", "recoveryEmail", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.field);
+        test::waitFor(c.lastSignIn ? prefs->write(PrefKeys::lastLoggedInUser, QStringLiteral("zuletzt@schule.de"))
+                                   : prefs->remove(PrefKeys::lastLoggedInUser));
+        if (std::string_view(c.screen) == "CryptoBootstrapScreen") {
+            root->read(cryptoBootstrapServiceProvider)->begin(QByteArray(32, 'k'));
+        }
+        showScreen(QByteArray(c.screen) + " { objectName: \"screen\"; anchors.fill: parent }");
+        qml.view().requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+        if (std::string_view(c.screen) == "CryptoBootstrapScreen") {
+            // The key view focuses its tick; "Weiter" leads to "Kurz prüfen" with the words field.
+            EXPECT_TRUE(item("cryptoNoted")->hasActiveFocus());
+            model()->setProperty("noted", true);
+            QMetaObject::invokeMethod(model(), "showVerification");
+        }
+        EXPECT_TRUE(item(c.field)->hasActiveFocus());
+        QTest::keyClick(&qml.view(), 'x');
+        EXPECT_TRUE(text(c.field).endsWith(u'x'));
+        if (std::string_view(c.field) == "loginEmail") {
+            // Typing on in the password keeps the focus there (it once went back to the e-mail).
+            test::key(qml.view(), Qt::Key_Tab);
+            for (const char letter : std::string("geheim")) {
+                QTest::keyClick(&qml.view(), letter);
+            }
+            EXPECT_EQ(model()->property("password").toString(), QStringLiteral("geheim"));
+            EXPECT_EQ(text("loginEmail"), QStringLiteral("x"));
+        }
+        qobject_cast<ProviderScope*>(qml.root())->setContainer(nullptr);
+    }
+}
+
+// In "Kurz prüfen" Return adds a line; Tab leaves the words for the buttons, and Ctrl+Return
+// confirms the words as "Bestätigen & Starten" does.
+TEST_F(AccountHandOverViewTest, TabAndCtrlReturnLeaveTheWordField)
+{
+    makeRoot();
+    const std::shared_ptr<CryptoBootstrapService> bootstrap = root->read(cryptoBootstrapServiceProvider);
+    bootstrap->begin(QByteArray(32, 'k'));
+    showScreen("CryptoBootstrapScreen { objectName: \"screen\"; anchors.fill: parent }");
+    qml.view().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.view()));
+    model()->setProperty("noted", true);
+    QMetaObject::invokeMethod(model(), "showVerification");
+    QQuickItem* field = item("cryptoTyped");
+    ASSERT_TRUE(field->hasActiveFocus());
+    const QString words = model()->property("words").toString();
+    for (const QChar letter : words.left(5)) {
+        QTest::keyClick(&qml.view(), letter.toLatin1());
+    }
+    test::key(qml.view(), Qt::Key_Return);
+    EXPECT_EQ(model()->property("typed").toString(), words.left(5) + u'\n');
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    test::key(qml.view(), Qt::Key_Tab);
+    EXPECT_TRUE(item("cryptoBack")->hasActiveFocus());
+    test::key(qml.view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(field->hasActiveFocus());
+
+    model()->setProperty("typed", words);
+    test::key(qml.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(model()->property("typed").toString(), words);
+    // No account server here: the set-up ran and failed with its toast.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return toast().value_or(QString()).startsWith(QStringLiteral("Einrichtung fehlgeschlagen.")); }, 20000));
 }
 
 TEST_F(AccountScreensViewTest, RecoveryChecksTheWordCountBeforeThePasswords)

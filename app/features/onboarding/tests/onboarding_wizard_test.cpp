@@ -55,10 +55,10 @@ TEST_F(OnboardingWizardTest, TheCountryChoosesItsDefaultRegionAndExamSystemAndWe
 TEST_F(OnboardingWizardTest, TheChosenSettingsAreStoredByKeysAndClicksAndTheNextStepAsksForWebUntis)
 {
     ASSERT_TRUE(shows("onboardingCountry"));
-    // The country drop-down by keys: open, down to Österreich, take it.
+    // The country drop-down by keys: open (the list marks its first entry while none is chosen),
+    // down to Österreich, take it.
     item("onboardingCountry")->forceActiveFocus();
     test::key(qml->view(), Qt::Key_Space);
-    test::key(qml->view(), Qt::Key_Down);
     test::key(qml->view(), Qt::Key_Down);
     test::key(qml->view(), Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return wizard->country() == QStringLiteral("AT"); }));
