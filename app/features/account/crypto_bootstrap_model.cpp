@@ -1,5 +1,7 @@
 #include "app/features/account/crypto_bootstrap_model.h"
 
+#include "app/core/auth/recovery_gate_providers.h"
+#include "app/core/auth/recovery_gate_service.h"
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/network/crypto_bootstrap_conflict_exception.h"
 #include "app/core/presentation/toast/toast_controller.h"
@@ -27,6 +29,35 @@ bool wordsConfirmed(const QString& typed, const QString& words)
 {
     return !words.trimmed().isEmpty() && typed.trimmed() == words.trimmed();
 }
+
+namespace {
+
+// The words just typed back are the account's one-time check of its recovery words: they go to the
+// server as the check screen sends them, so the gate does not ask for them again right after the
+// set-up. A check that does not pass only means the gate asks later; the set-up stands.
+QCoro::Task<std::optional<QString>> completeAndCheckWords(std::shared_ptr<AuthController> controller,
+                                                          std::shared_ptr<RecoveryGateService> gate, QString words)
+{
+    auto completing = controller->completeCryptoBootstrap();
+    std::optional<QString> failure = co_await std::move(completing);
+    if (failure) {
+        co_return failure;
+    }
+    try {
+        auto checking = gate->checkWords(std::move(words));
+        const RecoveryCheckResult result = co_await std::move(checking);
+        if (!std::holds_alternative<CheckVerified>(result)) {
+            AppLogger::warn(QStringLiteral("Wörter-Prüfung nach der Einrichtung nicht bestanden – die Prüfung folgt"),
+                            LogArea::recovery);
+        }
+    } catch (...) {
+        AppLogger::warn(QStringLiteral("Wörter-Prüfung nach der Einrichtung fehlgeschlagen – die Prüfung folgt"),
+                        LogArea::recovery, std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
 
 CryptoBootstrapModel::CryptoBootstrapModel(QObject* parent)
     : RootScopedViewModel(parent)
@@ -143,13 +174,15 @@ QCoro::Task<void> CryptoBootstrapModel::run()
     QPointer<CryptoBootstrapModel> self(this);
     Container* root = container();
     const std::shared_ptr<AuthController> controller = root->notifier(authControllerProvider);
+    const std::shared_ptr<RecoveryGateService> gate = root->read(recoveryGateServiceProvider);
+    const QString words = m_words.value_or(QString());
     m_busy = true;
     Q_EMIT changed();
     std::optional<QString> failure;
     bool conflict = false;
     try {
-        const std::function<QCoro::Task<std::optional<QString>>()> action = [controller] {
-            return controller->completeCryptoBootstrap();
+        const std::function<QCoro::Task<std::optional<QString>>()> action = [controller, gate, words] {
+            return completeAndCheckWords(controller, gate, words);
         };
         const QString message = QStringLiteral("Richte sicheren Tresor ein\nund prüfe Schlüssel…");
         failure = co_await DialogHelper::runWithProgress<std::optional<QString>>(this, action, message);

@@ -1,9 +1,11 @@
+#include "app/core/auth/recovery_gate_providers.h"
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/network/unauthorized_exception.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/services/onboarding_store.h"
+#include "app/core/session/user_status.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 
@@ -84,6 +86,12 @@ TEST_F(AccountScreensEndToEndTest, AKeylessAccountIsSetUpByTheTypedWordsAndARevo
     ASSERT_TRUE(navigatedTo(QStringLiteral("/onboarding")));
     EXPECT_FALSE(root().read(onboardingStoreProvider)->isCompleted());
     EXPECT_FALSE(bootstrap()->words().has_value());
+    // The words typed back were the one-time check: the server holds them as verified, and the
+    // gate does not ask for them again.
+    EXPECT_TRUE(root().read(recoveryVerifiedStoreProvider)->isVerified());
+    const std::optional<nlohmann::ordered_json> status = test::waitFor(root().read(userApiProvider)->getUserStatus());
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(UserStatus::fromStatusMap(*status).recoveryVerified);
 
     // An operator signs this device out; the next request ends the sign-in.
     server().adminOk("POST", QStringLiteral("/admin/accounts/%1/revoke").arg(accountId),
