@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include crosses a layer: the domain packages stay free of the App, the host, the
 # UI and network modules of Qt and SQLite; the App never reaches into the host; the server stands
-# on the packages alone; only packages/crypto calls the cryptography libraries.
+# on the packages alone; app/core and app/shared never reach into app/features; only packages/crypto
+# calls the cryptography libraries.
 # Usage: scripts/check_layers.sh [repository root]
 set -euo pipefail
 ROOT="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -50,6 +51,12 @@ done < <(includes packages | awk -F: -v names="$QT_NAMES" '
 while IFS= read -r entry; do
   report "${entry%:*} bindet ${entry##*:} ein (app/ kennt den Host nicht)"
 done < <(includes app | grep -E ':host/[^:]*$' || true)
+# Inside the App the core and the shared widgets stand below the features: a feature's provider
+# that the core reads is declared in app/core/providers (a port) and defined by the feature. Tests
+# may put both together.
+while IFS= read -r entry; do
+  report "${entry%:*} bindet ${entry##*:} ein (app/core und app/shared kennen app/features nicht)"
+done < <(includes app/core app/shared | grep -v '/tests/' | grep -E ':app/features/[^:]*$' || true)
 while IFS= read -r entry; do
   report "${entry%:*} bindet ${entry##*:} ein (server/ kennt App und Host nicht)"
 done < <(includes server | grep -E ':(app|host)/[^:]*$' || true)

@@ -4,9 +4,9 @@
 #include "app/core/providers/class_link_inventory_adapter.h"
 #include "app/core/providers/composition_ports.h"
 #include "app/core/providers/holiday_year_inventory_adapter.h"
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
 #include "app/core/providers/retention_purge_adapter.h"
-#include "app/features/grades/internal_providers.h"
 
 namespace sorvantik {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packages/class_register/classes/school_class_ui_model.h"
+#include "packages/class_register/grades/assessment_ui_model.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/session_life.h"
 #include "packages/holidays/i_holiday_commands.h"
@@ -8,6 +10,7 @@
 #include "packages/injection/stream_provider.h"
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
+#include "packages/school_year/i_semester_shift_preview.h"
 #include "packages/timetable/i_lesson_day_queries.h"
 #include "packages/timetable/i_timegrid_repository.h"
 #include "packages/webuntis/i_web_untis_sync.h"
@@ -51,5 +54,12 @@ extern const Provider<std::shared_ptr<RetentionSnooze>> retentionSnoozeProvider;
 extern const Provider<std::shared_ptr<ILessonDayQueries>> lessonDayQueriesProvider;
 // The watched students of one class (discarded when unwatched); the students feature defines it.
 extern const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassProvider;
+// One class by id, an error while no class has the id; the classes feature defines it.
+extern const Family<StreamProvider<SchoolClassUIModel>, QString> classProvider;
+// The assessments of one class; the grades feature defines it.
+extern const Family<StreamProvider<QList<AssessmentUIModel>>, QString> assessmentsForClassProvider;
+// The class register's semester-shift preview; the composition root binds the school-year port to it,
+// the grades feature defines it.
+extern const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider;
 
 }  // namespace sorvantik

@@ -16,10 +16,9 @@
 
 namespace sorvantik {
 
-// The repositories and the service that the composition root's adapters are built over. Both class
-// ports are one ClassRepositoryImpl of the session. The holiday repository and the preview belong
-// to their own parts (the holidays: holidays/ here); until such a part is in the build its
-// provider stays unbound (reading it fails with a StateError naming it).
+// The repositories of the session, known here by their ports: the features define the class and
+// pupil repositories (app/features/classes/data, app/features/students/data; both class ports are
+// one ClassRepositoryImpl of the session), holidays/ here the holiday repository.
 extern const Provider<std::shared_ptr<IClassRepository>> classRepositoryProvider;
 extern const Provider<std::shared_ptr<IWebUntisMappingRepository>> webUntisMappingRepositoryProvider;
 // Checklists and room elements of the session, over its database and data key.

@@ -3,8 +3,6 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/router/router.h"
 #include "app/core/services/bootstrap/boot_status.h"
-#include "app/features/classes/providers.h"
-#include "app/features/grades/providers.h"
 
 namespace sorvantik {
 

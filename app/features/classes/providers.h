@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/neighbour_providers.h"
 #include "packages/class_register/checklists/checklist_commands.h"
 #include "packages/class_register/checklists/checklist_entity.h"
 #include "packages/class_register/checklists/i_checklist_queries.h"
@@ -27,9 +28,8 @@ extern const Provider<std::shared_ptr<ChecklistCommands>> checklistCommandsProvi
 
 // All classes of every year, in the order the class stream gives them.
 extern const StreamProvider<QList<SchoolClassUIModel>> classesProvider;
-// One class by id; an error while no class has the id. Discarded when unwatched, like every
-// family below.
-extern const Family<StreamProvider<SchoolClassUIModel>, QString> classProvider;
+// One class by id: classProvider (app/core/providers/neighbour_providers.h). Discarded when
+// unwatched, like every family below.
 // The class's checklists, oldest write first.
 extern const Family<StreamProvider<QList<ChecklistEntity>>, QString> checklistsForClassProvider;
 // The checklists that are not hidden; never loading or failed: the last known list, else empty.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/core/providers/neighbour_providers.h"
 #include "packages/class_register/klassenbuch_capability.h"
 #include "packages/injection/provider.h"
-#include "packages/school_year/i_semester_shift_preview.h"
 
 #include <memory>
 
@@ -11,8 +11,8 @@ namespace sorvantik {
 // The class-register capability of the session, rebuilt (with every service and command object)
 // when one of the repositories it is built over is rebuilt.
 extern const Provider<std::shared_ptr<KlassenbuchCapability>> klassenbuchCapabilityProvider;
-// The capability's semester-shift preview; the composition root binds the school-year port to it.
-extern const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider;
+// The capability's semester-shift preview: semesterShiftPreviewServiceProvider
+// (app/core/providers/neighbour_providers.h).
 
 // A provider of one member of the capability, rebuilt with it.
 template<typename Member>

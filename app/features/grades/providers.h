@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/neighbour_providers.h"
 #include "packages/class_register/grades/assessment_commands.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
 #include "packages/class_register/grades/daily_entry_commands.h"
@@ -38,8 +39,8 @@ extern const Family<StreamProvider<QList<GradeUIModel>>, QString> gradesForClass
 extern const Family<StreamProvider<QList<GradeUIModel>>, QString> studentGradesProvider;
 // gradesForClassProvider by student id, in source order; loading and error pass through.
 extern const Family<Provider<AsyncValue<QHash<QString, QList<GradeUIModel>>>>, QString> groupedGradesProvider;
-// Empty for a class id that is not in the class list.
-extern const Family<StreamProvider<QList<AssessmentUIModel>>, QString> assessmentsForClassProvider;
+// assessmentsForClassProvider (app/core/providers/neighbour_providers.h): empty for a class id that
+// is not in the class list.
 extern const Family<StreamProvider<QList<GradeOverrideEntity>>, QString> studentOverridesProvider;
 extern const Family<StreamProvider<QList<GradeOverrideEntity>>, QString> overridesForClassProvider;
 extern const Family<Provider<AsyncValue<QHash<QString, QList<GradeOverrideEntity>>>>, QString> groupedOverridesProvider;
