@@ -13,6 +13,9 @@ namespace {
 
 constexpr auto kUrl = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
+// The one header this server signs: another algorithm, type or a `crit` member is no token of ours.
+const QByteArray kHeader = QByteArrayLiteral(R"({"alg":"HS256","typ":"JWT"})");
+
 QByteArray encode(const QByteArray& bytes)
 {
     return bytes.toBase64(kUrl);
@@ -33,11 +36,9 @@ TokenCodec::TokenCodec(QByteArray secret)
 
 QString TokenCodec::issue(const TokenClaims& claims) const
 {
-    const nlohmann::ordered_json header = {{"alg", "HS256"}, {"typ", "JWT"}};
     const nlohmann::ordered_json payload = {
         {"sub", claims.sub.toStdString()}, {"sid", claims.sid.toStdString()}, {"iat", claims.iat}, {"exp", claims.exp}};
-    const QByteArray signingInput =
-        encode(QByteArray::fromStdString(header.dump())) + '.' + encode(QByteArray::fromStdString(payload.dump()));
+    const QByteArray signingInput = encode(kHeader) + '.' + encode(QByteArray::fromStdString(payload.dump()));
     return QString::fromLatin1(signingInput + '.' + encode(hmacSha256(m_secret, signingInput)));
 }
 
@@ -70,6 +71,10 @@ std::optional<TokenClaims> TokenCodec::verify(const QString& token) const
     const auto signature = decode(parts[2]);
     const QByteArray signingInput = parts[0] + '.' + parts[1];
     if (!signature || !sameBytes(*signature, hmacSha256(m_secret, signingInput))) {
+        return std::nullopt;
+    }
+    // Signed with our secret is not enough: the header must be the one we write, byte for byte.
+    if (decode(parts[0]) != kHeader) {
         return std::nullopt;
     }
     const auto payloadBytes = decode(parts[1]);

@@ -1,3 +1,4 @@
+#include "packages/crypto/hmac_sha256.h"
 #include "server/auth/token_codec.h"
 #include "server/tests/server_fixture.h"
 
@@ -44,6 +45,40 @@ TEST_F(SessionRulesTest, TokensAreSignedJwtsWhoseSessionRowDecides)
     const HttpResult expired = call("GET", QStringLiteral("/auth/status"), access);
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(detailOf(expired), "token_expired");
+}
+
+// The signature alone does not make a token: signed with the server's own secret, a header that
+// names another algorithm or type, or carries `crit`, is refused; only the header the server writes counts.
+TEST_F(SessionRulesTest, OnlyTheHeaderTheServerWritesIsAccepted)
+{
+    addAccount();
+    const QStringList parts = token().split(u'.');
+    QFile secretFile(QDir(server().dataDir()).filePath(QStringLiteral("token_secret")));
+    ASSERT_TRUE(secretFile.open(QIODevice::ReadOnly));
+    const QByteArray secret = secretFile.readAll();
+    const auto signedWith = [&](const QByteArray& header) {
+        const QByteArray input =
+            header.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) + '.' + parts[1].toLatin1();
+        return QString::fromLatin1(
+            input + '.'
+            + hmacSha256(secret, input).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    EXPECT_EQ(call("GET", QStringLiteral("/auth/status"), signedWith(R"({"alg":"HS256","typ":"JWT"})")).status, 200);
+    const char* const refused[] = {
+        R"({"alg":"HS512","typ":"JWT"})",
+        R"({"alg":"RS256","typ":"JWT"})",
+        R"({"alg":"none","typ":"JWT"})",
+        R"({"alg":"HS256","typ":"JWT","crit":["exp"]})",
+        R"({"alg":"HS256","typ":"JWT","crit":["unbekannt"],"unbekannt":1})",
+        R"({"alg":"HS256"})",
+        R"({"typ":"JWT","alg":"HS256"})",
+        R"({"alg":"HS256","typ":"at+jwt"})",
+    };
+    for (const char* header : refused) {
+        const HttpResult result = call("GET", QStringLiteral("/auth/status"), signedWith(header));
+        EXPECT_EQ(result.status, 401) << header;
+        EXPECT_EQ(detailOf(result), "token_invalid") << header;
+    }
 }
 
 // A token verified once is kept for the handler's second read: only the whole text of a verified
