@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <limits>
 
 namespace sorvantik::server {
@@ -77,7 +78,12 @@ SyncEnvelope SyncEnvelope::parse(const QByteArray& body)
     }
     envelope.mutations = std::move(reader.mutations);
     const Json& format = required(json, "format_version");
-    if (!format.is_number()) {
+    // The format is an integer: a fraction (8.5, 8.0) is a malformed envelope, not an unknown format.
+    // Only an integer too long for 64 bits arrives as a floating-point number and stays an integer.
+    if (!format.is_number()
+        || (format.is_number_float()
+            && !(std::isfinite(format.get<double>()) && std::trunc(format.get<double>()) == format.get<double>()
+                 && std::abs(format.get<double>()) >= 9.2e18))) {
         bad();
     }
     // A number beyond int is no format this server knows, not a small one cut to fit.

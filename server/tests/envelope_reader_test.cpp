@@ -141,7 +141,10 @@ TEST(EnvelopeReader, RefusesWhatTheTreeWouldRefuseWithTheSameAnswer)
          R"("schema_version":"17","app_version":"1"})",
          400, "bad_envelope"},
         {"a format beyond int", head("[]", R"(,"format_version":4294967304)"), 426, "format_unsupported"},
-        {"a format that is no integer", head("[]", R"(,"format_version":8.5)"), 426, "format_unsupported"},
+        {"a format that is no integer", head("[]", R"(,"format_version":8.5)"), 400, "bad_envelope"},
+        {"a format with a fraction of zero", head("[]", R"(,"format_version":8.0)"), 400, "bad_envelope"},
+        {"a format beyond 64 bits", head("[]", R"(,"format_version":123456789012345678901234)"), 426,
+         "format_unsupported"},
         {"a format as text", head("[]", R"(,"format_version":"8")"), 400, "bad_envelope"},
         {"a repeated client id takes the later", head("[]", R"(,"client_id":5)"), 400, "bad_envelope"},
     };

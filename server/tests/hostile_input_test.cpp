@@ -137,7 +137,10 @@ TEST_F(HostileInputTest, NumbersOutOfRangeAreRefusedNeverCut)
     const Case cases[] = {
         {"format 2^32+8 is not 8", "format_version", Json(std::uint64_t(4294967304ULL)), 426},
         {"format below int", "format_version", Json(std::int64_t(-4294967288LL)), 426},
-        {"format as a fraction", "format_version", Json(8.5), 426},
+        {"format as a fraction", "format_version", Json(8.5), 400},
+        {"format 8 written as a fraction", "format_version", Json(8.0), 400},
+        {"format 7", "format_version", Json(7), 426},
+        {"format beyond 64 bits", "format_version", Json(1e20), 426},
         {"format as text", "format_version", Json("8"), 400},
         {"ack beyond 64 bits", "conflict_ack", Json(std::numeric_limits<std::uint64_t>::max()), 400},
         {"negative ack", "conflict_ack", Json(-1), 400},
