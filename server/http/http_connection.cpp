@@ -202,6 +202,15 @@ bool HttpConnection::readHead()
     }
     const QByteArray seen = m_socket->peek(std::min<qint64>(available, m_limits.headLimit));
     const qsizetype end = seen.indexOf("\r\n\r\n");
+    // Lines end in CRLF. A bare LF would never end the head: refused at once instead of waiting
+    // for the time-out.
+    const QByteArrayView head = end < 0 ? QByteArrayView(seen) : QByteArrayView(seen).first(end + 4);
+    for (qsizetype at = head.indexOf('\n'); at >= 0; at = head.indexOf('\n', at + 1)) {
+        if (at == 0 || head[at - 1] != '\r') {
+            fail(400, QStringLiteral("bad_request"));
+            return false;
+        }
+    }
     if (end < 0) {
         if (seen.size() >= m_limits.headLimit) {
             fail(431, QStringLiteral("header_too_large"));

@@ -81,6 +81,9 @@ TEST_F(HostileInputTest, HeadsAndBodiesBeyondTheirLimitsAreRefusedBeforeTheyAreR
         {"length and chunked at once", postHead("/sync/", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n"), 400},
         {"unknown transfer coding", postHead("/sync/", "Transfer-Encoding: gzip\r\n"), 501},
         {"no request line", "\r\n\r\n", 400},
+        // Without CRLF the head never ends: refused at once, not held until the time-out.
+        {"lines ending in a bare LF", "GET /auth/salts?email=a%40b.de HTTP/1.1\nHost: x\n\n", 400},
+        {"one header line ending in a bare LF", "GET /auth/salts?email=a%40b.de HTTP/1.1\r\nHost: x\n\r\n", 400},
     };
     for (const Case& c : cases) {
         const RawAnswer answer = rawExchange(server().port(), c.bytes);
