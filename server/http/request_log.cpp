@@ -26,31 +26,6 @@ const QSet<QString>& secretKeys()
     return keys;
 }
 
-Json bodyOf(const HttpRequest& request)
-{
-    if (request.body.isEmpty() || request.path.startsWith(QLatin1String("/auth/web-login/"))) {
-        return nullptr;
-    }
-    auto parsed = parseWireJson(request.body);
-    if (parsed && parsed->is_object()) {
-        Json& json = *parsed;
-        for (auto& [key, value] : json.items()) {
-            if (secretKeys().contains(QString::fromStdString(key))) {
-                value = "<redacted>";
-            }
-        }
-        return std::move(json);
-    }
-    if (request.header("content-type").startsWith("application/x-www-form-urlencoded")) {
-        Json form = Json::object();
-        for (const auto& [key, value] : request.form().queryItems(QUrl::FullyDecoded)) {
-            form[key.toStdString()] = secretKeys().contains(key) ? std::string("<redacted>") : value.toStdString();
-        }
-        return form;
-    }
-    return request.body.left(4096).toStdString();
-}
-
 // Tickets open a signal channel: they are kept out of the log like bearer tokens.
 QString queryOf(const HttpRequest& request)
 {
@@ -66,6 +41,33 @@ QString queryOf(const HttpRequest& request)
 
 }  // namespace
 
+Json RequestLog::bodyOf(const Entry& entry)
+{
+    if (entry.body.isEmpty()) {
+        return nullptr;
+    }
+    auto parsed = parseWireJson(entry.body);
+    if (parsed && parsed->is_object()) {
+        Json& json = *parsed;
+        for (auto& [key, value] : json.items()) {
+            if (secretKeys().contains(QString::fromStdString(key))) {
+                value = "<redacted>";
+            }
+        }
+        return std::move(json);
+    }
+    if (entry.form) {
+        HttpRequest request;
+        request.body = entry.body;
+        Json form = Json::object();
+        for (const auto& [key, value] : request.form().queryItems(QUrl::FullyDecoded)) {
+            form[key.toStdString()] = secretKeys().contains(key) ? std::string("<redacted>") : value.toStdString();
+        }
+        return form;
+    }
+    return entry.body.left(4096).toStdString();
+}
+
 void RequestLog::record(const HttpRequest& request, int status, const std::optional<QString>& sessionId)
 {
     const qint64 n = m_first + qint64(m_entries.size());
@@ -77,9 +79,10 @@ void RequestLog::record(const HttpRequest& request, int status, const std::optio
         {"query", queryOf(request).left(kMaxHeadText).toStdString()},
         {"status",
          status}}.dump();
-    const Json body = bodyOf(request);
-    if (!body.is_null()) {
-        entry.body = body.dump();
+    // The sealed web-login payload is not kept at all.
+    if (!request.path.startsWith(QLatin1String("/auth/web-login/"))) {
+        entry.body = request.body;
+        entry.form = request.header("content-type").startsWith("application/x-www-form-urlencoded");
     }
     if (sessionId) {
         entry.hasSession = true;
@@ -96,9 +99,9 @@ void RequestLog::record(const HttpRequest& request, int status, const std::optio
     // The oldest bodies give way, never the newest one.
     while (m_bodyBytes > kMaxBodyBytes && m_firstBody + 1 < m_entries.size()) {
         Entry& oldest = m_entries[m_firstBody++];
-        if (!oldest.body.empty()) {
+        if (!oldest.body.isEmpty()) {
             m_bodyBytes -= oldest.body.size();
-            std::string().swap(oldest.body);
+            oldest.body = QByteArray();
             oldest.bodyDropped = true;
         }
     }
@@ -111,7 +114,7 @@ Json RequestLog::since(qint64 since) const
          i < m_entries.size(); ++i) {
         const Entry& kept = m_entries[i];
         Json entry = Json::parse(kept.head);
-        entry["body"] = kept.body.empty() ? Json() : Json::parse(kept.body);
+        entry["body"] = bodyOf(kept);
         if (kept.bodyDropped) {
             entry["body_dropped"] = true;
         }

@@ -13,8 +13,11 @@ namespace sorvantik::server {
 // The public listener's requests, for the test harness: method, path, query, status, body and
 // the session id in place of the token. Key material in bodies and tickets (body or query) are replaced by
 // "<redacted>", and the sealed web-login payload is not kept at all. The newest kMaxEntries entries
-// are kept, their numbers counting up; only the newest bodies, within kMaxBodyBytes of text (the
-// newest one always), are kept whole: an older entry keeps the rest and says "body_dropped".
+// are kept, their numbers counting up; only the newest bodies, within kMaxBodyBytes (the newest one
+// always), are kept whole: an older entry keeps the rest and says "body_dropped".
+//
+// Recording costs the request next to nothing: a body is kept as it arrived (shared with the
+// request, not copied) and read, redacted and written out only when the harness asks for the log.
 class RequestLog
 {
 public:
@@ -33,12 +36,16 @@ private:
     // Kept as text: a parsed tree costs several times its text.
     struct Entry
     {
-        std::string head;  // the members before the body, as a JSON object
-        std::string body;  // JSON text; empty for none or dropped
+        std::string head;   // the members before the body, as a JSON object
+        QByteArray body;    // as received; empty for none or dropped
+        bool form = false;  // a form-encoded body
         std::string session;
         bool hasSession = false;
         bool bodyDropped = false;
     };
+    // The body as the log shows it: JSON with key material redacted, a form as an object, else the
+    // beginning of the text; null for none.
+    static nlohmann::ordered_json bodyOf(const Entry& entry);
 
     std::deque<Entry> m_entries;
     std::size_t m_bodyBytes = 0;
