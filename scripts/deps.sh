@@ -20,8 +20,9 @@ PACKAGES=(
   # run time and test tools
   fonts-dejavu-core libsecret-1-0 qt6-translations-l10n xvfb xauth libgl1-mesa-dri
   poppler-utils dbus gnome-keyring
-  # the account server's storage drivers, and PostgreSQL for the server suite's second run
-  libqt6sql6-sqlite libqt6sql6-psql postgresql-15
+  # the account server's storage drivers and libpq (its notifications), and PostgreSQL for the server
+  # suite's second run
+  libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql-15
 )
 
 # One query for all (a query per package read dpkg's database fifty times, seconds per call).

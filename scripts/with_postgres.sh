@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command against a PostgreSQL cluster of its own: a fresh temporary data folder, a free
 # loopback port and a private socket folder, stopped and removed however the command ends. The
-# command finds the cluster in SORVANTIK_TEST_DATABASE (an address without the database) and psql
-# in SORVANTIK_TEST_PSQL. Exits 3 without running anything when PostgreSQL's programs are missing.
+# command finds the cluster in SORVANTIK_TEST_DATABASE (an address without the database), psql in
+# SORVANTIK_TEST_PSQL, and in SORVANTIK_TEST_PG_RESTART a program that restarts the cluster as an
+# operator does (pg_ctl restart -m fast) and returns once it serves again. Exits 3 without running
+# anything when PostgreSQL's programs are missing.
 set -euo pipefail
 
 BIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
@@ -56,6 +58,14 @@ if [ -z "$started" ]; then
   exit 1
 fi
 
+# pg_ctl restarts with the options the cluster was started with (postmaster.opts).
+cat >"$DIR/restart.sh" <<EOF
+#!/usr/bin/env bash
+exec ${AS[*]} "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -m fast -w -t 60 restart >/dev/null
+EOF
+chmod 0755 "$DIR/restart.sh"
+
 export SORVANTIK_TEST_DATABASE="postgresql://postgres@127.0.0.1:$PORT/"
+export SORVANTIK_TEST_PG_RESTART="$DIR/restart.sh"
 export SORVANTIK_TEST_PSQL="$BIN/psql"
 "$@"

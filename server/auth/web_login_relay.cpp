@@ -28,14 +28,16 @@ WebLoginRelay::WebLoginRelay(ServerStore& store, QObject* parent)
     , m_store(store)
     , m_owner(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    m_store.listen(kChannel, this, [this](const QString& payload) {
-        const auto heard = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
-        if (heard.is_object() && heard.value("sid", nlohmann::ordered_json()).is_string()
-            && heard.value("text", nlohmann::ordered_json()).is_string()) {
-            send(QString::fromStdString(heard["sid"].get<std::string>()),
-                 QString::fromStdString(heard["text"].get<std::string>()));
-        }
-    });
+    m_store.listen(kChannel, this,
+                   [this](const QString& payload) {
+                       const auto heard = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
+                       if (heard.is_object() && heard.value("sid", nlohmann::ordered_json()).is_string()
+                           && heard.value("text", nlohmann::ordered_json()).is_string()) {
+                           send(QString::fromStdString(heard["sid"].get<std::string>()),
+                                QString::fromStdString(heard["text"].get<std::string>()));
+                       }
+                   },
+                   {});
 }
 
 void WebLoginRelay::forget(QWebSocket* receiver)
@@ -52,7 +54,12 @@ void WebLoginRelay::forget(QWebSocket* receiver)
         }
     }
     if (!sid.isEmpty() && m_store.shared()) {
-        m_store.execute(QStringLiteral("DELETE FROM web_login_receivers WHERE sid = ? AND owner = ?"), {sid, m_owner});
+        try {
+            m_store.execute(QStringLiteral("DELETE FROM web_login_receivers WHERE sid = ? AND owner = ?"),
+                            {sid, m_owner});
+        } catch (const std::exception&) {
+            // Out of reach: the row names this process, which relays nothing for a receiver it lacks.
+        }
     }
 }
 
@@ -78,10 +85,15 @@ void WebLoginRelay::adopt(std::unique_ptr<QWebSocket> socket, const QString& sid
         m_receivers[sid] = receiver;
     }
     if (m_store.shared()) {
-        // The newest receiver of an id counts, at whichever process it connected.
-        m_store.execute(QStringLiteral("INSERT INTO web_login_receivers (sid, owner) VALUES (?, ?) ON CONFLICT (sid)"
-                                       " DO UPDATE SET owner = excluded.owner"),
-                        {sid, m_owner});
+        try {
+            // The newest receiver of an id counts, at whichever process it connected.
+            m_store.execute(QStringLiteral("INSERT INTO web_login_receivers (sid, owner) VALUES (?, ?) ON CONFLICT "
+                                           "(sid) DO UPDATE SET owner = excluded.owner"),
+                            {sid, m_owner});
+        } catch (const std::exception&) {
+            // The database is out of reach: the receiver hears what this process relays, and
+            // takes a new id within a minute anyway.
+        }
     }
     if (previous) {
         previous->close(QWebSocketProtocol::CloseCodeNormal);
@@ -151,7 +163,11 @@ void WebLoginRelay::closeAll()
         receiver->close(QWebSocketProtocol::CloseCodeGoingAway);
     }
     if (m_store.shared()) {
-        m_store.execute(QStringLiteral("DELETE FROM web_login_receivers WHERE owner = ?"), {m_owner});
+        try {
+            m_store.execute(QStringLiteral("DELETE FROM web_login_receivers WHERE owner = ?"), {m_owner});
+        } catch (const std::exception&) {
+            // On the way out with the database out of reach: rows naming this process relay nothing.
+        }
     }
 }
 

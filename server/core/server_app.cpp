@@ -3,6 +3,7 @@
 #include "packages/core/app_error.h"
 #include "packages/crypto/secure_random.h"
 #include "server/auth/bearer_gate.h"
+#include "server/core/failure_answer.h"
 #include "server/core/private_file.h"
 #include "server/store/expiry_sweep.h"
 #include "server/sync/sync_settings.h"
@@ -31,6 +32,8 @@ ServerApp::ServerApp(ServerOptions options)
                         std::shared_ptr<PendingReply> reply) { servePublic(std::move(request), std::move(reply)); },
                  limits())
 {
+    m_public.onUnexpected(failureAnswer);
+    m_admin.onUnexpected(failureAnswer);
     m_signIn.install(m_public);
     m_account.install(m_public);
     m_keys.install(m_public);
@@ -137,8 +140,12 @@ FaultSubject ServerApp::subjectOf(const HttpRequest& request, const std::optiona
     } else if (request.path == QLatin1String("/auth/login")) {
         const QUrlQuery form = request.form();
         const QString email = form.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed().toLower();
-        if (const auto account = m_state.accounts.byEmail(email)) {
-            subject.account = account->id;
+        try {
+            if (const auto account = m_state.accounts.byEmail(email)) {
+                subject.account = account->id;
+            }
+        } catch (const std::exception&) {
+            // The database is out of reach: the rules see no account, the handler answers 503.
         }
         subject.clientId = form.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded);
     }
@@ -147,11 +154,31 @@ FaultSubject ServerApp::subjectOf(const HttpRequest& request, const std::optiona
 
 QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply)
 {
+    // Whatever fails on the way, the request gets an answer.
+    std::optional<HttpResponse> failed;
+    try {
+        auto serving = serveCaught(std::move(request), reply);
+        co_await serving;
+    } catch (const std::exception& error) {
+        failed = failureAnswer(error);
+    }
+    if (failed) {
+        reply->send(*failed);
+    }
+}
+
+QCoro::Task<void> ServerApp::serveCaught(HttpRequest request, std::shared_ptr<PendingReply> reply)
+{
     std::optional<FaultAction> fault;
     std::optional<QString> sessionId;
     FaultSubject subject;
     if (m_adminListener) {
-        const std::optional<Session> session = sessionOf(m_state, request);
+        std::optional<Session> session;
+        try {
+            session = sessionOf(m_state, request);
+        } catch (const std::exception&) {
+            // The database is out of reach: the rules see no session, the handler answers 503.
+        }
         subject = subjectOf(request, session);
         fault = m_faults.take(subject);
         if (session) {
@@ -188,8 +215,7 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
                         response = QCoro::waitFor(m_public.dispatch(std::move(request)));
                     } catch (const std::exception& error) {
                         // Every request gets its answer, even when the harness's `pre` fails.
-                        QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
-                        response = HttpResponse::error(500, QStringLiteral("internal_error"));
+                        response = failureAnswer(error);
                     }
                     commit = deferred.lastCommit();
                     endedSessions = SessionTable::endingsOnThisThread() != endings;

@@ -75,6 +75,7 @@ private:
     static QByteArray tokenSecret(const QString& dataDir);
     ListenerLimits limits() const;
     QCoro::Task<void> servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply);
+    QCoro::Task<void> serveCaught(HttpRequest request, std::shared_ptr<PendingReply> reply);
     QCoro::Task<void> serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply);
     FaultSubject subjectOf(const HttpRequest& request, const std::optional<Session>& session) const;
     // The account a bearer token names (its signature checked, nothing else): requests of one

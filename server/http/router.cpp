@@ -51,6 +51,9 @@ QCoro::Task<HttpResponse> Router::dispatch(HttpRequest request) const
         } catch (const HttpFailure& failure) {
             co_return failure.response();
         } catch (const std::exception& error) {
+            if (m_unexpected) {
+                co_return m_unexpected(error);
+            }
             // The request is not echoed: its body may hold keys.
             QTextStream(stderr) << "sorvantik-server: interner Fehler: " << error.what() << Qt::endl;
             co_return HttpResponse::error(500, QStringLiteral("internal_error"));

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -18,10 +19,14 @@ class Router
 public:
     using Handler = std::function<QCoro::Task<HttpResponse>(HttpRequest, QStringList)>;
 
+    using Unexpected = std::function<HttpResponse(const std::exception&)>;
+
     void add(const QString& method, const QString& pattern, Handler handler);
+    // What a fault other than HttpFailure is answered with; logged and 500 "internal_error" unless set.
+    void onUnexpected(Unexpected answer) { m_unexpected = std::move(answer); }
 
     // Unknown paths answer 404 "not_found", a known path with another method 405; a handler's
-    // HttpFailure becomes its answer, any other fault 500 "internal_error".
+    // HttpFailure becomes its answer, any other fault what onUnexpected says.
     QCoro::Task<HttpResponse> dispatch(HttpRequest request) const;
 
 private:
@@ -34,6 +39,7 @@ private:
     static bool matches(const Route& route, const QStringList& segments, QStringList& params);
 
     std::vector<Route> m_routes;
+    Unexpected m_unexpected;
 };
 
 // A route handler that calls a member of a route group (which outlives its router).

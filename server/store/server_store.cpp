@@ -1,6 +1,7 @@
 #include "server/store/server_store.h"
 
 #include "packages/core/app_error.h"
+#include "server/store/store_faults.h"
 
 #include <QFile>
 #include <QHash>
@@ -10,6 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -17,10 +21,12 @@
 #include <algorithm>
 #include <array>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvantik::server {
@@ -92,11 +98,6 @@ const char* const kTables[] = {"accounts",        "sessions",           "attempt
     throw StateError(QStringLiteral("Server-Datenbank: ") + error.text());
 }
 
-[[noreturn]] void fail(sqlite3* db)
-{
-    throw StateError(QStringLiteral("Server-Datenbank: ") + QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 // Binds a value as QtSql's SQLite driver does, so a statement stores the same either way: a null
 // (a null text or bytes included) as NULL, bytes as a blob, numbers as numbers, the rest as text.
 int bindValue(sqlite3_stmt* statement, int position, const QVariant& value)
@@ -158,6 +159,12 @@ private:
 struct ServerStore::Connection
 {
     QSqlDatabase db;
+    // The database dropped it: the next use of its thread opens another.
+    bool lost = false;
+    // The outages that had ended when it was opened.
+    quint64 recoveries = 0;
+    // The open transaction changed rows.
+    bool wrote = false;
     // The SQLite handle of db, with the statements prepared on it; null on PostgreSQL.
     sqlite3* lite = nullptr;
     QHash<QString, sqlite3_stmt*> statements;
@@ -212,8 +219,9 @@ QString StoreRow::name(int column) const
     return m_query ? m_query->record().fieldName(column) : QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 
-ServerStore::ServerStore(const QString& database)
+ServerStore::ServerStore(const QString& database, qint64 logLimitBytes)
     : m_path(database)
+    , m_logLimit(logLimitBytes)
     , m_namePrefix(QStringLiteral("sorvantik-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     if (database.startsWith(QLatin1String("postgresql://")) || database.startsWith(QLatin1String("postgres://"))) {
@@ -270,6 +278,11 @@ ServerStore::~ServerStore()
         m_flusher.join();
     }
     m_threadEnds.reset();
+    m_listener.reset();
+    m_listeningSocket.reset();
+    if (m_listening) {
+        PQfinish(m_listening);
+    }
     if (m_logFile >= 0) {
         ::close(m_logFile);
     }
@@ -281,9 +294,6 @@ ServerStore::~ServerStore()
         closeConnection(std::move(connection));
     }
     closeConnection(std::move(m_writing));
-    if (m_listening) {
-        closeConnection(std::move(m_listening));
-    }
 }
 
 void ServerStore::closeConnection(std::unique_ptr<Connection> connection)
@@ -293,8 +303,10 @@ void ServerStore::closeConnection(std::unique_ptr<Connection> connection)
         sqlite3_finalize(statement);
     }
     connection->statements.clear();
-    connection->prepared.clear();
-    connection->direct = QSqlQuery();
+    // The driver goes before the queries prepared on it, which then free nothing: PostgreSQL ends
+    // a connection's statements with it, and on a lost connection each would fail with a warning.
+    const QHash<QString, QSqlQuery> prepared = std::move(connection->prepared);
+    const QSqlQuery direct = std::move(connection->direct);
     connection->db.close();
     connection.reset();
     QSqlDatabase::removeDatabase(name);
@@ -320,12 +332,28 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
         connection->db.setUserName(m_user);
         connection->db.setPassword(m_password);
     }
+    if (m_postgres) {
+        try {
+            throwWhileWaiting();
+        } catch (...) {
+            closeConnection(std::move(connection));
+            throw;
+        }
+        // A host that does not answer must not hold a thread for long.
+        connection->db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
     if (!connection->db.open()) {
         const QSqlError error = connection->db.lastError();
         closeConnection(std::move(connection));
-        fail(error);
+        if (!m_postgres) {
+            fail(error);
+        }
+        const QString why = QStringLiteral("Server-Datenbank nicht erreichbar: ") + error.text();
+        noteUnreachable(why);
+        throw StoreUnavailable(why);
     }
     if (m_postgres) {
+        noteReached(connection->recoveries);
         // The schema's "already exists, skipping" at every start is no news for the operator. A prepared
         // statement is planned for its values each time: a generic plan made while a table was small
         // (a new server's) stays a scan of the whole table as the table grows.
@@ -352,27 +380,143 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
     return connection;
 }
 
-ServerStore::Connection& ServerStore::connection() const
-{
-    // Within a write, everything goes through the writing connection: it sees the write so far.
-    return inTransaction() ? *m_writing : ownConnection();
-}
-
 ServerStore::Connection& ServerStore::ownConnection() const
 {
     QThread* const thread = QThread::currentThread();
-    QMutexLocker lock(&m_connectionsLock);
-    if (const auto found = m_connections.find(thread); found != m_connections.end()) {
-        return *found->second;
+    bool known = false;
+    {
+        const QMutexLocker lock(&m_connectionsLock);
+        if (const auto found = m_connections.find(thread); found != m_connections.end()) {
+            if (!found->second->lost) {
+                return *found->second;
+            }
+            known = true;
+        }
     }
     // A page cache of 1 MiB per reading connection (SQLite's default is 2 MiB): one per worker
-    // adds up, and in WAL mode a commit empties it anyway.
-    auto connection = openConnection(1024);
-    // A worker's connection closes on its own thread as the thread ends.
-    QObject::connect(
-        thread, &QThread::finished, m_threadEnds.get(), [this, thread] { closeConnectionOf(thread); },
-        Qt::DirectConnection);
-    return *m_connections.emplace(thread, std::move(connection)).first->second;
+    // adds up, and in WAL mode a commit empties it anyway. A lost one stays until another opens.
+    std::unique_ptr<Connection> fresh = openConnection(1024);
+    Connection* const own = fresh.get();
+    std::unique_ptr<Connection> lost;
+    {
+        const QMutexLocker lock(&m_connectionsLock);
+        if (known) {
+            lost = std::exchange(m_connections.at(thread), std::move(fresh));
+        } else {
+            m_connections.emplace(thread, std::move(fresh));
+        }
+    }
+    if (lost) {
+        closeConnection(std::move(lost));
+    } else {
+        // A worker's connection closes on its own thread as the thread ends.
+        QObject::connect(
+            thread, &QThread::finished, m_threadEnds.get(), [this, thread] { closeConnectionOf(thread); },
+            Qt::DirectConnection);
+    }
+    return *own;
+}
+
+ServerStore::Connection& ServerStore::writer()
+{
+    if (m_writing->lost && m_writing->transactionDepth == 0) {
+        std::unique_ptr<Connection> fresh = openConnection(2048);
+        closeConnection(std::exchange(m_writing, std::move(fresh)));
+    }
+    return *m_writing;
+}
+
+void ServerStore::failOn(Connection& connection, const QSqlError& error) const
+{
+    const QString why = QStringLiteral("Server-Datenbank: ") + error.text();
+    if (m_postgres) {
+        const QString state = error.nativeErrorCode();
+        // Gone (the database restarted or dropped it), or the database will not serve now (shutting
+        // down, starting up): the connection is opened again at its next use.
+        if (!connection.db.isOpen() || state.startsWith(QLatin1String("08"))
+            || state.startsWith(QLatin1String("57P"))) {
+            connection.lost = true;
+            noteLost(connection.recoveries, why);
+            throw StoreUnavailable(why);
+        }
+        if (state == QLatin1String("53100")) {
+            noteFull(why);
+            throw StoreFull(why);
+        }
+    }
+    throw StateError(why);
+}
+
+void ServerStore::failOn(Connection& connection) const
+{
+    const QString why = QStringLiteral("Server-Datenbank: ") + QString::fromUtf8(sqlite3_errmsg(connection.lite));
+    if (sqlite3_errcode(connection.lite) == SQLITE_FULL) {
+        noteFull(why);
+        throw StoreFull(why);
+    }
+    throw StateError(why);
+}
+
+void ServerStore::throwWhileWaiting() const
+{
+    const std::lock_guard<std::mutex> lock(m_outageLock);
+    if (m_outage && std::chrono::steady_clock::now() < m_retryAt) {
+        throw StoreUnavailable(QStringLiteral("Server-Datenbank nicht erreichbar"));
+    }
+}
+
+void ServerStore::noteUnreachable(const QString& why) const
+{
+    const std::lock_guard<std::mutex> lock(m_outageLock);
+    m_retryWait = std::clamp(m_retryWait * 2, std::chrono::milliseconds(100), kMaxRetryWait);
+    m_retryAt = std::chrono::steady_clock::now() + m_retryWait;
+    if (!m_outage) {
+        m_outage = true;
+        QTextStream(stderr) << "sorvantik-server: " << why << Qt::endl;
+    }
+}
+
+void ServerStore::noteReached(quint64& recoveries) const
+{
+    const std::lock_guard<std::mutex> lock(m_outageLock);
+    if (m_outage) {
+        m_outage = false;
+        m_retryWait = std::chrono::milliseconds(0);
+        ++m_recoveries;
+        QTextStream(stderr) << "sorvantik-server: Server-Datenbank wieder erreichbar" << Qt::endl;
+    }
+    recoveries = m_recoveries;
+}
+
+void ServerStore::noteLost(quint64 recoveries, const QString& why) const
+{
+    const std::lock_guard<std::mutex> lock(m_outageLock);
+    // A connection from before the last outage ended tells of that outage: the others found out.
+    if (m_outage || recoveries < m_recoveries) {
+        return;
+    }
+    m_outage = true;
+    m_retryWait = std::chrono::milliseconds(0);
+    m_retryAt = std::chrono::steady_clock::now();
+    QTextStream(stderr) << "sorvantik-server: Verbindung zur Server-Datenbank verloren (Anfragen erhalten 503, "
+                           "bis sie wieder erreichbar ist): "
+                        << why << Qt::endl;
+}
+
+void ServerStore::noteFull(const QString& why) const
+{
+    if (!m_full.exchange(true)) {
+        QTextStream(stderr) << "sorvantik-server: Speicher der Server-Datenbank voll (Anmeldungen und Änderungen "
+                               "erhalten 503 storage_full, Lesen geht weiter): "
+                            << why << Qt::endl;
+    }
+}
+
+void ServerStore::noteWritten() const
+{
+    if (m_full.load(std::memory_order_relaxed) && m_full.exchange(false)) {
+        QTextStream(stderr) << "sorvantik-server: Speicher der Server-Datenbank wieder beschreibbar" << Qt::endl;
+    }
 }
 
 void ServerStore::closeConnectionOf(QThread* thread) const
@@ -390,33 +534,117 @@ void ServerStore::closeConnectionOf(QThread* thread) const
     closeConnection(std::move(connection));
 }
 
-void ServerStore::listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard)
+void ServerStore::listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard,
+                         std::function<void()> resumed)
 {
     if (!m_postgres) {
         return;
     }
-    // This connection runs LISTEN and nothing after it. The driver leaves the end of a statement's
-    // answer unread until the connection's next statement, and libpq reads no notification behind
-    // that unread end: one statement here would leave every later notification unheard.
-    if (!m_listening) {
-        m_listening = openConnection(0);
+    m_subscriptions.push_back(Subscription{channel, context, std::move(heard), std::move(resumed)});
+    if (m_listening) {
+        PQfinish(std::exchange(m_listening, nullptr));
+        m_listeningSocket.reset();
     }
-    QSqlDriver* const driver = m_listening->db.driver();
-    if (!driver->subscribeToNotification(channel)) {
-        fail(driver->lastError());
+    connectListening();
+}
+
+void ServerStore::connectListening()
+{
+    throwWhileWaiting();
+    const QByteArray host = m_host.toUtf8();
+    const QByteArray port = m_port > 0 ? QByteArray::number(m_port) : QByteArray();
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    const QByteArray name = m_path.toUtf8();
+    // Empty parts are left to libpq, as for the other connections.
+    const char* const keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+    const char* const values[] = {
+        host.constData(), port.constData(), user.constData(), password.constData(), name.constData(), "5", nullptr};
+    PGconn* const connection = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        const QString why =
+            QStringLiteral("Server-Datenbank nicht erreichbar: ") + QString::fromUtf8(PQerrorMessage(connection));
+        PQfinish(connection);
+        noteUnreachable(why);
+        throw StoreUnavailable(why);
+    }
+    // This connection runs LISTEN and nothing after it.
+    for (const Subscription& subscription : m_subscriptions) {
+        const QByteArray channel = subscription.channel.toUtf8();
+        char* const quoted = PQescapeIdentifier(connection, channel.constData(), std::size_t(channel.size()));
+        PGresult* const result = PQexec(connection, (QByteArrayLiteral("LISTEN ") + quoted).constData());
+        PQfreemem(quoted);
+        const bool listening = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!listening) {
+            const QString why = QStringLiteral("Server-Datenbank: ") + QString::fromUtf8(PQerrorMessage(connection));
+            PQfinish(connection);
+            throw StoreUnavailable(why);
+        }
+    }
+    noteReached(m_listeningRecoveries);
+    m_listening = connection;
+    m_listeningSocket = std::make_unique<QSocketNotifier>(PQsocket(connection), QSocketNotifier::Read);
+    QObject::connect(m_listeningSocket.get(), &QSocketNotifier::activated, m_listener.get(),
+                     [this] { readNotifications(); });
+    // What arrived with the answers to LISTEN is read now: the socket has no news of it.
+    QMetaObject::invokeMethod(
+        m_listener.get(),
+        [this, connection] {
+            if (m_listening == connection) {
+                readNotifications();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ServerStore::readNotifications()
+{
+    if (PQconsumeInput(m_listening) == 0 || PQstatus(m_listening) != CONNECTION_OK) {
+        // The connection ended (the database restarted) and libpq closed its socket: the watch
+        // stops at once (the number may soon be another file's), and a new connection listens.
+        const QString why = QString::fromUtf8(PQerrorMessage(m_listening)).trimmed();
+        m_listeningSocket->setEnabled(false);
+        m_listeningSocket.release()->deleteLater();
+        PQfinish(std::exchange(m_listening, nullptr));
+        noteLost(m_listeningRecoveries, QStringLiteral("Signale anderer Serverprozesse: ") + why);
+        listenAgain(std::chrono::milliseconds(0));
+        return;
     }
     // This process's own notifications come back too (another connection sent them): its
     // marker tells them apart.
     const QString own = m_namePrefix + u' ';
-    QObject::connect(driver, &QSqlDriver::notification, context,
-                     [channel, own, heard = std::move(heard)](const QString& name, QSqlDriver::NotificationSource,
-                                                              const QVariant& payload) {
-                         const QString text = payload.toString();
-                         const qsizetype marker = text.indexOf(u' ');
-                         if (name == channel && marker > 0 && !text.startsWith(own)) {
-                             heard(text.mid(marker + 1));
-                         }
-                     });
+    while (PGnotify* const notify = PQnotifies(m_listening)) {
+        const QString channel = QString::fromUtf8(notify->relname);
+        const QString text = QString::fromUtf8(notify->extra);
+        PQfreemem(notify);
+        const qsizetype marker = text.indexOf(u' ');
+        if (marker <= 0 || text.startsWith(own)) {
+            continue;
+        }
+        for (const Subscription& subscription : m_subscriptions) {
+            if (subscription.channel == channel && subscription.context) {
+                subscription.heard(text.mid(marker + 1));
+            }
+        }
+    }
+}
+
+void ServerStore::listenAgain(std::chrono::milliseconds wait)
+{
+    QTimer::singleShot(wait, m_listener.get(), [this, wait] {
+        try {
+            connectListening();
+        } catch (const StateError&) {
+            listenAgain(std::clamp(wait * 2, std::chrono::milliseconds(100), kMaxRetryWait));
+            return;
+        }
+        for (const Subscription& subscription : m_subscriptions) {
+            if (subscription.context && subscription.resumed) {
+                subscription.resumed();
+            }
+        }
+    });
 }
 
 void ServerStore::notify(const QString& channel, const QString& payload)
@@ -475,9 +703,19 @@ void ServerStore::shareFlushesOn(QSqlDatabase& db)
     }
 }
 
-void ServerStore::checkpoint(Connection& own, quint64 commitNumber)
+qint64 ServerStore::logBytes() const
 {
-    if (m_logFile < 0 || commitNumber < m_checkpointed.load() + kCommitsPerCheckpoint) {
+    struct stat status = {};
+    return ::fstat(m_logFile, &status) == 0 ? qint64(status.st_size) : 0;
+}
+
+void ServerStore::checkpoint(quint64 commitNumber)
+{
+    if (m_logFile < 0) {
+        return;
+    }
+    const bool due = commitNumber >= m_checkpointed.load() + kCommitsPerCheckpoint;
+    if (!due && logBytes() <= m_logLimit) {
         return;
     }
     std::unique_lock<std::mutex> checkpointing(m_checkpointLock, std::try_to_lock);
@@ -487,7 +725,15 @@ void ServerStore::checkpoint(Connection& own, quint64 commitNumber)
     }
     m_checkpointed = m_commits.load();
     // Passive: readers and writers go on meanwhile. One that cannot finish now is caught up by the next.
-    run(own, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {});
+    run(ownConnection(), QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"), {});
+    if (logBytes() <= m_logLimit) {
+        return;
+    }
+    // Under steady load some reader always holds a snapshot, so the log never starts over at its
+    // beginning and grows without end. Past its limit the writers wait while it is copied and cut
+    // back to nothing (TRUNCATE waits only for readers of older snapshots).
+    const Writing writing(*this);
+    run(*m_writing, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {});
 }
 
 namespace {
@@ -527,14 +773,14 @@ quint64 ServerStore::counted()
     return commitNumber;
 }
 
-void ServerStore::settle(Connection& own, quint64 commitNumber)
+void ServerStore::settle(quint64 commitNumber)
 {
     if (t_deferred) {
         t_deferred->m_lastCommit = std::max(t_deferred->m_lastCommit, commitNumber);
     } else {
         waitDurable(commitNumber);
     }
-    checkpoint(own, commitNumber);
+    checkpoint(commitNumber);
 }
 
 QFuture<bool> ServerStore::whenDurable(quint64 commitNumber)
@@ -607,7 +853,7 @@ void ServerStore::createSchema()
 }
 
 int ServerStore::run(Connection& connection, const QString& sql, const QVariantList& binds,
-                     const std::function<void(const StoreRow&)>& take)
+                     const std::function<void(const StoreRow&)>& take) const
 {
     if (connection.lite) {
         return runLite(connection, sql, binds, take);
@@ -618,7 +864,7 @@ int ServerStore::run(Connection& connection, const QString& sql, const QVariantL
         connection.direct = QSqlQuery(connection.db);
         connection.direct.setForwardOnly(true);
         if (!connection.direct.exec(sql)) {
-            fail(connection.direct.lastError());
+            failOn(connection, connection.direct.lastError());
         }
         query = &connection.direct;
     } else {
@@ -627,7 +873,7 @@ int ServerStore::run(Connection& connection, const QString& sql, const QVariantL
             QSqlQuery fresh(connection.db);
             fresh.setForwardOnly(true);
             if (!fresh.prepare(sql)) {
-                fail(fresh.lastError());
+                failOn(connection, fresh.lastError());
             }
             prepared = connection.prepared.insert(sql, std::move(fresh));
         }
@@ -638,7 +884,7 @@ int ServerStore::run(Connection& connection, const QString& sql, const QVariantL
         if (!query->exec()) {
             const QSqlError error = query->lastError();
             query->finish();
-            fail(error);
+            failOn(connection, error);
         }
     }
     const int changed = query->numRowsAffected();
@@ -657,7 +903,7 @@ int ServerStore::run(Connection& connection, const QString& sql, const QVariantL
 }
 
 int ServerStore::runLite(Connection& connection, const QString& sql, const QVariantList& binds,
-                         const std::function<void(const StoreRow&)>& take)
+                         const std::function<void(const StoreRow&)>& take) const
 {
     auto prepared = connection.statements.find(sql);
     if (prepared == connection.statements.end()) {
@@ -666,7 +912,7 @@ int ServerStore::runLite(Connection& connection, const QString& sql, const QVari
         if (sqlite3_prepare_v3(connection.lite, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                                &statement, nullptr)
             != SQLITE_OK) {
-            fail(connection.lite);
+            failOn(connection);
         }
         prepared = connection.statements.insert(sql, statement);
     }
@@ -674,7 +920,7 @@ int ServerStore::runLite(Connection& connection, const QString& sql, const QVari
     const Resetting resetting(statement);
     for (int i = 0; i < binds.size(); ++i) {
         if (bindValue(statement, i + 1, binds[i]) != SQLITE_OK) {
-            fail(connection.lite);
+            failOn(connection);
         }
     }
     const StoreRow row(statement);
@@ -684,7 +930,7 @@ int ServerStore::runLite(Connection& connection, const QString& sql, const QVari
             break;
         }
         if (step != SQLITE_ROW) {
-            fail(connection.lite);
+            failOn(connection);
         }
         if (take) {
             take(row);
@@ -696,7 +942,32 @@ int ServerStore::runLite(Connection& connection, const QString& sql, const QVari
 void ServerStore::forEach(const QString& sql, const QVariantList& binds,
                           const std::function<void(const StoreRow&)>& take) const
 {
-    run(connection(), sql, binds, take);
+    // Within a write, everything goes through the writing connection: it sees the write so far.
+    if (inTransaction()) {
+        run(*m_writing, sql, binds, take);
+        return;
+    }
+    if (!m_postgres) {
+        run(ownConnection(), sql, binds, take);
+        return;
+    }
+    // A connection the database dropped is found out at its next statement: a read that has
+    // taken no row yet is tried once more on a new one.
+    bool taken = false;
+    const std::function<void(const StoreRow&)> counted = [&](const StoreRow& row) {
+        taken = true;
+        if (take) {
+            take(row);
+        }
+    };
+    try {
+        run(ownConnection(), sql, binds, counted);
+    } catch (const StoreUnavailable&) {
+        if (taken) {
+            throw;
+        }
+        run(ownConnection(), sql, binds, counted);
+    }
 }
 
 void ServerStore::forEachIn(const QString& sqlBefore, const QVariantList& binds, const QStringList& ids,
@@ -755,17 +1026,22 @@ int ServerStore::execute(const QString& sql, const QVariantList& binds)
 {
     // A statement inside a transaction is part of it.
     if (inTransaction()) {
-        return run(*m_writing, sql, binds);
+        const int changed = run(*m_writing, sql, binds);
+        m_writing->wrote = m_writing->wrote || changed > 0;
+        return changed;
     }
-    // One outside is a write of its own.
+    // One outside is a write of its own (never tried twice: it may have been done).
     quint64 commitNumber = 0;
     int changed = 0;
     {
         const Writing writing(*this);
-        changed = run(*m_writing, sql, binds);
+        changed = run(writer(), sql, binds);
         commitNumber = counted();
     }
-    settle(ownConnection(), commitNumber);
+    if (changed > 0) {
+        noteWritten();
+    }
+    settle(commitNumber);
     return changed;
 }
 
@@ -830,16 +1106,23 @@ void ServerStore::begin()
         return;
     }
     auto writing = std::make_unique<Writing>(*this);
-    Connection& own = *m_writing;
-    if (own.db.driverName() != QLatin1String("QSQLITE")) {
-        if (!own.db.transaction()) {
-            fail(own.db.lastError());
+    if (m_postgres) {
+        // A connection the database dropped is found out here: BEGIN is tried once more on a new one.
+        for (bool retried = false; !writer().db.transaction(); retried = true) {
+            try {
+                failOn(*m_writing, m_writing->db.lastError());
+            } catch (const StoreUnavailable&) {
+                if (retried) {
+                    throw;
+                }
+            }
         }
     } else {
         // IMMEDIATE: the write lock of the file is taken now, not at the first write.
-        run(own, QStringLiteral("BEGIN IMMEDIATE"), {});
+        run(*m_writing, QStringLiteral("BEGIN IMMEDIATE"), {});
     }
-    own.transactionDepth = 1;
+    m_writing->transactionDepth = 1;
+    m_writing->wrote = false;
     m_transaction = std::move(writing);
 }
 
@@ -869,12 +1152,16 @@ void ServerStore::commit()
     } else if (!own.db.commit()) {
         const QSqlError error = own.db.lastError();
         own.db.rollback();
-        fail(error);
+        failOn(own, error);
     }
     const quint64 commitNumber = counted();
+    const bool wrote = own.wrote;
     // The write lock is released before the wait for the disk.
     writing.reset();
-    settle(ownConnection(), commitNumber);
+    if (wrote) {
+        noteWritten();
+    }
+    settle(commitNumber);
 }
 
 void ServerStore::rollback()

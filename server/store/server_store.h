@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 
@@ -26,6 +28,8 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct pg_conn;
+class QSocketNotifier;
 
 namespace sorvantik::server {
 
@@ -75,7 +79,14 @@ private:
 // covering every commit made before it began, so the disk's wait is shared by all writers instead
 // of taken once per commit inside the write lock. A thread that opened a DeferredFlush does not
 // wait at all: it hands the wait on (whenDurable), so a request's worker is free while its answer
-// waits for the disk.
+// waits for the disk. Readers that never all pause at once keep the log from starting over at its
+// beginning: past its limit a commit copies it into the database and cuts it back to nothing.
+//
+// Faults: a PostgreSQL connection the database dropped (a restart) throws StoreUnavailable and is
+// opened again at its thread's next use (a read or the start of a transaction is tried once more on
+// the new one); while the database stays out of reach, new connections are tried after a wait that
+// doubles up to kMaxRetryWait. A full disk throws StoreFull. Both are logged once when they begin
+// and once when they end.
 class ServerStore
 {
 public:
@@ -101,9 +112,13 @@ public:
     // The last commit of the calling thread's open DeferredFlush; 0 without one.
     static quint64 deferredCommit();
 
+    // What the SQLite write-ahead log may grow to before a commit cuts it back.
+    static constexpr qint64 kLogLimitBytes = 32 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kMaxRetryWait{2000};
+
     // "postgresql://[user[:password]@][host][:port]/database[?host=<socket folder>]", "sqlite:<file>",
     // or the path of an SQLite file.
-    explicit ServerStore(const QString& database);
+    explicit ServerStore(const QString& database, qint64 logLimitBytes = kLogLimitBytes);
     ~ServerStore();
     ServerStore(const ServerStore&) = delete;
     ServerStore& operator=(const ServerStore&) = delete;
@@ -162,8 +177,11 @@ public:
     bool shared() const { return m_postgres; }
 
     // PostgreSQL: `heard` runs on the calling thread (it needs an event loop) with the payload of
-    // every notification on the channel that another server process sent. Nothing on SQLite.
-    void listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard);
+    // every notification on the channel that another server process sent. When the database drops
+    // the listening connection, it listens again on a new one as soon as the database is back, and
+    // then runs `resumed`: what was sent meanwhile is not heard. Nothing on SQLite.
+    void listen(const QString& channel, QObject* context, std::function<void(const QString&)> heard,
+                std::function<void()> resumed);
     // PostgreSQL: a notification to every listening process, sent at once (not inside the calling
     // thread's transaction). Nothing on SQLite.
     void notify(const QString& channel, const QString& payload);
@@ -189,19 +207,46 @@ private:
         ServerStore& m_store;
     };
 
-    // The writing connection while the calling thread holds the write lock, else its own.
-    Connection& connection() const;
-    // The calling thread's reading connection, opened at its first use.
+    // The calling thread's reading connection, opened at its first use and again after it was lost.
     Connection& ownConnection() const;
+    // The writing connection, opened again if it was lost; with the write lock held.
+    Connection& writer();
+    // Throws StoreUnavailable without trying while a wait after a failed try runs.
     std::unique_ptr<Connection> openConnection(int cacheKiB) const;
     static void closeConnection(std::unique_ptr<Connection> connection);
     void closeConnectionOf(QThread* thread) const;
     // The statement prepared (once per text and connection, then reused), bound and run; each
     // result row goes to `take` (if given). Gives the number of rows changed.
-    static int run(Connection& connection, const QString& sql, const QVariantList& binds,
-                   const std::function<void(const StoreRow&)>& take = {});
-    static int runLite(Connection& connection, const QString& sql, const QVariantList& binds,
-                       const std::function<void(const StoreRow&)>& take);
+    int run(Connection& connection, const QString& sql, const QVariantList& binds,
+            const std::function<void(const StoreRow&)>& take = {}) const;
+    int runLite(Connection& connection, const QString& sql, const QVariantList& binds,
+                const std::function<void(const StoreRow&)>& take) const;
+    // Throws what the error stands for: StoreUnavailable for a lost connection (marked to be opened
+    // again), StoreFull for a full disk, else StateError. The second form reads SQLite's last error.
+    [[noreturn]] void failOn(Connection& connection, const QSqlError& error) const;
+    [[noreturn]] void failOn(Connection& connection) const;
+    // The beginning and the end of an outage or a full disk, each logged once. A connection lost
+    // names the outages that had ended when it was opened; a try to connect that failed or worked.
+    void noteLost(quint64 recoveries, const QString& why) const;
+    void noteUnreachable(const QString& why) const;
+    void noteReached(quint64& recoveries) const;
+    // Throws StoreUnavailable while a wait after a failed try to connect runs.
+    void throwWhileWaiting() const;
+    void noteFull(const QString& why) const;
+    void noteWritten() const;
+    struct Subscription
+    {
+        QString channel;
+        QPointer<QObject> context;
+        std::function<void(const QString&)> heard;
+        std::function<void()> resumed;
+    };
+    // Opens the listening connection, LISTENs on every channel and watches its socket.
+    void connectListening();
+    // Hands the notifications that arrived on; a connection that ended is opened again.
+    void readNotifications();
+    // connectListening, tried again with a growing wait while it fails; then `resumed`.
+    void listenAgain(std::chrono::milliseconds wait);
     void begin();
     void commit();
     void rollback();
@@ -209,13 +254,15 @@ private:
     // Opens the log for the shared flush; without it every commit waits for the disk itself.
     void shareFlushes();
     static void shareFlushesOn(QSqlDatabase& db);
-    // Copies the log into the database now and then, outside the write lock.
-    void checkpoint(Connection& own, quint64 commitNumber);
+    // Copies the log into the database now and then, outside the write lock; past its limit, cuts
+    // it back to nothing under the write lock.
+    void checkpoint(quint64 commitNumber);
+    qint64 logBytes() const;
     // Counts a commit made under the write lock (still held) and gives its number.
     quint64 counted();
     // After the write lock is released: returns once the commit is on disk, or hands the wait to
     // the thread's DeferredFlush.
-    void settle(Connection& own, quint64 commitNumber);
+    void settle(quint64 commitNumber);
     // Returns once the commit with this number is on disk.
     void waitDurable(quint64 commitNumber);
     // The flushing thread: one flush of the log for every batch of commits.
@@ -230,6 +277,7 @@ private:
     QString m_password;
     // Unique to this store: also marks the notifications it sends.
     QString m_namePrefix;
+    qint64 m_logLimit;
     mutable QMutex m_connectionsLock;
     mutable std::unordered_map<QThread*, std::unique_ptr<Connection>> m_connections;
     mutable int m_opened = 0;
@@ -237,8 +285,24 @@ private:
     // One connection writes, whichever thread holds the write lock (the lock keeps its use to one
     // thread at a time); the others only read.
     std::unique_ptr<Connection> m_writing;
-    // The connection that hears other processes' notifications; it runs no statement after LISTEN.
-    std::unique_ptr<Connection> m_listening;
+    // The connection that hears other processes' notifications, through libpq itself: QtSql's
+    // driver neither tells when that connection ended nor lets its socket's watch be stopped.
+    pg_conn* m_listening = nullptr;
+    quint64 m_listeningRecoveries = 0;
+    std::unique_ptr<QSocketNotifier> m_listeningSocket;
+    std::vector<Subscription> m_subscriptions;
+    // Lives on the thread that made the store, which hears the notifications (it has the event loop).
+    std::unique_ptr<QObject> m_listener = std::make_unique<QObject>();
+    // PostgreSQL out of reach: since when it is known, when the next connection may be tried, how
+    // long the wait after the next failed try is, and how many outages have ended (a connection
+    // opened before the last end is a leftover of that outage, not news of a new one).
+    mutable std::mutex m_outageLock;
+    mutable bool m_outage = false;
+    mutable std::chrono::steady_clock::time_point m_retryAt;
+    mutable std::chrono::milliseconds m_retryWait{0};
+    mutable quint64 m_recoveries = 0;
+    // A write failed for lack of space, and no write has succeeded since.
+    mutable std::atomic<bool> m_full = false;
     std::atomic<QThread*> m_writerThread = nullptr;
     std::function<void()> m_flushDeferred;
     std::function<void()> m_dropDeferred;

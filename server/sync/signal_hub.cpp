@@ -20,18 +20,27 @@ SignalHub::SignalHub(ServerState& state, QObject* parent)
 {
     m_expiry.setInterval(1000);
     connect(&m_expiry, &QTimer::timeout, this, &SignalHub::checkClock);
-    // Server processes on one PostgreSQL database pass their signals on to each other.
-    m_state.store.listen(QString::fromLatin1(kSignalChannel), this, [this](const QString& payload) {
-        const auto text = [](const nlohmann::ordered_json& value) {
-            return value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>()))
-                                     : std::nullopt;
-        };
-        const auto heard = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
-        if (heard.is_object() && text(heard.value("account", nlohmann::ordered_json()))) {
-            deliver(*text(heard["account"]), text(heard.value("except", nlohmann::ordered_json())),
-                    text(heard.value("only", nlohmann::ordered_json())));
-        }
-    });
+    // Server processes on one PostgreSQL database pass their signals on to each other. Signals sent
+    // while this process could not hear them are lost: once it hears again, every device is told to
+    // look.
+    m_state.store.listen(
+        QString::fromLatin1(kSignalChannel), this,
+        [this](const QString& payload) {
+            const auto text = [](const nlohmann::ordered_json& value) {
+                return value.is_string() ? std::optional<QString>(QString::fromStdString(value.get<std::string>()))
+                                         : std::nullopt;
+            };
+            const auto heard = nlohmann::ordered_json::parse(payload.toStdString(), nullptr, false);
+            if (heard.is_object() && text(heard.value("account", nlohmann::ordered_json()))) {
+                deliver(*text(heard["account"]), text(heard.value("except", nlohmann::ordered_json())),
+                        text(heard.value("only", nlohmann::ordered_json())));
+            }
+        },
+        [this] {
+            for (const Channel& channel : m_channels) {
+                channel.socket->sendTextMessage(kSyncFrame);
+            }
+        });
 }
 
 SignalHub::~SignalHub()
@@ -56,13 +65,25 @@ void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)
     const QUrlQuery query(socket->requestUrl());
     const QString clientId = query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded);
     const QString ticket = query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
-    // The ticket is used up first, then its session is judged again: a revocation after the
-    // ticket was issued still keeps the channel shut.
-    const auto sessionId =
-        ticket.isEmpty() ? std::nullopt : m_state.tickets.redeem(ticket, m_state.clock.now().epochMillis());
-    const auto session = sessionId ? m_state.sessions.byId(*sessionId) : std::nullopt;
-    if (!session || clientId.isEmpty() || (session->clientId && *session->clientId != clientId)
-        || !m_state.sessions.stillCounting({session->id}, m_state.clock.now().epochMillis()).contains(session->id)) {
+    std::optional<Session> session;
+    try {
+        // The ticket is used up first, then its session is judged again: a revocation after the
+        // ticket was issued still keeps the channel shut.
+        const auto sessionId =
+            ticket.isEmpty() ? std::nullopt : m_state.tickets.redeem(ticket, m_state.clock.now().epochMillis());
+        session = sessionId ? m_state.sessions.byId(*sessionId) : std::nullopt;
+        if (session
+            && !m_state.sessions.stillCounting({session->id}, m_state.clock.now().epochMillis())
+                    .contains(session->id)) {
+            session.reset();
+        }
+    } catch (const std::exception&) {
+        // The database is out of reach: an ordinary failure, the device tries again on its ladder.
+        socket->close(QWebSocketProtocol::CloseCodeBadOperation);
+        socket->flush();
+        return;
+    }
+    if (!session || clientId.isEmpty() || (session->clientId && *session->clientId != clientId)) {
         refuse(socket);
         return;
     }
@@ -102,11 +123,15 @@ int SignalHub::signal(const QString& accountId, const std::optional<QString>& ex
     const auto orNull = [](const std::optional<QString>& value) {
         return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json();
     };
-    m_state.store.notify(QString::fromLatin1(kSignalChannel), QString::fromStdString(nlohmann::ordered_json{
-                                                                  {"account", accountId.toStdString()},
-                                                                  {"except", orNull(exceptClientId)},
-                                                                  {"only",
-                                                                   orNull(onlyClientId)}}.dump()));
+    try {
+        m_state.store.notify(QString::fromLatin1(kSignalChannel), QString::fromStdString(nlohmann::ordered_json{
+                                                                      {"account", accountId.toStdString()},
+                                                                      {"except", orNull(exceptClientId)},
+                                                                      {"only",
+                                                                       orNull(onlyClientId)}}.dump()));
+    } catch (const std::exception&) {
+        // The other processes tell their devices once they hear again; these hear it now.
+    }
     return deliver(accountId, exceptClientId, onlyClientId);
 }
 
@@ -134,7 +159,13 @@ void SignalHub::recheckSessions()
     for (const Channel& channel : m_channels) {
         sessions.append(channel.sessionId);
     }
-    const QSet<QString> counting = m_state.sessions.stillCounting(sessions, m_state.clock.now().epochMillis());
+    QSet<QString> counting;
+    try {
+        counting = m_state.sessions.stillCounting(sessions, m_state.clock.now().epochMillis());
+    } catch (const std::exception&) {
+        // The database is out of reach: the channels are judged at the next look.
+        return;
+    }
     std::vector<QWebSocket*> ended;
     for (const Channel& channel : m_channels) {
         if (!counting.contains(channel.sessionId)) {

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QUuid>
 
+#include <iostream>
 #include <set>
 
 namespace sorvantik::server::test {
@@ -238,6 +239,153 @@ TEST_F(SeveralProcessesTest, DevicesAtEitherProcessHearEachOthersPushesInTurn)
     }
     EXPECT_EQ(devices[0].channel.frames.size(), 3);
     EXPECT_EQ(devices[1].channel.frames.size(), 3);
+}
+
+// The operator restarts PostgreSQL (pg_ctl restart -m fast) while devices use both processes: every
+// request is answered (200, or 503 with Retry-After while the database is away, never no answer),
+// both processes serve again within seconds, each hears the other's signals again, and both end
+// cleanly afterwards.
+TEST_F(SeveralProcessesTest, ADatabaseRestartUnderLoadLeavesNoRequestUnansweredAndBothServeAgain)
+{
+    const QString restart = qEnvironmentVariable("SORVANTIK_TEST_PG_RESTART");
+    if (restart.isEmpty()) {
+        GTEST_SKIP() << "the restart needs the test command's PostgreSQL cluster";
+    }
+    const QString hearer = signInAt(*m_first, QStringLiteral("hoerer"));
+    const HttpResult ticket = sorvantik::test::httpRequest("POST", m_first->url(QStringLiteral("/sync/ws-ticket")), {},
+                                                           {{"Authorization", "Bearer " + hearer.toUtf8()}});
+    ASSERT_EQ(ticket.status, 200);
+    Channel channel;
+    channel.open(m_first->port(), QStringLiteral("hoerer"), QString::fromStdString(ticket.json()["ticket"]));
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return m_first->adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size() == 1; }));
+
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    // A request without an answer for this long is one left pending.
+    manager.setTransferTimeout(10000);
+    const QString tokens[2] = {signInAt(host(0), QStringLiteral("last-0")),
+                               signInAt(host(1), QStringLiteral("last-1"))};
+    struct Answer
+    {
+        qint64 atMs;
+        int host;
+        QString operation;
+        int status;
+        QByteArray retryAfter;
+        QByteArray body;
+    };
+    std::vector<Answer> answers;
+    QElapsedTimer clock;
+    clock.start();
+    bool loading = true;
+    int inFlight = 0;
+    int pushes = 0;
+    // Four lanes per process, each with one request in flight: status, a push, a sign-in, a status.
+    std::function<void(int)> send = [&](int lane) {
+        const int at = lane % 2;
+        const QString operation = QStringList{QStringLiteral("status"), QStringLiteral("push"), QStringLiteral("login"),
+                                              QStringLiteral("status")}[lane / 2];
+        QNetworkReply* reply = nullptr;
+        if (operation == QLatin1String("push")) {
+            const QString device = QStringLiteral("last-%1").arg(at);
+            Json body = SyncFixture::envelope(device, Json());
+            const QString id = QStringLiteral("klasse-%1").arg(++pushes);
+            const Json record = recordOf(QStringLiteral("school_classes"), id);
+            body["mutations"].push_back(upsert("m-" + id.toStdString(), QStringLiteral("school_classes"), record,
+                                               stamped(record, hlc(1, device, pushes % 10000))));
+            reply = post(manager, host(at), tokens[at], body);
+        } else if (operation == QLatin1String("login")) {
+            QNetworkRequest request(host(at).url(QStringLiteral("/auth/login")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/x-www-form-urlencoded"));
+            reply =
+                manager.post(request, "username=" + QUrl::toPercentEncoding(kEmail) + "&password="
+                                          + QUrl::toPercentEncoding(kAuthKey) + "&client_id=anmelder&device_label=x");
+        } else {
+            QNetworkRequest request(host(at).url(QStringLiteral("/auth/status")));
+            request.setRawHeader("Authorization", "Bearer " + tokens[at].toUtf8());
+            reply = manager.get(request);
+        }
+        ++inFlight;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, lane, at, operation] {
+            reply->deleteLater();
+            --inFlight;
+            answers.push_back(Answer{clock.elapsed(), at, operation,
+                                     reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                     reply->rawHeader("Retry-After"), reply->readAll()});
+            if (loading) {
+                send(lane);
+            }
+        });
+    };
+    for (int lane = 0; lane < 8; ++lane) {
+        send(lane);
+    }
+    sorvantik::test::waitUntil([] { return false; }, 300);
+
+    QProcess restarting;
+    restarting.start(restart);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return restarting.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(restarting.exitCode(), 0) << "pg_ctl restart failed";
+    const qint64 restartedMs = clock.elapsed();
+
+    // Serving again: a status and a push answered 200 by each process after the restart.
+    const auto servedAgain = [&](int at) -> std::optional<qint64> {
+        qint64 status = -1;
+        qint64 push = -1;
+        for (const Answer& answer : answers) {
+            if (answer.host == at && answer.atMs >= restartedMs && answer.status == 200) {
+                (answer.operation == QLatin1String("push") ? push : status) = answer.atMs;
+            }
+        }
+        return status >= 0 && push >= 0 ? std::optional<qint64>(std::max(status, push) - restartedMs) : std::nullopt;
+    };
+    const bool served = sorvantik::test::waitUntil([&] { return servedAgain(0) && servedAgain(1); }, 15000);
+    loading = false;
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return inFlight == 0; }, 20000)) << "requests left pending";
+    ASSERT_TRUE(served) << "a process did not serve again within 15 s of the database's restart";
+    EXPECT_LT(*servedAgain(0), 5000);
+    EXPECT_LT(*servedAgain(1), 5000);
+
+    int unavailable = 0;
+    for (const Answer& answer : answers) {
+        const std::string where = answer.operation.toStdString() + " at process " + std::to_string(answer.host)
+                                  + " after " + std::to_string(answer.atMs) + " ms";
+        ASSERT_NE(answer.status, 0) << where << ": no answer";
+        if (answer.status == 503) {
+            ++unavailable;
+            EXPECT_FALSE(answer.retryAfter.isEmpty()) << where;
+            EXPECT_EQ(Json::parse(answer.body.toStdString(), nullptr, false).value("detail", std::string()),
+                      "database_unavailable")
+                << where;
+        } else {
+            EXPECT_EQ(answer.status, 200) << where << ": " << answer.body.toStdString();
+        }
+    }
+    EXPECT_GT(answers.size(), 50u);
+    std::cout << answers.size() << " requests, " << unavailable << " answered 503 while the database was away; served "
+              << "again after " << *servedAgain(0) << " and " << *servedAgain(1) << " ms\n";
+
+    // The first process listens again: a push through the second reaches the device at the first.
+    sorvantik::test::waitUntil([] { return false; }, 2500);
+    EXPECT_FALSE(channel.closed);
+    const qsizetype heardBefore = channel.frames.size();
+    const QString pusher = signInAt(*m_second, QStringLiteral("schieber"));
+    Json body = SyncFixture::envelope(QStringLiteral("schieber"), Json());
+    const Json record = recordOf(QStringLiteral("school_classes"), QStringLiteral("nach-dem-neustart"));
+    body["mutations"].push_back(upsert("m-nach", QStringLiteral("school_classes"), record,
+                                       stamped(record, hlc(2, QStringLiteral("schieber")))));
+    ASSERT_EQ(sorvantik::test::httpRequest("POST", m_second->url(QStringLiteral("/sync/")),
+                                           QByteArray::fromStdString(body.dump()),
+                                           {{"Authorization", "Bearer " + pusher.toUtf8()}})
+                  .status,
+              200);
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] { return channel.frames.size() > heardBefore; }, 3000))
+        << "the first process no longer hears the second's signals";
+
+    EXPECT_EQ(m_first->stop(), 0) << m_first->errors().toStdString();
+    EXPECT_EQ(m_second->stop(), 0) << m_second->errors().toStdString();
 }
 
 TEST_F(SeveralProcessesTest, AWebLoginSubmittedAtOneProcessReachesTheReceiverWaitingAtTheOther)

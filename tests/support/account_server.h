@@ -156,6 +156,25 @@ public:
         m_process.waitForFinished(5000);
     }
 
+    // Asks the program to end (SIGTERM) and gives its exit code; none when it crashed or did not end.
+    std::optional<int> stop()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            return std::nullopt;
+        }
+        return m_process.exitStatus() == QProcess::NormalExit ? std::optional<int>(m_process.exitCode()) : std::nullopt;
+    }
+
+    // What the program wrote to stderr so far.
+    QString errors()
+    {
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_errors;
+    }
+
     QString dataDir() const { return m_dir.path(); }
     // The PostgreSQL database of the server ("postgresql://…"); empty for server.sqlite in the data folder.
     QString database() const { return m_databaseArguments.isEmpty() ? QString() : m_databaseArguments.last(); }
@@ -198,6 +217,7 @@ private:
     QTemporaryDir m_dir;
     QStringList m_databaseArguments;
     QProcess m_process;
+    QString m_errors;
     quint16 m_port = 0;
 };
 #endif
