@@ -7,6 +7,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -18,6 +19,7 @@
 #include <QUuid>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -384,6 +386,49 @@ TEST(ServerStoreThreads, DeferredCommitsAreNamedForTheWaitOfTheirAnswer)
     durable.waitForFinished();
     EXPECT_TRUE(durable.result());
     EXPECT_TRUE(store.whenDurable(0).isFinished());
+}
+
+// Under steady load some reader always holds a snapshot, so the write-ahead log never starts over
+// at its beginning. Past its limit a commit cuts it back: it stays near the limit however much is
+// written, where it would otherwise grow with every commit.
+TEST(ServerStoreThreads, TheWriteAheadLogStaysNearItsLimitWhileReadersNeverPause)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("server.sqlite"));
+    constexpr qint64 kLimit = 256 * 1024;
+    ServerStore store(file, kLimit);
+    store.execute(QStringLiteral("CREATE TABLE filler (n INTEGER PRIMARY KEY, v TEXT)"));
+    store.execute(QStringLiteral("INSERT INTO filler (v) VALUES ('a'), ('b'), ('c')"));
+    std::atomic<bool> writing = true;
+    // Two readers, each lingering over its rows: one of them always holds a snapshot.
+    std::vector<std::unique_ptr<QThread>> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back(QThread::create([&] {
+            while (writing) {
+                store.forEach(QStringLiteral("SELECT n FROM filler LIMIT 3"), {},
+                              [](const StoreRow&) { QThread::usleep(300); });
+            }
+        }));
+        readers.back()->start();
+    }
+    qint64 largest = 0;
+    const QString row(2000, u'x');
+    for (int commit = 0; commit < 300; ++commit) {
+        ServerStore::DeferredFlush unwaited;
+        store.transaction([&] {
+            for (int i = 0; i < 10; ++i) {
+                store.execute(QStringLiteral("INSERT INTO filler (v) VALUES (?)"), {row});
+            }
+        });
+        largest = std::max(largest, QFileInfo(file + QStringLiteral("-wal")).size());
+    }
+    writing = false;
+    for (auto& reader : readers) {
+        reader->wait();
+    }
+    // 300 commits of 20 KiB and more: some 6 MiB of log without the cut.
+    EXPECT_LT(largest, kLimit + 128 * 1024);
+    EXPECT_GT(largest, kLimit / 2);
 }
 
 class ConcurrentSync : public SyncFixture
