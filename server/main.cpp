@@ -29,6 +29,7 @@
 #include <limits>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -142,9 +143,11 @@ Command parse(const QCoreApplication& app)
     const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout-ms"),
                                          QStringLiteral("Zeit, nach der eine Verbindung ohne Anfrage schließt"),
                                          QStringLiteral("ms"), QStringLiteral("60000"));
-    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
-                                            QStringLiteral("Gleichzeitige Verbindungen je Listener"),
-                                            QStringLiteral("count"), QStringLiteral("1024"));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Gleichzeitige Verbindungen je Listener, WebSockets eingeschlossen (höchstens so viele, wie das "
+                       "Limit offener Dateien zulässt)"),
+        QStringLiteral("count"), QStringLiteral("1024"));
     const QCommandLineOption sweepInterval(QStringLiteral("sweep-interval-ms"),
                                            QStringLiteral("Abstand, in dem Abgelaufenes gelöscht wird"),
                                            QStringLiteral("ms"), QStringLiteral("600000"));
@@ -201,6 +204,35 @@ Command parse(const QCoreApplication& app)
         }
     }
     return command;
+}
+
+// Every connection holds a file descriptor, and the rest of the process needs some too (the
+// workers' event loops and database connections, the listeners, the database files). The limit of
+// open files is raised as far as the connection cap needs, within the hard limit; where it stays
+// lower, the cap shrinks, so connections beyond it are refused before the process runs out.
+void fitConnectionsToFileLimit(ServerOptions& options)
+{
+    const rlim_t listeners = options.admin ? 2 : 1;
+    const rlim_t reserve = 64 + 8 * rlim_t(options.workers + 2);
+    const rlim_t wanted = rlim_t(options.limits.maxConnections) * listeners + reserve;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) {
+        return;
+    }
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+        limit = raised;
+    }
+    if (limit.rlim_cur >= wanted) {
+        return;
+    }
+    const rlim_t room = limit.rlim_cur > reserve ? (limit.rlim_cur - reserve) / listeners : 0;
+    const int cap = int(std::max<rlim_t>(room, 8));
+    QTextStream(stderr) << "sorvantik-server: höchstens " << cap << " Verbindungen statt "
+                        << options.limits.maxConnections << " (--max-connections): das Limit offener Dateien ist "
+                        << qulonglong(limit.rlim_cur) << " (ulimit -n)" << Qt::endl;
+    options.limits.maxConnections = cap;
 }
 
 QByteArray readHolidayFile(const QString& path)
@@ -354,6 +386,7 @@ int main(int argc, char* argv[])
     }
     command.options.holidays = startHolidays(command.options.dataDir);
     stopOnSignals(app);
+    fitConnectionsToFileLimit(command.options);
     try {
         ServerApp server(command.options);
         // Started from the loop, so its exit() always reaches a running loop.

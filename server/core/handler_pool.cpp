@@ -1,6 +1,7 @@
 #include "server/core/handler_pool.h"
 
 #include <QCoroFuture>
+#include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
@@ -11,6 +12,21 @@ HandlerPool::HandlerPool(int workers, std::function<void()> afterBurst, QObject*
     : QObject(parent)
 {
     m_threads.setMaxThreadCount(std::max(1, workers));
+    // Every worker starts now and stays: a thread's event loop takes file descriptors as it starts,
+    // and GLib ends the process when it finds none, as it would under a flood of connections.
+    m_threads.setExpiryTimeout(-1);
+    // One at a time: each is held until all are there, so none of them takes a second start. The
+    // workers may still be letting go when this returns: they share the semaphores.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto go = std::make_shared<QSemaphore>();
+    for (int i = 0; i < m_threads.maxThreadCount(); ++i) {
+        m_threads.start([started, go] {
+            started->release();
+            go->acquire();
+        });
+        started->acquire();
+    }
+    go->release(m_threads.maxThreadCount());
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(1000);
     if (afterBurst) {

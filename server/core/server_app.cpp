@@ -22,6 +22,22 @@ const QString kSyncSocket = QStringLiteral("/sync/ws");
 
 }  // namespace
 
+ServerApp::InHand::InHand(QHash<QString, int>& counts, const std::optional<QString>& key)
+    : m_counts(counts)
+    , m_key(key)
+{
+    if (m_key) {
+        ++m_counts[*m_key];
+    }
+}
+
+ServerApp::InHand::~InHand()
+{
+    if (m_key && --m_counts[*m_key] <= 0) {
+        m_counts.remove(*m_key);
+    }
+}
+
 ServerApp::ServerApp(ServerOptions options)
     : m_options(options)
     , m_state(options.database.isEmpty()
@@ -30,7 +46,17 @@ ServerApp::ServerApp(ServerOptions options)
               tokenSecret(options.dataDir), options.config)
     , m_listener([this](HttpRequest request,
                         std::shared_ptr<PendingReply> reply) { servePublic(std::move(request), std::move(reply)); },
-                 limits())
+                 limits(),
+                 [this](const HttpRequest& request) -> std::optional<HttpResponse> {
+                     if (request.path != kSyncSocket) {
+                         return std::nullopt;
+                     }
+                     try {
+                         return m_hub.admit(request);
+                     } catch (const std::exception& error) {
+                         return failureAnswer(error);
+                     }
+                 })
 {
     m_public.onUnexpected(failureAnswer);
     m_admin.onUnexpected(failureAnswer);
@@ -154,10 +180,18 @@ FaultSubject ServerApp::subjectOf(const HttpRequest& request, const std::optiona
 
 QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply)
 {
+    // One account's requests in hand are bounded: its queue takes neither the workers' memory nor
+    // the process's connections from the others.
+    const std::optional<QString> key = orderKeyOf(request);
+    if (key && m_inHand.value(*key) >= kMaxRequestsPerAccount) {
+        reply->send(HttpResponse::error(429, QStringLiteral("too_many_requests")).withHeader("Retry-After", "5"));
+        co_return;
+    }
+    const InHand inHand(m_inHand, key);
     // Whatever fails on the way, the request gets an answer.
     std::optional<HttpResponse> failed;
     try {
-        auto serving = serveCaught(std::move(request), reply);
+        auto serving = serveCaught(std::move(request), reply, key);
         co_await serving;
     } catch (const std::exception& error) {
         failed = failureAnswer(error);
@@ -167,7 +201,8 @@ QCoro::Task<void> ServerApp::servePublic(HttpRequest request, std::shared_ptr<Pe
     }
 }
 
-QCoro::Task<void> ServerApp::serveCaught(HttpRequest request, std::shared_ptr<PendingReply> reply)
+QCoro::Task<void> ServerApp::serveCaught(HttpRequest request, std::shared_ptr<PendingReply> reply,
+                                         std::optional<QString> key)
 {
     std::optional<FaultAction> fault;
     std::optional<QString> sessionId;
@@ -194,7 +229,6 @@ QCoro::Task<void> ServerApp::serveCaught(HttpRequest request, std::shared_ptr<Pe
     // The fault stays readable here: the handler below asks for its preparation.
     const std::optional<QString> before = fault && !fault->pre.is_null() ? subject.account : std::optional<QString>();
     const nlohmann::ordered_json pre = fault ? fault->pre : nlohmann::ordered_json();
-    const std::optional<QString> key = orderKeyOf(request);
     const bool quick = request.method == QLatin1String("GET");
     auto serving = m_faults.serve(
         fault, std::move(reply),

@@ -19,6 +19,7 @@
 #include "server/sync/sync_routes.h"
 #include "server/sync/sync_service.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QTimer>
@@ -61,6 +62,9 @@ struct ServerOptions
 class ServerApp : public QObject
 {
 public:
+    // Requests of one account in hand at once (queued or running); more are refused with 429.
+    static constexpr int kMaxRequestsPerAccount = 64;
+
     explicit ServerApp(ServerOptions options);
     // Closes the signal channels with 1001 and the web-login receivers.
     ~ServerApp() override;
@@ -75,7 +79,7 @@ private:
     static QByteArray tokenSecret(const QString& dataDir);
     ListenerLimits limits() const;
     QCoro::Task<void> servePublic(HttpRequest request, std::shared_ptr<PendingReply> reply);
-    QCoro::Task<void> serveCaught(HttpRequest request, std::shared_ptr<PendingReply> reply);
+    QCoro::Task<void> serveCaught(HttpRequest request, std::shared_ptr<PendingReply> reply, std::optional<QString> key);
     QCoro::Task<void> serveAdmin(HttpRequest request, std::shared_ptr<PendingReply> reply);
     FaultSubject subjectOf(const HttpRequest& request, const std::optional<Session>& session) const;
     // The account a bearer token names (its signature checked, nothing else): requests of one
@@ -84,7 +88,22 @@ private:
     QCoro::Task<void> sweep();
     void acceptWebSockets();
 
+    // Counts a request of an account while it is in hand.
+    class InHand
+    {
+    public:
+        InHand(QHash<QString, int>& counts, const std::optional<QString>& key);
+        ~InHand();
+        InHand(const InHand&) = delete;
+        InHand& operator=(const InHand&) = delete;
+
+    private:
+        QHash<QString, int>& m_counts;
+        std::optional<QString> m_key;
+    };
+
     ServerOptions m_options;
+    QHash<QString, int> m_inHand;
     ServerState m_state;
     WebLoginRelay m_relay{m_state.store};
     SignalHub m_hub{m_state};

@@ -107,12 +107,13 @@ std::optional<qint64> lengthOf(const QByteArray& text)
 
 }  // namespace
 
-HttpConnection::HttpConnection(QTcpSocket* socket, const ListenerLimits& limits, Serve serve, Upgrade upgrade,
-                               QObject* parent)
+HttpConnection::HttpConnection(QTcpSocket* socket, const ListenerLimits& limits, Serve serve, Admit admit,
+                               Upgrade upgrade, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_limits(limits)
     , m_serve(std::move(serve))
+    , m_admit(std::move(admit))
     , m_upgrade(std::move(upgrade))
 {
     // Qt stops reading from the kernel once this much waits unread: a head that never ends costs
@@ -258,6 +259,10 @@ bool HttpConnection::readHead()
     m_keepAlive = start[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
 
     if (request.header("upgrade").toLower() == "websocket") {
+        if (const auto refusal = m_admit ? m_admit(request) : std::nullopt) {
+            refuse(*refusal);
+            return false;
+        }
         // The WebSocket server reads the head itself; from here the socket is its own.
         disconnect(m_socket, nullptr, this, nullptr);
         m_gone = true;
@@ -410,6 +415,11 @@ void HttpConnection::abort()
 
 void HttpConnection::fail(int status, const QString& detail)
 {
+    refuse(HttpResponse::error(status, detail));
+}
+
+void HttpConnection::refuse(const HttpResponse& response)
+{
     if (m_phase == Phase::closed) {
         return;
     }
@@ -418,8 +428,8 @@ void HttpConnection::fail(int status, const QString& detail)
         endAfterWrite();
         return;
     }
-    m_socket->write(serialise(HttpResponse::error(status, detail), false));
-    if (status == 408) {
+    m_socket->write(serialise(response, false));
+    if (response.status == 408) {
         endAfterWrite();
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sorvantik::server {
 
@@ -25,9 +26,11 @@ class HttpConnection : public QObject
 
 public:
     using Serve = std::function<void(HttpRequest, std::shared_ptr<PendingReply>)>;
+    // Says whether a WebSocket upgrade may go ahead (none) or is refused with the answer given.
+    using Admit = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
     using Upgrade = std::function<void(QTcpSocket*)>;
 
-    HttpConnection(QTcpSocket* socket, const ListenerLimits& limits, Serve serve, Upgrade upgrade,
+    HttpConnection(QTcpSocket* socket, const ListenerLimits& limits, Serve serve, Admit admit, Upgrade upgrade,
                    QObject* parent = nullptr);
 
     // Writes the answer of the request in hand; the connection then reads the next one or closes.
@@ -55,6 +58,7 @@ private:
     void deliver();
     // Answers with the error; every refusal but a time-out lingers before it closes.
     void fail(int status, const QString& detail);
+    void refuse(const HttpResponse& response);
     void shutWhenWritten();
     void endAfterWrite();
     void gone();
@@ -63,6 +67,7 @@ private:
     QTcpSocket* m_socket;
     const ListenerLimits& m_limits;
     Serve m_serve;
+    Admit m_admit;
     Upgrade m_upgrade;
     Phase m_phase = Phase::head;
     HttpRequest m_request;

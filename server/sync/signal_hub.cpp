@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <chrono>
+
 namespace sorvantik::server {
 
 namespace {
@@ -54,6 +57,41 @@ void SignalHub::refuse(QWebSocket* socket)
     socket->flush();
 }
 
+std::optional<HttpResponse> SignalHub::admit(const HttpRequest& request)
+{
+    const qint64 nowMs = m_state.clock.now().epochMillis();
+    // Upgrades whose handshake never ended.
+    const auto steadyMs = [] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+    m_admitted.removeIf([&](const auto& entry) { return entry.value().sinceMs < steadyMs() - kHandshakeMs; });
+
+    const QString ticket = request.query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
+    // The ticket is used up first, then its session is judged again: a revocation after the
+    // ticket was issued still keeps the channel shut.
+    const auto sessionId = ticket.isEmpty() ? std::nullopt : m_state.tickets.redeem(ticket, nowMs);
+    std::optional<Session> session = sessionId ? m_state.sessions.byId(*sessionId) : std::nullopt;
+    if (session && !m_state.sessions.stillCounting({session->id}, nowMs).contains(session->id)) {
+        session.reset();
+    }
+    if (session) {
+        qsizetype open = std::count_if(m_channels.begin(), m_channels.end(),
+                                       [&](const Channel& channel) { return channel.accountId == session->accountId; });
+        for (const Admitted& admitted : std::as_const(m_admitted)) {
+            open += admitted.session && admitted.session->accountId == session->accountId ? 1 : 0;
+        }
+        if (open >= kMaxChannelsPerAccount) {
+            return HttpResponse::error(429, QStringLiteral("too_many_channels")).withHeader("Retry-After", "30");
+        }
+    }
+    // A bad ticket is let through too: its channel is closed with 1008, which the app answers
+    // with a fresh ticket at once.
+    m_admitted.insert(ticket, Admitted{std::move(session), steadyMs()});
+    return std::nullopt;
+}
+
 void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)
 {
     QWebSocket* socket = owned.release();
@@ -64,25 +102,8 @@ void SignalHub::adopt(std::unique_ptr<QWebSocket> owned)
     });
     const QUrlQuery query(socket->requestUrl());
     const QString clientId = query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded);
-    const QString ticket = query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
-    std::optional<Session> session;
-    try {
-        // The ticket is used up first, then its session is judged again: a revocation after the
-        // ticket was issued still keeps the channel shut.
-        const auto sessionId =
-            ticket.isEmpty() ? std::nullopt : m_state.tickets.redeem(ticket, m_state.clock.now().epochMillis());
-        session = sessionId ? m_state.sessions.byId(*sessionId) : std::nullopt;
-        if (session
-            && !m_state.sessions.stillCounting({session->id}, m_state.clock.now().epochMillis())
-                    .contains(session->id)) {
-            session.reset();
-        }
-    } catch (const std::exception&) {
-        // The database is out of reach: an ordinary failure, the device tries again on its ladder.
-        socket->close(QWebSocketProtocol::CloseCodeBadOperation);
-        socket->flush();
-        return;
-    }
+    const std::optional<Session> session =
+        m_admitted.take(query.queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded)).session;
     if (!session || clientId.isEmpty() || (session->clientId && *session->clientId != clientId)) {
         refuse(socket);
         return;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "server/core/server_state.h"
+#include "server/http/http_request.h"
+#include "server/http/http_response.h"
+
+#include <QHash>
 
 #include <QObject>
 #include <QString>
@@ -24,8 +28,15 @@ public:
     explicit SignalHub(ServerState& state, QObject* parent = nullptr);
     ~SignalHub() override;
 
-    // A socket of /sync/ws?client_id=…&ticket=…; the upgrade cannot be refused, so a bad ticket is
-    // accepted and closed with 1008.
+    // At most this many channels of one account are open (or opening) at once.
+    static constexpr qsizetype kMaxChannelsPerAccount = 32;
+
+    // Decides an upgrade to /sync/ws?client_id=…&ticket=… before it is made: uses up the ticket and
+    // judges its session; an account with kMaxChannelsPerAccount channels is refused (429). Throws
+    // when the database fails.
+    std::optional<HttpResponse> admit(const HttpRequest& request);
+    // The socket of an admitted upgrade; one with a bad ticket is closed with 1008 (the app then
+    // fetches a fresh ticket at once).
     void adopt(std::unique_ptr<QWebSocket> socket);
 
     // Sends the sync frame to the account's channels, all but those of one device when given, here
@@ -71,7 +82,17 @@ private:
     std::vector<Channel*> targets(const nlohmann::ordered_json& target);
     static void refuse(QWebSocket* socket);
 
+    // An upgrade admitted, its handshake not ended yet; by ticket.
+    struct Admitted
+    {
+        std::optional<Session> session;
+        qint64 sinceMs = 0;
+    };
+    // What a handshake may take before its admission lapses.
+    static constexpr qint64 kHandshakeMs = 30'000;
+
     ServerState& m_state;
+    QHash<QString, Admitted> m_admitted;
     std::vector<Channel> m_channels;
     int m_nextId = 1;
     QTimer m_expiry;

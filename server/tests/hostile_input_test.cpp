@@ -1,10 +1,13 @@
 #include "server/http/request_log.h"
 #include "server/http/wire_json.h"
+#include "server/core/server_app.h"
 #include "server/tests/server_fixture.h"
+#include "server/tests/signal_channel.h"
 #include "server/tests/sync_fixture.h"
 
 #include "tests/support/wait_until.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -13,6 +16,8 @@
 #include <QUuid>
 
 #include <limits>
+
+#include <sys/resource.h>
 
 namespace sorvantik::server::test {
 namespace {
@@ -283,6 +288,138 @@ TEST(ListenerLimits, ConnectionsBeyondTheCapGet503AndTheOthersAreServed)
                    .status()
                == 200;
     }));
+}
+
+// Sockets that sent a request at once and what each got back within the wait (empty: nothing).
+std::vector<QByteArray> answersOf(quint16 port, int count, const QByteArray& request, int waitMs = 5000)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+        sockets.back()->write(request);
+    }
+    for (auto& socket : sockets) {
+        socket->waitForBytesWritten(2000);
+    }
+    std::vector<QByteArray> answers(sockets.size());
+    QElapsedTimer clock;
+    clock.start();
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        while (!answers[i].contains("\r\n\r\n") && sockets[i]->state() == QAbstractSocket::ConnectedState
+               && clock.elapsed() < waitMs) {
+            sockets[i]->waitForReadyRead(int(std::max<qint64>(1, waitMs - clock.elapsed())));
+            answers[i] += sockets[i]->readAll();
+        }
+        answers[i] += sockets[i]->readAll();
+    }
+    return answers;
+}
+
+// Signal channels hold connections as HTTP requests do: they count toward the same cap.
+TEST(ListenerLimits, WebSocketsCountTowardTheConnectionCap)
+{
+    AccountServer server({QStringLiteral("--max-connections"), QStringLiteral("3")});
+    server.adminOk(
+        "POST", QStringLiteral("/admin/accounts"),
+        {{"email", kEmail.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}});
+    std::vector<QString> tickets;
+    const QString access = signInAt(server);
+    for (int i = 0; i < 3; ++i) {
+        tickets.push_back(
+            QString::fromStdString(sorvantik::test::httpRequest("POST", server.url(QStringLiteral("/sync/ws-ticket")),
+                                                                {}, {{"Authorization", "Bearer " + access.toUtf8()}})
+                                       .json()["ticket"]));
+    }
+    std::vector<std::unique_ptr<Channel>> channels;
+    for (const QString& ticket : tickets) {
+        channels.push_back(std::make_unique<Channel>());
+        channels.back()->open(server.port(), kDevice, ticket);
+    }
+    ASSERT_TRUE(sorvantik::test::waitUntil(
+        [&] { return server.adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size() == 3; }));
+    const RawAnswer refused = rawExchange(server.port(), "GET /auth/salts?email=a%40b.de HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(refused.status(), 503) << refused.bytes.toStdString();
+    EXPECT_TRUE(refused.bytes.contains("too_many_connections"));
+
+    channels.front()->socket->close();
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] {
+        return rawExchange(server.port(), "GET /auth/salts?email=a%40b.de HTTP/1.1\r\nConnection: close\r\n\r\n")
+                   .status()
+               == 200;
+    }));
+}
+
+// The process runs out of file descriptors (its limit lowered while it runs): connections are
+// answered 503 and closed, none waits unanswered, nothing crashes, and once descriptors are
+// there again it serves as before.
+TEST(ListenerLimits, RunningOutOfFileDescriptorsRefusesConnectionsAndTheServerLives)
+{
+    AccountServer server;
+    const pid_t pid = pid_t(server.pid());
+    const QByteArray request = "GET /nirgends HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(rawExchange(server.port(), request).status(), 404);
+    rlimit before{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &before), 0);
+    const auto open = QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot).size();
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(open) + 2;
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+
+    int refused = 0;
+    for (const QByteArray& answer : answersOf(server.port(), 20, request)) {
+        ASSERT_FALSE(answer.isEmpty()) << "a connection got no answer";
+        const int status = answer.mid(9, 3).toInt();
+        EXPECT_TRUE(status == 404 || status == 503) << answer.toStdString();
+        if (status == 503) {
+            ++refused;
+            EXPECT_TRUE(answer.contains("too_many_connections")) << answer.toStdString();
+        }
+    }
+    EXPECT_GT(refused, 0);
+
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &before, nullptr), 0);
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] { return rawExchange(server.port(), request).status() == 404; }));
+    EXPECT_EQ(server.stop(), 0);
+}
+
+// One account's requests in hand are capped: held ones fill its share, the next gets 429 at once,
+// another account is served meanwhile, and the held ones are answered when let go.
+TEST(ListenerLimits, AnAccountsRequestsInHandAreCapped)
+{
+    AccountServer server;
+    const QString account = QString::fromStdString(server.adminOk(
+        "POST", QStringLiteral("/admin/accounts"),
+        {{"email", kEmail.toStdString()}, {"salt", kSalt.toStdString()}, {"auth_key", kAuthKey.toStdString()}})["id"]);
+    const QString access = signInAt(server);
+    server.fault({{"path", "/auth/status"}, {"account", account.toStdString()}, {"times", -1}}, {{"hang", true}});
+    const QByteArray status =
+        "GET /auth/status HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + access.toUtf8() + "\r\n\r\n";
+
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < ServerApp::kMaxRequestsPerAccount; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+        held.back()->write(status);
+        held.back()->flush();
+    }
+    EXPECT_TRUE(sorvantik::test::waitUntil([&] {
+        const RawAnswer next = rawExchange(server.port(), status, 2000);
+        return next.status() == 429 && next.bytes.contains("too_many_requests") && next.bytes.contains("Retry-After");
+    }));
+    EXPECT_EQ(
+        rawExchange(server.port(), "GET /auth/salts?email=a%40b.de HTTP/1.1\r\nConnection: close\r\n\r\n").status(),
+        200);
+
+    server.adminOk("POST", QStringLiteral("/admin/faults/release"));
+    for (auto& socket : held) {
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && socket->waitForReadyRead(5000)) {
+            answer += socket->readAll();
+        }
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+    }
 }
 
 int exitWith(const QStringList& arguments, QString& stderrText)

@@ -1,9 +1,11 @@
+#include "server/sync/signal_hub.h"
 #include "server/tests/signal_channel.h"
 #include "server/tests/sync_fixture.h"
 
 #include "tests/support/wait_until.h"
 
 #include <QRegularExpression>
+#include <QTcpSocket>
 
 #include <functional>
 #include <utility>
@@ -242,6 +244,54 @@ TEST_F(SyncSignalTest, TheServerClosesItsChannelsWith1001WhenItStops)
     process.reset();
     ASSERT_TRUE(sorvantik::test::waitUntil([&] { return channel.closed; }));
     EXPECT_EQ(channel.closeCode(), 1001);
+}
+
+// One account holds at most kMaxChannelsPerAccount channels: the next upgrade is refused with 429
+// before it becomes a WebSocket, other accounts are not held back, and a channel that ends makes
+// room again.
+TEST_F(SyncSignalTest, AnAccountsChannelsAreCappedAndTheNextUpgradeIsRefusedWith429)
+{
+    std::vector<std::unique_ptr<Channel>> open;
+    for (qsizetype i = 0; i < SignalHub::kMaxChannelsPerAccount; ++i) {
+        open.push_back(std::make_unique<Channel>());
+        open.back()->open(server().port(), kDevice, ticketFor(kDevice));
+    }
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] {
+        return server().adminOk("GET", QStringLiteral("/admin/ws"))["connections"].size()
+               == std::size_t(SignalHub::kMaxChannelsPerAccount);
+    }));
+    const auto upgrade = [&](const QString& device, const QString& ticket) {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), server().port());
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write("GET /sync/ws?client_id=" + device.toUtf8() + "&ticket=" + ticket.toUtf8()
+                     + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(5000)) {
+            answer += socket.readAll();
+        }
+        return answer;
+    };
+    const QByteArray refused = upgrade(kDevice, ticketFor(kDevice));
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 429")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("Retry-After:")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("too_many_channels")) << refused.toStdString();
+
+    addAccount(QStringLiteral("kollegin@schule.de"));
+    const QByteArray form = "username=kollegin%40schule.de&password=" + QUrl::toPercentEncoding(kAuthKey)
+                            + "&client_id=geraet-3&device_label=Linux";
+    const QString colleague =
+        QString::fromStdString(sorvantik::test::httpRequest("POST", server().url(QStringLiteral("/auth/login")), form,
+                                                            {{"Content-Type", "application/x-www-form-urlencoded"}})
+                                   .json()["access_token"]);
+    const HttpResult colleagueTicket = call("POST", QStringLiteral("/sync/ws-ticket"), colleague);
+    EXPECT_TRUE(upgrade(QStringLiteral("geraet-3"), QString::fromStdString(colleagueTicket.json()["ticket"]))
+                    .startsWith("HTTP/1.1 101"));
+
+    open.front()->socket->close();
+    EXPECT_TRUE(sorvantik::test::waitUntil(
+        [&] { return upgrade(kDevice, ticketFor(kDevice)).startsWith("HTTP/1.1 101"); }, 10000));
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ public:
     }
 
     QString dataDir() const { return m_dir.path(); }
+    qint64 pid() const { return m_process.processId(); }
     // The PostgreSQL database of the server ("postgresql://…"); empty for server.sqlite in the data folder.
     QString database() const { return m_databaseArguments.isEmpty() ? QString() : m_databaseArguments.last(); }
     quint16 port() const { return m_port; }
