@@ -6,6 +6,7 @@
 #include "server/core/failure_answer.h"
 #include "server/core/private_file.h"
 #include "server/store/expiry_sweep.h"
+#include "server/store/store_faults.h"
 #include "server/sync/sync_settings.h"
 
 #include <QCoroFuture>
@@ -145,6 +146,9 @@ QCoro::Task<void> ServerApp::sweep()
         auto sweeping =
             m_handlers.run(std::nullopt, [this, nowMs, windowMs] { sweepExpired(m_state.store, nowMs, windowMs); });
         co_await sweeping;
+    } catch (const StoreUnavailable&) {
+        // Tried again at the next round; the store told of the outage or the full disk.
+    } catch (const StoreFull&) {
     } catch (const std::exception& error) {
         // A busy or failing database is tried again at the next round.
         QTextStream(stderr) << "sorvantik-server: Aufräumen fehlgeschlagen: " << error.what() << Qt::endl;
