@@ -568,6 +568,9 @@ void ServerStore::connectListening()
         noteUnreachable(why);
         throw StoreUnavailable(why);
     }
+    // Its end is logged here once; libpq would print the server's farewell as well.
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     // This connection runs LISTEN and nothing after it.
     for (const Subscription& subscription : m_subscriptions) {
         const QByteArray channel = subscription.channel.toUtf8();
