@@ -353,16 +353,21 @@ std::unique_ptr<ServerStore::Connection> ServerStore::openConnection(int cacheKi
         throw StoreUnavailable(why);
     }
     if (m_postgres) {
-        noteReached(connection->recoveries);
         // The schema's "already exists, skipping" at every start is no news for the operator. A prepared
         // statement is planned for its values each time: a generic plan made while a table was small
         // (a new server's) stays a scan of the whole table as the table grows.
-        if (!QSqlQuery(connection->db).exec(QStringLiteral("SET client_min_messages TO warning"))
-            || !QSqlQuery(connection->db).exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"))) {
-            const QSqlError error = connection->db.lastError();
+        QSqlQuery setting(connection->db);
+        if (!setting.exec(QStringLiteral("SET client_min_messages TO warning"))
+            || !setting.exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"))) {
+            // The database went away just after the connection opened (shutting down).
+            const QString why = QStringLiteral("Server-Datenbank nicht erreichbar: ") + setting.lastError().text();
+            setting = QSqlQuery();
             closeConnection(std::move(connection));
-            fail(error);
+            noteUnreachable(why);
+            throw StoreUnavailable(why);
         }
+        setting = QSqlQuery();
+        noteReached(connection->recoveries);
         return connection;
     }
     if (!QSqlQuery(connection->db).exec(QStringLiteral("PRAGMA cache_size=-%1").arg(cacheKiB))) {

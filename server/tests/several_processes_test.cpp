@@ -360,7 +360,8 @@ TEST_F(SeveralProcessesTest, ADatabaseRestartUnderLoadLeavesNoRequestUnansweredA
                       "database_unavailable")
                 << where;
         } else {
-            EXPECT_EQ(answer.status, 200) << where << ": " << answer.body.toStdString();
+            EXPECT_EQ(answer.status, 200) << where << ": " << answer.body.toStdString() << "\n"
+                                          << host(answer.host).errors().toStdString();
         }
     }
     EXPECT_GT(answers.size(), 50u);
