@@ -46,28 +46,37 @@ inline bool stepRows(sqlite3_stmt* statement, const QList<QList<SqlValue>>& rows
 
 // The raw side of the sync benches: its own connection to the database file (foreign keys on) with
 // one upsert prepared, writing rows as a pull does: one transaction, change capture off.
+// A second statement (`alsoSql`) writes rows of its own in the same transaction: the field clocks a
+// pulled page stores beside its rows.
 class RawUpsert
 {
 public:
-    RawUpsert(const QString& file, const QString& sql)
+    RawUpsert(const QString& file, const QString& sql, const QString& alsoSql = {})
     {
         sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(m_db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &m_upsert, nullptr);
+        if (!alsoSql.isEmpty()) {
+            sqlite3_prepare_v2(m_db, alsoSql.toUtf8().constData(), -1, &m_also, nullptr);
+        }
     }
     ~RawUpsert()
     {
         sqlite3_finalize(m_upsert);
+        sqlite3_finalize(m_also);
         sqlite3_close_v2(m_db);
     }
     RawUpsert(const RawUpsert&) = delete;
     RawUpsert& operator=(const RawUpsert&) = delete;
 
     // False when a row was not written or the commit failed.
-    bool writeInOneTransaction(const QList<QList<SqlValue>>& rows)
+    bool writeInOneTransaction(const QList<QList<SqlValue>>& rows, const QList<QList<SqlValue>>& alsoRows = {})
     {
         sqlite3_exec(m_db, "BEGIN; UPDATE sync_context SET is_syncing = 1", nullptr, nullptr, nullptr);
-        const bool written = stepRows(m_upsert, rows);
+        bool written = stepRows(m_upsert, rows);
+        if (m_also) {
+            written = stepRows(m_also, alsoRows) && written;
+        }
         return sqlite3_exec(m_db, "UPDATE sync_context SET is_syncing = 0; COMMIT", nullptr, nullptr, nullptr)
                    == SQLITE_OK
                && written;
@@ -76,6 +85,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
+    sqlite3_stmt* m_also = nullptr;
 };
 
 }  // namespace sorvantik::bench

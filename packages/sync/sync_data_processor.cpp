@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace sorvantik {
 
@@ -92,6 +95,67 @@ std::optional<FieldClockMap> clocksOf(const SyncRecordJson& row)
         clocks[QString::fromStdString(column)] = QString::fromStdString(clock.get<std::string>());
     }
     return clocks;
+}
+
+const std::vector<std::string>& metaMembers()
+{
+    static const std::vector<std::string> members = [] {
+        std::vector<std::string> list;
+        for (const QString& column : metaColumns()) {
+            list.push_back(column.toStdString());
+        }
+        return list;
+    }();
+    return members;
+}
+
+bool isMetaMember(const std::string& name)
+{
+    const auto& members = metaMembers();
+    return std::find(members.begin(), members.end(), name) != members.end();
+}
+
+// The columns a pulled row of the table must name to be stored as it came; none when the store does
+// not say them, or when the merge would keep a local value of one anyway (a meta column besides the
+// key and "updated_at").
+std::optional<std::vector<std::string>> completeRowColumns(const SyncStore& store, const SyncTable& table)
+{
+    const std::optional<QStringList> columns = store.columnsOf(table.name);
+    if (!columns) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const QString& column : *columns) {
+        if (column != table.primaryKey && column != u"updated_at" && metaColumns().contains(column)) {
+            return std::nullopt;
+        }
+        names.push_back(column.toStdString());
+    }
+    return names;
+}
+
+// Whether merging the row (without open fields) over any local row, or storing it where there is
+// none, gives the same row and clocks: it names every column, its "updated_at" is a text, and its
+// field clocks are texts of columns it names that are not meta columns. Such a row needs no local
+// row: the merge over it would take every value and every clock from the row.
+bool mergesAsItCame(const SyncRecordJson& row, const std::vector<std::string>& columns)
+{
+    for (const std::string& column : columns) {
+        if (!row.contains(column)) {
+            return false;
+        }
+    }
+    const auto updatedAt = row.find("updated_at");
+    const auto clocks = row.find("field_clocks");
+    if (updatedAt == row.end() || !updatedAt->is_string() || clocks == row.end() || !clocks->is_object()) {
+        return false;
+    }
+    for (const auto& [column, clock] : clocks->items()) {
+        if (!clock.is_string() || isMetaMember(column) || !row.contains(column)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Tombstone
@@ -335,13 +399,16 @@ QCoro::Task<void> SyncDataProcessor::apply(SyncImportScope& scope, std::shared_p
                          + QStringLiteral(" Zeile(n) ohne ID übersprungen"));
     }
 
+    // The merged rows move out of the page: nothing reads a table's section after this.
     RowsByTable rows;
     for (const SyncTable& table : syncContract()) {
-        const SyncRecordJson* section = sectionOf(p.response, table.name.toStdString());
-        if (!section || section->empty()) {
+        const auto section = p.response.find(table.name.toStdString());
+        if (section == p.response.end() || section->empty()) {
             continue;
         }
-        rows[table.name] = QList<SyncRecordJson>(section->begin(), section->end());
+        rows[table.name] =
+            QList<SyncRecordJson>(std::make_move_iterator(section->begin()), std::make_move_iterator(section->end()));
+        section->clear();
     }
     UpsertResult stored;
     if (!rows.empty()) {
@@ -404,22 +471,32 @@ QCoro::Task<void> SyncDataProcessor::mergeWithLocal(SyncImportScope& scope, Page
             }
         }
         const auto openOfTable = page.open.find(table.name);
+        const std::optional<std::vector<std::string>> complete = completeRowColumns(*ports.store, table);
         QList<QString> ids;
+        // Only rows the local row can change are merged with it; the others are stored as they came.
+        QList<QString> toMerge;
         // The local clocks matter only for the open fields, which keep theirs.
         QList<QString> withOpenFields;
         for (const auto& [id, row] : kept) {
             ids.append(id);
+            std::optional<std::optional<ColumnSet>> openEntry;
             if (openOfTable != page.open.end()) {
                 const auto open = openOfTable->second.find(id);
-                if (open != openOfTable->second.end() && open->second && !open->second->empty()) {
-                    withOpenFields.append(id);
+                if (open != openOfTable->second.end()) {
+                    openEntry = open->second;
+                    if (open->second && !open->second->empty()) {
+                        withOpenFields.append(id);
+                    }
                 }
+            }
+            if (openEntry ? openEntry->has_value() : !(complete && mergesAsItCame(row, *complete))) {
+                toMerge.append(id);
             }
         }
         std::map<QString, SyncRecordJson> localRows;
         ClocksById localClocks;
-        if (!ids.isEmpty()) {
-            QList<SyncRecordJson> locals = co_await ports.store->rowsAsJson(&scope, table.name, ids);
+        if (!toMerge.isEmpty()) {
+            QList<SyncRecordJson> locals = co_await ports.store->rowsAsJson(&scope, table.name, toMerge);
             for (SyncRecordJson& local : locals) {
                 if (const auto id = textOf(local, table.primaryKey)) {
                     localRows[*id] = std::move(local);

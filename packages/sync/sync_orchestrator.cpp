@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace sorvantik {
 
@@ -370,23 +371,23 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
     const Instant t0 = now();
     auto preparing =
         m_parts.payloadFactory->preparePayload(m_askedDebts, m_budget, cursor, rebuild != nullptr, watermark);
-    const SyncPayloadResult payload = co_await preparing;
+    SyncPayloadResult payload = co_await preparing;
     if (m_disposed) {
         co_return Stopped{};
     }
     const Instant t1 = now();
-    SyncRequest request{payload.envelope};
+    SyncRequest request{std::exchange(payload.envelope, {})};
     auto pushing = m_parts.gateway->push(std::move(request));
-    const SyncPushOutcome outcome = co_await pushing;
+    SyncPushOutcome outcome = co_await pushing;
     const Instant t2 = now();
     if (m_disposed) {
         co_return Stopped{};
     }
-    const auto* accepted = std::get_if<SyncAccepted>(&outcome);
+    auto* accepted = std::get_if<SyncAccepted>(&outcome);
     if (!accepted) {
         co_return ended(outcome, watermark);
     }
-    const SyncResponse& response = accepted->response;
+    SyncResponse& response = accepted->response;
     const SyncEnvelopeVersion version = response.remoteVersion();
     AppLogger::debug(QStringLiteral("Server-Envelope-Version: ") + version.toString(), LogArea::sync);
     if (m_parts.callbacks.onEnvelopeVersion) {
@@ -475,14 +476,15 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
     if (rebuild) {
         m_parts.processor->see(response.object, rebuild->sight);
     }
-    auto processing = m_parts.processor->processResponse(response.object, *serverTime);
+    // Read before the page goes to the processor, which takes it whole.
+    const std::optional<QString> next = response.nextCursor();
+    const std::optional<QString> pageMark = response.watermark();
+    auto processing = m_parts.processor->processResponse(std::move(response.object), *serverTime);
     co_await processing;
     if (m_disposed) {
         co_return Stopped{};
     }
 
-    const std::optional<QString> next = response.nextCursor();
-    const std::optional<QString> pageMark = response.watermark();
     if (!rebuild) {
         const std::optional<QString> newMark = pageMark ? pageMark : watermark;
         if (newMark && newMark != watermark) {

@@ -140,6 +140,7 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
         groups[*found].entries.append(entry);
     }
 
+    RowsRead rows = co_await readRows(due);
     QList<Placed> placed;
     std::map<QString, QList<QString>> unreadable;
     QList<std::pair<const Group*, std::exception_ptr>> unreadableGroups;
@@ -149,7 +150,8 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
         if (const auto found = mirrors.find(group.key); found != mirrors.end()) {
             mirror = found->second;
         }
-        const Wire wire = co_await wireMutation(group.entries, mirror);
+        const Wire wire =
+            co_await wireMutation(group.entries, mirror, takeReadAhead(rows, group.table, group.recordId));
         if (const auto* failed = std::get_if<Unreadable>(&wire)) {
             unreadable[group.entries.last().id] = group.outboxIds();
             unreadableGroups.append({&group, failed->error});
@@ -403,7 +405,55 @@ SyncRecordJson SyncPayloadFactory::envelope(const std::optional<QString>& waterm
     return body;
 }
 
-QCoro::Task<SyncPayloadFactory::Wire> SyncPayloadFactory::wireMutation(QList<OutboxEntry> entries, FieldClockMap mirror)
+QCoro::Task<SyncPayloadFactory::RowsRead> SyncPayloadFactory::readRows(QList<OutboxEntry> entries)
+{
+    std::map<QString, QList<QString>> idsByTable;
+    for (const OutboxEntry& entry : entries) {
+        if (kSyncTableByName().contains(entry.tableName) && m_parts.store->knowsTable(entry.tableName)) {
+            idsByTable[entry.tableName].append(entry.recordId);
+        }
+    }
+    RowsRead read;
+    for (auto& [table, ids] : idsByTable) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const std::string key = utf8(kSyncTableByName().find(table)->primaryKey);
+        QList<SyncRecordJson> fetched;
+        try {
+            fetched = co_await m_parts.store->rowsAsJson(nullptr, table, ids);
+        } catch (...) {
+            // Read row by row instead: only a row that cannot be read is refused.
+            continue;
+        }
+        std::map<QString, SyncRecordJson>& byId = read[table];
+        for (SyncRecordJson& row : fetched) {
+            const auto id = row.find(key);
+            if (id != row.end() && id->is_string()) {
+                const QString recordId = QString::fromStdString(id->get<std::string>());
+                byId[recordId] = std::move(row);
+            }
+        }
+    }
+    co_return read;
+}
+
+std::optional<std::optional<SyncRecordJson>> SyncPayloadFactory::takeReadAhead(RowsRead& rows, const QString& table,
+                                                                               const QString& recordId)
+{
+    const auto ofTable = rows.find(table);
+    if (ofTable == rows.end()) {
+        return std::nullopt;
+    }
+    const auto row = ofTable->second.find(recordId);
+    if (row == ofTable->second.end()) {
+        return std::optional<SyncRecordJson>();
+    }
+    return std::optional<SyncRecordJson>(std::move(row->second));
+}
+
+QCoro::Task<SyncPayloadFactory::Wire>
+SyncPayloadFactory::wireMutation(QList<OutboxEntry> entries, FieldClockMap mirror,
+                                 std::optional<std::optional<SyncRecordJson>> read)
 {
     const OutboxEntry last = entries.last();
     SyncRecordJson mutation = SyncRecordJson::object();
@@ -428,7 +478,11 @@ QCoro::Task<SyncPayloadFactory::Wire> SyncPayloadFactory::wireMutation(QList<Out
 
     std::optional<SyncRecordJson> row;
     try {
-        row = co_await m_parts.store->rowAsJson(nullptr, last.tableName, last.recordId);
+        if (read) {
+            row = std::move(*read);
+        } else {
+            row = co_await m_parts.store->rowAsJson(nullptr, last.tableName, last.recordId);
+        }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::warn(QStringLiteral("Push: eine Zeile aus ") + last.tableName

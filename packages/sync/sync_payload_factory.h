@@ -115,7 +115,18 @@ private:
                             const RefetchMap& refetch, bool restoreReplay = false) const;
     SyncRecordJson replayWire(const QString& table, const QString& recordId, const ReplayItem& item,
                               SyncRecordJson row) const;
-    QCoro::Task<Wire> wireMutation(QList<OutboxEntry> entries, FieldClockMap mirror);
+    // Table -> record id -> row, of the records the entries name; a table whose read failed is
+    // missing, and its rows are read one by one.
+    using RowsRead = std::map<QString, std::map<QString, SyncRecordJson>>;
+
+    QCoro::Task<RowsRead> readRows(QList<OutboxEntry> entries);
+    // The row read ahead, moved out (an empty optional inside: the record is gone), or none when its
+    // table was not read ahead.
+    static std::optional<std::optional<SyncRecordJson>> takeReadAhead(RowsRead& rows, const QString& table,
+                                                                      const QString& recordId);
+    // `read`: the row read ahead, if any; otherwise it is read here.
+    QCoro::Task<Wire> wireMutation(QList<OutboxEntry> entries, FieldClockMap mirror,
+                                   std::optional<std::optional<SyncRecordJson>> read);
     // Table NUL record id -> the field clocks held for that record.
     QCoro::Task<std::map<QString, FieldClockMap>> mirrorPerRow(QList<OutboxEntry> entries);
     QCoro::Task<RefetchMap> dueDebts(QSet<RecordRef> asked);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -27,6 +28,13 @@ public:
     virtual ~SyncStore() = default;
 
     virtual bool knowsTable(const QString& table) const = 0;
+    // Every column of the table, where the store names them: a pulled row that carries them all is
+    // stored without reading the local row first. None: every pulled row is merged with it.
+    virtual std::optional<QStringList> columnsOf(const QString& table) const
+    {
+        Q_UNUSED(table);
+        return std::nullopt;
+    }
     virtual QCoro::Task<std::optional<SyncRecordJson>> rowAsJson(SyncImportScope* scope, QString table, QString id) = 0;
     virtual QCoro::Task<QList<SyncRecordJson>> rowsAsJson(SyncImportScope* scope, QString table,
                                                           QList<QString> ids) = 0;

@@ -111,6 +111,15 @@ bool DbSyncStore::knowsTable(const QString& table) const
     return kSyncTableSpecByName().find(table) != nullptr;
 }
 
+std::optional<QStringList> DbSyncStore::columnsOf(const QString& table) const
+{
+    const auto binding = kSyncTableSpecByName().find(table);
+    if (!binding) {
+        return std::nullopt;
+    }
+    return binding->columnsByName().keys();
+}
+
 QCoro::Task<std::optional<SyncRecordJson>> DbSyncStore::rowAsJson(SyncImportScope* scope, QString table, QString id)
 {
     const std::shared_ptr<AppDatabase> database = m_database;

@@ -15,6 +15,7 @@ public:
     explicit DbSyncStore(std::shared_ptr<AppDatabase> database);
 
     bool knowsTable(const QString& table) const override;
+    std::optional<QStringList> columnsOf(const QString& table) const override;
     QCoro::Task<std::optional<SyncRecordJson>> rowAsJson(SyncImportScope* scope, QString table, QString id) override;
     QCoro::Task<QList<SyncRecordJson>> rowsAsJson(SyncImportScope* scope, QString table, QList<QString> ids) override;
     QCoro::Task<QList<QString>> idsWhere(SyncImportScope* scope, QString table, QString column,

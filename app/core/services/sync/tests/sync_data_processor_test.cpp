@@ -301,6 +301,51 @@ TEST_F(SyncDataProcessorTest, RowsAreMergedOverOpenLocalEditsAndUnstorableRowsBe
     EXPECT_EQ(storedDebts().size(), 2);
 }
 
+TEST_F(SyncDataProcessorTest, APulledRowTakesTheStoredRowsPlaceOnlyInTheColumnsAndClocksItCarries)
+{
+    pullClassTree();
+    const auto studentNow = [&](const char* id) {
+        return texts(QStringLiteral("SELECT encrypted_first_name || '|' || encrypted_last_name || '|' || "
+                                    "COALESCE(seat, '-') FROM students WHERE id = '%1'")
+                         .arg(QString::fromLatin1(id)));
+    };
+    const auto only = [](std::initializer_list<std::pair<const QString, QString>> clocks) {
+        return FieldClockMap(clocks);
+    };
+
+    // Every column named: the row and its clocks replace what was stored, clocks of other fields too.
+    Json s1 = studentRow("s1");
+    s1["encrypted_first_name"] = "enc:f2";
+    s1["seat"] = "enc:seat2";
+    process(Json{{"students", {wire("students", s1, {{"seat", hlc(5)}})}}});
+    EXPECT_EQ(studentNow("s1"), QStringList{"enc:f2|enc:l1|enc:seat2"});
+    EXPECT_EQ(clocksOf("students", "s1"), only({{QStringLiteral("seat"), hlc(5)}}));
+
+    // A column left out keeps its stored value.
+    Json partial = studentRow("s1");
+    partial.erase("seat");
+    partial["encrypted_last_name"] = "enc:l3";
+    process(Json{{"students", {wire("students", partial, {{"encrypted_last_name", hlc(6)}})}}});
+    EXPECT_EQ(studentNow("s1"), QStringList{"enc:f1|enc:l3|enc:seat2"});
+    EXPECT_EQ(clocksOf("students", "s1"), only({{QStringLiteral("encrypted_last_name"), hlc(6)}}));
+
+    // Over a stored row a clock of a meta column is not kept; a row without clocks leaves none.
+    Json s2 = studentRow("s2");
+    s2["seat"] = "enc:seat7";
+    process(Json{{"students", {wire("students", s2, {{"seat", hlc(7)}, {"updated_at", hlc(7)}})}}});
+    EXPECT_EQ(studentNow("s2"), QStringList{"enc:f1|enc:l1|enc:seat7"});
+    EXPECT_EQ(clocksOf("students", "s2"), only({{QStringLiteral("seat"), hlc(7)}}));
+    process(Json{{"students", {wire("students", studentRow("s2"))}}});
+    EXPECT_EQ(studentNow("s2"), QStringList{"enc:f1|enc:l1|enc:s1"});
+    EXPECT_TRUE(clocksOf("students", "s2").empty());
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM sync_field_clocks WHERE record_id = 's2'")), 1);
+
+    // A new row keeps every clock it came with.
+    process(Json{{"students", {wire("students", studentRow("s4"), {{"seat", hlc(8)}, {"updated_at", hlc(8)}})}}});
+    EXPECT_EQ(clocksOf("students", "s4"),
+              only({{QStringLiteral("seat"), hlc(8)}, {QStringLiteral("updated_at"), hlc(8)}}));
+}
+
 TEST_F(SyncDataProcessorTest, AClassTombstoneTakesItsWholeTreeAndDiscardsItsOpenWork)
 {
     test::LogCapture capture;
