@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packages/core/instant.h"
+#include "packages/timetable/timegrid_unit_entity.h"
 #include "packages/webuntis/untis_import_finding.h"
 #include "packages/webuntis/untis_rejection.h"
 
@@ -37,6 +38,9 @@ struct UntisNoTimegrid
 struct UntisFetched
 {
     QList<UntisImportFinding> findings;
+    // The school's time grid as a grid fetch got it (stored only while WebUntis owns the grid); empty
+    // after a week synchronisation.
+    TimegridUnitList timegrid;
 };
 // Failed without a WebUntis refusal code.
 struct UntisFailed

@@ -23,9 +23,9 @@ QCoro::Task<WriteOutcome<>> OwnTimegridCommands::restoreDefault()
     return saveThenMark(m_timegrid, m_settings, makeTimegridUnitList({}), false);
 }
 
-QCoro::Task<WriteOutcome<>> OwnTimegridCommands::giveBackToUntis()
+QCoro::Task<WriteOutcome<>> OwnTimegridCommands::takeFromUntis(TimegridUnitList units)
 {
-    return m_settings->setTimegridOwned(false);
+    return saveThenMark(m_timegrid, m_settings, std::move(units), false);
 }
 
 }  // namespace sorvantik

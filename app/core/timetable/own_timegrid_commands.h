@@ -24,8 +24,9 @@ public:
     QCoro::Task<WriteOutcome<>> saveAsOwn(TimegridUnitList units);
     // Back to the built-in default grid.
     QCoro::Task<WriteOutcome<>> restoreDefault();
-    // The WebUntis import owns the grid again; the stored rows stay until it replaces them.
-    QCoro::Task<WriteOutcome<>> giveBackToUntis();
+    // The school's grid just fetched from WebUntis becomes the stored grid, and the WebUntis import
+    // owns the grid again.
+    QCoro::Task<WriteOutcome<>> takeFromUntis(TimegridUnitList units);
 
 private:
     static QCoro::Task<WriteOutcome<>> saveThenMark(std::shared_ptr<TimegridCommands> timegrid,

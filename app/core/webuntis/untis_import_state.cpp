@@ -35,6 +35,7 @@ QCoro::Task<std::optional<UntisRejection>> rejectionWhenDisrupted(UntisImport st
 }
 
 const QString notPossibleNow = QStringLiteral("Der Abruf ist derzeit nicht möglich.");
+const QString readonlyReason = QStringLiteral("Im Nur-Lese-Modus wird nichts abgerufen.");
 
 UntisTimegridDeclined declined(const QString& reason)
 {
@@ -65,14 +66,9 @@ const FutureProvider<std::optional<UntisRejection>> untisRejectionProvider(
         return rejectionWhenDisrupted(value != nullptr ? *value : UntisImport::none, untis);
     });
 
-QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(std::function<QCoro::Task<WriteOutcome<>>()> giveBackToUntis,
-                                                   std::shared_ptr<IWebUntisSync> sync,
+QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(UntisGridTakeOver takeFromUntis, std::shared_ptr<IWebUntisSync> sync,
                                                    std::shared_ptr<ITimegridQueries> timegrid)
 {
-    const WriteOutcome<> given = co_await giveBackToUntis();
-    if (!isWriteOk(given)) {
-        co_return declined(notPossibleNow);
-    }
     UntisSyncResult result;
     try {
         result = co_await sync->fetchTimegrid();
@@ -89,7 +85,7 @@ QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(std::function<QCoro::Task<Wri
         co_return declined(QStringLiteral("Stundenraster konnte nicht abgerufen werden."));
     }
     if (std::holds_alternative<UntisReadonly>(result)) {
-        co_return declined(QStringLiteral("Im Nur-Lese-Modus wird nichts abgerufen."));
+        co_return declined(readonlyReason);
     }
     if (const auto* rejected = std::get_if<UntisRejected>(&result)) {
         co_return declined(QStringLiteral("WebUntis lehnt den Abruf ab – ") + untisRejectionHint(rejected->rejection)
@@ -104,6 +100,16 @@ QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(std::function<QCoro::Task<Wri
     std::optional<QString> summary;
     if (const auto* fetched = std::get_if<UntisFetched>(&result)) {
         summary = untisFindingsSummary(fetched->findings);
+        // Only a grid in hand goes back to WebUntis: until then the teacher's own times stay hers.
+        if (fetched->timegrid && !fetched->timegrid->empty()) {
+            const WriteOutcome<> taken = co_await takeFromUntis(fetched->timegrid);
+            if (std::holds_alternative<WriteReadonly>(taken)) {
+                co_return declined(readonlyReason);
+            }
+            if (!isWriteOk(taken)) {
+                co_return declined(QStringLiteral("Das Stundenraster aus WebUntis ließ sich nicht speichern."));
+            }
+        }
     }
     const TimegridUnitList units = co_await timegrid->getTimegrid();
     co_return UntisTimegridFetched{units, summary};
@@ -112,8 +118,8 @@ QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(std::function<QCoro::Task<Wri
 QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(Container& session)
 {
     const std::shared_ptr<OwnTimegridCommands> own = session.read(ownTimegridCommandsProvider);
-    std::function<QCoro::Task<WriteOutcome<>>()> giveBack = [own] { return own->giveBackToUntis(); };
-    return fetchUntisTimegrid(std::move(giveBack), session.read(webUntisSyncPortProvider),
+    UntisGridTakeOver take = [own](TimegridUnitList units) { return own->takeFromUntis(std::move(units)); };
+    return fetchUntisTimegrid(std::move(take), session.read(webUntisSyncPortProvider),
                               session.read(timegridQueriesProvider));
 }
 

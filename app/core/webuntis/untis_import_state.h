@@ -54,10 +54,13 @@ struct UntisTimegridDeclined
 };
 using UntisTimegridFetch = std::variant<UntisTimegridFetched, UntisTimegridDeclined>;
 
-// Hands the grid back to WebUntis, fetches it, and reads the stored units. A grid that could not
-// be handed back is not fetched: no WebUntis call is made.
-QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(std::function<QCoro::Task<WriteOutcome<>>()> giveBackToUntis,
-                                                   std::shared_ptr<IWebUntisSync> sync,
+// Stores the fetched grid and hands the grid back to WebUntis (timegrid_owned false), in that order.
+using UntisGridTakeOver = std::function<QCoro::Task<WriteOutcome<>>(TimegridUnitList)>;
+
+// Fetches the school's grid from WebUntis; only a fetched grid is taken over (stored and handed
+// back to WebUntis), so a fetch that fails or is refused leaves the teacher's own grid hers. Then
+// reads the stored units.
+QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(UntisGridTakeOver takeFromUntis, std::shared_ptr<IWebUntisSync> sync,
                                                    std::shared_ptr<ITimegridQueries> timegrid);
 // The same over the session's providers.
 QCoro::Task<UntisTimegridFetch> fetchUntisTimegrid(Container& session);

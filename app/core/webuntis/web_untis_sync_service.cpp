@@ -467,7 +467,7 @@ QCoro::Task<UntisSyncResult> WebUntisSyncService::fetchTimegrid()
             if (!hasTimegrid(metadata)) {
                 co_return UntisNoTimegrid{};
             }
-            co_return UntisFetched{metadata.findings};
+            co_return UntisFetched{metadata.findings, metadata.timegridUnits};
         }(self, handle);
     };
     std::exception_ptr failure;

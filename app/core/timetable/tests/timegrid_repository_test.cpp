@@ -128,7 +128,7 @@ TEST_F(TimegridRepositoryTest, TheOwnGridIsMarkedOnlyAfterItsWrite)
     // A grid write that fails leaves the mark and returns the failure.
     test::waitFor(db->execute(QStringLiteral("CREATE TEMP TRIGGER refuse_grid BEFORE INSERT ON main.timegrid_units "
                                              "BEGIN SELECT RAISE(ABORT, 'injected'); END")));
-    test::waitFor(own.giveBackToUntis());
+    EXPECT_TRUE(std::holds_alternative<WriteOk<>>(test::waitFor(own.takeFromUntis(grid(6)))));
     EXPECT_EQ(owned(), QStringLiteral("0"));
     EXPECT_TRUE(std::holds_alternative<WriteFailure>(test::waitFor(own.saveAsOwn(grid(8)))));
     EXPECT_EQ(owned(), QStringLiteral("0"));

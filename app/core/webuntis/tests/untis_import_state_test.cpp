@@ -190,6 +190,18 @@ QCoro::Task<WriteOutcome<>> given(WriteOutcome<> outcome)
     co_return outcome;
 }
 
+// A take-over that answers `outcome` and keeps the grids it was handed.
+UntisGridTakeOver takingOver(QList<TimegridUnitList>& taken, WriteOutcome<> outcome = WriteOk<>{})
+{
+    return [&taken, outcome](TimegridUnitList units) {
+        taken.append(units);
+        return given(outcome);
+    };
+}
+
+const TimegridUnitList kSchoolGrid = makeTimegridUnitList(
+    {TimegridUnitEntity{1, ClockTime::fromMinutes(480), ClockTime::fromMinutes(525), Instant::utc(2025, 9, 1)}});
+
 TEST(UntisTimegridFetchTest, EveryResultBecomesItsFetchOrItsReason)
 {
     const UntisImportFinding offGrid = UntisOffGridLesson{
@@ -215,8 +227,8 @@ TEST(UntisTimegridFetchTest, EveryResultBecomesItsFetchOrItsReason)
         {"not configured", UntisNotConfigured{}, QStringLiteral("WebUntis ist nicht verbunden."), {}},
         {"fresh", UntisFresh{}, std::nullopt, std::nullopt},
         {"no grid", UntisNoTimegrid{}, QStringLiteral("WebUntis lieferte kein Stundenraster."), {}},
-        {"fetched without findings", UntisFetched{}, std::nullopt, std::nullopt},
-        {"fetched with findings", UntisFetched{{offGrid}}, std::nullopt,
+        {"fetched without findings", UntisFetched{{}, kSchoolGrid}, std::nullopt, std::nullopt},
+        {"fetched with findings", UntisFetched{{offGrid}, kSchoolGrid}, std::nullopt,
          QStringLiteral("1 Eintrag liegt außerhalb deines Stundenrasters (Tageszeile).")},
     };
     for (const Case& c : cases) {
@@ -224,9 +236,12 @@ TEST(UntisTimegridFetchTest, EveryResultBecomesItsFetchOrItsReason)
         auto untis = std::make_shared<ScriptedTimegridFetch>();
         const UntisSyncResult result = c.result;
         untis->result = [result] { return result; };
-        const UntisTimegridFetch fetch =
-            test::waitFor(fetchUntisTimegrid([] { return given(WriteOk<>{}); }, untis, untis));
+        QList<TimegridUnitList> taken;
+        const UntisTimegridFetch fetch = test::waitFor(fetchUntisTimegrid(takingOver(taken), untis, untis));
         EXPECT_EQ(untis->fetches, 1);
+        const auto* fetched = std::get_if<UntisFetched>(&c.result);
+        // Only a grid in hand is taken over.
+        EXPECT_EQ(taken, fetched != nullptr ? QList<TimegridUnitList>{kSchoolGrid} : QList<TimegridUnitList>{});
         if (c.reason) {
             ASSERT_TRUE(std::holds_alternative<UntisTimegridDeclined>(fetch));
             EXPECT_EQ(std::get<UntisTimegridDeclined>(fetch).reason, *c.reason);
@@ -238,20 +253,35 @@ TEST(UntisTimegridFetchTest, EveryResultBecomesItsFetchOrItsReason)
     }
 }
 
-TEST(UntisTimegridFetchTest, AGridThatCannotBeHandedBackIsNotFetchedAndAFetchThatThrowsIsDeclined)
+TEST(UntisTimegridFetchTest, AFetchedGridThatCannotBeTakenOverIsDeclinedAndAFetchThatThrowsHandsNothingOver)
 {
-    for (const WriteOutcome<>& refused : {WriteOutcome<>(WriteBusy{}), WriteOutcome<>(WriteReadonly{}),
-                                          WriteOutcome<>(WriteFailure{std::make_exception_ptr(StateError("x")), {}})}) {
+    struct Case
+    {
+        const char* name;
+        WriteOutcome<> outcome;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"busy", WriteBusy{}, QStringLiteral("Das Stundenraster aus WebUntis ließ sich nicht speichern.")},
+        {"read-only", WriteReadonly{}, QStringLiteral("Im Nur-Lese-Modus wird nichts abgerufen.")},
+        {"failed", WriteFailure{std::make_exception_ptr(StateError("x")), {}},
+         QStringLiteral("Das Stundenraster aus WebUntis ließ sich nicht speichern.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto untis = std::make_shared<ScriptedTimegridFetch>();
-        const UntisTimegridFetch fetch =
-            test::waitFor(fetchUntisTimegrid([refused] { return given(refused); }, untis, untis));
-        EXPECT_EQ(untis->fetches, 0);
-        EXPECT_EQ(reasonOf(fetch), QStringLiteral("Der Abruf ist derzeit nicht möglich."));
+        untis->result = [] { return UntisSyncResult(UntisFetched{{}, kSchoolGrid}); };
+        QList<TimegridUnitList> taken;
+        const UntisTimegridFetch fetch = test::waitFor(fetchUntisTimegrid(takingOver(taken, c.outcome), untis, untis));
+        EXPECT_EQ(taken.size(), 1);
+        EXPECT_EQ(reasonOf(fetch), c.reason);
     }
     auto untis = std::make_shared<ScriptedTimegridFetch>();
     untis->result = []() -> UntisSyncResult { throw StateError(QStringLiteral("kein Start")); };
-    const UntisTimegridFetch fetch = test::waitFor(fetchUntisTimegrid([] { return given(WriteOk<>{}); }, untis, untis));
+    QList<TimegridUnitList> taken;
+    const UntisTimegridFetch fetch = test::waitFor(fetchUntisTimegrid(takingOver(taken), untis, untis));
     EXPECT_EQ(reasonOf(fetch), QStringLiteral("Der Abruf ist derzeit nicht möglich."));
+    EXPECT_TRUE(taken.isEmpty());
 }
 
 // The credentials actions over the real service and keychain: the state is derived anew after

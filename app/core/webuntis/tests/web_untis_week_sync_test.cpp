@@ -13,7 +13,7 @@ namespace {
 using test::WebUntisClientTest;
 using Json = nlohmann::ordered_json;
 
-CalendarDay day(int y, int m, int d)
+CalendarDay untisDay(int y, int m, int d)
 {
     return CalendarDay::of(y, m, d);
 }
@@ -117,11 +117,11 @@ TEST_F(WebUntisWeekSyncTest, RefusalsAndOtherFailuresEndAsTheirResultAndOnlyMend
     // stored refusal.
     test::waitFor(state->setRejection(UntisRejection::ofCode(-8509), clock->now()));
     standIn().reset();
-    const UntisSyncResult skipped = sync(false, day(2025, 9, 17));
+    const UntisSyncResult skipped = sync(false, untisDay(2025, 9, 17));
     ASSERT_TRUE(std::holds_alternative<UntisFresh>(skipped));
     EXPECT_EQ(std::get<UntisFresh>(skipped).syncedAt, std::nullopt);
     EXPECT_TRUE(standIn().requests().empty());
-    EXPECT_TRUE(std::holds_alternative<UntisFetched>(sync(true, day(2025, 9, 17))));
+    EXPECT_TRUE(std::holds_alternative<UntisFetched>(sync(true, untisDay(2025, 9, 17))));
     EXPECT_FALSE(storedRejection());
     EXPECT_EQ(markedWeeks().size(), 5);
 }
@@ -182,14 +182,14 @@ TEST_F(WebUntisWeekSyncTest, OverlappingCallsSkipClaimedWeeksAndASessionEndedDur
     standIn().fault(QStringLiteral("getTimetable"), {{"delay_ms", 200}}, 1, 2);
     auto current = service->syncTeacherTimetable(true, std::nullopt);
     ASSERT_TRUE(test::waitUntil([this] { return pause->depth == 1; }));
-    auto later = service->syncTeacherTimetable(true, day(2025, 11, 5));
+    auto later = service->syncTeacherTimetable(true, untisDay(2025, 11, 5));
     EXPECT_TRUE(std::holds_alternative<UntisFetched>(test::waitFor(std::move(later))));
     EXPECT_TRUE(std::holds_alternative<UntisFetched>(test::waitFor(std::move(current))));
     EXPECT_EQ(pause->maxDepth, 2);
     EXPECT_EQ(pause->depth, 0);
 
     // The session ends while WebUntis answers: nothing of the window is stored.
-    test::waitFor(lessons->clearLessonsInRange(DaySpan(day(2000, 1, 1), day(2100, 1, 1))));
+    test::waitFor(lessons->clearLessonsInRange(DaySpan(untisDay(2000, 1, 1), untisDay(2100, 1, 1))));
     test::waitFor(state->clearAll());
     standIn().fault(QStringLiteral("getTimetable"), {{"delay_ms", 300}});
     QTimer::singleShot(100, [this] { life->end(); });
@@ -262,7 +262,7 @@ TEST_F(WebUntisWeekSyncTest, TheTimegridAndTheSchoolYearDatesAreFetchedWithoutPa
 
     const auto dates = test::waitFor(service->fetchSchoolYearDates(2025));
     ASSERT_TRUE(dates);
-    EXPECT_EQ(dates->span, DaySpan(day(2025, 8, 1), day(2026, 7, 31)));
+    EXPECT_EQ(dates->span, DaySpan(untisDay(2025, 8, 1), untisDay(2026, 7, 31)));
     EXPECT_EQ(dates->schoolyearId, 11);
     EXPECT_FALSE(test::waitFor(service->fetchSchoolYearDates(2031)));
     standIn().fault(QStringLiteral("getSchoolyears"), rpcError(-8509));
@@ -278,11 +278,11 @@ TEST_F(WebUntisWeekSyncTest, AWeekBetweenTwoSchoolYearsCompletesWithoutLessonsAn
     storeCredentials();
     // 2026/27 begins at the stand-in on 7 September; the week of 10 August lies in the gap.
     clock->set(Instant::utc(2026, 8, 12));
-    EXPECT_TRUE(std::holds_alternative<UntisFetched>(sync(false, day(2026, 8, 19))));
+    EXPECT_TRUE(std::holds_alternative<UntisFetched>(sync(false, untisDay(2026, 8, 19))));
     EXPECT_EQ(markedWeeks(), QStringList{"2026-08-17"});
     EXPECT_EQ(lessonRows(), 0);
     standIn().reset();
-    EXPECT_TRUE(std::holds_alternative<UntisFresh>(sync(false, day(2026, 8, 19))));
+    EXPECT_TRUE(std::holds_alternative<UntisFresh>(sync(false, untisDay(2026, 8, 19))));
     EXPECT_TRUE(standIn().requests().empty());
 }
 
