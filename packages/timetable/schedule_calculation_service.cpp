@@ -104,6 +104,24 @@ LessonSpanOptions ScheduleCalculationService::spanOptions(int day, const QList<S
     return result;
 }
 
+LessonSpanOptions ScheduleCalculationService::spanOptions(int day, const QList<ScheduleEntity>& others,
+                                                          const QList<ImportedLessonPlace>& imported, int intervalWeeks,
+                                                          int startPeriod, const DaySlots& daySlots,
+                                                          const DaySpan& validity) const
+{
+    QList<ScheduleEntity> occupied = others;
+    for (const ImportedLessonPlace& place : imported) {
+        // An imported lesson occupies its periods on its one day, as a single lesson would.
+        ScheduleEntity lesson;
+        lesson.dayOfWeek = place.date.weekday();
+        lesson.period = place.period;
+        lesson.duration = place.periodCount;
+        lesson.validity = DaySpan(place.date, place.date);
+        occupied.append(lesson);
+    }
+    return spanOptions(day, occupied, intervalWeeks, startPeriod, daySlots, validity);
+}
+
 bool ScheduleCalculationService::isValidLessonDay(CalendarDay day, const QString& classId, const YearHolidays& holidays,
                                                   const QList<ScheduleEntity>& schedules) const
 {

@@ -2,6 +2,7 @@
 
 #include "packages/core/day_span.h"
 #include "packages/timetable/day_slots.h"
+#include "packages/timetable/i_imported_lesson_places.h"
 #include "packages/timetable/lesson_span_options.h"
 #include "packages/timetable/schedule_entity.h"
 #include "packages/timetable/year_holidays.h"
@@ -30,6 +31,11 @@ public:
     // The durations a lesson from startPeriod may have: every allowed one, then the first blocked
     // one. A period without a slot ends the day.
     LessonSpanOptions spanOptions(int day, const QList<ScheduleEntity>& others, int intervalWeeks, int startPeriod,
+                                  const DaySlots& daySlots, const DaySpan& validity) const;
+    // The same beside the class's imported lessons: a series whose periods run into one of them on a
+    // day they share would be hidden there behind it, so such a length collides as well.
+    LessonSpanOptions spanOptions(int day, const QList<ScheduleEntity>& others,
+                                  const QList<ImportedLessonPlace>& imported, int intervalWeeks, int startPeriod,
                                   const DaySlots& daySlots, const DaySpan& validity) const;
 
     // A teaching day of the year, no weekend, no holiday, and, once the class has lessons, a day on

@@ -24,6 +24,8 @@ public:
     virtual QCoro::Task<QList<UntisLessonEntity>> getLessonsInRange(DaySpan span) = 0;
     // The span cut to the school year; lessons linked only to classes of another year are left out.
     virtual Stream<QList<UntisLessonEntity>> watchLessonsInRange(DaySpan span, SchoolYearScope scope) = 0;
+    // The lessons linked to the class dated within span, cancelled ones included, by date.
+    virtual Stream<QList<UntisLessonEntity>> watchLessonsOfClass(QString classId, DaySpan span) = 0;
     // The days, ascending, on which the class has a lesson that is not cancelled.
     virtual Stream<QList<CalendarDay>> watchDistinctLessonDatesForClass(QString classId, DaySpan span) = 0;
     // Regular lessons with both WebUntis ids and both names, not de-duplicated.

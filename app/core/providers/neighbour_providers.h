@@ -11,6 +11,7 @@
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
 #include "packages/school_year/i_semester_shift_preview.h"
+#include "packages/timetable/i_imported_lesson_places.h"
 #include "packages/timetable/i_lesson_day_queries.h"
 #include "packages/timetable/i_timegrid_repository.h"
 #include "packages/webuntis/i_web_untis_sync.h"
@@ -41,6 +42,9 @@ extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 extern const Provider<std::optional<quint32>> syncedThemeColorProvider;
 // The session's WebUntis service (defined by app/core/webuntis).
 extern const Provider<std::shared_ptr<IWebUntisSync>> webUntisSyncPortProvider;
+// Where the imported lessons of a class lie (defined by app/core/webuntis): the timetable's lengths
+// leave their periods free.
+extern const Provider<std::shared_ptr<IImportedLessonPlaces>> importedLessonPlacesProvider;
 // The stored time grid (defined by app/core/timetable).
 extern const Provider<std::shared_ptr<ITimegridRepository>> timegridRepositoryProvider;
 // Keeps the holidays of the relevant school years downloaded while it is listened to.

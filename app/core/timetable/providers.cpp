@@ -50,6 +50,24 @@ auto slotKey(const DaySlots& slots)
     return lessons;
 }
 
+// The imported lessons of a class within a validity, placed in a weekday's slots; keyed by the span
+// query's class, validity and slots alone, so that the places of one dialog are watched once.
+const Family<StreamProvider<QList<ImportedLessonPlace>>, LessonSpanOptionsKey> importedPlacesProvider(
+    QStringLiteral("_importedPlacesProvider"),
+    [](Ref& ref, const LessonSpanOptionsKey& key) {
+        return ref.watch(importedLessonPlacesProvider)->watchPlacesOfClass(key.classId, key.validity, key.slots);
+    },
+    Lifetime::autoDispose);
+
+LessonSpanOptionsKey placesKeyOf(const LessonSpanOptionsKey& key)
+{
+    LessonSpanOptionsKey places;
+    places.classId = key.classId;
+    places.slots = key.slots;
+    places.validity = key.validity;
+    return places;
+}
+
 AsyncValue<LessonSpanOptions> spanOptions(Ref& ref, const LessonSpanOptionsKey& key)
 {
     const AsyncValue<QList<ScheduleEntity>> schedules = ref.watch(schedulesForClassProvider(key.classId));
@@ -59,6 +77,17 @@ AsyncValue<LessonSpanOptions> spanOptions(Ref& ref, const LessonSpanOptionsKey& 
     if (schedules.isLoading() || !schedules.hasValue()) {
         return AsyncValue<LessonSpanOptions>::loading();
     }
+    QList<ImportedLessonPlace> imported;
+    if (!key.singleLesson) {
+        const AsyncValue<QList<ImportedLessonPlace>> places = ref.watch(importedPlacesProvider(placesKeyOf(key)));
+        if (places.hasError()) {
+            return AsyncValue<LessonSpanOptions>::error(places.error(), places.stackTrace());
+        }
+        if (places.isLoading() || !places.hasValue()) {
+            return AsyncValue<LessonSpanOptions>::loading();
+        }
+        imported = places.requireValue();
+    }
     QList<ScheduleEntity> others;
     for (const ScheduleEntity& schedule : schedules.requireValue()) {
         if (!key.excludingId || schedule.id != *key.excludingId) {
@@ -66,7 +95,7 @@ AsyncValue<LessonSpanOptions> spanOptions(Ref& ref, const LessonSpanOptionsKey& 
         }
     }
     return AsyncValue<LessonSpanOptions>::data(ScheduleCalculationService().spanOptions(
-        key.day, others, key.intervalWeeks, key.period, key.slots, key.validity));
+        key.day, others, imported, key.intervalWeeks, key.period, key.slots, key.validity));
 }
 
 }  // namespace
@@ -75,7 +104,7 @@ bool operator<(const LessonSpanOptionsKey& a, const LessonSpanOptionsKey& b)
 {
     const auto fields = [](const LessonSpanOptionsKey& key) {
         return std::make_tuple(key.classId, key.day, key.excludingId, key.intervalWeeks, key.period,
-                               key.validity.start(), key.validity.end());
+                               key.validity.start(), key.validity.end(), key.singleLesson);
     };
     const auto left = fields(a);
     const auto right = fields(b);

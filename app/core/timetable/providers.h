@@ -47,12 +47,16 @@ struct LessonSpanOptionsKey
     int period = 1;
     DaySlots slots = DaySlots::of({});
     DaySpan validity{AppConstants::minDbDate(), AppConstants::maxDbDate()};
+    // A single lesson the teacher enters by hand: shown beside an imported lesson, never hidden
+    // behind it, so the imported lessons leave its lengths as they are.
+    bool singleLesson = false;
 
     friend bool operator==(const LessonSpanOptionsKey&, const LessonSpanOptionsKey&) = default;
     friend bool operator<(const LessonSpanOptionsKey& a, const LessonSpanOptionsKey& b);
 };
 
-// The durations a lesson may have there, recomputed on every change of the class's lessons;
+// The durations a lesson may have there, recomputed on every change of the class's lessons and of
+// its imported lessons (a series is not placed where an imported lesson of its class would hide it);
 // disposed when nobody listens.
 extern const Family<Provider<AsyncValue<LessonSpanOptions>>, LessonSpanOptionsKey> lessonSpanOptionsProvider;
 

@@ -115,6 +115,20 @@ Stream<QList<UntisLessonEntity>> UntisLessonRepositoryImpl::watchLessonsInRange(
         [mapper](UntisWeekReader& reader) -> std::optional<QList<UntisLessonEntity>> { return reader.take(*mapper); });
 }
 
+Stream<QList<UntisLessonEntity>> UntisLessonRepositoryImpl::watchLessonsOfClass(QString classId, DaySpan span)
+{
+    QList<SqlValue> args{classId};
+    args.append(spanArgs(span));
+    const std::shared_ptr<UntisLessonMapper> mapper = m_mapper;
+    const std::shared_ptr<UntisWeekCache> cache = m_cache;
+    return watchThroughReader<QList<UntisLessonEntity>, UntisWeekReader>(
+        *m_database,
+        QStringLiteral("SELECT v.* FROM mapped_untis_lessons_view v WHERE v.class_id = ? AND v.date BETWEEN ? AND ? "
+                       "ORDER BY v.date, v.id"),
+        std::move(args), [cache] { return std::make_shared<UntisWeekReader>(cache); },
+        [mapper](UntisWeekReader& reader) -> std::optional<QList<UntisLessonEntity>> { return reader.take(*mapper); });
+}
+
 Stream<QList<CalendarDay>> UntisLessonRepositoryImpl::watchDistinctLessonDatesForClass(QString classId, DaySpan span)
 {
     QList<SqlValue> args{classId};

@@ -24,6 +24,8 @@ public:
     // Decodes each (lesson, class) row once while it stays unchanged; an unchanged row is taken from
     // the cache on the worker, its texts never built.
     Stream<QList<UntisLessonEntity>> watchLessonsInRange(DaySpan span, SchoolYearScope scope) override;
+    // Through the same decode cache as the week.
+    Stream<QList<UntisLessonEntity>> watchLessonsOfClass(QString classId, DaySpan span) override;
     Stream<QList<CalendarDay>> watchDistinctLessonDatesForClass(QString classId, DaySpan span) override;
     QCoro::Task<QList<UntisLessonEntity>> getDistinctImportableClasses(DaySpan span) override;
     QCoro::Task<bool> hasLessonsInRange(DaySpan span) override;

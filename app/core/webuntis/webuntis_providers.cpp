@@ -8,6 +8,7 @@
 #include "app/core/time/time_providers.h"
 #include "app/core/webuntis/untis_display_only_gateway.h"
 #include "app/core/webuntis/untis_fetch_site.h"
+#include "app/core/webuntis/untis_lesson_places.h"
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/core/access/access_providers.h"
 #include "app/core/providers/composition_ports.h"
@@ -56,6 +57,11 @@ const Provider<std::shared_ptr<UntisLessonRepositoryImpl>>
 const Provider<std::shared_ptr<IUntisLessonRangePort>> untisLessonRepositoryProvider(
     QStringLiteral("untisLessonRepositoryProvider"),
     [](Ref& ref) -> std::shared_ptr<IUntisLessonRangePort> { return ref.watch(untisLessonRepositoryImplProvider); });
+
+const Provider<std::shared_ptr<IImportedLessonPlaces>> importedLessonPlacesProvider(
+    QStringLiteral("importedLessonPlacesProvider"), [](Ref& ref) -> std::shared_ptr<IImportedLessonPlaces> {
+        return std::make_shared<UntisLessonPlaces>(ref.watch(untisLessonRepositoryImplProvider));
+    });
 
 const Provider<std::shared_ptr<IUntisSyncStateRepository>> untisSyncStateRepositoryProvider(
     QStringLiteral("untisSyncStateRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<IUntisSyncStateRepository> {

@@ -100,6 +100,7 @@ LessonSpanOptionsKey AssignClassDialog::spanQuery() const
     key.day = m_inputs.weekday;
     key.period = m_inputs.period;
     key.slots = m_inputs.slots;
+    key.singleLesson = m_interval == 0;
     try {
         const ResolvedRecurrence resolved = recurrence().resolve(m_inputs.date, m_years.of(chosenClass().schoolYear));
         key.intervalWeeks = resolved.intervalWeeks;
@@ -207,6 +208,13 @@ QCoro::Task<void> AssignClassDialog::submit(QPointer<DialogFrameModel> dialog)
     }
     if (m_interval != 0 && m_end == RecurrenceEnd::customDate && !m_customDate) {
         SnackbarHelper::showError(QStringLiteral("Bitte ein Enddatum wählen."));
+        co_return;
+    }
+    // A length the place does not allow (the field corrects it only after the next frame) would
+    // collide with a lesson of the class or be hidden behind an imported one.
+    if (const std::optional<LessonSpanOptions>& options = m_span->options();
+        options && !options->isAllowed(*m_duration)) {
+        SnackbarHelper::showError(QStringLiteral("Überschneidet sich mit einer bestehenden Stunde dieser Klasse."));
         co_return;
     }
     const QPointer<QObject> opener = m_opener;

@@ -56,6 +56,8 @@ public:
     void setClassName(const QString& className);
 
     State state() const { return m_state; }
+    // The options of the place once they are read.
+    const std::optional<LessonSpanOptions>& options() const { return m_options; }
     QString errorText() const { return QStringLiteral("Dauer gerade nicht prüfbar."); }
     QString caption() const { return QStringLiteral("Dauer"); }
     QVariantList segments() const;

@@ -99,6 +99,7 @@ LessonSpanOptionsKey MoveSeriesDialog::spanQuery() const
     key.intervalWeeks = m_schedule.intervalWeeks;
     key.period = m_period;
     key.slots = m_slotsFor(m_weekday);
+    key.singleLesson = m_schedule.isManualOverride;
     // What the move will store: a single lesson moves into its own week's new weekday.
     key.validity = m_schedule.validityMovedTo(m_weekday);
     return key;

@@ -1,6 +1,7 @@
 #include "app/features/timetable/presentation/assign_class_dialog.h"
 #include "app/features/timetable/presentation/link_untis_class_dialog.h"
 
+#include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/features/classes/providers.h"
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
 
@@ -64,6 +65,27 @@ protected:
     {
         return test::waitUntil([&] { return dialog.spanField()->state() == LessonSpanFieldModel::State::Ready; });
     }
+    // An imported lesson of the WebUntis course 7/9, linked to 7a, in one period of the default grid.
+    void importLesson(CalendarDay date, int period)
+    {
+        if (!linked) {
+            ASSERT_TRUE(isWriteOk(
+                test::waitFor(container->read(classCommandsProvider)->linkExternalClass(seventh.id, {7, 9}))));
+            linked = true;
+        }
+        const LessonSlot slot = *DaySlots::of({}).slotFor(period);
+        UntisLessonEntity lesson;
+        lesson.id = QStringLiteral("untis-%1-%2").arg(date.toIso()).arg(period);
+        lesson.date = date;
+        lesson.timeSpan = ClockSpan::tryOf(slot.start, slot.end);
+        lesson.untisClassId = 7;
+        lesson.untisSubjectId = 9;
+        lesson.className = QStringLiteral("7A");
+        lesson.subjectName = QStringLiteral("D");
+        test::waitFor(UntisLessonRepositoryImpl(db, encryption).syncLessonsTransact({lesson}, {}));
+    }
+
+    bool linked = false;
 };
 
 // "Weitere Stunde anlegen" with the class that already has the lesson: nothing fits until
@@ -108,6 +130,42 @@ TEST_F(AssignClassDialogTest, OnceOnlyHidesTheEndAndAllowsLengthsThatCollideOnOt
     EXPECT_TRUE(dialog->spanField()->choice().segments[3].enabled);
     EXPECT_EQ(dialog->spanField()->reason(),
               QStringLiteral("Länger geht hier nicht: Das Raster endet nach der 8. Stunde."));
+}
+
+// An own series would give way to an imported lesson of its class wherever they meet: it gets no
+// length that runs into one, and the reason says so. A single lesson is shown beside it.
+TEST_F(AssignClassDialogTest, ASeriesGetsNoLengthThatRunsIntoAnImportedLessonOfItsClass)
+{
+    importLesson(d("2025-10-06"), 4);
+    importLesson(d("2025-10-13"), 4);
+    auto above = open({seventh}, d("2025-10-06"), 3);
+    ASSERT_TRUE(ready(*above));
+    EXPECT_EQ(above->spanField()->reason(),
+              QStringLiteral("Länger geht hier nicht: Ab der 4. Stunde hat die 7a schon Unterricht."));
+    EXPECT_FALSE(above->spanField()->choice().segments[1].enabled);
+    above->setDuration(2);
+    const auto refusedFrame = frame();
+    test::waitFor(above->submit(refusedFrame.get()));
+    EXPECT_FALSE(refusedFrame->result().has_value());
+    EXPECT_EQ(toast(), QStringLiteral("Überschneidet sich mit einer bestehenden Stunde dieser Klasse."));
+    EXPECT_TRUE(storedLessons().isEmpty());
+
+    // "Weitere Stunde anlegen" on the imported lesson with its class: nothing fits.
+    auto on = open({seventh}, d("2025-10-06"), 4);
+    ASSERT_TRUE(ready(*on));
+    EXPECT_EQ(on->spanField()->reason(), QStringLiteral("In der 4. Stunde hat die 7a schon Unterricht."));
+    frames->endFrame();
+    EXPECT_EQ(on->duration(), std::nullopt);
+    EXPECT_FALSE(on->canSave());
+
+    above->chooseInterval(0);
+    ASSERT_TRUE(ready(*above));
+    EXPECT_TRUE(above->spanField()->choice().segments[1].enabled);
+    above->setDuration(2);
+    const auto singleFrame = frame();
+    test::waitFor(above->submit(singleFrame.get()));
+    EXPECT_TRUE(singleFrame->result().has_value());
+    EXPECT_EQ(lessonAt(1, 3).duration, 2);
 }
 
 TEST_F(AssignClassDialogTest, ACancelledPickerKeepsTheEndAndAPickedDateBecomesTheThirdEntry)

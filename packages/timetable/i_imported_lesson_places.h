@@ -1,0 +1,34 @@
+#pragma once
+
+#include "packages/core/calendar_day.h"
+#include "packages/core/day_span.h"
+#include "packages/core/stream.h"
+#include "packages/timetable/day_slots.h"
+
+#include <QList>
+#include <QString>
+
+namespace sorvantik {
+
+// Where one imported lesson of a class lies: its day and its run of periods in the time grid.
+struct ImportedLessonPlace
+{
+    CalendarDay date;
+    int period = 1;
+    int periodCount = 1;
+
+    friend bool operator==(const ImportedLessonPlace&, const ImportedLessonPlace&) = default;
+};
+
+// The imported lessons linked to a class, as the timetable places them; the WebUntis import
+// implements it. An own lesson series in their periods would be hidden behind them.
+class IImportedLessonPlaces
+{
+public:
+    virtual ~IImportedLessonPlaces() = default;
+
+    // The lessons of the class dated within span that fit a run of periods of slots, watched.
+    virtual Stream<QList<ImportedLessonPlace>> watchPlacesOfClass(QString classId, DaySpan span, DaySlots slots) = 0;
+};
+
+}  // namespace sorvantik
