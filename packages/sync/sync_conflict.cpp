@@ -1,6 +1,7 @@
 #include "packages/sync/sync_conflict.h"
 
 #include "packages/core/app_error.h"
+#include "packages/sync/parsed_hlc.h"
 
 #include <array>
 
@@ -42,6 +43,14 @@ SyncConflict SyncConflict::fromWire(const SyncRecordJson& entry)
             QString::fromStdString(entry["record_id"].get<std::string>())};
 }
 
+bool SyncConflict::isOwnWriteResent(const SyncRecordJson& entry)
+{
+    const ParsedHlc lost = ParsedHlc::parse(QString::fromStdString(entry["lost_clock"].get<std::string>()));
+    const ParsedHlc winner = ParsedHlc::parse(QString::fromStdString(entry["winner_clock"].get<std::string>()));
+    // A clock that does not read has no node: such an entry stays a conflict.
+    return !lost.node.isEmpty() && !winner.node.isEmpty() && lost.time == winner.time && lost.counter == winner.counter;
+}
+
 SyncConflictInbox SyncConflictInbox::of(const SyncRecordJson& response)
 {
     SyncConflictInbox inbox;
@@ -57,7 +66,10 @@ SyncConflictInbox SyncConflictInbox::of(const SyncRecordJson& response)
             inbox.highestSeq = inbox.highestSeq ? std::max(*inbox.highestSeq, *seq) : *seq;
         }
         try {
-            inbox.conflicts.append(SyncConflict::fromWire(entry));
+            const SyncConflict conflict = SyncConflict::fromWire(entry);
+            if (!SyncConflict::isOwnWriteResent(entry)) {
+                inbox.conflicts.append(conflict);
+            }
         } catch (const FormatException&) {
             ++inbox.malformed;
         }

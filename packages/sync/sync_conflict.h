@@ -19,6 +19,10 @@ struct SyncConflict
     // Throws FormatException "conflict" for a non-object, else "conflict." and the first member
     // (seq, table_name, record_id, unit, lost_clock, winner_clock, kind) missing or of another type.
     static SyncConflict fromWire(const SyncRecordJson& entry);
+    // The losing and the winning clock of a well-formed entry name one moment of one clock (time
+    // and counter) and differ in the node alone: a write of this device sent again after a start
+    // under a renewed identity, which the server already held. Nothing of the device was lost.
+    static bool isOwnWriteResent(const SyncRecordJson& entry);
 
     friend bool operator==(const SyncConflict&, const SyncConflict&) = default;
 };
@@ -28,6 +32,7 @@ struct SyncConflictInbox
 {
     // The highest integer "seq" of any object entry, malformed ones too.
     std::optional<int64_t> highestSeq;
+    // Without the device's own writes that came back (isOwnWriteResent): no change of it was lost.
     QList<SyncConflict> conflicts;
     int malformed = 0;
 

@@ -487,6 +487,22 @@ TEST_F(SyncDataProcessorTest, TheConflictInboxGivesOneNoticePerRecordAndAcknowle
     // A lower inbox leaves the stored acknowledgement as it is.
     process(Json{{"conflicts", {entry(5, "g4")}}});
     EXPECT_EQ(test::waitFor(DbSyncConflictAck(db()).acknowledged()), 12);
+
+    // The device's own write sent again under a new identity: the same moment of the clock, another
+    // node. Acknowledged, no notice; a later clock of another device is a conflict.
+    const QString at = formatHlc(Instant::utc(2026, 3, 1), 3, QStringLiteral("alt"));
+    Json resent = entry(20, "g5");
+    resent["lost_clock"] = formatHlc(Instant::utc(2026, 3, 1), 3, QStringLiteral("neu")).toStdString();
+    resent["winner_clock"] = at.toStdString();
+    Json later = entry(21, "g6");
+    later["lost_clock"] = at.toStdString();
+    later["winner_clock"] = formatHlc(Instant::utc(2026, 3, 1), 4, QStringLiteral("b")).toStdString();
+    process(Json{{"conflicts", {resent, later}}});
+    EXPECT_EQ(test::waitFor(DbSyncConflictAck(db()).acknowledged()), 21);
+    EXPECT_EQ(
+        pendingNotices(),
+        (SyncNoticeBatch{{SyncNoticeKind::replaced,
+                          {ref("g1", "grades"), ref("g2", "grades"), ref("g4", "grades"), ref("g6", "grades")}}}));
 }
 
 TEST(SyncConflict, EveryMemberIsCheckedInItsOrder)

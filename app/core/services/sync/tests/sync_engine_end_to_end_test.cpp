@@ -1,3 +1,4 @@
+#include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/db_sync_notices.h"
 #include "app/core/services/sync/restore_seeder.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
@@ -19,6 +20,34 @@ using Json = SyncRecordJson;
 
 const QString kDeviceA = QStringLiteral("0a0a0a0a-1b1b-4c2c-8d3d-4e4e4e4e4e4e");
 const QString kDeviceB = QStringLiteral("0b0b0b0b-1c1c-4d2d-8e3e-4f4f4f4f4f4f");
+
+// The real gateway; once the server has answered a request that carried changes, `answered` runs
+// before the engine hears of it.
+class AnsweringGateway final : public SyncGateway
+{
+public:
+    AnsweringGateway(std::shared_ptr<SyncGateway> real, std::function<void()> answered)
+        : m_real(std::move(real))
+        , m_answered(std::move(answered))
+    {
+    }
+
+    QCoro::Task<SyncPushOutcome> push(SyncRequest request) override
+    {
+        const std::shared_ptr<SyncGateway> real = m_real;
+        const std::function<void()> answered = m_answered;
+        const bool changes = !request.envelope["mutations"].empty();
+        SyncPushOutcome outcome = co_await real->push(std::move(request));
+        if (changes) {
+            answered();
+        }
+        co_return outcome;
+    }
+
+private:
+    std::shared_ptr<SyncGateway> m_real;
+    std::function<void()> m_answered;
+};
 
 // Two devices of one teacher, each with its own database, its own session and its own engine,
 // against the account server of the harness on an ephemeral port.
@@ -146,6 +175,50 @@ TEST_F(SyncEngineEndToEndTest, TwoDevicesConvergeAndTheLaterEditOfOneFieldWins)
     EXPECT_TRUE(ids(*a, QStringLiteral("school_classes")).isEmpty());
     EXPECT_TRUE(ids(*a, QStringLiteral("students")).isEmpty());
     EXPECT_EQ(serverIds("school_classes", true), QStringList{QStringLiteral("c1")});
+}
+
+// The app dies after the server took an edit, before the answer was applied: the edit is still open
+// at the next start and goes out again, under the device's identity of then (a start may have
+// renewed it). The server holds that very edit: nothing changed anywhere, nothing is told.
+TEST_F(SyncEngineEndToEndTest, AnEditResentAfterACrashIsNoConflictAndNoNotice)
+{
+    // The same identity, and one renewed at the start (ordered below the old one).
+    for (const QString& restartedAs : {kDeviceA, QStringLiteral("00000000-0000-4000-8000-00000000000a")}) {
+        SCOPED_TRACE(restartedAs.toStdString());
+        const QString id = QStringLiteral("c-") + restartedAs.left(2);
+        write(*a, "school_classes", test::syncClassRow(id, "enc:erste"));
+        sync(*a);
+        sync(*b);
+        sql(*a, QStringLiteral("UPDATE school_classes SET encrypted_name = 'enc:neu' WHERE id = '%1'").arg(id));
+        a->engine->dispose();
+        a = std::make_unique<test::SyncTestDevice>(db(), kDeviceA, encryption);
+        test::SyncTestDevice* dying = a.get();
+        a->start(std::make_shared<AnsweringGateway>(
+            std::make_shared<ApiSyncGateway>(std::make_shared<SyncApi>(clientA.client)),
+            [dying] { dying->engine->dispose(); }));
+        sync(*a);
+        ASSERT_GT(test::waitFor(a->outbox->allEntries(nullptr)).size(), 0) << "the answer was never applied";
+        sync(*b);
+        ASSERT_EQ(text(*b, QStringLiteral("SELECT encrypted_name FROM school_classes WHERE id = '%1'").arg(id)),
+                  QStringLiteral("enc:neu"));
+
+        test::AccountClient restarted{server()};
+        restarted.signIn(test::kTeacherEmail, test::kTeacherPassword, restartedAs);
+        a = std::make_unique<test::SyncTestDevice>(db(), restartedAs, encryption);
+        a->startOn(restarted.client);
+        sync(*a);
+        sync(*a);
+        EXPECT_TRUE(test::waitFor(a->outbox->allEntries(nullptr)).isEmpty());
+        EXPECT_TRUE(a->notices.isEmpty());
+        EXPECT_EQ(server().adminOk("GET", syncPath("conflicts")).size(), 0u);
+        sync(*b);
+        EXPECT_EQ(text(*b, QStringLiteral("SELECT encrypted_name FROM school_classes WHERE id = '%1'").arg(id)),
+                  QStringLiteral("enc:neu"));
+        EXPECT_TRUE(b->notices.isEmpty());
+        a->engine->dispose();
+        a = std::make_unique<test::SyncTestDevice>(db(), kDeviceA, encryption);
+        a->startOn(clientA.client);
+    }
 }
 
 TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
