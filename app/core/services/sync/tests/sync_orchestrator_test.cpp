@@ -1,3 +1,4 @@
+#include "app/core/services/sync/db_sync_notices.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"
 #include "packages/core/app_error.h"
@@ -570,6 +571,118 @@ TEST_F(SyncOrchestratorTest, ThousandTwoHundredGradesReplayInPagesAndAnEpochChan
     }
 }
 
+// The replay before the budget shrank sent the big class along; at the smallest budget it no longer
+// fits one request: it goes back into the outbox as a fresh write and the rest replays.
+TEST_F(SyncOrchestratorTest, ARecordTooLargeToReplayGoesBackToTheOutbox)
+{
+    setWatermark("w1");
+    const std::string big(100'000, 'x');
+    test::waitFor(buildDbSyncDataProcessor(device->database, encryption, test::SyncTestDevice::kBuild())
+                      ->processResponse(Json{{"school_classes",
+                                              {wire("school_classes", test::syncClassRow("c1"), hlc(1)),
+                                               wire("school_classes", test::syncClassRow("c2", big.c_str()), hlc(1))}}},
+                                        kNow));
+    ASSERT_EQ(outboxRows(), 0);
+    gateway->then(SyncRestoreRequired{});
+    for (int i = 0; i < 8; ++i) {
+        gateway->then(SyncPayloadTooLarge{});
+    }
+    test::LogCapture capture;
+    performSync();
+
+    ASSERT_GE(gateway->requests.size(), 10u);
+    const Json& replay = gateway->requests[9];
+    ASSERT_EQ(replay["restore_replay"], true);
+    ASSERT_EQ(replay["mutations"].size(), 1u);
+    EXPECT_EQ(replay["mutations"][0]["record_id"], "c1");
+    EXPECT_EQ(engine().budget(), 65'536);
+    const QList<OutboxEntry> open = test::waitFor(device->outbox->allEntries(nullptr));
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().recordId, QStringLiteral("c2"));
+    EXPECT_FALSE(open.first().changedFields.has_value()) << "the whole row";
+    EXPECT_EQ(reportTexts(*capture.reporter).count(QStringLiteral("RestoreReplayRequeued")), 1);
+    EXPECT_NE(watermark(), QStringLiteral("w1"));
+}
+
+// A heal cut off by a lost connection resumes with the batch that did not arrive, not from the
+// first record.
+TEST_F(SyncOrchestratorTest, AHealResumesWhereItStopped)
+{
+    Json grades = Json::array();
+    for (int i = 0; i < 600; ++i) {
+        Json grade = test::syncGradeRow(QStringLiteral("g%1").arg(i, 4, 10, QLatin1Char('0')));
+        grade["date"] = QDate(2022, 1, 1).addDays(i).toString(Qt::ISODate).toStdString();
+        grades.push_back(wire("grades", grade, hlc(3)));
+    }
+    setWatermark("w1");
+    test::waitFor(
+        buildDbSyncDataProcessor(device->database, encryption, test::SyncTestDevice::kBuild())
+            ->processResponse(Json{{"school_classes", {wire("school_classes", test::syncClassRow("c1"), hlc(1))}},
+                                   {"students", {wire("students", test::syncStudentRow("s1"), hlc(2))}},
+                                   {"grades", grades}},
+                              kNow));
+    gateway->then(SyncRestoreRequired{});
+    gateway->thenPage({{"epoch", "e2"}});
+    gateway->thenUnreachable();
+    performSync();
+    EXPECT_TRUE(statuses().endsWith(SyncStatus::error));
+    ASSERT_EQ(gateway->requests.size(), 3u);
+    ASSERT_EQ(gateway->requests[2]["mutations"].size(), 102u);
+    const Json firstLost = gateway->requests[2]["mutations"][0]["record_id"];
+    EXPECT_EQ(firstLost, "g0498");
+
+    // The retry meets the same refusal and goes on from there; then the full pull of the epoch.
+    gateway->then(SyncRestoreRequired{});
+    gateway->thenPage({{"epoch", "e2"}});
+    gateway->thenPage({{"epoch", "e2"}, {"watermark", "e2:3"}});
+    gateway->thenPage({{"epoch", "e2"}, {"watermark", "e2:3"}});
+    ASSERT_TRUE(device->retry().running());
+    device->retry().fire();
+    ASSERT_TRUE(test::waitUntil([&] { return statuses().endsWith(SyncStatus::synced); }));
+    ASSERT_GE(gateway->requests.size(), 6u);
+    const Json& resumed = gateway->requests[4];
+    ASSERT_EQ(resumed["restore_replay"], true);
+    ASSERT_EQ(resumed["mutations"].size(), 102u);
+    EXPECT_EQ(resumed["mutations"][0]["record_id"], firstLost);
+    EXPECT_TRUE(gateway->requests[5]["watermark"].is_null()) << "the full pull";
+    EXPECT_EQ(watermark(), QStringLiteral("e2:3"));
+}
+
+// The first failure after an answer is reported, the next ones of the same outage only logged; an
+// answer ends the outage. A clock beyond the ceiling is reported once for the engine's life.
+TEST_F(SyncOrchestratorTest, AnOutageIsReportedOnceAndAClockBeyondTheCeilingOnce)
+{
+    setWatermark("e1:1");
+    test::waitFor(device->clock->learnServerTime(kNow, kNow, kNow));
+    test::LogCapture capture;
+    gateway->thenUnreachable();
+    gateway->thenUnreachable();
+    performSync();
+    device->retry().fire();
+    ASSERT_TRUE(test::waitUntil([&] { return gateway->requests.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return device->retry().running(); }));
+    EXPECT_EQ(reportTexts(*capture.reporter), QStringList{QStringLiteral("Verbindung abgelehnt")});
+    EXPECT_EQ(test::LogCapture::lines().filter(QStringLiteral("Server weiter nicht erreichbar.")).size(), 1);
+    device->retry().fire();
+    ASSERT_TRUE(test::waitUntil([&] { return statuses().endsWith(SyncStatus::synced); }));
+    gateway->thenUnreachable();
+    performSync();
+    EXPECT_EQ(reportTexts(*capture.reporter),
+              (QStringList{QStringLiteral("Verbindung abgelehnt"), QStringLiteral("Verbindung abgelehnt")}))
+        << "a new outage";
+
+    // A day ahead of the server's time: far beyond the tolerance, on two pages of two rounds.
+    const QString ahead = formatHlc(kNow.plus(24h), 0, QStringLiteral("dev-b"));
+    gateway->thenPage({{"school_classes", {wire("school_classes", test::syncClassRow("c1"), ahead)}}});
+    ASSERT_TRUE(device->retry().running());
+    device->retry().fire();
+    ASSERT_TRUE(test::waitUntil([&] { return statuses().endsWith(SyncStatus::synced); }));
+    gateway->thenPage({{"school_classes", {wire("school_classes", test::syncClassRow("c2"), ahead)}}});
+    performSync();
+    EXPECT_EQ(reportTexts(*capture.reporter).count(QStringLiteral("ClockCeilingBreach")), 1);
+    EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM school_classes")), 2);
+}
+
 TEST_F(SyncOrchestratorTest, RejectionsStrikeTheirRowsAndNoticesReachTheCallbackOnce)
 {
     setWatermark("e1:1");
@@ -577,15 +690,32 @@ TEST_F(SyncOrchestratorTest, RejectionsStrikeTheirRowsAndNoticesReachTheCallback
     localWrite("school_classes", test::syncClassRow(QStringLiteral("c1")));
     localWrite("school_classes", test::syncClassRow(QStringLiteral("c2")));
     gateway->script.push_back([](const Json& body) {
-        // One mutation refused; one id the body never carried.
+        // One mutation refused; one id the body never carried. The inbox tells of a lost change.
         return ScriptedGateway::page(
-            {{"rejected_mutations", {{body["mutations"][0]["id"].get<std::string>(), "payload_schema"}, {"zz", "x"}}}});
+            {{"rejected_mutations", {{body["mutations"][0]["id"].get<std::string>(), "payload_schema"}, {"zz", "x"}}},
+             {"conflicts",
+              {{{"seq", 4},
+                {"table_name", "school_classes"},
+                {"record_id", "c2"},
+                {"unit", "encrypted_name"},
+                {"lost_clock", hlc(1).toStdString()},
+                {"winner_clock", hlc(2).toStdString()},
+                {"kind", "field"}}}}});
     });
     performSync();
     EXPECT_EQ(integer(QStringLiteral("SELECT COUNT(*) FROM sync_mutations_log WHERE status = 'failed'")), 1);
     EXPECT_EQ(outboxRows(), 1);
     EXPECT_TRUE(statuses().endsWith(SyncStatus::syncedWithErrors));
     EXPECT_TRUE(test::waitFor(engine().hasUnsyncedChanges()));
+    ASSERT_EQ(device->notices.size(), 1);
+    EXPECT_EQ(device->notices.first().at(SyncNoticeKind::replaced).size(), 1);
+    EXPECT_EQ(importNotice(device->notices.first()),
+              QStringLiteral("1 Eintrag auf diesem Gerät wurde durch eine neuere Version ersetzt."));
+
+    // The next round acknowledges the inbox and says nothing again.
+    performSync();
+    EXPECT_EQ(device->notices.size(), 1);
+    EXPECT_EQ(gateway->requests.back()["conflict_ack"], 4);
 }
 
 TEST_F(SyncOrchestratorTest, PausedObserverAsksForNothingUntilResumed)

@@ -1,5 +1,6 @@
 #include "app/features/timetable/presentation/timegrid_editor_content.h"
 
+#include "app/core/result/write_outcome_feedback.h"
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
 #include "packages/class_register/classes/setting_key.h"
 #include "packages/class_register/classes/settings_snapshot.h"
@@ -103,6 +104,54 @@ TEST_F(TimegridEditorViewTest, AddTypeRemoveSaveAndResetOverTheStoredGrid)
     ASSERT_TRUE(test::waitUntil([&] { return !ownedFlag; }));
     ASSERT_TRUE(test::waitUntil([&] { return storedGrid() == nullptr || storedGrid()->empty(); }));
     ASSERT_TRUE(dialogGone());
+}
+
+// A save or reset that the database refuses (read-only) or that fails keeps the editor open with
+// its rows; neither the grid nor the mark changes.
+TEST_F(TimegridEditorViewTest, ASaveOrResetThatFailsOrIsRefusedKeepsTheEditorAndTheStoredGrid)
+{
+    showPage();
+    openEditor();
+    const auto stillOpen = [&] {
+        return find("timegridRows") != nullptr && find("timegridRows")->isVisible()
+               && rowFields("timegridStartInput").size() == 8;
+    };
+
+    test::waitFor(db->setReadonly(true));
+    test::click(shown("timegridSave"));
+    ASSERT_TRUE(test::waitUntil([&] { return toast() == readonlyWriteNotice; }));
+    EXPECT_TRUE(stillOpen());
+    test::waitFor(db->setReadonly(false));
+
+    test::waitFor(db->execute(QStringLiteral("CREATE TEMP TRIGGER fail_grid BEFORE INSERT ON main.timegrid_units "
+                                             "BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END")));
+    ToastController::instance().dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return find("timegridSave")->isEnabled(); }));
+    test::click(find("timegridSave"));
+    ASSERT_TRUE(test::waitUntil([&] { return toast() == QStringLiteral("Speichern fehlgeschlagen."); }));
+    EXPECT_TRUE(stillOpen());
+    EXPECT_TRUE(storedGrid() == nullptr || storedGrid()->empty());
+    EXPECT_FALSE(ownedFlag);
+    test::waitFor(db->execute(QStringLiteral("DROP TRIGGER temp.fail_grid")));
+
+    // Saved after all; a reset that fails leaves the teacher's grid and its mark.
+    ASSERT_TRUE(test::waitUntil([&] { return find("timegridSave")->isEnabled(); }));
+    test::click(find("timegridSave"));
+    ASSERT_TRUE(dialogGone());
+    ASSERT_TRUE(test::waitUntil([&] { return ownedFlag; }));
+    openEditor();
+    test::waitFor(db->execute(QStringLiteral("CREATE TEMP TRIGGER fail_reset BEFORE DELETE ON main.timegrid_units "
+                                             "BEGIN SELECT RAISE(ABORT, 'Schreibfehler'); END")));
+    ToastController::instance().dismiss();
+    test::click(shown("timegridReset"));
+    ASSERT_NE(shown("dialogConfirm"), nullptr);
+    test::click(find("dialogConfirm"));
+    ASSERT_TRUE(test::waitUntil([&] { return toast() == QStringLiteral("Speichern fehlgeschlagen."); }));
+    EXPECT_TRUE(stillOpen());
+    ASSERT_NE(storedGrid(), nullptr);
+    EXPECT_EQ(storedGrid()->size(), 8u);
+    EXPECT_TRUE(ownedFlag);
+    test::waitFor(db->execute(QStringLiteral("DROP TRIGGER temp.fail_reset")));
 }
 
 TEST_F(TimegridEditorViewTest, EscapeWritesNothingAndGivesTheFocusBack)
