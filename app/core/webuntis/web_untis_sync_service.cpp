@@ -171,8 +171,14 @@ QCoro::Task<void> WebUntisSyncService::updateCredentials(QString password, QStri
     self->m_c.checkServer(server);
     auto reading = self->m_c.secureStorage->getWebUntisData();
     const QMap<QString, std::optional<QString>> stored = co_await std::move(reading);
-    const bool connectionChanged = valueOf(stored, QStringLiteral("server")) != std::optional<QString>(server)
-                                   || valueOf(stored, QStringLiteral("school")) != std::optional<QString>(school);
+    const std::optional<QString> storedServer = valueOf(stored, QStringLiteral("server"));
+    const std::optional<QString> storedSchool = valueOf(stored, QStringLiteral("school"));
+    // Only another school throws the imported future away. With nothing stored (the first
+    // connection, or the first after a sign-in, whose keychain starts empty) the lessons the account
+    // synchronised belong to no other school: deleting them would delete them on every device.
+    const bool connectionChanged =
+        (storedServer || storedSchool)
+        && (storedServer != std::optional<QString>(server) || storedSchool != std::optional<QString>(school));
     auto saving = self->m_c.secureStorage->saveWebUntisData(server, school, username, password, std::nullopt);
     co_await std::move(saving);
     if (connectionChanged) {

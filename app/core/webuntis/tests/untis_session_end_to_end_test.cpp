@@ -130,6 +130,15 @@ TEST_F(UntisSessionEndToEndTest, EveryImportedLessonIsBackAfterSigningOutAndIn)
     test::waitFor(session->read(syncServiceProvider)->performSync());
     EXPECT_EQ(count(*session, QStringLiteral("SELECT COUNT(*) FROM untis_lessons")), imported);
     EXPECT_EQ(lessonsOnServer(), imported);
+
+    // The keychain starts empty after a sign-in: connecting the same school again throws nothing away,
+    // here or on the server.
+    ASSERT_TRUE(
+        isWriteOk(test::waitFor(saveUntisCredentials(*session, QStringLiteral("demo"), QStringLiteral("Demo Schule"),
+                                                     QStringLiteral("mueller"), QStringLiteral("tafel-und-kreide")))));
+    syncUntilSent(*session);
+    EXPECT_EQ(count(*session, QStringLiteral("SELECT COUNT(*) FROM untis_lessons")), imported);
+    EXPECT_EQ(lessonsOnServer(), imported);
 }
 
 TEST_F(UntisSessionEndToEndTest, AFailedGridFetchLeavesTheTeachersOwnTimesAndOnlyAFetchedGridGoesBackToWebUntis)

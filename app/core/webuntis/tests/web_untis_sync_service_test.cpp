@@ -159,11 +159,12 @@ TEST_F(WebUntisSyncServiceTest, AChangeOfServerOrSchoolThrowsAwayWhatCameFromThe
     }
     EXPECT_EQ(test::waitFor(service->lastRejection()), std::nullopt);
 
-    // First credentials: nothing was stored, so the connection counts as changed.
+    // Nothing stored, as on the first connection or after a sign-in: no other school's lessons to
+    // throw away (deleting them would delete them on every device).
     test::waitFor(storage->deleteWebUntisData());
     importSomething();
     EXPECT_TRUE(isWriteOk(test::waitFor(commands->updateCredentials(kPassword, kSchool, kServer, kUser))));
-    EXPECT_EQ(storedLessons(), QStringList{"2025-09-16"});
+    EXPECT_EQ(storedLessons(), all);
 }
 
 TEST_F(WebUntisSyncServiceTest, StoredCredentialsAreReadClearedAndRefusedWhenTheServerIsNoHostName)
