@@ -5,6 +5,7 @@
 #include "app/core/providers/core_providers.h"
 #include "app/core/time/time_providers.h"
 #include "app/core/timetable/providers.h"
+#include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/features/classes/data/tests/class_storage_fixture.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/timetable/lesson_recurrence.h"
@@ -98,6 +99,46 @@ TEST_F(TimetableWeekDatabaseTest, AScheduleWriteGivesOneNewWeekWithoutLoadingInB
     EXPECT_EQ(tuesday.first().period, 3);
     EXPECT_EQ(tuesday.first().periodCount, 2);
     EXPECT_EQ(after.valueOrNull()->daySlots, before.daySlots);
+}
+
+// The reconnect of WebUntis first clears the imported lessons from today on, then its week
+// synchronisation writes today's lessons again: the open week shows them again.
+TEST_F(TimetableWeekDatabaseTest, ImportedLessonsClearedAndWrittenAgainAreShownAgain)
+{
+    const CalendarDay friday = kMonday.addDays(4);
+    UntisLessonRepositoryImpl lessons(db, encryption);
+    QList<UntisLessonEntity> fridays;
+    for (int period = 1; period <= 2; ++period) {
+        const LessonSlot slot = *DaySlots::of({}).slotFor(period);
+        UntisLessonEntity lesson;
+        lesson.id = QStringLiteral("untis-friday-%1").arg(period);
+        lesson.date = friday;
+        lesson.timeSpan = ClockSpan::tryOf(slot.start, slot.end);
+        lesson.className = QStringLiteral("7A");
+        lesson.subjectName = QStringLiteral("D");
+        lesson.updatedAt = Instant::utc(2024, 1, 8);
+        fridays.append(lesson);
+    }
+    test::waitFor(lessons.syncLessonsTransact(fridays, {}));
+    QList<AsyncValue<TimetableWeek>> seen;
+    subscriptions.push_back(container->listen(
+        timetableWeekProvider(kMonday),
+        [&](const AsyncValue<TimetableWeek>*, const AsyncValue<TimetableWeek>& next) { seen.append(next); }, {}, true));
+    const auto fridayLessons = [&] {
+        const TimetableWeek* week = seen.isEmpty() ? nullptr : seen.last().valueOrNull();
+        return week == nullptr || seen.last().isLoading() ? -1 : int(week->days.at(4).lessons.size());
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return fridayLessons() == 1; })) << fridayLessons();
+
+    auto clearing = lessons.clearLessonsInRange(DaySpan(friday, AppConstants::maxDbDate()));
+    for (UntisLessonEntity& lesson : fridays) {
+        lesson.updatedAt = Instant::utc(2024, 1, 12);
+    }
+    auto writing = lessons.syncLessonsTransact(fridays, {});
+    test::waitFor(std::move(clearing));
+    test::waitFor(std::move(writing));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(fridayLessons(), 1) << "one tile of two periods";
 }
 
 }  // namespace
