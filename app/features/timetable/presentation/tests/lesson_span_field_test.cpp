@@ -1,6 +1,7 @@
 #include "app/features/timetable/presentation/lesson_span_field_model.h"
 #include "app/features/timetable/presentation/move_series_dialog.h"
 
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/router/tests/fake_frame_scheduler.h"
 #include "packages/core/app_error.h"
@@ -21,6 +22,19 @@ public:
     QCoro::Task<QList<ScheduleEntity>> getSchedulesForClass(QString) override { co_return QList<ScheduleEntity>{}; }
     Stream<QList<ScheduleEntity>> watchAllSchedulesForClass(QString) override { return lessons.stream(); }
     StreamController<QList<ScheduleEntity>> lessons{StreamController<QList<ScheduleEntity>>::ReplayLast};
+};
+
+// A class without imported lessons.
+class NoImportedPlaces final : public IImportedLessonPlaces
+{
+public:
+    Stream<QList<ImportedLessonPlace>> watchPlacesOfClass(QString, DaySpan, DaySlots) override
+    {
+        return Stream<QList<ImportedLessonPlace>>::create([](StreamSink<QList<ImportedLessonPlace>> sink) {
+            sink.add({});
+            return std::function<void()>();
+        });
+    }
 };
 
 ScheduleEntity lesson(const char* id, int weekday, int period, int duration)
@@ -50,6 +64,8 @@ protected:
     std::shared_ptr<test::FakeFrameScheduler> frames = std::make_shared<test::FakeFrameScheduler>();
     Container container{{
         timetableQueriesProvider.overrideWithValue(std::shared_ptr<ITimetableQueries>(sent)),
+        importedLessonPlacesProvider.overrideWithValue(
+            std::shared_ptr<IImportedLessonPlaces>(std::make_shared<NoImportedPlaces>())),
         timetableCommandsProvider.overrideWithValue(std::shared_ptr<TimetableCommands>()),
         frameSchedulerProvider.overrideWithValue(std::shared_ptr<IFrameScheduler>(frames)),
     }};
