@@ -27,7 +27,10 @@ Rectangle {
     ToolTip.text: tileModel.tooltip
     ToolTip.delay: 400
 
-    BannerTileModel { id: tileModel }
+    BannerTileModel {
+        id: tileModel
+        elided: titleText.truncated || detailText.truncated
+    }
 
     HoverHandler { id: tileHover }
 
@@ -57,10 +60,13 @@ Rectangle {
             color: tileModel.hasAccent ? tileModel.accent : Theme.color.onSurfaceVariant
         }
         Text {
+            id: titleText
             objectName: "bannerTitle"
             Layout.leftMargin: 8
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            // Whole pixels: the layout rounds a fractional width down, and the text then elides
+            // with room beside it.
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             Layout.minimumWidth: 0
             text: tileModel.title
             textFormat: Text.PlainText
@@ -72,6 +78,7 @@ Rectangle {
             Accessible.ignored: true
         }
         Text {
+            id: detailText
             objectName: "bannerDetail"
             visible: text !== ""
             Layout.fillWidth: true

@@ -179,7 +179,7 @@ FocusScope {
                     objectName: "cardBadgeInline"
                     visible: cardModel.hasBadge && cardModel.badgeOnTitleLine
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.minimumWidth: 0
                     text: cardModel.badgeText
                 }

@@ -22,6 +22,15 @@ void BannerTileModel::setCompact(bool compact)
     update();
 }
 
+void BannerTileModel::setElided(bool elided)
+{
+    if (m_elided == elided) {
+        return;
+    }
+    m_elided = elided;
+    Q_EMIT changed();
+}
+
 void BannerTileModel::update()
 {
     m_text = m_spec.canConvert<BannerSpec>() ? bannerTileText(m_spec.value<BannerSpec>(), m_compact) : BannerTileText{};

@@ -26,6 +26,8 @@ class BannerTileModel : public QObject
     Q_PROPERTY(QString detailPart READ detailPart NOTIFY changed)
     Q_PROPERTY(QString shownText READ shownText NOTIFY changed)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
+    // Whether the tile had to cut its text: then the tooltip is the whole text.
+    Q_PROPERTY(bool elided READ elided WRITE setElided NOTIFY changed)
     Q_PROPERTY(QString accessibleLabel READ accessibleLabel NOTIFY changed)
     Q_PROPERTY(bool hasAction READ hasAction NOTIFY changed)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
@@ -44,7 +46,10 @@ public:
     QString title() const { return m_text.title; }
     QString detailPart() const;
     QString shownText() const { return m_text.shownText; }
-    QString tooltip() const { return m_text.tooltip; }
+    // A cut text shows itself whole: the full text where the shown one is shorter, else the shown one.
+    QString tooltip() const { return m_elided && m_text.tooltip.isEmpty() ? m_text.shownText : m_text.tooltip; }
+    bool elided() const { return m_elided; }
+    void setElided(bool elided);
     QString accessibleLabel() const { return m_text.accessibleLabel; }
     bool hasAction() const { return m_text.isButton; }
     QString actionLabel() const { return m_text.actionLabel; }
@@ -60,6 +65,7 @@ private:
 
     QVariant m_spec;
     bool m_compact = false;
+    bool m_elided = false;
     BannerTileText m_text;
 };
 

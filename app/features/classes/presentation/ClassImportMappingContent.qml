@@ -30,9 +30,15 @@ Column {
             width: content.width
             spacing: 8
             Label {
+                id: courseLabel
                 objectName: "classImportCourse"
                 anchors.verticalCenter: parent.verticalCenter
-                width: (course.width - course.spacing) * 2 / 5
+                // What the course needs, at most two fifths: the chooser gets the rest, so
+                // "+ Als neue Klasse anlegen" is not cut while the course leaves room.
+                width: Math.min(Math.ceil(implicitWidth), (course.width - course.spacing) * 2 / 5)
+                HoverHandler { id: courseHover }
+                ToolTip.visible: courseHover.hovered && truncated
+                ToolTip.text: text
                 text: course.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -44,7 +50,7 @@ Column {
             ComboBox {
                 id: chooser
                 objectName: "classImportChooser"
-                width: (course.width - course.spacing) * 3 / 5
+                width: course.width - course.spacing - courseLabel.width
                 model: content.model.choices
                 textRole: "label"
                 currentIndex: course.choice

@@ -215,6 +215,34 @@ TEST_F(BannerViewTest, RegularFromSixHundredCompactAndStackedBelow)
     }
 }
 
+// A tile cuts its text only when its box is full, and then shows the whole text as its tooltip;
+// with room beside it (the holiday banner beside the empty-week banner) the text stands whole.
+TEST_F(BannerViewTest, ATileCutsItsTextOnlyWhenFullAndThenTellsItWhole)
+{
+    const Wording holiday = Wording::same(QStringLiteral("Weihnachtsferien in 5 Tagen · 23.12.2026 - 09.01.2027"));
+    const QList<BannerSpec> specs{
+        BannerSpec::hint({}, {}, holiday),
+        BannerSpec::withAction({}, {}, Wording::same(QStringLiteral("Noch kein Stundenplan")),
+                               Wording::same(QStringLiteral("Freien Platz antippen")),
+                               BannerAction{Wording::same(QStringLiteral("Synchronisieren")), [] {}}),
+    };
+    for (const int width : {1100, 1300, 1001}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(load(width, kBar));
+        setSpecs("bar", specs);
+        const QList<QQuickItem*> shown = tiles("bar");
+        ASSERT_EQ(shown.size(), 2);
+        QQuickItem* title = test::findItem(shown[0], QStringLiteral("bannerTitle"));
+        EXPECT_FALSE(title->property("truncated").toBool());
+        EXPECT_TRUE(shown[0]->property("model").value<QObject*>()->property("tooltip").toString().isEmpty());
+    }
+    ASSERT_TRUE(load(260, kBar));
+    setSpecs("bar", specs);
+    QQuickItem* narrow = tiles("bar")[0];
+    EXPECT_TRUE(test::findItem(narrow, QStringLiteral("bannerTitle"))->property("truncated").toBool());
+    EXPECT_EQ(narrow->property("model").value<QObject*>()->property("tooltip").toString(), holiday.regular);
+}
+
 TEST_F(BannerViewTest, KeyboardReachesTheBannerActionAndTheDeleteButtonWithTabAndPressesWithEnter)
 {
     ASSERT_TRUE(load(800, R"(
