@@ -296,7 +296,8 @@ TEST_F(ClassImportTest, TheMappingDialogProposesSavesOnlyWhenItWentThroughAndCan
         courseTexts.append(label->property("text").toString());
         EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
     }
-    EXPECT_EQ(courseTexts, (QStringList{"Untis: <i>6a</i> (M)", "Untis: 6a (M)", "Untis: 6a (D)"}));
+    // The courses in German order, the subjects of one class too.
+    EXPECT_EQ(courseTexts, (QStringList{"Untis: <i>6a</i> (M)", "Untis: 6a (D)", "Untis: 6a (M)"}));
     QList<ClassImportTarget> targets;
     for (const auto& [entry, target] : model->mapping()) {
         targets.append(target);
@@ -327,7 +328,7 @@ TEST_F(ClassImportTest, TheMappingDialogProposesSavesOnlyWhenItWentThroughAndCan
     EXPECT_TRUE(repository->imported->classesToCreate.isEmpty());
     ASSERT_EQ(repository->imported->links.size(), 2);
     EXPECT_EQ(repository->imported->links[0].localId, QStringLiteral("c6"));
-    EXPECT_EQ(repository->imported->links[1].ref, (ExternalClassRef{12, 2}));
+    EXPECT_EQ(repository->imported->links[0].ref, (ExternalClassRef{12, 2}));
 }
 
 }  // namespace

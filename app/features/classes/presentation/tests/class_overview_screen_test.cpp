@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInCodeUnitOrderShowNamesAsPlainText)
+TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInGermanOrderShowNamesAsPlainText)
 {
     for (const char* name : {"b", "A", "10a", "5a", "<b>x</b>"}) {
         addClass(QString::fromLatin1(name), QStringLiteral("24/25"), QStringLiteral("Mathe"));
@@ -38,7 +38,7 @@ TEST_F(ClassOverviewScreenTest, CardsOfTheViewedYearInCodeUnitOrderShowNamesAsPl
     addClass(QStringLiteral("9z"), QStringLiteral("23/24"));
     openScreen();
     ASSERT_TRUE(test::waitUntil([&] { return overview()->state() == ClassOverviewModel::State::Data; }));
-    EXPECT_EQ(cardNames(), (QStringList{"10a", "5a", "<b>x</b>", "A", "b"}));
+    EXPECT_EQ(cardNames(), (QStringList{"<b>x</b>", "5a", "10a", "A", "b"}));
     ASSERT_TRUE(test::waitUntil([&] { return all(QStringLiteral("classCard")).size() == 5; }));
     bool shownLiterally = false;
     for (QQuickItem* title : all(QStringLiteral("cardTitle"))) {
