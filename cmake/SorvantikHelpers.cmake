@@ -10,6 +10,12 @@
 # libsorvantik_app.so (its QML types and registrations must not be dropped). Whoever names an area
 # in LIBS gets its headers target sorvantik_app_<area>_headers instead (include root and public
 # dependencies, no objects), so no archive is ever linked both whole and plain.
+# A package (the folder packages/<name> builds sorvantik_<name>) is a static archive too. The App
+# library links every package whole as well, and whatever links the App library (its areas, the
+# host, the App's and the host's tests, benchmarks) gets a package's headers target
+# sorvantik_<name>_headers for it: an archive linked into both a program and the App library would
+# put two copies of its globals into one process. Programs without the App library (the packages'
+# and the server's) link the archives.
 # The App library passes the include roots of its areas on to its consumers (host, tests), except
 # for an area with NARROW_HEADERS: its root reaches only the areas that name it in LIBS, and the
 # test programs read all narrow areas through one root of their own. A new root on every consumer
@@ -141,7 +147,32 @@ function(_sorvantik_area_headers out)
     endif()
     list(APPEND _libs "${_lib}")
   endforeach()
+  _sorvantik_package_headers(_libs ${_libs})
   set(${out} "${_libs}" PARENT_SCOPE)
+endfunction()
+
+# Beside the App library, a package's name in a list of dependencies stands for its headers target.
+function(_sorvantik_package_headers out)
+  set(_libs "")
+  foreach(_lib IN LISTS ARGN)
+    if(_lib IN_LIST SORVANTIK_PACKAGE_LIBRARIES)
+      set(_lib "${_lib}_headers")
+    endif()
+    list(APPEND _libs "${_lib}")
+  endforeach()
+  set(${out} "${_libs}" PARENT_SCOPE)
+endfunction()
+
+# A package's headers target: its include root and public dependencies (packages as their headers).
+function(_sorvantik_add_package_headers name root)
+  if(NOT name IN_LIST SORVANTIK_PACKAGE_LIBRARIES)
+    message(FATAL_ERROR "The folder of ${name} under packages/ is not in SORVANTIK_PACKAGES, or it "
+                        "builds another name than sorvantik_<folder>.")
+  endif()
+  _sorvantik_package_headers(_libs ${ARGN})
+  add_library(${name}_headers INTERFACE)
+  target_include_directories(${name}_headers INTERFACE "${root}")
+  target_link_libraries(${name}_headers INTERFACE ${_libs})
 endfunction()
 
 function(sorvantik_add_library name)
@@ -192,11 +223,17 @@ function(sorvantik_add_library name)
     add_library(${name} INTERFACE ${_headers})
     target_include_directories(${name} INTERFACE "${_root}")
     target_link_libraries(${name} INTERFACE ${_public})
+    if(_layer STREQUAL "packages")
+      _sorvantik_add_package_headers(${name} "${_root}" ${_public})
+    endif()
     return()
   else()
     add_library(${name} STATIC ${_sources} ${_headers})
     target_include_directories(${name} PUBLIC "${_root}")
     target_link_libraries(${name} PUBLIC ${_public} PRIVATE ${_private})
+    if(_layer STREQUAL "packages")
+      _sorvantik_add_package_headers(${name} "${_root}" ${_public})
+    endif()
   endif()
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   if(_layer STREQUAL "app")
@@ -206,7 +243,8 @@ function(sorvantik_add_library name)
   endif()
 endfunction()
 
-# Consumers outside the App (tests, benchmarks) link the App library for any of its areas.
+# Consumers outside the App (tests, benchmarks) link the App library for any of its areas; with it
+# (or the host's library, which links it), packages are their headers.
 function(_sorvantik_app_instead_of_areas out)
   set(_libs "")
   foreach(_lib IN LISTS ARGN)
@@ -216,6 +254,9 @@ function(_sorvantik_app_instead_of_areas out)
     list(APPEND _libs ${_lib})
   endforeach()
   list(REMOVE_DUPLICATES _libs)
+  if("sorvantik_app" IN_LIST _libs OR "sorvantik_host_lib" IN_LIST _libs)
+    _sorvantik_package_headers(_libs ${_libs})
+  endif()
   set(${out} "${_libs}" PARENT_SCOPE)
 endfunction()
 
@@ -270,8 +311,12 @@ function(sorvantik_add_tests name)
              COMMAND ${_program} "--sorvantik_check_folders=$<JOIN:$<TARGET_PROPERTY:${_program},SORVANTIK_TEST_FOLDERS>,:>")
     set_tests_properties(${_program}_folders PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
-  # The App's areas live inside libsorvantik_app.so: tests link the library.
+  # The App's areas live inside libsorvantik_app.so: tests link the library. The App's and the host's
+  # programs link it whatever a folder names, so their packages are always headers.
   _sorvantik_app_instead_of_areas(_libs ${A_LIBS})
+  if(_layer STREQUAL "app" OR _layer STREQUAL "host")
+    _sorvantik_package_headers(_libs ${_libs})
+  endif()
   target_sources(${_program} PRIVATE ${_sources})
   target_link_libraries(${_program} PRIVATE ${_libs})
   # The library does not pass on a narrow area's root: a program whose folders name narrow areas

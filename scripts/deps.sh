@@ -10,6 +10,8 @@ PACKAGES=(
   libssl-dev libqrencode-dev libzxing-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-dev ccache ninja-build
   cmake g++ clang-16 lld-16 pkg-config git clang-format
+  # clang-16's sanitizer runtimes (SORVANTIK_SANITIZE links them; GCC's come with g++)
+  libclang-rt-16-dev
   # QML modules loaded at run time
   qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
