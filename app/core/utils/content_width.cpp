@@ -29,13 +29,14 @@ QObject* ownerOf(QObject* object)
 
 void ResponsiveAttached::follow()
 {
-    ContentWidth* provider = nullptr;
+    QQuickItem* provider = nullptr;
     QQuickWindow* window = m_item ? m_item->window() : nullptr;
     for (QObject* owner = m_item ? ownerOf(m_item) : nullptr; owner != nullptr; owner = ownerOf(owner)) {
         if (auto* item = qobject_cast<QQuickItem*>(owner); item != nullptr && window == nullptr) {
             window = item->window();
         }
-        if ((provider = qobject_cast<ContentWidth*>(owner))) {
+        if (auto* panel = qobject_cast<ContentWidth*>(owner)) {
+            provider = panel;
             break;
         }
     }

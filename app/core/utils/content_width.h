@@ -65,7 +65,9 @@ private:
     void measure();
 
     QPointer<QQuickItem> m_item;
-    QPointer<ContentWidth> m_provider;
+    // Held as an item: while the panel is destroyed (its children hear of it) it is no ContentWidth
+    // any more, and a pointer of that type to it would be a wrong cast.
+    QPointer<QQuickItem> m_provider;
     QPointer<QQuickWindow> m_followedWindow;
     QMetaObject::Connection m_providerConnection;
     QList<QMetaObject::Connection> m_windowConnections;
