@@ -2,7 +2,6 @@
 // show up as someone else's.
 #include "tests/support/wait_for.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -35,10 +34,12 @@ QCoro::Task<void> failAfter(std::chrono::milliseconds delay)
     throw std::runtime_error("kaputt");
 }
 
-// Ends only once the test fires the trigger: no timing decides the order.
+// Ends only once the test fires the trigger, a timer set far off: no timing decides the order. Awaited
+// as a timer, not through its signal: QCoro hands every argument of a signal on, and the private tag
+// of QTimer::timeout comes as a reference to nothing.
 QCoro::Task<void> markWhenFired(QTimer* trigger, std::shared_ptr<bool> ended)
 {
-    co_await qCoro(trigger, &QTimer::timeout);
+    co_await *trigger;
     *ended = true;
 }
 
@@ -70,6 +71,7 @@ TEST(WaitForTest, ATaskThatEndsAfterTheTimeOutStillEndsSafely)
     const auto ended = std::make_shared<bool>(false);
     QTimer trigger;
     trigger.setSingleShot(true);
+    trigger.start(1h);
     try {
         test::waitFor(markWhenFired(&trigger, ended), 10);
         ADD_FAILURE() << "no time-out";

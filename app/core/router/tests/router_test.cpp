@@ -267,21 +267,24 @@ TEST_F(RouterTest, APageBeingMadeHasTheWindowDrawNoFrameUntilItShows)
         ASSERT_EQ(router->location(), c.shownFirst);
         qml->render();
 
-        test::ManualIncubation incubation(qml->engine());
         int drawn = 0;
-        QObject::connect(&qml->view(), &QQuickWindow::frameSwapped, &qml->view(), [&] { ++drawn; });
-        const auto shown = [&] {
-            QQuickItem* page = test::findItem(qml->root(), c.screen);
-            return page != nullptr && page->isVisible();
-        };
-        Pushes pushes;
-        c.navigate(*router, inputs, pushes);
-        // Counted until it shows: it comes in within the slice that completes it.
-        const int slices = incubation.sliceUntil(shown);
-        ASSERT_TRUE(shown());
-        EXPECT_GT(slices, 3);
-        EXPECT_EQ(drawn, 0);
-        EXPECT_TRUE(test::waitUntil([&] { return drawn > 0; }));
+        {
+            // Gone before the view: it hands the view's engine its own controller back.
+            test::ManualIncubation incubation(qml->engine());
+            QObject::connect(&qml->view(), &QQuickWindow::frameSwapped, &qml->view(), [&] { ++drawn; });
+            const auto shown = [&] {
+                QQuickItem* page = test::findItem(qml->root(), c.screen);
+                return page != nullptr && page->isVisible();
+            };
+            Pushes pushes;
+            c.navigate(*router, inputs, pushes);
+            // Counted until it shows: it comes in within the slice that completes it.
+            const int slices = incubation.sliceUntil(shown);
+            ASSERT_TRUE(shown());
+            EXPECT_GT(slices, 3);
+            EXPECT_EQ(drawn, 0);
+            EXPECT_TRUE(test::waitUntil([&] { return drawn > 0; }));
+        }
         qml.reset();
     }
 }
