@@ -449,6 +449,14 @@ if(SORVANTIK_BUILD_TESTS)
     # Leaks that third-party libraries keep for their lifetime are listed there, each by library.
     target_compile_definitions(sorvantik_test_main PRIVATE
       SORVANTIK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+    # The suppressions name frames: the symbolizer of the compiler's own LLVM names them (another
+    # one on the PATH may be refused, and then nothing matches).
+    get_filename_component(_compiler "${CMAKE_CXX_COMPILER}" REALPATH)
+    get_filename_component(_compiler_dir "${_compiler}" DIRECTORY)
+    find_program(SORVANTIK_SYMBOLIZER llvm-symbolizer HINTS "${_compiler_dir}" NO_DEFAULT_PATH)
+    if(SORVANTIK_SYMBOLIZER)
+      target_compile_definitions(sorvantik_test_main PRIVATE SORVANTIK_SYMBOLIZER="${SORVANTIK_SYMBOLIZER}")
+    endif()
   endif()
 endif()
 

@@ -5,7 +5,13 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD_DIR="${SORVANTIK_BUILD_DIR:-$ROOT/build}"
 JOBS="${SORVANTIK_JOBS:-$(nproc)}"
 
-"$ROOT/scripts/deps.sh"
+DEPS_ARGS=()
+for arg in "$@"; do
+  case "$arg" in
+    -DSORVANTIK_SANITIZE=ON | -DSORVANTIK_SANITIZE:BOOL=ON) DEPS_ARGS=(--sanitizer) ;;
+  esac
+done
+"$ROOT/scripts/deps.sh" "${DEPS_ARGS[@]}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Paths below the project are hashed relative to it, so a clone in another folder reuses the
 # compiled files of this one (those built without a precompiled header: see docs/ARCHITECTURE.md).

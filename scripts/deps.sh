@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the app need; does nothing when all
-# are present.
+# are present. --sanitizer: also what the sanitizer build needs.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,8 +10,6 @@ PACKAGES=(
   libssl-dev libqrencode-dev libzxing-dev libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-dev ccache ninja-build
   cmake g++ clang-16 lld-16 pkg-config git clang-format
-  # clang-16's sanitizer runtimes (SORVANTIK_SANITIZE links them; GCC's come with g++)
-  libclang-rt-16-dev
   # QML modules loaded at run time
   qml6-module-qtquick qml6-module-qtqml-workerscript qml6-module-qtquick-controls
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
@@ -26,6 +24,13 @@ PACKAGES=(
   # suite's second run
   libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql-15
 )
+
+# The sanitizer build (build.sh passes --sanitizer for -DSORVANTIK_SANITIZE=ON): clang-16's sanitizer
+# runtimes (GCC's come with g++), and LLVM's symbolizer, which names the frames of a report and so
+# lets the suppressions match them.
+if [ "${1:-}" = "--sanitizer" ]; then
+  PACKAGES+=(libclang-rt-16-dev llvm-16)
+fi
 
 # One query for all (a query per package read dpkg's database fifty times, seconds per call).
 mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null \

@@ -59,7 +59,11 @@ extern "C" const char* __lsan_default_options()
 // the suppressions, which name frames a few levels up, would not match. A dozen frames suffice.
 extern "C" const char* __asan_default_options()
 {
-    return "fast_unwind_on_malloc=0:malloc_context_size=12";
+    return "fast_unwind_on_malloc=0:malloc_context_size=12"
+#ifdef SORVANTIK_SYMBOLIZER
+           ":external_symbolizer_path=" SORVANTIK_SYMBOLIZER
+#endif
+        ;
 }
 #endif
 
