@@ -42,7 +42,14 @@ std::optional<CalendarDay> CalendarDay::tryParse(const QString& text)
             return std::nullopt;
         }
     }
-    return of(digitsValue(text, 0, 4), digitsValue(text, 5, 2), digitsValue(text, 8, 2));
+    const int year = digitsValue(text, 0, 4);
+    const int month = digitsValue(text, 5, 2);
+    const int day = digitsValue(text, 8, 2);
+    // A day read from a setting, a file or the wire is never carried over into another one.
+    if (!civil::isValidDate(year, month, day)) {
+        return std::nullopt;
+    }
+    return of(year, month, day);
 }
 
 CalendarDay CalendarDay::parse(const QString& text)

@@ -22,6 +22,7 @@ public:
     // Out-of-range months and days carry over as the calendar counts on (month 13 is January of
     // the next year, day 0 the last day of the previous month, negative values count back).
     static CalendarDay of(int64_t year, int64_t month, int64_t day);
+    // Exactly "YYYY-MM-DD" naming a day that exists: "2023-02-29" and "2024-13-01" give none.
     static std::optional<CalendarDay> tryParse(const QString& text);
     // Throws FormatException "Kein Kalendertag (erwartet YYYY-MM-DD)".
     static CalendarDay parse(const QString& text);

@@ -52,6 +52,22 @@ constexpr Date civilFromDays(int64_t z)
     return Date{yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
 }
 
+constexpr bool isLeapYear(int64_t year)
+{
+    return floorMod(year, 4) == 0 && (floorMod(year, 100) != 0 || floorMod(year, 400) == 0);
+}
+
+// Whether the date exists: a month from 1 to 12 and a day that month has. Text read from outside
+// is checked with it, so that "2024-13-01" is refused instead of carried over to January.
+constexpr bool isValidDate(int64_t year, int64_t month, int64_t day)
+{
+    if (month < 1 || month > 12 || day < 1) {
+        return false;
+    }
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return day <= kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+}
+
 // Days since 1970-01-01 with month and day carried over like the calendar counts on.
 constexpr int64_t daysFromCarried(int64_t year, int64_t month, int64_t day)
 {

@@ -18,7 +18,7 @@ constexpr int64_t kMicrosPerSecond = 1'000'000;
 constexpr int64_t kMicrosPerDay = 86'400 * kMicrosPerSecond;
 constexpr int64_t kMaxMillis = 8'640'000'000'000'000;
 
-// Microseconds since the epoch of a local wall-clock reading (fields already carried over).
+// Microseconds since the epoch of a local wall-clock reading.
 int64_t localToEpochMicros(int64_t wallMicros)
 {
     const int64_t days = civil::floorDiv(wallMicros, kMicrosPerDay);
@@ -30,6 +30,12 @@ int64_t localToEpochMicros(int64_t wallMicros)
         QTime(static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60)),
         Qt::LocalTime);
     return local.toMSecsSinceEpoch() * 1000 + micros;
+}
+
+// A date and time of day that exist: nothing read is carried over into another moment.
+bool existingMoment(int64_t year, int64_t month, int64_t day, int64_t hours, int64_t minutes, int64_t seconds)
+{
+    return civil::isValidDate(year, month, day) && hours < 24 && minutes < 60 && seconds < 60;
 }
 
 // The form this program writes, "YYYY-MM-DDTHH:MM:SS[.fraction]Z", read without the pattern below
@@ -73,7 +79,8 @@ std::optional<int64_t> canonicalUtc(const QString& text)
     const auto hours = digits(11, 2);
     const auto minutes = digits(14, 2);
     const auto seconds = digits(17, 2);
-    if (!year || !month || !day || !hours || !minutes || !seconds) {
+    if (!year || !month || !day || !hours || !minutes || !seconds
+        || !existingMoment(*year, *month, *day, *hours, *minutes, *seconds)) {
         return std::nullopt;
     }
     return civil::daysFromCarried(*year, *month, *day) * kMicrosPerDay
@@ -127,6 +134,10 @@ std::optional<Instant> Instant::tryParseIso(const QString& text)
         const QString part = match.captured(group);
         return part.isEmpty() ? 0 : part.toLongLong();
     };
+    if (!existingMoment(number(1), number(2), number(3), number(4), number(5), number(6)) || number(10) > 23
+        || number(11) > 59) {
+        return std::nullopt;
+    }
     QString fraction = match.captured(7).left(6);
     const int64_t fractionMicros = fraction.isEmpty() ? 0 : fraction.leftJustified(6, u'0').toLongLong();
 

@@ -31,7 +31,8 @@ public:
     // Throws ArgumentError outside ±8,640,000,000,000,000 ms.
     static Instant fromEpochMillis(int64_t millis);
     static Instant fromDateTime(const QDateTime& dateTime);
-    // A bare calendar day is its UTC midnight; a date-time without zone is local time.
+    // A bare calendar day is its UTC midnight; a date-time without zone is local time. A date or
+    // time that does not exist ("2023-02-29", "24:00", "10:60") gives none.
     static std::optional<Instant> tryParseIso(const QString& text);
     // Throws FormatException "Kein Zeitpunkt (erwartet ISO-8601)".
     static Instant parseIso(const QString& text);

@@ -17,15 +17,21 @@ struct ParseCase
     std::optional<const char*> iso;  // none: refused
 };
 
-TEST(CalendarDayTest, TryParseReadsOnlyTheStrictFormAndCarriesOver)
+TEST(CalendarDayTest, TryParseReadsOnlyTheStrictFormOfADayThatExists)
 {
     const std::vector<ParseCase> cases = {
         {"2024-02-29", "2024-02-29"},
-        {"2023-02-29", "2023-03-01"},
-        {"2024-13-01", "2025-01-01"},
-        {"2024-00-10", "2023-12-10"},
-        {"2024-01-32", "2024-02-01"},
+        {"2000-02-29", "2000-02-29"},
+        {"2024-12-31", "2024-12-31"},
         {"0999-05-06", "0999-05-06"},
+        // Never carried over into another day.
+        {"2023-02-29", std::nullopt},
+        {"1900-02-29", std::nullopt},
+        {"2024-13-01", std::nullopt},
+        {"2024-00-10", std::nullopt},
+        {"2024-01-32", std::nullopt},
+        {"2024-04-31", std::nullopt},
+        {"2024-01-00", std::nullopt},
         {" 2024-01-01", std::nullopt},
         {"2024-01-01 ", std::nullopt},
         {"2024-1-01", std::nullopt},

@@ -56,14 +56,24 @@ TEST_F(InstantTest, ParsesIsoTextsWithAndWithoutZone)
         {"2024-05-01T10:00:00,5Z", "2024-05-01T10:00:00.500Z"},
         {"2024-05-01T10Z", "2024-05-01T10:00:00.000Z"},
         {"+002024-05-01T10:00:00Z", "2024-05-01T10:00:00.000Z"},
-        {"2024-05-01T24:00:00Z", "2024-05-02T00:00:00.000Z"},  // carries over
-        {"2023-02-29T00:00:00Z", "2023-03-01T00:00:00.000Z"},
-        // The form written here, read without the pattern: fractions of any length, carried fields.
+        // A moment that does not exist is refused, never carried over.
+        {"2024-05-01T24:00:00Z", std::nullopt},
+        {"2023-02-29T00:00:00Z", std::nullopt},
+        {"2024-13-01T10:00:00+01:00", std::nullopt},
+        {"2024-05-01T10:60Z", std::nullopt},
+        {"2024-05-01T10:00:60", std::nullopt},
+        {"2024-05-01T10:00:00+24:00", std::nullopt},
+        {"2024-05-01T10:00:00+01:60", std::nullopt},
+        {"2023-02-29", std::nullopt},
+        // The form written here, read without the pattern: fractions of any length.
         {"2024-05-01T10:00:00.5Z", "2024-05-01T10:00:00.500Z"},
         {"2024-05-01T10:00:00.000250Z", "2024-05-01T10:00:00.000250Z"},
         {"2024-05-01T10:00:00.123456789Z", "2024-05-01T10:00:00.123456Z"},
         {"2024-05-01T10:00:00.1234567890123456789012345Z", "2024-05-01T10:00:00.123456Z"},
-        {"2024-12-32T23:59:60.000Z", "2025-01-02T00:00:00.000Z"},
+        {"2024-12-31T23:59:59.999Z", "2024-12-31T23:59:59.999Z"},
+        {"2024-12-32T23:59:59.000Z", std::nullopt},
+        {"2024-12-31T23:59:60.000Z", std::nullopt},
+        {"2024-12-31T24:00:00.000Z", std::nullopt},
         {"2024-05-01T10:00:00.Z", std::nullopt},
         {"2024-05-01T10:00:00.1a3Z", std::nullopt},
         {"2024-05-01T10:0x:00.000Z", std::nullopt},
@@ -144,11 +154,12 @@ TEST_F(InstantTest, LocalDayFollowsTheDeviceZone)
     EXPECT_EQ(lateEvening.toUtcDay(), CalendarDay::of(2024, 5, 1));
 }
 
-TEST_F(InstantTest, LocalTimesOutsideTheCommonEraCarryOverToo)
+TEST_F(InstantTest, LocalTimesOutsideTheCommonEraAreReadAndNeverCarriedOver)
 {
     // Local time of those days may have an odd offset; it stays well below half a day.
     EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-01-01T12:00:00")).toUtcDay(), CalendarDay::of(0, 1, 1));
-    EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-00-00 12:00:00")).toUtcDay(), CalendarDay::of(-1, 11, 30));
+    EXPECT_EQ(Instant::tryParseIso(QStringLiteral("0000-00-00 12:00:00")), std::nullopt);
+    EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-02-29T12:00:00Z")).toUtcDay(), CalendarDay::of(0, 2, 29));
     EXPECT_EQ(Instant::parseIso(QStringLiteral("-0044-03-15T12:00")).toUtcDay(), CalendarDay::of(-44, 3, 15));
     EXPECT_EQ(Instant::parseIso(QStringLiteral("0000-06-01T12:00:00Z")).toLocalDay(), CalendarDay::of(0, 6, 1));
 }

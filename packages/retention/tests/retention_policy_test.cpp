@@ -196,6 +196,8 @@ TEST(RetentionJsonTest, AnnouncementAndTraceWriteTheirKeysInOrderAndReadBadInput
         "\"2025-09-03\"",
         R"({"due_at":"03.09.2025","announced_for":"21/22","mode":"auto:3"})",
         R"({"due_at":20250903,"announced_for":"21/22","mode":"auto:3"})",
+        // A day that does not exist, never carried over into 2025-01-01.
+        R"({"due_at":"2024-13-01","announced_for":"21/22","mode":"auto:3"})",
         R"({"announced_for":"21/22","mode":"auto:3"})",
         R"({"due_at":"2025-09-03","mode":"auto:3"})",
         R"({"due_at":"2025-09-03","announced_for":2122,"mode":"auto:3"})",
@@ -215,7 +217,8 @@ TEST(RetentionJsonTest, AnnouncementAndTraceWriteTheirKeysInOrderAndReadBadInput
         R"({"at":"2025-08-20","oldest_year":7,"classes":"2","students":1.5,"grades":-3,"holidays":99999999999})"));
     ASSERT_TRUE(mixed);
     EXPECT_EQ(*mixed, (RetentionTrace{CalendarDay::of(2025, 8, 20), QString(), 0, 0, -3, 0, 0, 0}));
-    for (const char* text : {"", "nope", "[1]", R"({"at":"20.08.2025"})", R"({"at":null})", R"({"classes":2})"}) {
+    for (const char* text : {"", "nope", "[1]", R"({"at":"20.08.2025"})", R"({"at":"2024-13-01"})", R"({"at":null})",
+                             R"({"classes":2})"}) {
         EXPECT_EQ(RetentionTrace::fromJson(QString::fromLatin1(text)), std::nullopt) << text;
     }
 }
