@@ -24,32 +24,18 @@ QCoro::Task<QString> ClassInventoryAdapter::schoolYearOf(QString classId)
     co_return schoolClass.schoolYear;
 }
 
-namespace {
-
-QList<ClassRef> refsOf(const QList<SchoolClassEntity>& all)
-{
-    QList<ClassRef> refs;
-    refs.reserve(all.size());
-    for (const SchoolClassEntity& schoolClass : all) {
-        refs.append(ClassRef{schoolClass.id, schoolClass.schoolYear});
-    }
-    return refs;
-}
-
-}  // namespace
-
 QCoro::Task<QList<ClassRef>> ClassInventoryAdapter::classRefs()
 {
     const auto classes = m_classes;
-    auto read = classes->getClasses();
-    co_return refsOf(co_await std::move(read));
+    auto read = classes->classRefs();
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<QList<ClassRef>> ClassInventoryAdapter::classRefs(WriteScope& scope)
 {
     const auto classes = m_classes;
-    auto read = classes->getClasses(scope);
-    co_return refsOf(co_await std::move(read));
+    auto read = classes->classRefs(scope);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<int> ClassInventoryAdapter::classCount()

@@ -46,12 +46,14 @@ QCoro::Task<void> RetentionPurgeAdapter::clearLessonsInRange(WriteScope& scope, 
 QCoro::Task<void> RetentionPurgeAdapter::deleteClassesOfYears(WriteScope& scope, QSet<QString> schoolYears)
 {
     const auto classes = m_classes;
-    // Inside the purge's write: a failure rolls back every class deleted before it as well.
-    auto read = classes->getClasses(scope);
-    const QList<SchoolClassEntity> all = co_await std::move(read);
-    for (const SchoolClassEntity& schoolClass : all) {
-        if (schoolYears.contains(schoolClass.schoolYear)) {
-            auto removal = classes->deleteClassWithAllData(scope, schoolClass);
+    // By the plain year column and by id: a class whose encrypted fields cannot be read goes as
+    // well, as the counts of the trace say. Inside the purge's write: a failure rolls back every
+    // class deleted before it as well.
+    auto read = classes->classRefs(scope);
+    const QList<ClassRef> all = co_await std::move(read);
+    for (const ClassRef& ref : all) {
+        if (schoolYears.contains(ref.schoolYear)) {
+            auto removal = classes->deleteClassWithAllData(scope, ref.id);
             co_await std::move(removal);
         }
     }

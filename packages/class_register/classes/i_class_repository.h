@@ -6,6 +6,7 @@
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/core/stream.h"
 #include "packages/core/write_scope.h"
+#include "packages/school_year/i_class_inventory.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,6 +40,10 @@ public:
     // Fails when no class has the id or its row cannot be read.
     virtual QCoro::Task<SchoolClassEntity> getClass(QString classId) = 0;
     virtual QCoro::Task<int> countClasses() = 0;
+    // Id and school year of every class, from the plain columns: a class whose encrypted fields
+    // cannot be read is listed too, so that counts and deletions by year agree with the table.
+    virtual QCoro::Task<QList<ClassRef>> classRefs() = 0;
+    virtual QCoro::Task<QList<ClassRef>> classRefs(WriteScope& scope) = 0;
     virtual QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) = 0;
     virtual QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears) = 0;
 
@@ -48,7 +53,8 @@ public:
     virtual QCoro::Task<> updateRoomSize(QString classId, QString roomSize) = 0;
     // The database's cascades remove everything that belongs to the class.
     virtual QCoro::Task<> deleteClassWithAllData(SchoolClassEntity schoolClass) = 0;
-    virtual QCoro::Task<> deleteClassWithAllData(WriteScope& scope, SchoolClassEntity schoolClass) = 0;
+    // By id alone, inside a running write: also a class whose row cannot be read.
+    virtual QCoro::Task<> deleteClassWithAllData(WriteScope& scope, QString classId) = 0;
     // Creates each class with its course as its main link, then adds every link with the primary
     // flag it carries (decided by ClassService, so a class never gets two main links).
     virtual QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId,

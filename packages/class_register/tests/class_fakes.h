@@ -65,6 +65,15 @@ public:
         throw StateError(QStringLiteral("no class ") + classId);
     }
     QCoro::Task<int> countClasses() override { co_return int(classes.size()); }
+    QCoro::Task<QList<ClassRef>> classRefs() override
+    {
+        QList<ClassRef> refs;
+        for (const auto& entity : classes) {
+            refs.append(ClassRef{entity.id, entity.schoolYear});
+        }
+        co_return refs;
+    }
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope&) override { return classRefs(); }
     QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString>) override { co_return CascadeCounts{}; }
     QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope&, QSet<QString>) override { co_return CascadeCounts{}; }
 
@@ -87,9 +96,9 @@ public:
     {
         co_await write(QStringLiteral("deleteClassWithAllData"));
     }
-    QCoro::Task<> deleteClassWithAllData(WriteScope&, SchoolClassEntity entity) override
+    QCoro::Task<> deleteClassWithAllData(WriteScope&, QString) override
     {
-        return deleteClassWithAllData(std::move(entity));
+        co_await write(QStringLiteral("deleteClassWithAllData"));
     }
     QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId, QString participationSystemId,
                                             QList<ClassImportEntry> classesToCreate,

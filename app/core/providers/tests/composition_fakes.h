@@ -57,6 +57,15 @@ public:
         throw StateError(QStringLiteral("Klasse nicht gefunden"));
     }
     QCoro::Task<int> countClasses() override { co_return static_cast<int>(classes.size()); }
+    QCoro::Task<QList<ClassRef>> classRefs() override
+    {
+        QList<ClassRef> refs;
+        for (const SchoolClassEntity& entity : classes) {
+            refs.append(ClassRef{entity.id, entity.schoolYear});
+        }
+        co_return refs;
+    }
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope&) override { return classRefs(); }
     QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) override
     {
         ++cascadeQueries;
@@ -66,17 +75,15 @@ public:
     {
         return countCascadeOfYears(std::move(schoolYears));
     }
-    QCoro::Task<> deleteClassWithAllData(SchoolClassEntity entity) override
+    QCoro::Task<> deleteClassWithAllData(SchoolClassEntity entity) override { return deleteById(entity.id); }
+    QCoro::Task<> deleteClassWithAllData(WriteScope&, QString classId) override { return deleteById(classId); }
+    QCoro::Task<> deleteById(QString classId)
     {
-        if (entity.id == failingDelete) {
+        if (classId == failingDelete) {
             throw StateError(QStringLiteral("Löschen fehlgeschlagen"));
         }
-        deleted.append(entity.id);
+        deleted.append(classId);
         co_return;
-    }
-    QCoro::Task<> deleteClassWithAllData(WriteScope&, SchoolClassEntity entity) override
-    {
-        return deleteClassWithAllData(std::move(entity));
     }
 
     QCoro::Task<> addClass(ClassDraft) override { throw StateError(QStringLiteral("im Test nicht gebraucht")); }

@@ -63,6 +63,34 @@ TEST_F(RetentionPurgeTest, PurgesTheEligibleYearsWithAllTheirRowsAndTheLessonsUp
               2);
 }
 
+TEST_F(RetentionPurgeTest, AClassWhoseRowCannotBeReadIsPurgedWithItsYearAndCountedAsWhatWasDeleted)
+{
+    // A damaged name, and a grading system of a newer app: the list read skips both classes, the
+    // year column is plain.
+    const QString damaged = classIds.value(QStringLiteral("19/20"));
+    run(QStringLiteral("UPDATE school_classes SET encrypted_name = 'unlesbar' WHERE id = '%1'").arg(damaged));
+    const QString newer = classIds.value(QStringLiteral("20/21"));
+    const QString future = encryption->encryptField(
+        QStringLiteral("xx_kommende_skala"),
+        FieldCryptoContext{newer, FieldId(QStringLiteral("school_classes"), QStringLiteral("exam_grading_system"))});
+    run(QStringLiteral("UPDATE school_classes SET exam_grading_system = '%1' WHERE id = '%2'").arg(future, newer));
+    ASSERT_EQ(sorvantik::test::waitFor(classes->getClasses()).size(), 1);
+    const auto retention = service();
+    const RetentionScope scope = sorvantik::test::waitFor(retention->findEligible(AskAfterYears{3}, kNow));
+    EXPECT_EQ(scope, (RetentionScope{{"19/20", "20/21"}, CalendarDay::of(2021, 7, 31), 2, 2, 4, 4, 2, 2}));
+
+    const QMap<QString, qint64> before = rowCounts();
+    const RetentionTrace trace = sorvantik::test::waitFor(retention->purge(scope));
+    EXPECT_EQ(trace, (RetentionTrace{kToday, QStringLiteral("19/20"), 2, 2, 4, 4, 2, 2}));
+    // The record says what went: nothing of either class is left behind.
+    const QMap<QString, qint64> after = rowCounts();
+    EXPECT_EQ(before.value("school_classes") - after.value("school_classes"), trace.classes);
+    EXPECT_EQ(before.value("students") - after.value("students"), trace.students);
+    EXPECT_EQ(before.value("grades") - after.value("grades"), trace.grades);
+    EXPECT_EQ(texts(QStringLiteral("SELECT school_year FROM school_classes")), QStringList{"24/25"});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM students")), 1);
+}
+
 TEST_F(RetentionPurgeTest, APurgeWhileReadOnlySucceedsAndLeavesTheSwitchOn)
 {
     const auto retention = service();

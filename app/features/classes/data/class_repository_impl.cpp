@@ -126,6 +126,35 @@ QCoro::Task<int> ClassRepositoryImpl::countClasses()
     co_return int(firstInteger(rows));
 }
 
+namespace {
+
+QCoro::Task<QList<ClassRef>> classRefsVia(const SqlExecutor& executor)
+{
+    auto query = executor.select(QStringLiteral("SELECT id, school_year FROM school_classes"));
+    const SqlRows rows = co_await std::move(query);
+    QList<ClassRef> refs;
+    refs.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        refs.append(ClassRef{row.text(QStringLiteral("id")), row.text(QStringLiteral("school_year"))});
+    }
+    co_return refs;
+}
+
+}  // namespace
+
+QCoro::Task<QList<ClassRef>> ClassRepositoryImpl::classRefs()
+{
+    const std::shared_ptr<AppDatabase> database = m_database;
+    auto read = classRefsVia(*database);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QList<ClassRef>> ClassRepositoryImpl::classRefs(WriteScope& scope)
+{
+    auto read = classRefsVia(DbWriteScope::of(scope));
+    co_return co_await std::move(read);
+}
+
 QCoro::Task<CascadeCounts> ClassRepositoryImpl::countCascadeOfYears(QSet<QString> schoolYears)
 {
     const std::shared_ptr<AppDatabase> database = m_database;
@@ -280,10 +309,10 @@ QCoro::Task<> ClassRepositoryImpl::deleteClassWithAllData(SchoolClassEntity scho
     co_await transaction;
 }
 
-QCoro::Task<> ClassRepositoryImpl::deleteClassWithAllData(WriteScope& scope, SchoolClassEntity schoolClass)
+QCoro::Task<> ClassRepositoryImpl::deleteClassWithAllData(WriteScope& scope, QString classId)
 {
     DbScope& write = DbWriteScope::of(scope);
-    auto removing = write.remove(QStringLiteral("DELETE FROM school_classes WHERE id = ?"), schoolClass.id);
+    auto removing = write.remove(QStringLiteral("DELETE FROM school_classes WHERE id = ?"), classId);
     co_await std::move(removing);
 }
 

@@ -25,6 +25,8 @@ public:
     QCoro::Task<QList<SchoolClassEntity>> getClasses(WriteScope& scope) override;
     QCoro::Task<SchoolClassEntity> getClass(QString classId) override;
     QCoro::Task<int> countClasses() override;
+    QCoro::Task<QList<ClassRef>> classRefs() override;
+    QCoro::Task<QList<ClassRef>> classRefs(WriteScope& scope) override;
     QCoro::Task<CascadeCounts> countCascadeOfYears(QSet<QString> schoolYears) override;
     QCoro::Task<CascadeCounts> countCascadeOfYears(WriteScope& scope, QSet<QString> schoolYears) override;
 
@@ -32,7 +34,7 @@ public:
     QCoro::Task<> updateClass(SchoolClassEntity schoolClass, ClassUpdate update) override;
     QCoro::Task<> updateRoomSize(QString classId, QString roomSize) override;
     QCoro::Task<> deleteClassWithAllData(SchoolClassEntity schoolClass) override;
-    QCoro::Task<> deleteClassWithAllData(WriteScope& scope, SchoolClassEntity schoolClass) override;
+    QCoro::Task<> deleteClassWithAllData(WriteScope& scope, QString classId) override;
     QCoro::Task<> importClassesWithMappings(QString schoolYear, QString examSystemId, QString participationSystemId,
                                             QList<ClassImportEntry> classesToCreate,
                                             QList<ClassImportLink> links) override;
