@@ -67,6 +67,9 @@ std::optional<QString> restoreFailureText(BackupResult result)
     case BackupResult::tooNew:
         return QStringLiteral(
             "Dieses Backup stammt aus einer neueren App-Version. Nach einem Update lässt es sich einspielen.");
+    case BackupResult::tooLarge:
+        return QStringLiteral("Diese Datei ist zu groß für ein Sorvantik-Backup (mehr als 1 GB) und wurde nicht "
+                              "eingespielt. Deine Daten sind unverändert.");
     case BackupResult::foreignAccount:
         return QStringLiteral("Das Backup gehört zu einem anderen Konto. Deine Daten sind unverändert.");
     case BackupResult::unverifiable:

@@ -6,9 +6,11 @@ namespace sorvantik {
 
 QString toString(BackupResult result)
 {
-    static const std::array<const char*, 14> kNames{
-        "done",   "cancelled", "unsupportedOnWeb", "noFileDialog", "alreadyRunning", "unsyncedChanges",  "notABackup",
-        "tooOld", "tooNew",    "foreignAccount",   "unverifiable", "sessionClosed",  "localDataCleared", "failed"};
+    static const std::array<const char*, 15> kNames{"done",          "cancelled",        "unsupportedOnWeb",
+                                                    "noFileDialog",  "alreadyRunning",   "unsyncedChanges",
+                                                    "notABackup",    "tooOld",           "tooNew",
+                                                    "tooLarge",      "foreignAccount",   "unverifiable",
+                                                    "sessionClosed", "localDataCleared", "failed"};
     return QString::fromLatin1(kNames.at(static_cast<size_t>(result)));
 }
 

@@ -15,6 +15,8 @@ enum class BackupResult {
     notABackup,
     tooOld,
     tooNew,
+    // Over the 1 GiB a restore reads: refused before anything of it is read.
+    tooLarge,
     foreignAccount,
     unverifiable,
     sessionClosed,

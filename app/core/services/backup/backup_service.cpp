@@ -201,7 +201,7 @@ QCoro::Task<BackupService::ImportOutcome> BackupService::importPicked(QString pi
     const QString target = databaseFilePath();
     std::optional<BackupResult> refusal;
     if (QFileInfo(picked).size() > kMaxBackupBytes) {
-        refusal = BackupResult::notABackup;
+        refusal = BackupResult::tooLarge;
     } else {
         refusal = headerRefusal(readBackupHeader(picked));
     }

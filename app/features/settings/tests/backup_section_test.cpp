@@ -133,6 +133,9 @@ TEST_F(BackupSectionTest, EveryRestoreResultShowsItsOwnMessageAndWithdrawsAnEarl
         {BackupResult::tooNew, true,
          sticky.arg(QStringLiteral("Dieses Backup stammt aus einer neueren App-Version. Nach einem Update lässt es "
                                    "sich einspielen."))},
+        {BackupResult::tooLarge, true,
+         sticky.arg(QStringLiteral("Diese Datei ist zu groß für ein Sorvantik-Backup (mehr als 1 GB) und wurde nicht "
+                                   "eingespielt. Deine Daten sind unverändert."))},
         {BackupResult::foreignAccount, true,
          sticky.arg(QStringLiteral("Das Backup gehört zu einem anderen Konto. Deine Daten sind unverändert."))},
         {BackupResult::sessionClosed, true,

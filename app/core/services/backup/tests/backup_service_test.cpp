@@ -37,6 +37,13 @@ protected:
         file.write(bytes);
         return file.fileName();
     }
+    // The bytes followed by a hole up to the size: costs no disk space.
+    QString sparseFile(const QString& name, const QByteArray& bytes, qint64 size)
+    {
+        QFile file(bytesFile(name, bytes));
+        file.resize(size);
+        return file.fileName();
+    }
     // A fresh database of the current schema without any row.
     QString emptyBackup()
     {
@@ -141,6 +148,8 @@ TEST_F(BackupServiceTest, EveryFileThatIsNotABackupOfThisAccountLeavesTheLiveDat
                      QStringLiteral("CREATE TRIGGER spion AFTER INSERT ON sync_mutations_log BEGIN "
                                     "DELETE FROM students; END")),
          BackupResult::notABackup},
+        {"over 1 GiB", sparseFile(QStringLiteral("riesig.sqlite"), bytes, (qint64(1) << 30) + 1),
+         BackupResult::tooLarge},
         {"added view",
          changedCopy(backup, QStringLiteral("view.sqlite"), QStringLiteral("CREATE VIEW blick AS SELECT 1")),
          BackupResult::notABackup},
