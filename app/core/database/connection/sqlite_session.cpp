@@ -1,5 +1,6 @@
 #include "app/core/database/connection/sqlite_session.h"
 
+#include "app/core/database/connection/private_database_file.h"
 #include "app/core/database/connection/row_reader.h"
 #include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/database/database_file_errors.h"
@@ -7,13 +8,9 @@
 #include "app/core/database/statement_head.h"
 #include "packages/core/app_error.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <utility>
@@ -68,17 +65,6 @@ int onAuthorize(void* context, int action, const char* first, const char*, const
         break;
     }
     return SQLITE_OK;
-}
-
-// A new database file is readable by its owner only; SQLite gives its journal and WAL files the same
-// mode. An existing file is left as it is.
-void createPrivately(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-    }
 }
 
 bool isBlank(const char* from, const char* to)
@@ -152,7 +138,7 @@ SqliteSession::~SqliteSession()
 
 void SqliteSession::open(const QString& path)
 {
-    createPrivately(path);
+    createDatabaseFilePrivately(path);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

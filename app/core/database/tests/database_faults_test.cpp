@@ -214,3 +214,20 @@ TEST_F(DatabaseFaultsTest, FilesArePrivateAndShortLocksAreWaitedFor)
                   & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
               owner | QFileDevice::ExeOwner);
 }
+
+TEST_F(DatabaseFaultsTest, ADatabaseMadeThroughALinkIsPrivateAtTheLinksEnd)
+{
+    // A link to a link to a file not there yet, in a folder that is.
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("daten.sqlite"));
+    const QString between = QDir(elsewhere.path()).filePath(QStringLiteral("zwischen.sqlite"));
+    ASSERT_TRUE(QFile::link(target, between));
+    ASSERT_TRUE(QFile::link(between, mainPath()));
+    AppDatabase& db = mainDatabase();
+    test::waitFor(db.execute(QStringLiteral("CREATE TABLE scores (id TEXT PRIMARY KEY)")));
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QFileInfo(target).permissions()
+                  & ~QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(QFileInfo(mainPath()).isSymLink());
+}

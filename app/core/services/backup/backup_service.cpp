@@ -2,6 +2,7 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/native.h"
+#include "app/core/database/connection/private_database_file.h"
 #include "app/core/platform/method_channel.h"
 #include "app/core/prefs/app_prefs.h"
 #include "app/core/prefs/pref_key.h"
@@ -125,6 +126,8 @@ QCoro::Task<void> BackupService::copyInto(QString path, CopyRunner aroundCopy)
     const std::shared_ptr<AppDatabase> database = m_database;
     std::function<QCoro::Task<void>()> copy = [database, path]() -> QCoro::Task<void> {
         return database->write([path](DbScope& scope) -> QCoro::Task<void> {
+            // VACUUM INTO fills an empty file as it finds it: the copy is the owner's alone.
+            createDatabaseFilePrivately(path);
             // Alone in the write queue and outside any transaction: no write interleaves with it.
             co_await scope.execute(QStringLiteral("VACUUM INTO ?"), path);
         });
@@ -262,7 +265,10 @@ BackupService::prepareIncoming(QString picked, QString incoming, std::shared_ptr
         AppLogger::warn(QStringLiteral("Restore abgelehnt (notABackup): ") + *flaw, LogArea::backup);
         co_return BackupResult::notABackup;
     }
-    if (!QFile::copy(picked, incoming)) {
+    // The copy becomes the live database: the owner's alone, whatever mode the picked file had
+    // (a copy takes the source's).
+    if (!QFile::copy(picked, incoming)
+        || !QFile::setPermissions(incoming, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw StateError(QStringLiteral("Die Kopie des Backups ließ sich nicht anlegen"));
     }
     passRestoreStep(QStringLiteral("kopiert"));

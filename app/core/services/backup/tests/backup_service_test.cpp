@@ -69,6 +69,11 @@ TEST_F(BackupServiceTest, ABackupRestoresTheOldRowsUnderAReopenedSessionAndQueue
     EXPECT_TRUE(delivery->savedName.startsWith(QStringLiteral("Sorvantik_Backup_")));
     EXPECT_TRUE(delivery->savedName.endsWith(QStringLiteral(".sqlite")));
     EXPECT_EQ(headerRefusal(readBackupHeader(backup)), std::nullopt);
+    const QFileDevice::Permissions mine = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFileInfo(backup).permissions() & ~userBits, mine);
+    // Handed around since, and readable for everyone now: the live database is still the owner's alone.
+    QFile::setPermissions(backup, mine | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     // Meanwhile: a new class and the old one renamed, all synchronised.
     addClass(QStringLiteral("c2"), QStringLiteral("8b"));
@@ -90,6 +95,7 @@ TEST_F(BackupServiceTest, ABackupRestoresTheOldRowsUnderAReopenedSessionAndQueue
     EXPECT_GE(count(QStringLiteral("sync_mutations_log")), 1);
     EXPECT_FALSE(root().read(appPrefsProvider)->read(PrefKeys::lastLocalSyncAt).has_value());
     EXPECT_FALSE(incomingLeft());
+    EXPECT_EQ(QFileInfo(mainPath()).permissions() & ~userBits, mine);
     EXPECT_FALSE(QFileInfo::exists(mainPath() + QStringLiteral("-journal")));
     RawDb live(mainPath());
     EXPECT_EQ(live.texts(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
