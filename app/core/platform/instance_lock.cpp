@@ -3,9 +3,21 @@
 #include "packages/core/app_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStorageInfo>
 
+#include <unistd.h>
+
 namespace sorvantik {
+
+namespace {
+
+bool folderWritable(const QString& folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+}  // namespace
 
 InstanceLock::InstanceLock(const QString& path)
     : m_file(path)
@@ -20,7 +32,9 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const QString& folder)
     if (lock->m_file.tryLock(0)) {
         return lock;
     }
-    if (lock->m_file.error() == QLockFile::LockFailedError) {
+    // A lock file that a read-only folder still holds from an earlier run cannot be taken over
+    // either: that folder is named, not taken for a running instance.
+    if (lock->m_file.error() == QLockFile::LockFailedError && folderWritable(folder)) {
         return nullptr;
     }
     // Qt names a full disk only as an unknown error; the free space tells it from the rest.
