@@ -232,6 +232,9 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::round(Wish wish)
     } catch (...) {
         AppLogger::error(QStringLiteral("Sync fehlgeschlagen"), LogArea::sync, failure);
     }
+    if (m_parts.callbacks.onFailure) {
+        m_parts.callbacks.onFailure(failure);
+    }
     emitStatus(SyncStatus::error);
     handleRetry();
     co_return RoundEnd::failed;

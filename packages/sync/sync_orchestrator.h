@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ struct SyncEngineCallbacks
 {
     std::function<void(const SyncEnvelopeVersion&)> onEnvelopeVersion;
     std::function<void(SyncStatus)> onStatus;
+    // A round failed as a whole, with its cause; the error status follows at once.
+    std::function<void(std::exception_ptr)> onFailure;
     // The notices of imports at the end of a successful round; never called with an empty batch.
     std::function<void(const SyncNoticeBatch&)> onNotices;
 };

@@ -5,6 +5,7 @@
 #include "app/core/network/payload_too_large_exception.h"
 #include "app/core/network/rate_limited_exception.h"
 #include "app/core/network/sync_format_unsupported_exception.h"
+#include "app/core/network/sync_http_status_exception.h"
 #include "app/core/network/sync_rebuild_required_exception.h"
 #include "app/core/network/sync_restore_required_exception.h"
 #include "packages/observability/app_logger.h"
@@ -111,8 +112,9 @@ QCoro::Task<nlohmann::ordered_json> SyncApi::syncData(nlohmann::ordered_json env
     default:
         break;
     }
-    throw AppError(QStringLiteral("Sync fehlgeschlagen: HTTP ") + QString::number(response.statusCode)
-                   + QStringLiteral(" - ") + bodyText(response.body));
+    throw SyncHttpStatusException(response.statusCode, QStringLiteral("Sync fehlgeschlagen: HTTP ")
+                                                           + QString::number(response.statusCode)
+                                                           + QStringLiteral(" - ") + bodyText(response.body));
 }
 
 QCoro::Task<QString> SyncApi::fetchWsTicket()

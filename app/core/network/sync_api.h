@@ -26,8 +26,9 @@ public:
     // UnauthorizedException "Kein Token gefunden". 401/403: the session ends,
     // UnauthorizedException. 409: SyncRestoreRequiredException or SyncRebuildRequiredException by
     // its detail; 413: PayloadTooLargeException; 426: SyncFormatUnsupportedException; 429:
-    // RateLimitedException; any other status, other 2xx and other 409 included: AppError
-    // "Sync fehlgeschlagen: HTTP <code> - <body>". A 200 that is no JSON object: FormatException.
+    // RateLimitedException; any other status, other 2xx and other 409 included:
+    // SyncHttpStatusException "Sync fehlgeschlagen: HTTP <code> - <body>". A 200 that is no JSON
+    // object: FormatException.
     QCoro::Task<nlohmann::ordered_json> syncData(nlohmann::ordered_json envelope);
 
     // The ticket text of a 200; a 200 without a text "ticket": FormatException. 401/403 as above,

@@ -5,6 +5,7 @@ namespace sorvantik {
 void SyncMessageRelay::reset()
 {
     m_status = SyncStatus::offline;
+    m_failure.reset();
     m_envelopeVersion.reset();
 }
 

@@ -12,6 +12,7 @@
 #include "app/core/services/sync/sync_ticket_fetch.h"
 #include "app/core/services/sync/db_sync_clock.h"
 #include "app/core/services/sync/db_sync_watermarks.h"
+#include "app/core/services/sync/sync_failure_of.h"
 #include "app/core/time/time_providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "packages/crypto/secure_memory.h"
@@ -66,6 +67,11 @@ SyncStatus SyncStatusNotifier::build(Ref& ref)
     return ref.read(syncRelayProvider)->status();
 }
 
+std::optional<SyncFailure> SyncFailureNotifier::build(Ref& ref)
+{
+    return ref.read(syncRelayProvider)->failure();
+}
+
 std::optional<SyncEnvelopeVersion> ServerEnvelopeVersionNotifier::build(Ref& ref)
 {
     return ref.read(syncRelayProvider)->envelopeVersion();
@@ -76,6 +82,9 @@ const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider = rootShared
 
 const NotifierProvider<SyncStatusNotifier> syncStatusProvider(QStringLiteral("syncStatusProvider"),
                                                               [] { return std::make_shared<SyncStatusNotifier>(); });
+
+const NotifierProvider<SyncFailureNotifier> syncFailureProvider(QStringLiteral("syncFailureProvider"),
+                                                                [] { return std::make_shared<SyncFailureNotifier>(); });
 
 const NotifierProvider<ServerEnvelopeVersionNotifier>
     serverEnvelopeVersionProvider(QStringLiteral("serverEnvelopeVersionProvider"),
@@ -122,7 +131,20 @@ const Provider<std::shared_ptr<SyncOrchestrator>>
                 }
             });
         };
-        callbacks.onStatus = [relay, later, container](SyncStatus status) {
+        const auto reportFailure = [relay, later, container](std::optional<SyncFailure> failure) {
+            relay->setFailure(failure);
+            later([container, failure] {
+                if (container->exists(syncFailureProvider)) {
+                    container->notifier(syncFailureProvider)->report(failure);
+                }
+            });
+        };
+        callbacks.onFailure = [reportFailure](std::exception_ptr cause) { reportFailure(syncFailureOf(cause)); };
+        callbacks.onStatus = [relay, later, container, reportFailure](SyncStatus status) {
+            // The reason of a failed round holds only as long as its error does.
+            if (status != SyncStatus::error) {
+                reportFailure(std::nullopt);
+            }
             relay->setStatus(status);
             later([container, status] {
                 if (container->exists(syncStatusProvider)) {

@@ -28,6 +28,15 @@ public:
     void report(SyncStatus status) { setState(status); }
 };
 
+// Why the last round failed as a whole, while the status is an error; none otherwise. Only the
+// engine's callbacks set a new one.
+class SyncFailureNotifier final : public Notifier<std::optional<SyncFailure>>
+{
+public:
+    std::optional<SyncFailure> build(Ref& ref) override;
+    void report(std::optional<SyncFailure> failure) { setState(failure); }
+};
+
 // The server's last envelope version; only the engine's callback sets a new one.
 class ServerEnvelopeVersionNotifier final : public Notifier<std::optional<SyncEnvelopeVersion>>
 {
@@ -39,6 +48,7 @@ public:
 // Root-shared: the relay that keeps the last status and version across sessions.
 extern const Provider<std::shared_ptr<SyncMessageRelay>> syncRelayProvider;
 extern const NotifierProvider<SyncStatusNotifier> syncStatusProvider;
+extern const NotifierProvider<SyncFailureNotifier> syncFailureProvider;
 extern const NotifierProvider<ServerEnvelopeVersionNotifier> serverEnvelopeVersionProvider;
 
 // Makes the engine of a session from its parts, with the callbacks it reports through; its build

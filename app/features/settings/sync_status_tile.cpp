@@ -17,7 +17,31 @@ QString zeitLabel(const Instant& last, const QDateTime& now)
     return local.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") + time;
 }
 
-SyncStatusLine syncStatusLine(SyncStatus status, const std::optional<Instant>& last, const QDateTime& now)
+namespace {
+
+QString failedExchange(std::optional<SyncFailure> failure)
+{
+    switch (failure.value_or(SyncFailure::other)) {
+    case SyncFailure::unreachable:
+        return QStringLiteral("Nicht synchronisiert – Server nicht erreichbar. Deine Änderungen bleiben auf dem "
+                              "Gerät und werden später übertragen.");
+    case SyncFailure::serverError:
+        return QStringLiteral("Nicht synchronisiert – Server-Fehler. Deine Änderungen bleiben auf dem Gerät, die App "
+                              "versucht es später erneut.");
+    case SyncFailure::storageFull:
+        return QStringLiteral("Nicht synchronisiert – Speicher voll. Gib auf diesem Gerät Speicherplatz frei, dann "
+                              "geht der Abgleich weiter.");
+    case SyncFailure::other:
+        break;
+    }
+    return QStringLiteral("Nicht synchronisiert – der Abgleich ist fehlgeschlagen. Deine Änderungen bleiben auf dem "
+                          "Gerät, die App versucht es später erneut.");
+}
+
+}  // namespace
+
+SyncStatusLine syncStatusLine(SyncStatus status, std::optional<SyncFailure> failure, const std::optional<Instant>& last,
+                              const QDateTime& now)
 {
     switch (status) {
     case SyncStatus::synced:
@@ -35,10 +59,12 @@ SyncStatusLine syncStatusLine(SyncStatus status, const std::optional<Instant>& l
         }
         return {SyncTone::muted, QStringLiteral("Offline · letzter Abgleich ") + zeitLabel(*last, now), true};
     case SyncStatus::syncedWithErrors:
-    case SyncStatus::error:
         return {SyncTone::error,
                 QStringLiteral("Synchronisiert mit Fehlern – einzelne Änderungen konnten nicht übertragen werden"),
                 false};
+    case SyncStatus::error:
+        // Nothing went through: not "with errors", but why not.
+        return {SyncTone::error, failedExchange(failure), false};
     case SyncStatus::formatTooOld:
         return {SyncTone::error,
                 QStringLiteral("Abgleich pausiert bis zum App-Update – deine Daten bleiben auf dem Gerät"), false};
@@ -60,6 +86,7 @@ void SyncStatusTile::follow(const std::shared_ptr<Container>& session)
         return;
     }
     m_statusWatch = Subscription();
+    m_failureWatch = Subscription();
     m_lastWatch = Subscription();
     m_clockWatch = Subscription();
     m_session = live ? session : nullptr;
@@ -71,6 +98,13 @@ void SyncStatusTile::follow(const std::shared_ptr<Container>& session)
         syncStatusProvider,
         [this](const SyncStatus*, const SyncStatus& status) {
             m_status = status;
+            update();
+        },
+        {}, true);
+    m_failureWatch = source->listen(
+        syncFailureProvider,
+        [this](const std::optional<SyncFailure>*, const std::optional<SyncFailure>& failure) {
+            m_failure = failure;
             update();
         },
         {}, true);
@@ -91,7 +125,7 @@ void SyncStatusTile::update()
 {
     // Whether a time shows does not depend on the clock: decide first, then follow the clock only
     // as long as it matters.
-    const bool wantsClock = syncStatusLine(m_status, m_last, QDateTime::currentDateTime()).showsTime;
+    const bool wantsClock = syncStatusLine(m_status, m_failure, m_last, QDateTime::currentDateTime()).showsTime;
     if (wantsClock && !m_clockWatch.isActive() && m_source != nullptr) {
         m_clockWatch = m_source->listen(currentTimeProvider, [this](const QDateTime*, const QDateTime& now) {
             m_now = now;
@@ -102,7 +136,8 @@ void SyncStatusTile::update()
         m_clockWatch = Subscription();
         m_now.reset();
     }
-    const SyncStatusLine line = syncStatusLine(m_status, m_last, m_now.value_or(QDateTime::currentDateTime()));
+    const SyncStatusLine line =
+        syncStatusLine(m_status, m_failure, m_last, m_now.value_or(QDateTime::currentDateTime()));
     const bool ticking = m_clockWatch.isActive();
     if (line != m_line || ticking != m_ticking) {
         m_line = line;

@@ -3,6 +3,7 @@
 #include "app/core/presentation/root_scoped_view_model.h"
 #include "packages/core/instant.h"
 #include "packages/core/stream.h"
+#include "packages/sync/sync_failure.h"
 #include "packages/sync/sync_status.h"
 
 #include <QDateTime>
@@ -33,9 +34,11 @@ struct SyncStatusLine
 // "HH:mm" when the last synchronisation was on today's local day, else "dd.MM.yyyy, HH:mm";
 // both in local time.
 QString zeitLabel(const Instant& last, const QDateTime& now);
-// The row's colour and subtitle for a status, the last synchronisation (none when unknown) and
-// the local time now.
-SyncStatusLine syncStatusLine(SyncStatus status, const std::optional<Instant>& last, const QDateTime& now);
+// The row's colour and subtitle for a status, why the last round failed as a whole (none when it
+// did not), the last synchronisation (none when unknown) and the local time now. Some changes
+// refused and the whole exchange failed read differently, the latter with its reason.
+SyncStatusLine syncStatusLine(SyncStatus status, std::optional<SyncFailure> failure, const std::optional<Instant>& last,
+                              const QDateTime& now);
 
 // The settings' "Synchronisierung" row: whether synchronisation with the account server works and
 // when it last succeeded. It follows the status and the last time of the open session (where the
@@ -70,6 +73,7 @@ private:
     void update();
 
     SyncStatus m_status = SyncStatus::offline;
+    std::optional<SyncFailure> m_failure;
     std::optional<Instant> m_last;
     std::optional<QDateTime> m_now;
     SyncStatusLine m_line;
@@ -77,6 +81,7 @@ private:
     // The container followed: the session's, or the root's while there is none.
     Container* m_source = nullptr;
     Subscription m_statusWatch;
+    Subscription m_failureWatch;
     Subscription m_lastWatch;
     Subscription m_clockWatch;
     bool m_ticking = false;

@@ -38,12 +38,22 @@ TEST(SyncStatusTileTest, EachStatusWithAndWithoutALastTime)
     const QString errors =
         QStringLiteral("Synchronisiert mit Fehlern – einzelne Änderungen konnten nicht übertragen werden");
     const QString tooOld = QStringLiteral("Abgleich pausiert bis zum App-Update – deine Daten bleiben auf dem Gerät");
+    const QString unreachable = QStringLiteral(
+        "Nicht synchronisiert – Server nicht erreichbar. Deine Änderungen bleiben auf dem Gerät und werden später "
+        "übertragen.");
+    const QString serverError = QStringLiteral("Nicht synchronisiert – Server-Fehler. Deine Änderungen bleiben auf "
+                                               "dem Gerät, die App versucht es später erneut.");
+    const QString storageFull = QStringLiteral("Nicht synchronisiert – Speicher voll. Gib auf diesem Gerät "
+                                               "Speicherplatz frei, dann geht der Abgleich weiter.");
+    const QString failed = QStringLiteral("Nicht synchronisiert – der Abgleich ist fehlgeschlagen. Deine Änderungen "
+                                          "bleiben auf dem Gerät, die App versucht es später erneut.");
     struct Case
     {
         const char* name;
         SyncStatus status;
         std::optional<Instant> last;
         SyncStatusLine line;
+        std::optional<SyncFailure> failure = std::nullopt;
     };
     const Case cases[] = {
         {"synced, never", SyncStatus::synced, std::nullopt, {SyncTone::success, "Online", false}},
@@ -67,12 +77,26 @@ TEST(SyncStatusTileTest, EachStatusWithAndWithoutALastTime)
          std::nullopt,
          {SyncTone::activity, "Gleicht nach langer Pause alles neu ab.", false}},
         {"with errors", SyncStatus::syncedWithErrors, today, {SyncTone::error, errors, false}},
-        {"error", SyncStatus::error, std::nullopt, {SyncTone::error, errors, false}},
+        // Some changes refused is not the same as nothing transferred: the latter says why.
+        {"error, unreachable",
+         SyncStatus::error,
+         today,
+         {SyncTone::error, unreachable, false},
+         SyncFailure::unreachable},
+        {"error, server", SyncStatus::error, today, {SyncTone::error, serverError, false}, SyncFailure::serverError},
+        {"error, storage", SyncStatus::error, today, {SyncTone::error, storageFull, false}, SyncFailure::storageFull},
+        {"error, other", SyncStatus::error, std::nullopt, {SyncTone::error, failed, false}, SyncFailure::other},
+        {"error, no reason", SyncStatus::error, std::nullopt, {SyncTone::error, failed, false}},
+        {"with errors after a failure",
+         SyncStatus::syncedWithErrors,
+         today,
+         {SyncTone::error, errors, false},
+         SyncFailure::unreachable},
         {"format too old", SyncStatus::formatTooOld, today, {SyncTone::error, tooOld, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(syncStatusLine(c.status, c.last, now), c.line);
+        EXPECT_EQ(syncStatusLine(c.status, c.failure, c.last, now), c.line);
     }
     // The local day decides, not the UTC day: 00:30 in Berlin is the previous day in UTC.
     EXPECT_EQ(zeitLabel(at(2026, 3, 10, 0, 30), now), QStringLiteral("00:30"));

@@ -221,6 +221,68 @@ TEST_F(SyncEngineEndToEndTest, AnEditResentAfterACrashIsNoConflictAndNoNotice)
     }
 }
 
+TEST_F(SyncEngineEndToEndTest, AnExchangeThatFailsWholeSaysWhyAndRefusedChangesStayApart)
+{
+    write(*b, "school_classes", test::syncClassRow(QStringLiteral("c1")));
+    const std::string name = "enc:" + std::string(2000, 'n');
+    for (int i = 0; i < 40; ++i) {
+        write(*b, "school_classes", test::syncClassRow(QStringLiteral("k%1").arg(i), name.c_str()));
+    }
+    sync(*b);
+    ASSERT_EQ(b->statuses.last(), SyncStatus::synced);
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c2")));
+
+    // Each case a while after the last, past the wait a failed round sets.
+    int hours = 0;
+    const auto failedRound = [&](const Json& action) {
+        server().adminOk("DELETE", QStringLiteral("/admin/faults"));
+        if (!action.is_null()) {
+            server().fault({{"path", "/sync/"}, {"times", -1}}, action);
+        }
+        ++hours;
+        a->fixedNow = Instant::now().plus(std::chrono::hours(hours));
+        server().adminOk("POST", QStringLiteral("/admin/clock"), {{"offset_ms", hours * 3'600'000}});
+        a->failures.clear();
+        sync(*a);
+        return a->failures;
+    };
+    const struct
+    {
+        const char* name;
+        Json action;
+        SyncFailure expected;
+    } cases[] = {
+        {"connection dropped", {{"drop", true}}, SyncFailure::unreachable},
+        {"500", {{"respond", {{"status", 500}, {"body_raw", "Datenbank weg"}}}}, SyncFailure::serverError},
+        {"502 from a proxy",
+         {{"respond", {{"status", 502}, {"body_raw", "<html>Bad Gateway</html>"}}}},
+         SyncFailure::serverError},
+        {"200 that is no JSON", {{"respond", {{"status", 200}, {"body_raw", "<html>"}}}}, SyncFailure::serverError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failedRound(c.action), QList<SyncFailure>{c.expected});
+        EXPECT_EQ(a->statuses.last(), SyncStatus::error);
+    }
+
+    // The pull cannot be stored: the device's storage is full.
+    const qint64 pages = test::waitFor(a->database->select(QStringLiteral("PRAGMA page_count")))
+                             .first()
+                             .integer(QStringLiteral("page_count"));
+    sql(*a, QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    EXPECT_EQ(failedRound(Json()), QList<SyncFailure>{SyncFailure::storageFull});
+    EXPECT_EQ(a->statuses.last(), SyncStatus::error);
+    sql(*a, QStringLiteral("PRAGMA max_page_count = 1073741823"));
+
+    // A change the server refuses is no failed exchange: the rest went through.
+    server().adminOk("POST", syncPath("reject"),
+                     {{"match", {{"table", "school_classes"}}}, {"code", "integrity_conflict"}, {"times", 1}});
+    write(*a, "school_classes", test::syncClassRow(QStringLiteral("c3")));
+    EXPECT_TRUE(failedRound(Json()).isEmpty());
+    EXPECT_EQ(a->statuses.last(), SyncStatus::syncedWithErrors);
+    EXPECT_EQ(ids(*a, QStringLiteral("school_classes")).size(), 43);
+}
+
 TEST_F(SyncEngineEndToEndTest, PagesOfTwoAndASmallBodyLimitStillCarryEverything)
 {
     server().adminOk("POST", QStringLiteral("/admin/config"), {{"page_size", 2}, {"body_limit", 100'000}});

@@ -9,6 +9,7 @@
 #include "app/core/services/sync/db_sync_clocks.h"
 #include "app/core/services/sync/db_sync_outbox.h"
 #include "app/core/services/sync/db_sync_watermarks.h"
+#include "app/core/services/sync/sync_failure_of.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/sync/sync_timer.h"
 #include "tests/support/in_memory_key_value_store.h"
@@ -82,6 +83,7 @@ struct SyncTestDevice
         parts.connectionStatus = connection.stream();
         parts.syncSignals = syncSignals.stream();
         parts.callbacks.onStatus = [this](SyncStatus status) { statuses.append(status); };
+        parts.callbacks.onFailure = [this](std::exception_ptr cause) { failures.append(syncFailureOf(cause)); };
         parts.callbacks.onEnvelopeVersion = [this](const SyncEnvelopeVersion& version) { versions.append(version); };
         parts.callbacks.onNotices = [this](const SyncNoticeBatch& batch) { notices.append(batch); };
         parts.random = [] { return 0.5; };
@@ -116,6 +118,8 @@ struct SyncTestDevice
     StreamController<std::monostate> syncSignals;
     std::vector<FiredSyncTimer*> timers;
     QList<SyncStatus> statuses;
+    // Why each failed round failed, as the status row tells it.
+    QList<SyncFailure> failures;
     QList<SyncEnvelopeVersion> versions;
     QList<SyncNoticeBatch> notices;
     std::shared_ptr<SyncOrchestrator> engine;
