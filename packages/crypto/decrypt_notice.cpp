@@ -40,17 +40,25 @@ int DecryptNotice::foreignKeyRows() const
     return sum(m_foreignKey);
 }
 
-DecryptNotice DecryptNotice::withTable(const QString& table, int foreignKeyRows, int newerFormatRows) const
+int DecryptNotice::unreadableRows() const
+{
+    return sum(m_unreadable);
+}
+
+DecryptNotice DecryptNotice::withTable(const QString& table, int foreignKeyRows, int newerFormatRows,
+                                       int unreadableRows) const
 {
     DecryptNotice next = *this;
     setCount(next.m_foreignKey, table, foreignKeyRows);
     setCount(next.m_newerFormat, table, newerFormatRows);
+    setCount(next.m_unreadable, table, unreadableRows);
     return next;
 }
 
 size_t qHash(const DecryptNotice& notice, size_t seed)
 {
-    return qHashMulti(seed, hashOf(notice.newerFormat(), 0), hashOf(notice.foreignKey(), 0));
+    return qHashMulti(seed, hashOf(notice.newerFormat(), 0), hashOf(notice.foreignKey(), 0),
+                      hashOf(notice.unreadable(), 0));
 }
 
 }  // namespace sorvantik

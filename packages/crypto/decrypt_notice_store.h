@@ -20,7 +20,11 @@ public:
     // Replaces the table's counts; zero counts clear the table.
     void report(int foreignKeyRows, int newerFormatRows, const QString& table)
     {
-        setValue(value().withTable(table, foreignKeyRows, newerFormatRows));
+        report(foreignKeyRows, newerFormatRows, 0, table);
+    }
+    void report(int foreignKeyRows, int newerFormatRows, int unreadableRows, const QString& table)
+    {
+        setValue(value().withTable(table, foreignKeyRows, newerFormatRows, unreadableRows));
     }
 
     // Back to the empty notice, when one account's data is wiped for another.

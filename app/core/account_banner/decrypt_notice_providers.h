@@ -29,8 +29,12 @@ bool decryptNoticeBannerVisible(Ref& ref);
 // "1 Eintrag", else the number and " Einträge".
 QString decryptEntries(int count);
 
+// The name of a table's rows in the notice ("students": "Lernende"); the table's name for one not
+// listed.
+QString decryptKindLabel(const QString& table);
+
 // The banner's entries: rows of a newer format first (with the update action), then rows under
-// another key; none for an empty notice.
+// another key, then damaged rows with their counts per kind; none for an empty notice.
 QList<BannerSpec> decryptNoticeSpecs(const DecryptNotice& notice, const QColor& accent,
                                      std::function<void()> openUpdate);
 

@@ -91,7 +91,8 @@ void RowSkipTally::finish() const
         AppLogger::warn(m_label + QStringLiteral(": unlesbare Zeile(n) übersprungen (heilen beim nächsten Write)"),
                         LogArea::crypto);
     }
-    decryptNotices().report(m_foreign, m_newer, m_label);
+    // A damaged row is never left out in silence: it is counted for the teacher as well.
+    decryptNotices().report(m_foreign, m_newer, m_corrupt + m_other, m_label);
 }
 
 }  // namespace sorvantik

@@ -10,8 +10,9 @@
 
 namespace sorvantik {
 
-// Counts and logs the rows of one read that did not decode, and publishes the rows under
-// foreign key material or in a newer cipher text version as decrypt notices of the table.
+// Counts and logs the rows of one read that did not decode, and publishes them as decrypt notices
+// of the table: under foreign key material, in a newer cipher text version, or unreadable (a
+// damaged cipher, a value that does not decode).
 class RowSkipTally
 {
 public:

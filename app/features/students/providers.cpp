@@ -39,6 +39,13 @@ const Family<StreamProvider<QList<StudentUIModel>>, QString> studentsForClassPro
     },
     Lifetime::autoDispose);
 
+const Family<StreamProvider<QStringList>, QString> unreadableStudentsForClassProvider(
+    QStringLiteral("unreadableStudentsForClassProvider"),
+    [](Ref& ref, const QString& classId) {
+        return ref.watch(studentQueriesProvider)->watchUnreadableStudentIds(classId);
+    },
+    Lifetime::autoDispose);
+
 const Family<StreamProvider<QList<StudentEventUIModel>>, QString> eventsForClassProvider(
     QStringLiteral("eventsForClassProvider"),
     [](Ref& ref, const QString& classId) {

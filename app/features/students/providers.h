@@ -49,6 +49,8 @@ using ByStudent = InsertionOrderedMap<QString, QList<T>>;
 
 // Watched lists, one member per key, discarded when nothing watches them any more. The class's
 // pupils (studentsForClassProvider, declared with the neighbours' providers) are defined here.
+// The ids of the class's pupil rows that cannot be read, which that list leaves out.
+extern const Family<StreamProvider<QStringList>, QString> unreadableStudentsForClassProvider;
 extern const Family<StreamProvider<QList<StudentEventUIModel>>, QString> eventsForClassProvider;
 // Newest day first.
 extern const Family<StreamProvider<QList<StudentEventUIModel>>, QString> eventsForStudentProvider;

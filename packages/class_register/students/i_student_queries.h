@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sorvantik {
 
@@ -18,6 +19,9 @@ public:
     // A new list on every change of the pupils.
     virtual Stream<QList<StudentEntity>> watchStudentsForClass(QString classId) = 0;
     virtual QCoro::Task<QList<StudentEntity>> getStudentsForClass(QString classId) = 0;
+    // The ids of the class's pupil rows that cannot be read (a damaged cipher, say, pulled from
+    // another device), which the lists above leave out; a new list on every change of the pupils.
+    virtual Stream<QStringList> watchUnreadableStudentIds(QString classId) = 0;
 };
 
 }  // namespace sorvantik

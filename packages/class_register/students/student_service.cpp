@@ -19,6 +19,11 @@ QCoro::Task<QList<StudentEntity>> StudentService::getStudentsForClass(QString cl
     return m_repository->getStudentsForClass(std::move(classId));
 }
 
+Stream<QStringList> StudentService::watchUnreadableStudentIds(QString classId)
+{
+    return m_repository->watchUnreadableStudentIds(std::move(classId));
+}
+
 QCoro::Task<> StudentService::addStudents(QString classId, QList<NamePair> names)
 {
     return m_repository->addStudents(std::move(classId), std::move(names));

@@ -30,6 +30,7 @@ public:
 
     Stream<QList<StudentEntity>> watchStudentsForClass(QString) override { return {}; }
     QCoro::Task<QList<StudentEntity>> getStudentsForClass(QString) override { co_return QList<StudentEntity>{}; }
+    Stream<QStringList> watchUnreadableStudentIds(QString) override { return {}; }
 
     QCoro::Task<> addStudents(QString classId, QList<NamePair> names) override
     {

@@ -165,6 +165,12 @@ TEST_F(DecryptNoticeBannerTest, TheEntriesCountTheRowsOfAllTables)
          {QStringLiteral("2 Einträge brauchen ein App-Update [Aktualisieren]"),
           QStringLiteral("1 Eintrag nicht entschlüsselbar | Abmelden und neu anmelden")}},
         {"a zero report clears its table", DecryptNotice().withTable("grades", 2, 0).withTable("grades", 0, 0), {}},
+        // Damaged rows are counted too, by kind, so none of them is left out in silence.
+        {"damaged rows of two kinds after a foreign one",
+         DecryptNotice().withTable("students", 1, 0, 1).withTable("grades", 0, 0, 2),
+         {QStringLiteral("1 Eintrag nicht entschlüsselbar | Abmelden und neu anmelden"),
+          QStringLiteral("3 Einträge nicht lesbar (Noten: 2, Lernende: 1) | Beschädigt gespeichert – sie erscheinen "
+                         "wieder, sobald sie neu gespeichert werden")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

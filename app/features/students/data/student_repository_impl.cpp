@@ -69,6 +69,24 @@ Stream<QList<StudentEntity>> StudentRepositoryImpl::watchStudentsForClass(QStrin
         .map([mapper](const SqlRows& rows) { return sortedEntities(*mapper, db::StudentsTable::mapAll(rows)); });
 }
 
+Stream<QStringList> StudentRepositoryImpl::watchUnreadableStudentIds(QString classId)
+{
+    const std::shared_ptr<StudentMapper> mapper = m_mapper;
+    // The list read counts and logs these rows; here they are only named, in row order.
+    return watchRowsGuarded(*m_database, QStringLiteral("SELECT * FROM students WHERE class_id = ?"), {classId})
+        .map([mapper](const SqlRows& rows) {
+            QStringList unreadable;
+            for (const db::Student& row : db::StudentsTable::mapAll(rows)) {
+                try {
+                    mapper->fromRow(row);
+                } catch (...) {
+                    unreadable.append(row.id);
+                }
+            }
+            return unreadable;
+        });
+}
+
 QCoro::Task<QList<StudentEntity>> StudentRepositoryImpl::getStudentsForClass(QString classId)
 {
     // The call holds what it needs: the repository may go away while the database answers.

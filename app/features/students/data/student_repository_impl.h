@@ -18,6 +18,7 @@ public:
 
     Stream<QList<StudentEntity>> watchStudentsForClass(QString classId) override;
     QCoro::Task<QList<StudentEntity>> getStudentsForClass(QString classId) override;
+    Stream<QStringList> watchUnreadableStudentIds(QString classId) override;
 
     QCoro::Task<> addStudents(QString classId, QList<NamePair> names) override;
     QCoro::Task<> updateStudent(StudentEntity student, QString firstName, QString lastName) override;

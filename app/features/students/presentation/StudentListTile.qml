@@ -9,7 +9,8 @@ import Sorvantik.Widgets
 // pupil's detail page. Swiping it to the right opens quick
 // grading for this pupil and springs back; swiping it to the left asks to delete the pupil and
 // springs back unless the deletion took effect. A right click or a long press asks too, and the
-// context-menu key while the tile has the keyboard focus.
+// context-menu key while the tile has the keyboard focus. A pupil row that cannot be read shows as
+// such, without any of these actions.
 SwipeDelegate {
     id: tile
 
@@ -18,11 +19,13 @@ SwipeDelegate {
     required property string name
     required property string initial
     required property var chips
+    required property bool unreadable
     property var screen: null
 
     objectName: "student-" + studentId
     padding: 0
     implicitHeight: card.implicitHeight
+    swipe.enabled: !tile.unreadable
 
     swipe.right: Rectangle {
         width: tile.width
@@ -83,12 +86,20 @@ SwipeDelegate {
             QmlOwnership.adopt(tile.swipe.leftItem, tile);
         }
     }
-    onClicked: tile.screen.openStudentDetails(tile.studentId)
-    onPressAndHold: tile.screen.confirmDelete(tile.studentId)
+    onClicked: {
+        if (!tile.unreadable)
+            tile.screen.openStudentDetails(tile.studentId)
+    }
+    onPressAndHold: {
+        if (!tile.unreadable)
+            tile.screen.confirmDelete(tile.studentId)
+    }
     // A Tab stop with its ring; the context-menu key asks as a right click does.
     focusPolicy: Qt.StrongFocus
     Keys.onPressed: event => {
-        if (event.key === Qt.Key_Menu) {
+        if (tile.unreadable) {
+            return
+        } else if (event.key === Qt.Key_Menu) {
             tile.screen.confirmDelete(tile.studentId)
             event.accepted = true
         } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
@@ -122,6 +133,7 @@ SwipeDelegate {
 
         TapHandler {
             acceptedButtons: Qt.RightButton
+            enabled: !tile.unreadable
             onTapped: tile.screen.confirmDelete(tile.studentId)
         }
 
@@ -137,13 +149,13 @@ SwipeDelegate {
                 implicitWidth: 40
                 implicitHeight: 40
                 radius: 20
-                color: Theme.color.primaryContainer
+                color: tile.unreadable ? Theme.color.errorContainer : Theme.color.primaryContainer
                 Label {
                     objectName: "studentInitial"
                     anchors.centerIn: parent
                     text: tile.initial
                     textFormat: Text.PlainText
-                    color: Theme.color.onPrimaryContainer
+                    color: tile.unreadable ? Theme.color.onErrorContainer : Theme.color.onPrimaryContainer
                     font: Theme.text.titleMedium
                 }
             }
@@ -158,8 +170,19 @@ SwipeDelegate {
                     text: tile.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.bold: true
-                    color: Theme.color.onSurface
+                    font.bold: !tile.unreadable
+                    font.italic: tile.unreadable
+                    color: tile.unreadable ? Theme.color.onSurfaceVariant : Theme.color.onSurface
+                }
+
+                Label {
+                    objectName: "studentUnreadableHint"
+                    visible: tile.unreadable
+                    Layout.fillWidth: true
+                    text: tile.screen ? tile.screen.unreadableHint : ""
+                    wrapMode: Text.Wrap
+                    font: Theme.text.bodySmall
+                    color: Theme.color.onSurfaceVariant
                 }
 
                 Flow {
@@ -222,6 +245,7 @@ SwipeDelegate {
 
             AppIcon {
                 objectName: "studentChevron"
+                visible: !tile.unreadable
                 Layout.alignment: Qt.AlignVCenter
                 glyph: tile.screen.chevronGlyph
                 size: 24

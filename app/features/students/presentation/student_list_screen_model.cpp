@@ -115,6 +115,13 @@ void StudentListScreenModel::open(const SchoolClassEntity& schoolClass)
             Q_EMIT stateChanged();
         }
     });
+    watch(unreadableStudentsForClassProvider(id), [this](const AsyncValue<QStringList>& value) {
+        const QStringList unreadable = value.valueOrNull() ? *value.valueOrNull() : QStringList();
+        if (unreadable != m_unreadable) {
+            m_unreadable = unreadable;
+            refresh();
+        }
+    });
     watch(visibleChecklistsProvider(id), [this](const QList<ChecklistEntity>& checklists) {
         m_checklists = checklists;
         refresh();
@@ -129,7 +136,7 @@ void StudentListScreenModel::open(const SchoolClassEntity& schoolClass)
 
 void StudentListScreenModel::refresh()
 {
-    m_rows.setRows(buildTileRows(students(), m_checklists, m_ticks));
+    m_rows.setRows(buildTileRows(students(), m_checklists, m_ticks, m_unreadable));
     if (const State now = state(); now != m_shownState) {
         m_shownState = now;
         Q_EMIT stateChanged();
@@ -139,7 +146,7 @@ void StudentListScreenModel::refresh()
 StudentListScreenModel::State StudentListScreenModel::state() const
 {
     if (m_students) {
-        return m_students->isEmpty() ? State::Empty : State::List;
+        return m_students->isEmpty() && m_unreadable.isEmpty() ? State::Empty : State::List;
     }
     if (m_loading) {
         return State::Loading;
@@ -157,10 +164,11 @@ QString StudentListScreenModel::avatarInitial(const QString& firstName)
 
 QList<StudentTileRow> StudentListScreenModel::buildTileRows(const QList<StudentUIModel>& students,
                                                             const QList<ChecklistEntity>& checklists,
-                                                            const QHash<QString, bool>& ticks)
+                                                            const QHash<QString, bool>& ticks,
+                                                            const QStringList& unreadable)
 {
     QList<StudentTileRow> rows;
-    rows.reserve(students.size());
+    rows.reserve(students.size() + unreadable.size());
     for (const StudentUIModel& student : students) {
         StudentTileRow row{student.student().id, student.displayName(), avatarInitial(student.student().firstName), {}};
         row.chips.reserve(checklists.size());
@@ -170,7 +178,15 @@ QList<StudentTileRow> StudentListScreenModel::buildTileRows(const QList<StudentU
         }
         rows.append(std::move(row));
     }
+    for (const QString& id : unreadable) {
+        rows.append(StudentTileRow{id, QStringLiteral("Nicht lesbarer Eintrag"), QStringLiteral("!"), {}, true});
+    }
     return rows;
+}
+
+QString StudentListScreenModel::unreadableHint() const
+{
+    return QStringLiteral("Beschädigt gespeichert – erscheint wieder, sobald der Eintrag neu gespeichert wird.");
 }
 
 const QList<StudentUIModel>& StudentListScreenModel::students() const

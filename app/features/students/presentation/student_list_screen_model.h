@@ -49,6 +49,8 @@ class StudentListScreenModel : public ViewModel
     Q_PROPERTY(QString backGlyph READ backGlyph CONSTANT)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
     Q_PROPERTY(QString chevronGlyph READ chevronGlyph CONSTANT)
+    // Below the name of a pupil row that cannot be read.
+    Q_PROPERTY(QString unreadableHint READ unreadableHint CONSTANT)
     Q_PROPERTY(bool canLeave READ canLeave NOTIFY stateChanged)
     Q_PROPERTY(QString quickGradeLabel READ quickGradeLabel CONSTANT)
     Q_PROPERTY(QString quickGradeGlyph READ quickGradeGlyph CONSTANT)
@@ -66,10 +68,11 @@ public:
     // Shows the class; the page does this with its route's class.
     void open(const SchoolClassEntity& schoolClass);
 
-    // The tiles of the list.
+    // The tiles of the list: the pupils, then one tile without actions for each pupil row that
+    // cannot be read, so that no pupil is left out in silence.
     static QList<StudentTileRow> buildTileRows(const QList<StudentUIModel>& students,
                                                const QList<ChecklistEntity>& checklists,
-                                               const QHash<QString, bool>& ticks);
+                                               const QHash<QString, bool>& ticks, const QStringList& unreadable = {});
     // The avatar's letter: the first character of the first name, "?" without one.
     static QString avatarInitial(const QString& firstName);
 
@@ -77,7 +80,7 @@ public:
     QString classId() const { return m_class.id; }
     bool loading() const { return !m_students && m_loading; }
     QString errorText() const { return m_students ? QString() : m_errorText; }
-    bool empty() const { return m_students && m_students->isEmpty(); }
+    bool empty() const { return m_students && m_students->isEmpty() && m_unreadable.isEmpty(); }
     State state() const;
     StudentTileListModel* rowsModel() { return &m_rows; }
     const QList<StudentTileRow>& tileRows() const { return m_rows.rows(); }
@@ -98,6 +101,7 @@ public:
     QString backGlyph() const;
     QString checkGlyph() const;
     QString chevronGlyph() const;
+    QString unreadableHint() const;
     bool canLeave() const;
     QString quickGradeLabel() const { return QStringLiteral("Schnellbewerten"); }
     QString quickGradeGlyph() const;
@@ -153,6 +157,7 @@ private:
     QString m_errorText;
     QList<ChecklistEntity> m_checklists;
     QHash<QString, bool> m_ticks;
+    QStringList m_unreadable;
     StudentTileListModel m_rows;
     State m_shownState = State::Loading;
 };

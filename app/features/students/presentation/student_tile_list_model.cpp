@@ -6,7 +6,7 @@
 namespace sorvantik {
 
 StudentTileListModel::StudentTileListModel(QObject* parent)
-    : KeyedListModel({"studentId", "name", "initial", "chips"}, parent)
+    : KeyedListModel({"studentId", "name", "initial", "chips", "unreadable"}, parent)
 {
 }
 
@@ -22,7 +22,7 @@ void StudentTileListModel::setRows(QList<StudentTileRow> rows)
                                      {QStringLiteral("label"), chip.label},
                                      {QStringLiteral("ticked"), chip.ticked}});
         }
-        keyed.append(Row{row.id, {row.id, row.name, row.initial, chips}});
+        keyed.append(Row{row.id, {row.id, row.name, row.initial, chips, row.unreadable}});
     }
     m_rows = std::move(rows);
     setKeyedRows(std::move(keyed));

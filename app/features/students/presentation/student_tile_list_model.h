@@ -18,13 +18,14 @@ struct StudentTileChip
     friend bool operator==(const StudentTileChip&, const StudentTileChip&) = default;
 };
 
-// One pupil's tile: avatar letter, name and chips.
+// One pupil's tile: avatar letter, name and chips; an unreadable pupil row has no actions.
 struct StudentTileRow
 {
     QString id;
     QString name;
     QString initial;
     QList<StudentTileChip> chips;
+    bool unreadable = false;
 
     friend bool operator==(const StudentTileRow&, const StudentTileRow&) = default;
 };
@@ -36,7 +37,7 @@ class StudentTileListModel : public KeyedListModel
     QML_ANONYMOUS
 
 public:
-    enum Role { StudentIdRole = Qt::UserRole + 1, NameRole, InitialRole, ChipsRole };
+    enum Role { StudentIdRole = Qt::UserRole + 1, NameRole, InitialRole, ChipsRole, UnreadableRole };
     Q_ENUM(Role)
 
     explicit StudentTileListModel(QObject* parent = nullptr);

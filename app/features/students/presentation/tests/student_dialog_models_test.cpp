@@ -23,6 +23,7 @@ class StudentScreensRepository final : public IStudentRepository
 {
 public:
     Stream<QList<StudentEntity>> watchStudentsForClass(QString) override { return {}; }
+    Stream<QStringList> watchUnreadableStudentIds(QString) override { return {}; }
     QCoro::Task<QList<StudentEntity>> getStudentsForClass(QString classId) override
     {
         if (gates.contains(classId)) {

@@ -16,6 +16,7 @@
 #include "app/features/students/presentation/student_list_screen_model.h"
 #include "app/features/students/presentation/student_transfer_dialog.h"
 #include "app/features/students/providers.h"
+#include "packages/crypto/decrypt_notice_store.h"
 #include "packages/injection/provider_kinds.h"
 #include "app/core/providers/platform_providers.h"
 #include "tests/support/fake_file_delivery.h"
@@ -310,6 +311,32 @@ TEST_F(StudentListScreenTest, PupilsAndChecklistsShowTheirNamesAsPlainTextAtBoth
         EXPECT_EQ(shows(QStringLiteral("studentListQuickGradeFab")), width < 600);
         saveShot(QStringLiteral("list_") + QString::number(width));
     }
+}
+
+TEST_F(StudentListScreenTest, APupilRowThatCannotBeReadShowsAsSuchAndIsCountedInTheNotice)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    const QString damaged = addStudent(classA, QStringLiteral("Ben"), QStringLiteral("Berg"));
+    // As a row pulled from another device whose name cipher fails its check here: the last name's
+    // cipher in the first name's place.
+    sorvantik::test::waitFor(db->execute(
+        QStringLiteral("UPDATE students SET encrypted_first_name = encrypted_last_name WHERE id = '%1'").arg(damaged)));
+    decryptNotices().reset();
+    show(500);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 2; }));
+    EXPECT_EQ(model->state(), StudentListScreenModel::State::List);
+    EXPECT_TRUE(model->tileRows().last().unreadable);
+    view->render();
+    QQuickItem* tile = item(QStringLiteral("student-") + damaged);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(test::findItem(tile, QStringLiteral("studentName"))->property("text").toString(),
+              QStringLiteral("Nicht lesbarer Eintrag"));
+    EXPECT_TRUE(test::findItem(tile, QStringLiteral("studentUnreadableHint"))->isVisible());
+    EXPECT_FALSE(test::findItem(tile, QStringLiteral("studentChevron"))->isVisible());
+    // The teacher is told how many rows of which kind could not be read.
+    EXPECT_EQ(decryptNotices().value().unreadable(), (QMap<QString, int>{{QStringLiteral("students"), 1}}));
+    saveShot(QStringLiteral("unreadable"));
+    decryptNotices().reset();
 }
 
 TEST_F(StudentListScreenTest, AChipTogglesTheNegatedTick)

@@ -45,7 +45,9 @@ QJsonArray serialised(const StudentTileListModel& model)
 TEST(StudentTileListModel, RowsAndRolesMatchTheReviewedGoldenFile)
 {
     StudentTileListModel model;
-    model.setRows(StudentListScreenModel::buildTileRows(kPupils, kChecklists, {{QStringLiteral("c1:s2"), true}}));
+    // The last row a pupil row that cannot be read.
+    model.setRows(StudentListScreenModel::buildTileRows(kPupils, kChecklists, {{QStringLiteral("c1:s2"), true}},
+                                                        {QStringLiteral("s9")}));
     const QByteArray actual = QJsonDocument(serialised(model)).toJson(QJsonDocument::Indented);
     const QString path = QStringLiteral(SORVANTIK_GOLDEN_DIR "/student_tiles.json");
     test::expectGoldenFile(path, actual);
