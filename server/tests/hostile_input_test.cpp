@@ -404,8 +404,12 @@ TEST(ListenerLimits, AnAccountsRequestsInHandAreCapped)
         held.back()->write(status);
         held.back()->flush();
     }
+    // The probe is the same account's but no held path: sent before the held ones are all in, it
+    // is answered at once instead of hanging in one of their places.
+    const QByteArray probe =
+        "GET /nirgends HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + access.toUtf8() + "\r\n\r\n";
     EXPECT_TRUE(sorvantik::test::waitUntil([&] {
-        const RawAnswer next = rawExchange(server.port(), status, 2000);
+        const RawAnswer next = rawExchange(server.port(), probe, 2000);
         return next.status() == 429 && next.bytes.contains("too_many_requests") && next.bytes.contains("Retry-After");
     }));
     EXPECT_EQ(
@@ -414,7 +418,8 @@ TEST(ListenerLimits, AnAccountsRequestsInHandAreCapped)
 
     server.adminOk("POST", QStringLiteral("/admin/faults/release"));
     for (auto& socket : held) {
-        QByteArray answer;
+        // What arrived while the event loop ran elsewhere is already buffered: read it first.
+        QByteArray answer = socket->readAll();
         while (!answer.contains("\r\n\r\n") && socket->waitForReadyRead(5000)) {
             answer += socket->readAll();
         }
