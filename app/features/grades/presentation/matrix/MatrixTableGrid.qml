@@ -22,16 +22,24 @@ Item {
         value: dataPane.contentX
     }
 
+    // After the frame, where the data pane's extent is known.
+    function takeScroll() {
+        const x = grid.table.takeScroll()
+        if (x < 0)
+            return
+        Qt.callLater(() => {
+            dataPane.forceLayout()
+            dataPane.contentX = grid.clampX(x)
+        })
+    }
+
     Connections {
         target: grid.table
         function onLayoutChanged() { dataPane.forceLayout() }
-        function onScrollTo(x) {
-            Qt.callLater(() => {
-                dataPane.forceLayout()
-                dataPane.contentX = grid.clampX(x)
-            })
-        }
+        function onScrollTo() { grid.takeScroll() }
     }
+
+    Component.onCompleted: takeScroll()
 
     MatrixKeyboardLayer {
         objectName: "matrixKeyboardLayer"

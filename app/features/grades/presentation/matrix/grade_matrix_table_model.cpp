@@ -30,6 +30,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace sorvantik {
 
 namespace {
@@ -123,13 +125,15 @@ void GradeMatrixTableModel::open()
     });
     watch(todayProvider, [this](CalendarDay today) {
         m_today = today;
+        m_todayKnown = true;
         rebuild(false);
     });
 }
 
 GradeMatrixTableModel::State GradeMatrixTableModel::state() const
 {
-    if (!m_classValue) {
+    // Without today the grid would open at the year's first days and mark none as today's.
+    if (!m_classValue || !m_todayKnown) {
         return State::Loading;
     }
     if (!m_assessments.hasValue()) {
@@ -292,12 +296,23 @@ void GradeMatrixTableModel::rebuild(bool rowsToo)
         m_initialScrollDone = true;
         m_scrolledFilter = m_filter;
         if (const double x = openingOffset(columns, viewport); x > 0 || otherHalfYear) {
-            Q_EMIT scrollTo(x);
+            requestScroll(x);
         }
     } else if (anchored) {
-        Q_EMIT scrollTo(*anchored);
+        requestScroll(*anchored);
     }
     logResultFailures();
+}
+
+void GradeMatrixTableModel::requestScroll(double x)
+{
+    m_pendingScroll = x;
+    Q_EMIT scrollTo(x);
+}
+
+double GradeMatrixTableModel::takeScroll()
+{
+    return std::exchange(m_pendingScroll, std::nullopt).value_or(-1);
 }
 
 double GradeMatrixTableModel::openingOffset(const MatrixColumns& columns, double viewport) const

@@ -110,6 +110,11 @@ public:
     Q_INVOKABLE double revealRowY(const QVariant& rowKey, double contentY, double viewportHeight) const;
     Q_INVOKABLE double revealColumnX(const QVariant& colKey, double contentX, double viewportWidth) const;
 
+    // The scroll announced by `scrollTo` that no grid has taken yet, −1 for none; taking clears it.
+    // The grid takes it as it is made too: the page may build the model's first layout before
+    // its grid exists, and the opening scroll would be lost.
+    Q_INVOKABLE double takeScroll();
+
     Q_INVOKABLE void retry();
     Q_INVOKABLE void addAssessment();
     Q_INVOKABLE void activateCell(int row, int column);
@@ -138,6 +143,7 @@ private:
     void open();
     void rebuild(bool rowsToo);
     void rebuildRows();
+    void requestScroll(double x);
     void logResultFailures();
     // Where the grid opens: today's lesson day at the right edge, or, for a half-year that does
     // not hold today, its start.
@@ -166,11 +172,13 @@ private:
     std::optional<SchoolYearConfigSet> m_years;
     DecimalSeparator m_separator = DecimalSeparator::comma;
     CalendarDay m_today = CalendarDay::fromEpochDays(0);
+    bool m_todayKnown = false;
     MatrixTextMetrics m_metrics;
     double m_availableWidth = 0;
     double m_contentX = 0;
     double m_nameWidth = 0;
     bool m_initialScrollDone = false;
+    std::optional<double> m_pendingScroll;
     // The half-year the grid last opened for: another one opens anew.
     int m_scrolledFilter = 0;
     // What the rows were built for: a change of any of it builds them again.

@@ -388,6 +388,44 @@ TEST_F(MatrixViewTest, TheHeaderFollowsTheColumnsAndANewAssessmentKeepsTheLeftCo
     EXPECT_EQ(header->mapToScene(QPointF(0, 0)).y(), headerY);
 }
 
+// A page that opens shows today's lesson day at the right edge of the data pane, also when the
+// pupils and the class arrive again while it builds, and every later opening does the same.
+TEST_F(MatrixViewTest, TheClassPageOpensAtTodaysLessonDay)
+{
+    // Lesson days up to the 16th: more than the pane shows, today's the 9th.
+    auto days = session->read(dailyEntryCommandsProvider);
+    for (int d = 1; d <= 16; ++d) {
+        expectOk(test::waitFor(days->saveParticipation(CalendarDay::of(2024, 10, d), std::nullopt, ben, Decimal(2))));
+    }
+    mount();
+    for (int opening = 0; opening < 3; ++opening) {
+        if (opening > 0) {
+            router->pop();
+            ASSERT_TRUE(waitUntil([&] { return matrix() == nullptr && settled(); }));
+            detach(AppNav::classDetails(*router, schoolClass), LogArea::ui, QStringLiteral("Klasse"));
+            ASSERT_TRUE(waitUntil(
+                [&] { return matrix() != nullptr && matrix()->state() == GradeMatrixTableModel::State::Grid; }));
+        }
+        QQuickItem* data = nullptr;
+        double expected = -1;
+        const bool shown = waitUntil([&] {
+            view->render();
+            data = item("matrixData");
+            if (data == nullptr || matrix() == nullptr || !settled()) {
+                return false;
+            }
+            expected = matrix()->cells()->columns().initialScrollOffset(today, data->width());
+            return expected > 0 && data->property("contentX").toDouble() == expected;
+        });
+        ASSERT_TRUE(shown) << "opening " << opening << ": " << (data ? data->property("contentX").toDouble() : -1.0)
+                           << " instead of " << expected;
+        // It stays there once the page has settled.
+        test::runEventsFor(300);
+        view->render();
+        EXPECT_EQ(data->property("contentX").toDouble(), expected) << "opening " << opening;
+    }
+}
+
 TEST_F(MatrixViewTest, CrossingSixHundredPixelsSwapsListAndMatrixAndNamesShowAsTyped)
 {
     const QString tagged = addStudent(classA, QStringLiteral("<b>x</b>"), QStringLiteral("Zander"));
