@@ -1,5 +1,6 @@
 #include "app/core/presentation/keyboard/grid_focus_cell.h"
 #include "app/core/presentation/keyboard/grid_focus_scope.h"
+#include "app/core/providers/neighbour_providers.h"
 #include "app/core/router/app_nav.h"
 #include "app/core/router/router.h"
 #include "app/core/router/router_providers.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 void qml_register_types_Sorvantik_Grades();
 
@@ -160,6 +163,50 @@ protected:
             const GradingSystemPtr& scale = matrix()->schoolClass().participationSystem;
             return scale && scale->id() == QStringLiteral("noten_1_6");
         }));
+    }
+
+    // Lesson days up to the 16th: more than the data pane shows; today is the 9th.
+    void moreLessonDays()
+    {
+        auto days = session->read(dailyEntryCommandsProvider);
+        for (int d = 1; d <= 16; ++d) {
+            expectOk(
+                test::waitFor(days->saveParticipation(CalendarDay::of(2024, 10, d), std::nullopt, ben, Decimal(2))));
+        }
+    }
+    // Waits until the data pane shows today's lesson day at its right edge; answers that offset,
+    // or −1 when it never does.
+    double openedAtToday()
+    {
+        QQuickItem* data = nullptr;
+        double expected = -1;
+        const bool shown = waitUntil([&] {
+            view->render();
+            data = item("matrixData");
+            if (data == nullptr || matrix() == nullptr || !settled()) {
+                return false;
+            }
+            expected = matrix()->cells()->columns().initialScrollOffset(today, data->width());
+            return expected > 0 && data->property("contentX").toDouble() == expected;
+        });
+        EXPECT_TRUE(shown) << (data ? data->property("contentX").toDouble() : -1.0) << " instead of " << expected;
+        return shown ? expected : -1;
+    }
+    // The dialog's grade button with that label.
+    QQuickItem* gradeButton(const QString& label)
+    {
+        const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* from) -> QQuickItem* {
+            for (QQuickItem* child : from->childItems()) {
+                if (child->objectName() == QStringLiteral("gradeButton") && child->property("text") == label) {
+                    return child;
+                }
+                if (QQuickItem* found = find(child)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        return find(view->view().contentItem());
     }
 
     QTemporaryDir pageFiles;
@@ -388,15 +435,11 @@ TEST_F(MatrixViewTest, TheHeaderFollowsTheColumnsAndANewAssessmentKeepsTheLeftCo
     EXPECT_EQ(header->mapToScene(QPointF(0, 0)).y(), headerY);
 }
 
-// A page that opens shows today's lesson day at the right edge of the data pane, also when the
-// pupils and the class arrive again while it builds, and every later opening does the same.
+// A page that opens shows today's lesson day at the right edge of the data pane, and every later
+// opening does the same.
 TEST_F(MatrixViewTest, TheClassPageOpensAtTodaysLessonDay)
 {
-    // Lesson days up to the 16th: more than the pane shows, today's the 9th.
-    auto days = session->read(dailyEntryCommandsProvider);
-    for (int d = 1; d <= 16; ++d) {
-        expectOk(test::waitFor(days->saveParticipation(CalendarDay::of(2024, 10, d), std::nullopt, ben, Decimal(2))));
-    }
+    moreLessonDays();
     mount();
     for (int opening = 0; opening < 3; ++opening) {
         if (opening > 0) {
@@ -406,24 +449,48 @@ TEST_F(MatrixViewTest, TheClassPageOpensAtTodaysLessonDay)
             ASSERT_TRUE(waitUntil(
                 [&] { return matrix() != nullptr && matrix()->state() == GradeMatrixTableModel::State::Grid; }));
         }
-        QQuickItem* data = nullptr;
-        double expected = -1;
-        const bool shown = waitUntil([&] {
-            view->render();
-            data = item("matrixData");
-            if (data == nullptr || matrix() == nullptr || !settled()) {
-                return false;
-            }
-            expected = matrix()->cells()->columns().initialScrollOffset(today, data->width());
-            return expected > 0 && data->property("contentX").toDouble() == expected;
-        });
-        ASSERT_TRUE(shown) << "opening " << opening << ": " << (data ? data->property("contentX").toDouble() : -1.0)
-                           << " instead of " << expected;
+        const double expected = openedAtToday();
+        ASSERT_GT(expected, 0) << "opening " << opening;
         // It stays there once the page has settled.
         test::runEventsFor(300);
         view->render();
-        EXPECT_EQ(data->property("contentX").toDouble(), expected) << "opening " << opening;
+        EXPECT_EQ(item("matrixData")->property("contentX").toDouble(), expected) << "opening " << opening;
     }
+}
+
+// A sync round brings the class and its pupils again while a grade dialog is open: the matrix
+// stays where it was, and the grade the dialog confirms is stored.
+TEST_F(MatrixViewTest, TheClassAndPupilsArrivingAgainUnderAGradeDialogKeepTheScrollAndThePick)
+{
+    moreLessonDays();
+    mount();
+    const double shown = openedAtToday();
+    ASSERT_GT(shown, 0);
+    const auto arriveAgain = [&] {
+        session->invalidate(studentsForClassProvider(classA));
+        session->invalidate(classProvider(classA));
+        test::runEventsFor(100);
+        view->render();
+    };
+    GradeMatrixTableModel* table = matrix();
+    const int diktatAt = table->cells()->columns().indexOf(MatrixColumn::assessment(AssessmentUIModel(diktat)));
+    table->activateCell(table->cells()->rowOf(clara), diktatAt);
+    ASSERT_TRUE(dialogShown());
+    arriveAgain();
+    QQuickItem* two = gradeButton(QStringLiteral("2"));
+    ASSERT_NE(two, nullptr);
+    test::click(two);
+    arriveAgain();
+    test::click(item("assessmentGradeDone"));
+    ASSERT_TRUE(waitUntil([&] { return item("dialogBody") == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto grade = storedAssessmentGrade(clara, diktat.id);
+        return grade && grade->value == Decimal(2);
+    }));
+    arriveAgain();
+    test::runEventsFor(300);
+    view->render();
+    EXPECT_EQ(item("matrixData")->property("contentX").toDouble(), shown);
 }
 
 TEST_F(MatrixViewTest, CrossingSixHundredPixelsSwapsListAndMatrixAndNamesShowAsTyped)
