@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/sanitizer.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -74,7 +76,7 @@ inline void waitUntilSettled(WaitState& state, int timeoutMs)
 // Runs the event loop until the task is done and returns its value (or rethrows its error).
 // QCoro::waitFor in QCoro 0.8 hangs when the task finished before its loop started.
 template<typename T>
-T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
+T waitFor(QCoro::Task<T> task, int timeoutMs = hangGuardMs(30000))
 {
     auto awaiter = task.operator co_await();
     // A task that finished eagerly never needs the loop (quitting before exec would be lost).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/sanitizer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -13,7 +15,7 @@ namespace sorvantik::test {
 // Between looks it sleeps in the event loop: it wakes for every event, and at the latest after a
 // few milliseconds for conditions another thread changes without one. (processEvents with a time
 // limit never waits, and spinning it took the cores the suite's other programs run on.)
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = hangGuardMs(10000))
 {
     QElapsedTimer timer;
     timer.start();

@@ -1,4 +1,5 @@
 #include "app/core/platform/main_heap.h"
+#include "tests/support/sanitizer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,19 +13,6 @@
 
 namespace sorvantik {
 namespace {
-
-// GCC names AddressSanitizer by a macro, Clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The flags of the mapping that holds `address`, from /proc/self/smaps.
 QByteArray mappingFlags(const void* address)
@@ -57,7 +45,7 @@ TEST(MainHeapTest, TheReserveIsOneGrowthThatLaterAllocationsAndFreesKeep)
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "glibc's heap only";
 #endif
-    if (kAddressSanitizer) {
+    if (test::kAddressSanitizer) {
         GTEST_SKIP() << "AddressSanitizer's allocator replaces glibc's heap: malloc never grows the break";
     }
     constexpr std::size_t kReserve = 8 * 1024 * 1024;
