@@ -79,6 +79,17 @@ bool isEmpty(const SyncNoticeBatch& batch)
 
 }  // namespace
 
+// One request on its way: the watermark it was built on, its body, and when it was prepared, sent
+// and answered.
+struct SyncOrchestrator::Trip
+{
+    std::optional<QString> watermark;
+    SyncPayloadResult payload;
+    Instant preparedAt;
+    Instant sentAt;
+    Instant answeredAt;
+};
+
 SyncOrchestrator::SyncOrchestrator(SyncOrchestratorParts parts)
     : m_parts(std::move(parts))
     , m_runEnded(std::make_shared<detail::QueueTurn>())
@@ -364,39 +375,85 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
     co_return RoundEnd::done;
 }
 
+// One request's way: prepare, push, settle what the server refused, mark what it took, record the
+// counters it received, and apply the page it sent back.
 QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional<QString> cursor,
                                                                    std::shared_ptr<Rebuild> rebuild)
 {
-    std::optional<QString> watermark;
-    if (!rebuild) {
-        watermark = co_await m_parts.watermarks->lastServerSync();
-    }
-    const Instant t0 = now();
-    auto preparing =
-        m_parts.payloadFactory->preparePayload(m_askedDebts, m_budget, cursor, rebuild != nullptr, watermark);
-    SyncPayloadResult payload = co_await preparing;
-    if (m_disposed) {
+    auto preparing = prepare(std::move(cursor), rebuild != nullptr);
+    std::optional<Trip> trip = co_await preparing;
+    if (!trip) {
         co_return Stopped{};
     }
-    const Instant t1 = now();
-    SyncRequest request{std::exchange(payload.envelope, {})};
-    auto pushing = m_parts.gateway->push(std::move(request));
+    auto pushing = push(*trip);
     SyncPushOutcome outcome = co_await pushing;
-    const Instant t2 = now();
     if (m_disposed) {
         co_return Stopped{};
     }
     auto* accepted = std::get_if<SyncAccepted>(&outcome);
     if (!accepted) {
-        co_return ended(outcome, watermark);
+        co_return ended(outcome, trip->watermark);
     }
     SyncResponse& response = accepted->response;
+    reportEnvelopeVersion(response);
+    auto settling = settleRejections(response, trip->payload);
+    const QList<QString> acceptedIds = co_await settling;
+    auto marking = markAccepted(acceptedIds);
+    co_await marking;
+    auto recording = recordDebts(trip->payload);
+    co_await recording;
+    if (rebuild && !rebuild->epoch.accepts(epochOf(response))) {
+        co_return EpochSwitched{};
+    }
+    for (const RecordRef& record : trip->payload.refetch) {
+        m_askedDebts.insert(record);
+    }
+    if (m_disposed) {
+        co_return Stopped{};
+    }
+    auto applying = applyPull(response, *trip, rebuild.get());
+    co_return co_await applying;
+}
+
+QCoro::Task<std::optional<SyncOrchestrator::Trip>> SyncOrchestrator::prepare(std::optional<QString> cursor,
+                                                                             bool rebuilding)
+{
+    Trip trip;
+    if (!rebuilding) {
+        trip.watermark = co_await m_parts.watermarks->lastServerSync();
+    }
+    trip.preparedAt = now();
+    auto preparing = m_parts.payloadFactory->preparePayload(m_askedDebts, m_budget, cursor, rebuilding, trip.watermark);
+    trip.payload = co_await preparing;
+    if (m_disposed) {
+        co_return std::nullopt;
+    }
+    co_return trip;
+}
+
+QCoro::Task<SyncPushOutcome> SyncOrchestrator::push(Trip& trip)
+{
+    trip.sentAt = now();
+    SyncRequest request{std::exchange(trip.payload.envelope, {})};
+    auto pushing = m_parts.gateway->push(std::move(request));
+    SyncPushOutcome outcome = co_await pushing;
+    trip.answeredAt = now();
+    co_return outcome;
+}
+
+void SyncOrchestrator::reportEnvelopeVersion(const SyncResponse& response)
+{
     const SyncEnvelopeVersion version = response.remoteVersion();
     AppLogger::debug(QStringLiteral("Server-Envelope-Version: ") + version.toString(), LogArea::sync);
     if (m_parts.callbacks.onEnvelopeVersion) {
         m_parts.callbacks.onEnvelopeVersion(version);
     }
+}
 
+// Files the refused mutations' outbox rows under the server's reasons; the rows the server took.
+QCoro::Task<QList<QString>> SyncOrchestrator::settleRejections(const SyncResponse& response,
+                                                               const SyncPayloadResult& payload)
+{
     const QList<std::pair<QString, QString>> rejections = response.rejections();
     std::map<QString, QList<QString>> rejectedIds;
     QSet<QString> rejectedOutbox;
@@ -430,24 +487,30 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
                                  LogArea::sync);
         }
     }
+    co_return acceptedIds;
+}
+
+QCoro::Task<void> SyncOrchestrator::markAccepted(QList<QString> acceptedIds)
+{
     if (!acceptedIds.isEmpty()) {
         auto marking = m_parts.outbox->markSynced(acceptedIds);
         co_await marking;
     }
+}
+
+// The device counters the request carried count as delivered.
+QCoro::Task<void> SyncOrchestrator::recordDebts(const SyncPayloadResult& payload)
+{
     if (!payload.debtCounts.empty()) {
         auto delivering = m_parts.debts->countsDelivered(payload.debtCounts);
         co_await delivering;
     }
-    if (rebuild && !rebuild->epoch.accepts(epochOf(response))) {
-        co_return EpochSwitched{};
-    }
-    for (const RecordRef& record : payload.refetch) {
-        m_askedDebts.insert(record);
-    }
-    if (m_disposed) {
-        co_return Stopped{};
-    }
+}
 
+// The answer's server time, once the clock has observed the answer's rows and learned the time from
+// the request's round trip.
+QCoro::Task<Instant> SyncOrchestrator::learnServerTime(const SyncResponse& response, const Trip& trip)
+{
     const SyncRecordJson stamp = response.serverTimestamp();
     const std::optional<Instant> serverTime =
         stamp.is_string() ? Instant::tryParseIso(QString::fromStdString(stamp.get<std::string>())) : std::nullopt;
@@ -464,7 +527,7 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
                                         "Toleranz (Decke gebrochen); sie wird nicht gelernt."),
                          LogArea::sync, std::make_exception_ptr(ClockCeilingBreach()));
     }
-    auto learning = clock.learnServerTime(*serverTime, t2, t1);
+    auto learning = clock.learnServerTime(*serverTime, trip.answeredAt, trip.sentAt);
     co_await learning;
     bool aligned = true;
     try {
@@ -476,34 +539,43 @@ QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::exchange(std::optional
     if (!aligned) {
         throw StateError(QStringLiteral("Sync: Die Antwort trug keine Server-Zeit."));
     }
+    co_return *serverTime;
+}
+
+// Hands the page to the processor and moves the watermark on (or, in a full pull, keeps it for its end).
+QCoro::Task<SyncOrchestrator::Exchange> SyncOrchestrator::applyPull(SyncResponse& response, const Trip& trip,
+                                                                    Rebuild* rebuild)
+{
+    auto learning = learnServerTime(response, trip);
+    const Instant serverTime = co_await learning;
     if (rebuild) {
         m_parts.processor->see(response.object, rebuild->sight);
     }
     // Read before the page goes to the processor, which takes it whole.
     const std::optional<QString> next = response.nextCursor();
     const std::optional<QString> pageMark = response.watermark();
-    auto processing = m_parts.processor->processResponse(std::move(response.object), *serverTime);
+    auto processing = m_parts.processor->processResponse(std::move(response.object), serverTime);
     co_await processing;
     if (m_disposed) {
         co_return Stopped{};
     }
 
     if (!rebuild) {
-        const std::optional<QString> newMark = pageMark ? pageMark : watermark;
-        if (newMark && newMark != watermark) {
+        const std::optional<QString> newMark = pageMark ? pageMark : trip.watermark;
+        if (newMark && newMark != trip.watermark) {
             auto storing = m_parts.watermarks->setLastServerSync(*newMark);
             co_await storing;
         }
         if (!next) {
-            auto stamping = m_parts.watermarks->setLastLocalSync(t0);
+            auto stamping = m_parts.watermarks->setLastLocalSync(trip.preparedAt);
             co_await stamping;
         }
-        co_return PageDone{next, payload.morePending, *serverTime};
+        co_return PageDone{next, trip.payload.morePending, serverTime};
     }
     if (pageMark) {
         rebuild->watermark = pageMark;
     }
-    co_return PageDone{next, false, *serverTime};
+    co_return PageDone{next, false, serverTime};
 }
 
 SyncOrchestrator::Exchange SyncOrchestrator::ended(const SyncPushOutcome& outcome,

@@ -36,6 +36,7 @@ class SyncDebts;
 class SyncOutbox;
 class SyncPayloadFactory;
 class SyncStore;
+struct SyncPayloadResult;
 class SyncWatermarks;
 
 // How the engine reports to the rest of the app.
@@ -166,6 +167,16 @@ private:
     QCoro::Task<RoundEnd> round(Wish wish);
     QCoro::Task<RoundEnd> roundSteps(Wish wish);
     QCoro::Task<Exchange> exchange(std::optional<QString> cursor, std::shared_ptr<Rebuild> rebuild);
+    // The steps of one exchange, in order.
+    struct Trip;
+    QCoro::Task<std::optional<Trip>> prepare(std::optional<QString> cursor, bool rebuilding);
+    QCoro::Task<SyncPushOutcome> push(Trip& trip);
+    void reportEnvelopeVersion(const SyncResponse& response);
+    QCoro::Task<QList<QString>> settleRejections(const SyncResponse& response, const SyncPayloadResult& payload);
+    QCoro::Task<void> markAccepted(QList<QString> acceptedIds);
+    QCoro::Task<void> recordDebts(const SyncPayloadResult& payload);
+    QCoro::Task<Instant> learnServerTime(const SyncResponse& response, const Trip& trip);
+    QCoro::Task<Exchange> applyPull(SyncResponse& response, const Trip& trip, Rebuild* rebuild);
     Exchange ended(const SyncPushOutcome& outcome, const std::optional<QString>& watermark);
     QCoro::Task<bool> rebuild(std::optional<QString> watermark, RebuildCause cause, std::optional<QString> pin);
     QCoro::Task<bool> heal(QString watermark);
