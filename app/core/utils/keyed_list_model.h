@@ -11,8 +11,8 @@ namespace sorvantik {
 // The base of every list a screen hands to QML: rows with a key and one value per role (roles
 // count from Qt::UserRole + 1 in the order of `roleNames`). A new list with the same keys in the
 // same order changes only the rows that differ, with the roles that differ, so their delegates
-// stay; any other list resets the model. A screen's model derives from it with a roles enum and
-// a typed setter that turns its rows into values.
+// stay; any other list resets the model, unless it is merged. A screen's model derives from it
+// with a roles enum and a typed setter that turns its rows into values.
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -32,8 +32,15 @@ public:
 
 protected:
     void setKeyedRows(QList<Row> rows);
+    // Keeps the rows whose keys remain (moved to their new places, changed in the roles that
+    // differ), removes the others and inserts the new ones, so a Repeater recreates only the items
+    // of what came or went. Keys must be unique within the list.
+    void mergeKeyedRows(QList<Row> rows);
 
 private:
+    // Row i takes the values of `row`, announcing the roles that differ.
+    void updateRow(qsizetype i, Row row);
+
     QList<QByteArray> m_roleNames;
     QList<Row> m_rows;
 };

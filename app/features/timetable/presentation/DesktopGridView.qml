@@ -99,16 +99,20 @@ Item {
                         Repeater {
                             model: weekModel.timeCells
                             Column {
-                                required property var row
-                                y: 65 + weekModel.entryRowHeight + row.y
+                                id: timeCell
+                                required property string number
+                                required property string times
+                                required property real startY
+                                required property real extent
+                                y: 65 + weekModel.entryRowHeight + startY
                                 width: timeColumn.width
-                                height: row.height
+                                height: extent
                                 topPadding: Math.max(0, (height - implicitHeight) / 2)
 
                                 Text {
                                     width: parent.width
                                     horizontalAlignment: Text.AlignHCenter
-                                    text: row.number
+                                    text: timeCell.number
                                     font: Qt.font({ family: Theme.text.titleMedium.family,
                                                     pixelSize: Theme.text.titleMedium.pixelSize,
                                                     weight: Font.Bold })
@@ -117,7 +121,7 @@ Item {
                                 Text {
                                     width: parent.width
                                     horizontalAlignment: Text.AlignHCenter
-                                    text: row.times
+                                    text: timeCell.times
                                     font: Theme.text.labelSmall
                                     color: Theme.color.onSurfaceVariant
                                 }
@@ -212,13 +216,12 @@ Item {
             Repeater {
                 model: weekModel.slotsOf(column.index)
                 EmptySlotCell {
-                    required property var row
+                    required property real startY
+                    required property real extent
                     weekday: column.weekday
-                    period: row.period
-                    y: row.y
+                    y: startY
                     width: body.width
-                    height: row.height
-                    free: row.free
+                    height: extent
                     blocked: column.blocked
                     classes: grid.classes
                     onEmptySlotAction: (weekday, period, classes) => grid.emptySlotAction(weekday, period, classes)
@@ -245,16 +248,16 @@ Item {
             Repeater {
                 model: weekModel.tilesOf(column.index)
                 LessonSlotCell {
-                    required property var row
+                    required property real startShare
+                    required property real share
+                    required property real startY
+                    required property real extent
                     objectName: "tile " + tileModel.title
-                    lesson: row.lesson
                     day: column.weekday
-                    lane: row.lane
-                    x: row.left * body.width
-                    y: row.y
-                    width: row.share * body.width
-                    height: row.height
-                    keepsCell: row.keepsCell
+                    x: startShare * body.width
+                    y: startY
+                    width: share * body.width
+                    height: extent
                     units: grid.units
                     date: column.info.date || ""
                     coverage: weekModel.coverage

@@ -11,7 +11,7 @@ Item {
 
     required property int weekday
     required property int period
-    property bool free: false
+    required property bool free
     property bool blocked: false
     // The classes the screen assigns from; handed back with the action.
     property var classes

@@ -21,7 +21,7 @@ Item {
     property var units
     // A WeekCoverage, or undefined.
     property var coverage
-    property bool keepsCell: true
+    required property bool keepsCell
 
     signal lessonAction(var call, string className, int period, int day)
 

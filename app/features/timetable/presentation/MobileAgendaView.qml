@@ -218,17 +218,21 @@ Item {
                     Repeater {
                         model: dayModel.timeCells
                         Column {
-                            required property var row
-                            y: row.y
+                            id: timeCell
+                            required property string number
+                            required property string times
+                            required property real startY
+                            required property real extent
+                            y: startY
                             width: timeColumn.width
-                            height: row.height
+                            height: extent
                             spacing: 2
                             topPadding: Math.max(0, (height - implicitHeight) / 2)
 
                             Text {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
-                                text: row.number
+                                text: timeCell.number
                                 font: Qt.font({ family: Theme.text.titleMedium.family,
                                                 pixelSize: Theme.text.titleMedium.pixelSize, weight: Font.Bold })
                                 color: Theme.color.onSurface
@@ -236,7 +240,7 @@ Item {
                             Text {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
-                                text: row.times
+                                text: timeCell.times
                                 wrapMode: Text.WordWrap
                                 font: Qt.font({ family: Theme.text.labelSmall.family, pixelSize: 9 })
                                 color: Theme.color.onSurfaceVariant
@@ -271,13 +275,12 @@ Item {
                         Repeater {
                             model: dayModel.slots
                             EmptySlotCell {
-                                required property var row
+                                required property real startY
+                                required property real extent
                                 weekday: dayModel.selectedWeekday
-                                period: row.period
-                                y: row.y
+                                y: startY
                                 width: dayColumn.width
-                                height: row.height
-                                free: row.free
+                                height: extent
                                 blocked: !!dayModel.dayLook.blocked
                                 classes: agenda.classes
                                 onEmptySlotAction: (weekday, period, classes) => {
@@ -309,16 +312,16 @@ Item {
                         Repeater {
                             model: dayModel.tiles
                             LessonSlotCell {
-                                required property var row
+                                required property real startShare
+                                required property real share
+                                required property real startY
+                                required property real extent
                                 objectName: "tile " + tileModel.title
-                                lesson: row.lesson
                                 day: dayModel.selectedWeekday
-                                lane: row.lane
-                                x: row.left * dayColumn.width
-                                y: row.y
-                                width: row.share * dayColumn.width
-                                height: row.height
-                                keepsCell: row.keepsCell
+                                x: startShare * dayColumn.width
+                                y: startY
+                                width: share * dayColumn.width
+                                height: extent
                                 units: agenda.units
                                 date: dayModel.selectedDate
                                 coverage: dayModel.coverage

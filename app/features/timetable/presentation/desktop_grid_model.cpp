@@ -16,8 +16,8 @@ DesktopGridModel::DesktopGridModel(QObject* parent)
     : TimetableGridViewModel(parent)
 {
     for (int i = 0; i < 5; ++i) {
-        m_slots.append(new KeyedRowsModel(this));
-        m_tiles.append(new KeyedRowsModel(this));
+        m_slots.append(new SlotRowsModel(this));
+        m_tiles.append(new TileRowsModel(this));
     }
 }
 
@@ -40,12 +40,12 @@ void DesktopGridModel::setAvailableWidth(qreal width)
     Q_EMIT inputChanged();
 }
 
-KeyedRowsModel* DesktopGridModel::slotsOf(int index) const
+SlotRowsModel* DesktopGridModel::slotsOf(int index) const
 {
     return index >= 0 && index < m_slots.size() ? m_slots.at(index) : nullptr;
 }
 
-KeyedRowsModel* DesktopGridModel::tilesOf(int index) const
+TileRowsModel* DesktopGridModel::tilesOf(int index) const
 {
     return index >= 0 && index < m_tiles.size() ? m_tiles.at(index) : nullptr;
 }

@@ -44,8 +44,8 @@ public:
     QVariantList dayColumns() const { return m_dayColumns; }
 
     // The layers of the column at that index (0 = Monday); the same object for the view's life.
-    Q_INVOKABLE sorvantik::KeyedRowsModel* slotsOf(int index) const;
-    Q_INVOKABLE sorvantik::KeyedRowsModel* tilesOf(int index) const;
+    Q_INVOKABLE sorvantik::SlotRowsModel* slotsOf(int index) const;
+    Q_INVOKABLE sorvantik::TileRowsModel* tilesOf(int index) const;
     // The sideways offset that shows the column of that key ("day:lane") in a view of that width
     // now at contentX; -1 when it is shown already.
     Q_INVOKABLE qreal revealColumnX(const QVariant& col, qreal contentX, qreal viewWidth) const;
@@ -71,8 +71,8 @@ private:
     int m_entryRowHeight = 0;
     std::optional<int> m_todayWeekday;
     QVariantList m_dayColumns;
-    QList<KeyedRowsModel*> m_slots;
-    QList<KeyedRowsModel*> m_tiles;
+    QList<SlotRowsModel*> m_slots;
+    QList<TileRowsModel*> m_tiles;
 };
 
 }  // namespace sorvantik

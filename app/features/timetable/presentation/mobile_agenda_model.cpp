@@ -22,8 +22,8 @@ ChipStripMeasures ChipStripMeasures::of(double width)
 
 MobileAgendaModel::MobileAgendaModel(QObject* parent)
     : TimetableGridViewModel(parent)
-    , m_slots(new KeyedRowsModel(this))
-    , m_tiles(new KeyedRowsModel(this))
+    , m_slots(new SlotRowsModel(this))
+    , m_tiles(new TileRowsModel(this))
 {
     watch(timetableNavProvider, [this](const TimetableNavState& state) {
         if (state.selectedDay == m_selected) {

@@ -51,8 +51,8 @@ class MobileAgendaModel : public TimetableGridViewModel
     // The switcher's chevrons.
     Q_PROPERTY(QString previousGlyph READ previousGlyph CONSTANT)
     Q_PROPERTY(QString nextGlyph READ nextGlyph CONSTANT)
-    Q_PROPERTY(sorvantik::KeyedRowsModel* slots READ slots CONSTANT)
-    Q_PROPERTY(sorvantik::KeyedRowsModel* tiles READ tiles CONSTANT)
+    Q_PROPERTY(sorvantik::SlotRowsModel* slots READ slots CONSTANT)
+    Q_PROPERTY(sorvantik::TileRowsModel* tiles READ tiles CONSTANT)
 
 public:
     explicit MobileAgendaModel(QObject* parent = nullptr);
@@ -71,8 +71,8 @@ public:
     QVariantList dayEntries() const { return m_dayEntries; }
     QString previousGlyph() const;
     QString nextGlyph() const;
-    KeyedRowsModel* slots() const { return m_slots; }
-    KeyedRowsModel* tiles() const { return m_tiles; }
+    SlotRowsModel* slots() const { return m_slots; }
+    TileRowsModel* tiles() const { return m_tiles; }
 
     Q_INVOKABLE void previousDay();
     Q_INVOKABLE void nextDay();
@@ -104,8 +104,8 @@ private:
     QVariantList m_chips;
     QVariantMap m_dayLook;
     QVariantList m_dayEntries;
-    KeyedRowsModel* m_slots;
-    KeyedRowsModel* m_tiles;
+    SlotRowsModel* m_slots;
+    TileRowsModel* m_tiles;
 };
 
 }  // namespace sorvantik

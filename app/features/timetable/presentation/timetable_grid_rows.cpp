@@ -23,48 +23,44 @@ QString lessonKey(const TimetableLesson& lesson)
 
 namespace {
 
-// One row per period 1 … visible that has a slot, keyed by the period, placed on the axis; `more`
-// adds the layer's own values.
-template<typename More>
-QList<KeyedRow> periodRows(const TimegridUnitList& units, int visible, const GridAxis& axis, More more)
+// A slot's top and extent on the axis.
+std::pair<double, double> placeOf(const LessonSlot& slot, const GridAxis& axis)
 {
-    QList<KeyedRow> rows;
-    for (int period = 1; period <= visible; ++period) {
-        const std::optional<LessonSlot> slot = slotFor(units, period);
-        if (!slot) {
-            continue;
-        }
-        const int start = slot->start.minutes();
-        QVariantMap values{{QStringLiteral("period"), period},
-                           {QStringLiteral("y"), axis.top(start)},
-                           {QStringLiteral("height"), axis.length(start, slot->end.minutes())}};
-        more(values, period, *slot);
-        rows.append({QString::number(period), values});
-    }
-    return rows;
+    return {axis.top(slot.start.minutes()), axis.length(slot.start.minutes(), slot.end.minutes())};
 }
 
 }  // namespace
 
-QList<KeyedRow> timeCellRows(const TimegridUnitList& units, int visible, const GridAxis& axis, const QString& separator)
+QList<TimeCellRow> timeCellRows(const TimegridUnitList& units, int visible, const GridAxis& axis,
+                                const QString& separator)
 {
-    return periodRows(units, visible, axis, [&separator](QVariantMap& values, int period, const LessonSlot& slot) {
-        values.insert(QStringLiteral("number"), QString::number(period) + QLatin1Char('.'));
-        values.insert(QStringLiteral("times"), slotTimeLabel(slot, separator));
-    });
+    QList<TimeCellRow> rows;
+    for (int period = 1; period <= visible; ++period) {
+        if (const std::optional<LessonSlot> slot = slotFor(units, period)) {
+            const auto [top, extent] = placeOf(*slot, axis);
+            rows.append(
+                {period, QString::number(period) + QLatin1Char('.'), slotTimeLabel(*slot, separator), top, extent});
+        }
+    }
+    return rows;
 }
 
-QList<KeyedRow> slotRows(const TimetableGridGeometry& geometry, int day, const TimegridUnitList& units, int visible,
-                         const GridAxis& axis)
+QList<SlotRow> slotRows(const TimetableGridGeometry& geometry, int day, const TimegridUnitList& units, int visible,
+                        const GridAxis& axis)
 {
-    return periodRows(units, visible, axis, [&geometry, day](QVariantMap& values, int period, const LessonSlot&) {
-        values.insert(QStringLiteral("free"), geometry.slotFree(TimetableGridCell{period, {day, 0}}));
-    });
+    QList<SlotRow> rows;
+    for (int period = 1; period <= visible; ++period) {
+        if (const std::optional<LessonSlot> slot = slotFor(units, period)) {
+            const auto [top, extent] = placeOf(*slot, axis);
+            rows.append({period, top, extent, geometry.slotFree(TimetableGridCell{period, {day, 0}})});
+        }
+    }
+    return rows;
 }
 
-QList<KeyedRow> tileRows(const TimetableGridGeometry& geometry, int day, const GridAxis& axis)
+QList<TileRow> tileRows(const TimetableGridGeometry& geometry, int day, const GridAxis& axis)
 {
-    QList<KeyedRow> rows;
+    QList<TileRow> rows;
     QHash<QString, int> seen;
     const QList<LessonLayoutNode> nodes = geometry.nodesFor(day);
     for (qsizetype i = 0; i < nodes.size(); ++i) {
@@ -75,14 +71,8 @@ QList<KeyedRow> tileRows(const TimetableGridGeometry& geometry, int day, const G
             key += QLatin1Char('#') + QString::number(repeat);
         }
         const double share = 1.0 / node.columnCount;
-        rows.append({key,
-                     {{QStringLiteral("lesson"), QVariant::fromValue(node.lesson)},
-                      {QStringLiteral("lane"), node.column},
-                      {QStringLiteral("left"), node.column * share},
-                      {QStringLiteral("share"), share},
-                      {QStringLiteral("y"), axis.top(node.start)},
-                      {QStringLiteral("height"), axis.length(node.start, node.end)},
-                      {QStringLiteral("keepsCell"), geometry.keepsCell(day, i)}}});
+        rows.append({key, node.lesson, node.column, node.column * share, share, axis.top(node.start),
+                     axis.length(node.start, node.end), geometry.keepsCell(day, i)});
     }
     return rows;
 }

@@ -2,7 +2,9 @@
 
 #include "app/core/theme/app_theme.h"
 #include "app/features/timetable/presentation/grid_scale.h"
-#include "app/features/timetable/presentation/keyed_rows_model.h"
+#include "app/features/timetable/presentation/slot_rows_model.h"
+#include "app/features/timetable/presentation/tile_rows_model.h"
+#include "app/features/timetable/presentation/time_cell_rows_model.h"
 #include "app/features/timetable/presentation/timetable_grid_geometry.h"
 
 #include <QList>
@@ -27,18 +29,18 @@ struct GridAxis
 QString lessonKey(const TimetableLesson& lesson);
 
 // One time label per period 1 … visible that has a slot: number ("2."), times (start and end
-// joined by the separator), y and height.
-QList<KeyedRow> timeCellRows(const TimegridUnitList& units, int visible, const GridAxis& axis,
-                             const QString& separator);
+// joined by the separator) and place.
+QList<TimeCellRow> timeCellRows(const TimegridUnitList& units, int visible, const GridAxis& axis,
+                                const QString& separator);
 
-// One empty-period cell per period 1 … visible of the day that has a slot: period, y, height and
+// One empty-period cell per period 1 … visible of the day that has a slot: period, place and
 // whether the period is free.
-QList<KeyedRow> slotRows(const TimetableGridGeometry& geometry, int day, const TimegridUnitList& units, int visible,
-                         const GridAxis& axis);
+QList<SlotRow> slotRows(const TimetableGridGeometry& geometry, int day, const TimegridUnitList& units, int visible,
+                        const GridAxis& axis);
 
 // One tile per laid-out lesson of the day, in layout order: lesson, lane, left and share (of the
-// day's width), y, height and whether the tile keeps its cell for the keyboard.
-QList<KeyedRow> tileRows(const TimetableGridGeometry& geometry, int day, const GridAxis& axis);
+// day's width), place and whether the tile keeps its cell for the keyboard.
+QList<TileRow> tileRows(const TimetableGridGeometry& geometry, int day, const GridAxis& axis);
 
 // The day of that weekday among the days, or an empty, unblocked one.
 // A weekday with nothing on it.

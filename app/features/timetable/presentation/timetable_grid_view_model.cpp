@@ -12,7 +12,7 @@ namespace sorvantik {
 TimetableGridViewModel::TimetableGridViewModel(QObject* parent)
     : ViewModel(parent)
     , m_geometry(new TimetableGeometryObject(TimetableGridGeometry({}, {}, 0, {}), this))
-    , m_timeCells(new KeyedRowsModel(this))
+    , m_timeCells(new TimeCellRowsModel(this))
 {
     watch(todayProvider, [this](const CalendarDay& today) {
         if (m_today == today) {

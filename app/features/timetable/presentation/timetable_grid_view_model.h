@@ -2,7 +2,6 @@
 
 #include "app/core/providers/view_model.h"
 #include "app/core/theme/theme.h"
-#include "app/features/timetable/presentation/keyed_rows_model.h"
 #include "app/features/timetable/presentation/timetable_geometry_object.h"
 #include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
@@ -39,7 +38,7 @@ class TimetableGridViewModel : public ViewModel
     Q_PROPERTY(sorvantik::TimetableGeometryObject* geometry READ geometry CONSTANT)
     // {row, col} of the cell the Tab key enters, or null.
     Q_PROPERTY(QVariant entryCell READ entryCell NOTIFY layoutChanged)
-    Q_PROPERTY(sorvantik::KeyedRowsModel* timeCells READ timeCells CONSTANT)
+    Q_PROPERTY(sorvantik::TimeCellRowsModel* timeCells READ timeCells CONSTANT)
     // A WeekCoverage, or undefined while it loads or after it failed.
     Q_PROPERTY(QVariant coverage READ coverage NOTIFY coverageChanged)
     // While the pulled synchronisation runs.
@@ -64,7 +63,7 @@ public:
     qreal bodyHeight() const { return m_axis.bodyHeight(); }
     TimetableGeometryObject* geometry() const { return m_geometry; }
     QVariant entryCell() const { return m_entryCell; }
-    KeyedRowsModel* timeCells() const { return m_timeCells; }
+    TimeCellRowsModel* timeCells() const { return m_timeCells; }
     QVariant coverage() const;
     bool refreshing() const { return m_refreshing; }
 
@@ -120,7 +119,7 @@ private:
     GridAxis m_axis;
     TimetableGeometryObject* m_geometry;
     QVariant m_entryCell;
-    KeyedRowsModel* m_timeCells;
+    TimeCellRowsModel* m_timeCells;
 
     std::optional<CalendarDay> m_coverageKey;
     Subscription m_coverageWatch;

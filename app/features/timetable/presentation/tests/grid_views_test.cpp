@@ -3,8 +3,8 @@
 #include "app/core/school_year/active_year.h"
 #include "app/core/time/time_providers.h"
 #include "app/features/timetable/presentation/desktop_grid_model.h"
-#include "app/features/timetable/presentation/keyed_rows_model.h"
 #include "app/features/timetable/presentation/mobile_agenda_model.h"
+#include "app/features/timetable/presentation/time_cell_rows_model.h"
 #include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/presentation/timetable_grid_view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
@@ -216,36 +216,42 @@ TEST(RevealOffsetTest, TheLeastScrollShowsTheTarget)
     }
 }
 
-TEST(KeyedRowsModelTest, RowsThatStayKeepTheirPlaceInTheModelAndOnlyChangeTheirValues)
+TEST(GridLayerRowsTest, RowsThatStayKeepTheirPlaceInTheModelAndOnlyChangeTheirValues)
 {
-    KeyedRowsModel model;
-    const auto rows = [](std::initializer_list<std::pair<const char*, int>> entries) {
-        QList<KeyedRow> list;
-        for (const auto& [key, value] : entries) {
-            list.append({QString::fromLatin1(key), {{QStringLiteral("v"), value}}});
+    TimeCellRowsModel model;
+    // Keyed by period; the value is where it starts.
+    const auto rows = [](std::initializer_list<std::pair<int, double>> entries) {
+        QList<TimeCellRow> list;
+        for (const auto& [period, top] : entries) {
+            list.append({period, QString::number(period) + QLatin1Char('.'), QStringLiteral("08:00"), top, 45});
         }
         return list;
     };
-    model.setRows(rows({{"a", 1}, {"b", 1}, {"c", 1}}));
+    model.setRows(rows({{1, 0}, {2, 0}, {3, 0}}));
     const QPersistentModelIndex b(model.index(1));
     const QPersistentModelIndex c(model.index(2));
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    // a goes, d comes between, c moves before b and changes its value.
-    model.setRows(rows({{"c", 2}, {"d", 1}, {"b", 1}}));
+    // 1 goes, 4 comes between, 3 moves before 2 and changes where it starts.
+    model.setRows(rows({{3, 50}, {4, 0}, {2, 0}}));
     EXPECT_EQ(removed.size(), 1);
     EXPECT_EQ(inserted.size(), 1);
-    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    const int startRole = model.roleNames().key("startY");
+    EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{startRole});
     ASSERT_TRUE(b.isValid() && c.isValid());
     EXPECT_EQ(c.row(), 0);
     EXPECT_EQ(b.row(), 2);
-    EXPECT_EQ(c.data(KeyedRowsModel::rowRole).toMap().value(QStringLiteral("v")).toInt(), 2);
-    EXPECT_EQ(model.rows(), rows({{"c", 2}, {"d", 1}, {"b", 1}}));
+    EXPECT_DOUBLE_EQ(c.data(startRole).toDouble(), 50);
+    EXPECT_EQ(model.index(1).data(model.roleNames().key("number")).toString(), QStringLiteral("4."));
+    EXPECT_EQ(model.rows(), rows({{3, 50}, {4, 0}, {2, 0}}));
 
     // The same list again changes nothing.
-    model.setRows(rows({{"c", 2}, {"d", 1}, {"b", 1}}));
+    model.setRows(rows({{3, 50}, {4, 0}, {2, 0}}));
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(inserted.size() + removed.size(), 2);
 }
