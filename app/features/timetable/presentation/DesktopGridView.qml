@@ -9,14 +9,9 @@ import Sorvantik.Timetable
 Item {
     id: grid
 
-    // A TimetableDayList.
-    property var days
+    // The drawn week: its days, Monday, periods and time grid.
+    required property TimetableWeekViewModel week
     property var classes
-    property int visiblePeriods
-    // A TimegridUnitList.
-    property var units
-    // "YYYY-MM-DD".
-    property string monday
     property Component banners
     property Component lateRow
     // The desktop scale the week view derives from its height.
@@ -31,10 +26,7 @@ Item {
     DesktopGridModel {
         id: weekModel
         theme: Theme
-        days: grid.days
-        visiblePeriods: grid.visiblePeriods
-        units: grid.units
-        monday: grid.monday
+        week: grid.week
         drawScale: grid.pixelsPerMinute
         availableWidth: grid.availableWidth
     }
@@ -258,7 +250,7 @@ Item {
                     y: startY
                     width: share * body.width
                     height: extent
-                    units: grid.units
+                    units: weekModel.units
                     date: column.info.date || ""
                     coverage: weekModel.coverage
                     onLessonAction: (call, className, period, day) => grid.lessonAction(call, className, period, day)

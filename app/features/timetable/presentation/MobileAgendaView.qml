@@ -11,14 +11,9 @@ import Sorvantik.Timetable
 Item {
     id: agenda
 
-    // A TimetableDayList.
-    property var days
+    // The drawn week: its days, Monday, periods and time grid.
+    required property TimetableWeekViewModel week
     property var classes
-    property int visiblePeriods
-    // A TimegridUnitList.
-    property var units
-    // "YYYY-MM-DD".
-    property string monday
     property Component banners
     property Component lateRow
     // False for a week that is still loading: taps do nothing.
@@ -32,10 +27,7 @@ Item {
     MobileAgendaModel {
         id: dayModel
         theme: Theme
-        days: agenda.days
-        visiblePeriods: agenda.visiblePeriods
-        units: agenda.units
-        monday: agenda.monday
+        week: agenda.week
         stripWidth: strip.width
     }
 
@@ -322,7 +314,7 @@ Item {
                                 y: startY
                                 width: share * dayColumn.width
                                 height: extent
-                                units: agenda.units
+                                units: dayModel.units
                                 date: dayModel.selectedDate
                                 coverage: dayModel.coverage
                                 onLessonAction: (call, className, period, day) => {

@@ -100,9 +100,7 @@ Page {
             anchors.rightMargin: 16
             anchors.topMargin: 8
             anchors.bottomMargin: 16
-            display: timetable.display
             classes: timetable.classes
-            units: timetable.units
             expanded: timetable.expanded
             selectedDay: timetable.selectedDay
             onToggle: timetable.toggleExpanded()

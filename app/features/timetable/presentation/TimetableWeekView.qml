@@ -7,16 +7,13 @@ import Sorvantik.Timetable
 
 // The shown week by its display state: loading, the error panel with its retry, or the week as
 // the desktop grid (content width from 600) or the day agenda, with a thin bar along the top
-// while a week is stale or refreshing. Keeps no state: every value comes from the screen.
+// while a week is stale or refreshing. Keeps no state: the week and its grid come from the week's
+// model, the rest from the screen.
 Item {
     id: view
 
-    // A TimetableWeekDisplay.
-    property var display
     // The classes the dialogs offer.
     property var classes
-    // A TimegridUnitList.
-    property var units
     property bool expanded: false
     property int selectedDay: 1
 
@@ -30,11 +27,9 @@ Item {
 
     TimetableWeekViewModel {
         id: weekModel
-        display: view.display
         mobile: view.ResponsiveHelper.isMobile
         expanded: view.expanded
         selectedDay: view.selectedDay
-        units: view.units
         availableHeight: view.height
         verticalDensity: Theme.visualDensity
         onEmptySlotRequested: (week, weekday, period) => view.emptySlotAction(week, weekday, period)
@@ -103,11 +98,8 @@ Item {
         active: weekModel.state === TimetableWeekViewModel.Surface && !weekModel.isMobileLayout
         sourceComponent: DesktopGridView {
             objectName: "desktopGridView"
-            days: weekModel.days
+            week: weekModel
             classes: view.classes
-            visiblePeriods: weekModel.visiblePeriods
-            units: view.units
-            monday: weekModel.shownMonday
             banners: bannersComponent
             lateRow: weekModel.lateRowShown ? gridLateRow : null
             pixelsPerMinute: view.gridScale
@@ -123,11 +115,8 @@ Item {
         active: weekModel.state === TimetableWeekViewModel.Surface && weekModel.isMobileLayout
         sourceComponent: MobileAgendaView {
             objectName: "mobileAgendaView"
-            days: weekModel.days
+            week: weekModel
             classes: view.classes
-            visiblePeriods: weekModel.visiblePeriods
-            units: view.units
-            monday: weekModel.shownMonday
             banners: weekModel.interactive ? bannersComponent : null
             lateRow: weekModel.lateRowShown ? agendaLateRow : null
             interactive: weekModel.interactive

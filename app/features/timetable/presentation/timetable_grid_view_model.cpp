@@ -23,46 +23,37 @@ TimetableGridViewModel::TimetableGridViewModel(QObject* parent)
     });
 }
 
-void TimetableGridViewModel::setDays(const QVariant& days)
+void TimetableGridViewModel::setWeek(TimetableWeekViewModel* week)
 {
-    QList<TimetableDayData> value = days.value<TimetableDayList>();
-    if (value == m_days) {
+    if (week == m_week) {
         return;
     }
-    m_days = std::move(value);
+    if (m_week) {
+        disconnect(m_week.data(), nullptr, this, nullptr);
+    }
+    m_week = week;
+    if (week != nullptr) {
+        connect(week, &TimetableWeekViewModel::weekChanged, this, &TimetableGridViewModel::takeWeek);
+        connect(week, &TimetableWeekViewModel::rowsChanged, this, &TimetableGridViewModel::takeWeek);
+    }
     Q_EMIT inputChanged();
-    rebuild();
+    takeWeek();
 }
 
-void TimetableGridViewModel::setVisiblePeriods(int count)
+void TimetableGridViewModel::takeWeek()
 {
-    if (count == m_visible) {
+    const WeekSurface* surface = m_week && m_week->surface() ? &*m_week->surface() : nullptr;
+    QList<TimetableDayData> days = surface ? surface->days : QList<TimetableDayData>{};
+    const int visible = surface ? surface->visiblePeriods : 0;
+    TimegridUnitList units = surface ? surface->units : TimegridUnitList{};
+    const std::optional<CalendarDay> monday = surface ? std::optional(surface->shownMonday) : std::nullopt;
+    if (days == m_days && visible == m_visible && units == m_units && monday == m_monday) {
         return;
     }
-    m_visible = count;
-    Q_EMIT inputChanged();
-    rebuild();
-}
-
-void TimetableGridViewModel::setUnits(const QVariant& units)
-{
-    TimegridUnitList value = units.value<TimegridUnitList>();
-    if (value == m_units) {
-        return;
-    }
-    m_units = std::move(value);
-    Q_EMIT inputChanged();
-    rebuild();
-}
-
-void TimetableGridViewModel::setMonday(const QString& monday)
-{
-    const std::optional<CalendarDay> value = CalendarDay::tryParse(monday);
-    if (value == m_monday) {
-        return;
-    }
-    m_monday = value;
-    Q_EMIT inputChanged();
+    m_days = std::move(days);
+    m_visible = visible;
+    m_units = std::move(units);
+    m_monday = monday;
     rebuild();
 }
 

@@ -5,6 +5,7 @@
 #include "app/features/timetable/presentation/timetable_geometry_object.h"
 #include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
+#include "app/features/timetable/presentation/timetable_week_view.h"
 #include "packages/injection/family.h"
 #include "packages/injection/stream_provider.h"
 
@@ -16,25 +17,22 @@
 
 namespace sorvantik {
 
-// What the week grid and the day agenda share: their inputs, today from the app clock, the
-// coverage of the drawn dates, the keyboard geometry, the time column and pull-to-refresh.
-// A change of any input rebuilds the rows in place; the derived view says what it draws.
+// What the week grid and the day agenda share: the drawn week of the week view (its days, Monday,
+// periods and time grid), today from the app clock, the coverage of the drawn dates, the keyboard
+// geometry, the time column and pull-to-refresh. A change of any input rebuilds the rows in
+// place; the derived view says what it draws.
 class TimetableGridViewModel : public ViewModel
 {
     Q_OBJECT
     QML_ANONYMOUS
-    // A TimetableDayList.
-    Q_PROPERTY(QVariant days READ days WRITE setDays NOTIFY inputChanged)
-    Q_PROPERTY(int visiblePeriods READ visiblePeriods WRITE setVisiblePeriods NOTIFY inputChanged)
-    // A TimegridUnitList.
-    Q_PROPERTY(QVariant units READ units WRITE setUnits NOTIFY inputChanged)
-    // "YYYY-MM-DD".
-    Q_PROPERTY(QString monday READ monday WRITE setMonday NOTIFY inputChanged)
+    Q_PROPERTY(sorvantik::TimetableWeekViewModel* week READ week WRITE setWeek NOTIFY inputChanged)
     Q_PROPERTY(sorvantik::Theme* theme READ theme WRITE setTheme NOTIFY inputChanged)
 
     Q_PROPERTY(int firstMinute READ firstMinute NOTIFY layoutChanged)
     Q_PROPERTY(qreal pixelsPerMinute READ pixelsPerMinute NOTIFY layoutChanged)
     Q_PROPERTY(qreal bodyHeight READ bodyHeight NOTIFY layoutChanged)
+    // The drawn time grid (a TimegridUnitList), for the tiles.
+    Q_PROPERTY(QVariant units READ units NOTIFY layoutChanged)
     Q_PROPERTY(sorvantik::TimetableGeometryObject* geometry READ geometry CONSTANT)
     // {row, col} of the cell the Tab key enters, or null.
     Q_PROPERTY(QVariant entryCell READ entryCell NOTIFY layoutChanged)
@@ -47,20 +45,15 @@ class TimetableGridViewModel : public ViewModel
 public:
     explicit TimetableGridViewModel(QObject* parent = nullptr);
 
-    QVariant days() const { return QVariant::fromValue(m_days); }
-    void setDays(const QVariant& days);
-    int visiblePeriods() const { return m_visible; }
-    void setVisiblePeriods(int count);
-    QVariant units() const { return QVariant::fromValue(m_units); }
-    void setUnits(const QVariant& units);
-    QString monday() const { return m_monday ? m_monday->toIso() : QString(); }
-    void setMonday(const QString& monday);
+    TimetableWeekViewModel* week() const { return m_week; }
+    void setWeek(TimetableWeekViewModel* week);
     Theme* theme() const { return m_theme; }
     void setTheme(Theme* theme);
 
     int firstMinute() const { return m_axis.span.start; }
     qreal pixelsPerMinute() const { return m_axis.scale; }
     qreal bodyHeight() const { return m_axis.bodyHeight(); }
+    QVariant units() const { return QVariant::fromValue(m_units); }
     TimetableGeometryObject* geometry() const { return m_geometry; }
     QVariant entryCell() const { return m_entryCell; }
     TimeCellRowsModel* timeCells() const { return m_timeCells; }
@@ -97,6 +90,7 @@ protected:
     // Rebuilds everything from the inputs (deferred until the component is complete).
     void rebuild();
     const QList<TimetableDayData>& dayList() const { return m_days; }
+    int visiblePeriods() const { return m_visible; }
     const TimetableGridGeometry& gridGeometry() const { return m_geometry->geometry(); }
     const TimegridUnitList& unitList() const { return m_units; }
     const GridAxis& axis() const { return m_axis; }
@@ -105,8 +99,11 @@ protected:
     const ThemeData* themeData() const { return m_theme ? &m_theme->shown() : nullptr; }
 
 private:
+    // Takes the week view's drawn week; rebuilds when what this view draws of it changed.
+    void takeWeek();
     void watchCoverage();
 
+    QPointer<TimetableWeekViewModel> m_week;
     QList<TimetableDayData> m_days;
     int m_visible = 0;
     TimegridUnitList m_units;

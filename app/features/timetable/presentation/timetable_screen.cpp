@@ -41,25 +41,10 @@ TimetableScreenModel::TimetableScreenModel(QObject* parent)
             Q_EMIT navChanged();
         }
     });
-    watch(timetableWeekDisplayProvider, [this](const TimetableWeekDisplay& display) {
-        if (display != m_display) {
-            m_display = display;
-            Q_EMIT displayChanged();
-        }
-    });
     watch(activeClassesProvider, [this](const QList<SchoolClassEntity>& classes) {
         if (classes != m_classes) {
             m_classes = classes;
             Q_EMIT classesChanged();
-        }
-    });
-    // A grid that loads or cannot be read is no stored grid: the default grid is drawn.
-    watch(timegridProvider, [this](const AsyncValue<TimegridUnitList>& grid) {
-        const TimegridUnitList* units = grid.hasError() ? nullptr : grid.valueOrNull();
-        TimegridUnitList shown = units != nullptr ? *units : TimegridUnitList{};
-        if (shown != m_units) {
-            m_units = std::move(shown);
-            Q_EMIT unitsChanged();
         }
     });
     watch(timetableExpandedProvider, [this](bool expanded) {
@@ -86,11 +71,6 @@ QString TimetableScreenModel::nextGlyph() const
 QString TimetableScreenModel::weekRange() const
 {
     return m_nav ? getWeekRangeText(m_nav->weekMonday) : QString();
-}
-
-QVariant TimetableScreenModel::display() const
-{
-    return QVariant::fromValue(m_display);
 }
 
 QString TimetableScreenModel::getWeekRangeText(CalendarDay monday)

@@ -37,8 +37,8 @@ extern const Provider<WeekSyncTimers> weekSyncTimersProvider;
 void releaseWeekSync(const std::shared_ptr<IWebUntisSync>& port, const std::shared_ptr<SessionLife>& life,
                      CalendarDay monday);
 
-// The timetable work area: the app bar with the week switcher, the inputs of the week view, the
-// late-periods switch, the dialogs of a free period and of a lesson, and the synchronisation of
+// The timetable work area: the app bar with the week switcher, the classes, the late-periods
+// switch, the dialogs of a free period and of a lesson, and the synchronisation of
 // each newly shown week after a pause.
 class TimetableScreenModel : public ViewModel
 {
@@ -52,12 +52,8 @@ class TimetableScreenModel : public ViewModel
     // "8.1. - 12.1." of the requested week.
     Q_PROPERTY(QString weekRange READ weekRange NOTIFY navChanged)
     Q_PROPERTY(int selectedDay READ selectedDay NOTIFY navChanged)
-    // A TimetableWeekDisplay.
-    Q_PROPERTY(QVariant display READ display NOTIFY displayChanged)
     // The viewed year's classes (a QList<SchoolClassEntity>).
     Q_PROPERTY(QVariant classes READ classes NOTIFY classesChanged)
-    // The stored time grid (a TimegridUnitList); empty while it loads or after it failed.
-    Q_PROPERTY(QVariant units READ units NOTIFY unitsChanged)
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
 
 public:
@@ -71,9 +67,7 @@ public:
     QString nextGlyph() const;
     QString weekRange() const;
     int selectedDay() const { return m_nav ? m_nav->selectedDay : 1; }
-    QVariant display() const;
     QVariant classes() const { return QVariant::fromValue(m_classes); }
-    QVariant units() const { return QVariant::fromValue(m_units); }
     bool expanded() const { return m_expanded; }
     // Whether a week-change synchronisation waits for its pause to end.
     bool syncPending() const { return m_timer != nullptr && m_timer->isActive(); }
@@ -98,9 +92,7 @@ public:
 
 Q_SIGNALS:
     void navChanged();
-    void displayChanged();
     void classesChanged();
-    void unitsChanged();
     void expandedChanged();
 
 private:
@@ -110,9 +102,7 @@ private:
     std::optional<CalendarDay> m_shownMonday;
     const Container* m_navFrom = nullptr;
     std::optional<TimetableNavState> m_nav;
-    TimetableWeekDisplay m_display = WeekPending{};
     QList<SchoolClassEntity> m_classes;
-    TimegridUnitList m_units;
     bool m_expanded = false;
     // The pending week-change pause; none while no synchronisation waits.
     std::unique_ptr<SingleShotTimer> m_timer;

@@ -2,7 +2,9 @@
 
 #include "app/features/timetable/presentation/grid_scale.h"
 #include "app/features/timetable/presentation/timetable_grid_rows.h"
+#include "app/features/timetable/timetable_core_providers.h"
 #include "app/features/timetable/timetable_merge_helper.h"
+#include "app/features/timetable/timetable_week_display_provider.h"
 #include "app/shared/widgets/custom_error_model.h"
 
 #include <algorithm>
@@ -11,23 +13,24 @@
 namespace sorvantik {
 
 TimetableWeekViewModel::TimetableWeekViewModel(QObject* parent)
-    : QObject(parent)
+    : ViewModel(parent)
 {
+    watch(timetableWeekDisplayProvider, [this](const TimetableWeekDisplay& display) { setDisplay(display); });
+    // A grid that loads or cannot be read is no stored grid: the default grid is drawn.
+    watch(timegridProvider, [this](const AsyncValue<TimegridUnitList>& grid) {
+        const TimegridUnitList* units = grid.hasError() ? nullptr : grid.valueOrNull();
+        setUnits(units != nullptr ? *units : TimegridUnitList{});
+    });
 }
 
-void TimetableWeekViewModel::setDisplay(const QVariant& display)
+void TimetableWeekViewModel::setDisplay(TimetableWeekDisplay display)
 {
-    if (!display.canConvert<TimetableWeekDisplay>()) {
-        return;
-    }
-    auto next = display.value<TimetableWeekDisplay>();
-    if (next == m_display) {
+    if (display == m_display) {
         return;
     }
     const State before = state();
     const bool progressBefore = progressShown();
-    m_display = std::move(next);
-    Q_EMIT displayChanged();
+    m_display = std::move(display);
     if (state() != before || progressShown() != progressBefore || state() == State::Failed) {
         Q_EMIT stateChanged();
     }
@@ -61,11 +64,10 @@ void TimetableWeekViewModel::setSelectedDay(int day)
     }
 }
 
-void TimetableWeekViewModel::setUnits(const QVariant& units)
+void TimetableWeekViewModel::setUnits(TimegridUnitList units)
 {
-    auto next = units.value<TimegridUnitList>();
-    if (next != m_inputs.units) {
-        m_inputs.units = std::move(next);
+    if (units != m_inputs.units) {
+        m_inputs.units = std::move(units);
         Q_EMIT inputChanged();
         update();
     }
@@ -125,11 +127,6 @@ QVariant TimetableWeekViewModel::bannerWeek() const
     return QVariant::fromValue(m_surface->week);
 }
 
-QVariant TimetableWeekViewModel::days() const
-{
-    return QVariant::fromValue(m_surface ? m_surface->days : QList<TimetableDayData>{});
-}
-
 WeekSurface TimetableWeekViewModel::surfaceOf(const TimetableWeek& week, const WeekSurfaceInputs& inputs,
                                               std::optional<CalendarDay> foreignRequested)
 {
@@ -143,6 +140,7 @@ WeekSurface TimetableWeekViewModel::surfaceOf(const TimetableWeek& week, const W
     const DayPeriods& periods =
         inputs.mobile && day <= week.dayPeriods.size() ? week.dayPeriods.at(day - 1) : week.weekPeriods;
     surface.visiblePeriods = inputs.expanded ? periods.full() : periods.compact();
+    surface.units = inputs.units;
     surface.lateRowShown = !surface.foreign
                            && TimetableMergeHelper::showExpandPeriodsButton(
                                week.days, inputs.mobile ? std::optional<int>(day) : std::nullopt, periods);
@@ -214,8 +212,8 @@ void TimetableWeekViewModel::update(bool bySwitch)
                                     CalendarDay::fromEpochDays(0));
     };
     const auto rows = [](const std::optional<WeekSurface>& surface) {
-        return surface ? std::tuple(surface->visiblePeriods, surface->lateRowShown, surface->scale)
-                       : std::tuple(0, false, 0.0);
+        return surface ? std::tuple(surface->visiblePeriods, surface->lateRowShown, surface->scale, surface->units)
+                       : std::tuple(0, false, 0.0, TimegridUnitList{});
     };
     const bool weekMoved = drawn(next) != drawn(m_surface);
     const bool rowsMoved = rows(next) != rows(m_surface) || bySwitch != m_sizeAnimated;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "app/features/timetable/timetable_week_display.h"
 #include "packages/core/calendar_day.h"
@@ -15,12 +16,10 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(sorvantik::TimetableWeekDisplay)
-
 namespace sorvantik {
 
 // What the week view draws of a week that can be drawn: the layout, the week and days it hands
-// on, and the rows and scale of the grid.
+// on, and the rows, time grid and scale of the grid.
 struct WeekSurface
 {
     bool mobile = false;
@@ -33,6 +32,8 @@ struct WeekSurface
     CalendarDay shownMonday = CalendarDay::fromEpochDays(0);
     int visiblePeriods = 0;
     bool lateRowShown = false;
+    // The stored time grid, or none (the default grid is drawn).
+    TimegridUnitList units;
     // Pixels per minute: the desktop grid's stretch, the base on mobile.
     double scale = 1.8;
 
@@ -53,19 +54,16 @@ struct WeekSurfaceInputs
 };
 
 // The week view: which content a display state gets (loading, the error panel, a drawn week),
-// the thin bar while a week is stale or refreshing, and for a drawn week the surface. Keeps no
-// state of its own; a tap reaches the screen only where the drawn week takes taps.
-class TimetableWeekViewModel : public QObject
+// the thin bar while a week is stale or refreshing, and for a drawn week the surface, which the
+// grid views take from it as it is. Follows the shown week's display and the stored time grid;
+// a tap reaches the screen only where the drawn week takes taps.
+class TimetableWeekViewModel : public ViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // A TimetableWeekDisplay.
-    Q_PROPERTY(QVariant display READ display WRITE setDisplay NOTIFY displayChanged)
     Q_PROPERTY(bool mobile READ mobile WRITE setMobile NOTIFY inputChanged)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY inputChanged)
     Q_PROPERTY(int selectedDay READ selectedDay WRITE setSelectedDay NOTIFY inputChanged)
-    // A TimegridUnitList.
-    Q_PROPERTY(QVariant units READ units WRITE setUnits NOTIFY inputChanged)
     Q_PROPERTY(qreal availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY inputChanged)
     Q_PROPERTY(int verticalDensity READ verticalDensity WRITE setVerticalDensity NOTIFY inputChanged)
 
@@ -79,11 +77,6 @@ class TimetableWeekViewModel : public QObject
     Q_PROPERTY(bool interactive READ interactive NOTIFY weekChanged)
     // A SharedTimetableWeek, or undefined when no banners are drawn (none, or foreign).
     Q_PROPERTY(QVariant bannerWeek READ bannerWeek NOTIFY weekChanged)
-    // A TimetableDayList.
-    Q_PROPERTY(QVariant days READ days NOTIFY weekChanged)
-    // "YYYY-MM-DD".
-    Q_PROPERTY(QString shownMonday READ shownMonday NOTIFY weekChanged)
-    Q_PROPERTY(int visiblePeriods READ visiblePeriods NOTIFY rowsChanged)
     Q_PROPERTY(bool lateRowShown READ lateRowShown NOTIFY rowsChanged)
     Q_PROPERTY(qreal scale READ scale NOTIFY rowsChanged)
     // The last change of the rows came from the late-periods switch: the size is animated.
@@ -96,16 +89,16 @@ public:
 
     explicit TimetableWeekViewModel(QObject* parent = nullptr);
 
-    QVariant display() const { return QVariant::fromValue(m_display); }
-    void setDisplay(const QVariant& display);
+    const TimetableWeekDisplay& display() const { return m_display; }
+    void setDisplay(TimetableWeekDisplay display);
     bool mobile() const { return m_inputs.mobile; }
     void setMobile(bool mobile);
     bool expanded() const { return m_inputs.expanded; }
     void setExpanded(bool expanded);
     int selectedDay() const { return m_inputs.selectedDay; }
     void setSelectedDay(int day);
-    QVariant units() const { return QVariant::fromValue(m_inputs.units); }
-    void setUnits(const QVariant& units);
+    const TimegridUnitList& units() const { return m_inputs.units; }
+    void setUnits(TimegridUnitList units);
     qreal availableHeight() const { return m_inputs.availableHeight; }
     void setAvailableHeight(qreal height);
     int verticalDensity() const { return m_inputs.verticalDensity; }
@@ -117,9 +110,6 @@ public:
     bool isMobileLayout() const { return m_surface && m_surface->mobile; }
     bool interactive() const { return m_surface && !m_surface->foreign; }
     QVariant bannerWeek() const;
-    QVariant days() const;
-    QString shownMonday() const { return m_surface ? m_surface->shownMonday.toIso() : QString(); }
-    int visiblePeriods() const { return m_surface ? m_surface->visiblePeriods : 0; }
     bool lateRowShown() const { return m_surface && m_surface->lateRowShown; }
     qreal scale() const { return m_surface ? m_surface->scale : 0; }
     bool sizeAnimated() const { return m_sizeAnimated; }
@@ -140,7 +130,6 @@ public:
     Q_INVOKABLE void lesson(const QVariant& call);
 
 Q_SIGNALS:
-    void displayChanged();
     void inputChanged();
     void stateChanged();
     void weekChanged();

@@ -8,6 +8,7 @@
 #include "app/features/timetable/presentation/timetable_grid_rows.h"
 #include "app/features/timetable/presentation/timetable_grid_view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
+#include "app/features/timetable/presentation/timetable_week_view.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "app/features/timetable/timetable_nav_controller.h"
 #include "tests/support/manual_clock.h"
@@ -69,6 +70,14 @@ TimetableDayList emptyWeek()
     return days;
 }
 
+// The week of those days on that grid, every day with the grid's periods.
+TimetableWeek weekOf(const TimetableDayList& days, const TimegridUnitList& units)
+{
+    const DaySlots slots = DaySlots::cached(units);
+    const DayPeriods periods = DayPeriods::of(slots, 0);
+    return TimetableWeek{monday, days, periods, QList<DayPeriods>(5, periods), QList<DaySlots>(5, slots)};
+}
+
 const QByteArray imports = "import Sorvantik.Keyboard\nimport Sorvantik.Timetable";
 
 // Both views over the same inputs, every action recorded; the shown one is chosen by `mobile`.
@@ -86,11 +95,8 @@ Item {
         height: 560
         sourceComponent: DesktopGridView {
             objectName: "grid"
-            days: weekDays
+            week: weekModel
             classes: []
-            visiblePeriods: 4
-            units: weekUnits
-            monday: "2024-01-08"
             pixelsPerMinute: gridScale
             availableWidth: viewWidth
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
@@ -104,11 +110,8 @@ Item {
         height: 560
         sourceComponent: MobileAgendaView {
             objectName: "agenda"
-            days: weekDays
+            week: weekModel
             classes: []
-            visiblePeriods: 4
-            units: weekUnits
-            monday: "2024-01-08"
             interactive: agendaInteractive
             onEmptySlotAction: (weekday, period) => page.note("free " + weekday + " " + period)
             onLessonAction: (call, className, period, day) => page.note("lesson " + className + " " + period + " " + day)
@@ -132,12 +135,15 @@ protected:
               const TimegridUnitList& units = grid())
     {
         clock->setLocal(now);
+        shownUnits = units;
+        weekModel.setMobile(mobile);
+        weekModel.setUnits(units);
+        weekModel.setDisplay(WeekReady{weekOf(days, units)});
         view = std::make_unique<test::KeyboardScene>(
             QSize(800, 600), std::vector<Override>{clockProvider.overrideWithValue(std::shared_ptr<const Clock>(clock)),
                                                    activeYearProvider.overrideWithValue(QStringLiteral("23/24"))});
         QQmlContext& context = *view->qml.engine().rootContext();
-        context.setContextProperty(QStringLiteral("weekDays"), QVariant::fromValue(days));
-        context.setContextProperty(QStringLiteral("weekUnits"), QVariant::fromValue(units));
+        context.setContextProperty(QStringLiteral("weekModel"), &weekModel);
         context.setContextProperty(QStringLiteral("viewWidth"), width);
         context.setContextProperty(QStringLiteral("mobile"), mobile);
         context.setContextProperty(QStringLiteral("gridScale"), 1);
@@ -166,12 +172,15 @@ protected:
     }
     void setDays(const TimetableDayList& days)
     {
-        view->qml.engine().rootContext()->setContextProperty(QStringLiteral("weekDays"), QVariant::fromValue(days));
+        weekModel.setDisplay(WeekReady{weekOf(days, shownUnits)});
         view->frame();
     }
     TimetableNavState nav() { return view->container().read(timetableNavProvider); }
 
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    // The week both views draw; it outlives the scene.
+    TimetableWeekViewModel weekModel;
+    TimegridUnitList shownUnits;
     std::unique_ptr<test::KeyboardScene> view;
     bool loaded = false;
     // Published after the defaults of `show`.

@@ -149,6 +149,12 @@ ProviderScope {
         });
     }
     QString range() { return find("weekRange")->property("text").toString(); }
+    // What a grid view draws: the surface of the week it takes.
+    static WeekSurface drawnBy(QQuickItem* view)
+    {
+        auto* week = view->property("week").value<TimetableWeekViewModel*>();
+        return week != nullptr && week->surface() ? *week->surface() : WeekSurface{};
+    }
 
     // Overrides of single weeks, set before SetUp builds the session.
     std::vector<Override> weeks;
@@ -206,16 +212,16 @@ TEST_F(TimetableScreenStatesTest, AFailedWeekRetriesAndAWeekStillLoadingKeepsThe
     test::click(find("nextWeek"));
     EXPECT_EQ(range(), QStringLiteral("22.9. - 26.9."));
     ASSERT_TRUE(showsItem("timetableProgress"));
-    EXPECT_EQ(find("desktopGridView")->property("monday"), QStringLiteral("2025-09-15"));
+    EXPECT_EQ(drawnBy(find("desktopGridView")).shownMonday.toIso(), QStringLiteral("2025-09-15"));
 
     // On a narrow panel the agenda already shows the requested week's dates over empty days
     // that take no taps.
     find("panel")->setWidth(599);
     QQuickItem* agenda = shown("mobileAgendaView");
     ASSERT_NE(agenda, nullptr);
-    EXPECT_EQ(agenda->property("monday"), QStringLiteral("2025-09-22"));
+    EXPECT_EQ(drawnBy(agenda).shownMonday.toIso(), QStringLiteral("2025-09-22"));
     EXPECT_EQ(agenda->property("interactive"), false);
-    EXPECT_EQ(agenda->property("days").value<TimetableDayList>(), TimetableWeekViewModel::emptyDays());
+    EXPECT_EQ(drawnBy(agenda).days, TimetableWeekViewModel::emptyDays());
     EXPECT_TRUE(find("timetableProgress")->isVisible());
     // A tap on a free period of the empty Tuesday answers with nothing: no dialog, no toast.
     QQuickItem* free = shown("freeSlot 2 1");
@@ -245,7 +251,7 @@ TEST_F(TimetableScreenViewTest, AContentWidthOf599GivesTheAgendaAnd600TheGrid)
     ASSERT_TRUE(showsItem("desktopGridView"));
     EXPECT_TRUE(hidden("mobileAgendaView"));
     // The week's own days: the holiday, the double lesson and the imported week.
-    const auto days = find("desktopGridView")->property("days").value<TimetableDayList>();
+    const QList<TimetableDayData> days = drawnBy(find("desktopGridView")).days;
     ASSERT_EQ(days.size(), 5);
     EXPECT_EQ(days[2].block, DayBlock::holiday);
     EXPECT_TRUE(std::any_of(days[0].lessons.begin(), days[0].lessons.end(), [](const TimetableLesson& lesson) {
@@ -387,20 +393,20 @@ TEST_F(TimetableScreenViewTest, TheLateRowShowsTheLaterPeriodsAndHidesThemAgain)
     QQuickItem* label = shown("lateHoursLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->property("text"), QStringLiteral("Spätere Stunden anzeigen"));
-    EXPECT_EQ(grid->property("visiblePeriods"), 8);
+    EXPECT_EQ(drawnBy(grid).visiblePeriods, 8);
     const qreal before = find("dayBody 1")->height();
 
     // The row sits below the grid, which may reach beyond the window: the keyboard presses it.
     find("lateHoursToggle")->forceActiveFocus();
     key(Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return grid->property("visiblePeriods") == 10; }));
+    ASSERT_TRUE(test::waitUntil([&] { return drawnBy(grid).visiblePeriods == 10; }));
     EXPECT_EQ(find("lateHoursLabel")->property("text"), QStringLiteral("Weniger anzeigen"));
     ASSERT_TRUE(test::waitUntil([&] { return find("dayBody 1")->height() > before; }));
     EXPECT_NE(find("freeSlot 1 10"), nullptr);
 
     find("lateHoursToggle")->forceActiveFocus();
     key(Qt::Key_Space);
-    ASSERT_TRUE(test::waitUntil([&] { return grid->property("visiblePeriods") == 8; }));
+    ASSERT_TRUE(test::waitUntil([&] { return drawnBy(grid).visiblePeriods == 8; }));
     EXPECT_EQ(find("lateHoursLabel")->property("text"), QStringLiteral("Spätere Stunden anzeigen"));
 }
 

@@ -39,11 +39,6 @@ TimetableWeek busyWeek(CalendarDay monday = kShownMonday)
         false});
 }
 
-QVariant shown(TimetableWeekDisplay display)
-{
-    return QVariant::fromValue(std::move(display));
-}
-
 TEST(TimetableWeekViewTest, EachDisplayStateGetsItsContentAndTheBarRunsWhileStaleOrRefreshing)
 {
     TimetableWeek refreshing = quietWeek(kShownMonday, true);
@@ -67,7 +62,7 @@ TEST(TimetableWeekViewTest, EachDisplayStateGetsItsContentAndTheBarRunsWhileStal
     };
     for (const Case& c : cases) {
         TimetableWeekViewModel view;
-        view.setDisplay(shown(c.display));
+        view.setDisplay(c.display);
         EXPECT_EQ(view.state(), c.state) << c.name;
         EXPECT_EQ(view.progressShown(), c.bar) << c.name;
         EXPECT_EQ(view.error().canConvert<ShownError>(), c.state == TimetableWeekViewModel::State::Failed) << c.name;
@@ -97,17 +92,17 @@ TEST(TimetableWeekViewTest, AForeignStaleWeekOnMobileDrawsTheRequestedDatesOverE
     for (const Case& c : cases) {
         TimetableWeekViewModel view;
         view.setMobile(c.mobile);
-        view.setDisplay(shown(c.display));
+        view.setDisplay(c.display);
         QSignalSpy empty(&view, &TimetableWeekViewModel::emptySlotRequested);
         QSignalSpy lessons(&view, &TimetableWeekViewModel::lessonRequested);
         view.emptySlot(2, 3);
         view.lesson(QVariant());
 
         EXPECT_EQ(view.interactive(), !c.foreign) << c.name;
-        EXPECT_EQ(view.shownMonday(), c.shownMonday.toIso()) << c.name;
+        ASSERT_TRUE(view.surface().has_value()) << c.name;
+        EXPECT_EQ(view.surface()->shownMonday, c.shownMonday) << c.name;
         EXPECT_EQ(view.bannerWeek().isValid(), !c.foreign) << c.name;
-        const auto days = view.days().value<TimetableDayList>();
-        EXPECT_EQ(days, c.foreign ? TimetableWeekViewModel::emptyDays() : last.days) << c.name;
+        EXPECT_EQ(view.surface()->days, c.foreign ? TimetableWeekViewModel::emptyDays() : last.days) << c.name;
         EXPECT_EQ(empty.size(), c.foreign ? 0 : 1) << c.name;
         EXPECT_EQ(lessons.size(), c.foreign ? 0 : 1) << c.name;
         if (!empty.isEmpty()) {
@@ -173,13 +168,13 @@ TEST(TimetableWeekViewTest, RowsOfADayAreItsStoredLessonsInOrderWithoutImportedO
 TEST(TimetableWeekViewTest, AnUnchangedWeekOrHeightChangesNothingTheDaysHangOn)
 {
     TimetableWeekViewModel view;
-    view.setDisplay(shown(WeekReady{busyWeek()}));
+    view.setDisplay(WeekReady{busyWeek()});
     view.setAvailableHeight(800);
     QSignalSpy week(&view, &TimetableWeekViewModel::weekChanged);
     QSignalSpy rows(&view, &TimetableWeekViewModel::rowsChanged);
 
     // The same week again, as a fresh value.
-    view.setDisplay(shown(WeekReady{busyWeek()}));
+    view.setDisplay(WeekReady{busyWeek()});
     EXPECT_EQ(week.size(), 0);
     EXPECT_EQ(rows.size(), 0);
     view.setAvailableHeight(1200);
@@ -189,8 +184,13 @@ TEST(TimetableWeekViewTest, AnUnchangedWeekOrHeightChangesNothingTheDaysHangOn)
     view.setExpanded(true);
     EXPECT_EQ(week.size(), 0);
     EXPECT_TRUE(view.sizeAnimated());
-    view.setDisplay(shown(WeekReady{busyWeek(kShownMonday.addDays(7))}));
+    view.setDisplay(WeekReady{busyWeek(kShownMonday.addDays(7))});
     EXPECT_EQ(week.size(), 1);
+    // Another time grid moves the rows, not the week.
+    const qsizetype rowsBefore = rows.size();
+    view.setUnits(lateSchoolDayGrid());
+    EXPECT_EQ(week.size(), 1);
+    EXPECT_EQ(rows.size(), rowsBefore + 1);
 }
 
 TEST(TimetableWeekViewTest, TheAppBarRangeAndTheLateRowWords)
