@@ -122,7 +122,7 @@ Item {
                     }
 
                     Repeater {
-                        model: 5
+                        model: weekModel.dayColumns
                         DayColumn {}
                     }
                 }
@@ -140,9 +140,21 @@ Item {
         id: column
 
         required property int index
-        readonly property var info: weekModel.dayColumns[index] || ({})
-        readonly property int weekday: index + 1
-        readonly property bool blocked: !!info.blocked
+        required property int weekday
+        required property string shortName
+        required property string dateLabel
+        // "YYYY-MM-DD".
+        required property string date
+        required property bool isToday
+        required property bool showNowLine
+        // UntisDayEntry values.
+        required property var entries
+        required property bool blocked
+        required property bool holiday
+        required property string label
+        required property string shortLabel
+        required property color tint
+        required property color accent
 
         objectName: "dayColumn " + weekday
         x: 60 + index * width
@@ -155,8 +167,8 @@ Item {
             width: column.width - 8
             height: column.height
             radius: 12
-            color: column.blocked ? column.info.tint : "transparent"
-            border.width: column.info.isToday ? 2 : 0
+            color: column.blocked ? column.tint : "transparent"
+            border.width: column.isToday ? 2 : 0
             border.color: Theme.color.primary
         }
 
@@ -170,21 +182,21 @@ Item {
                 objectName: "dayHeader " + column.weekday
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: (column.info.shortName || "") + "\n" + (column.info.dateLabel || "")
+                text: column.shortName + "\n" + column.dateLabel
                 font: Qt.font({ family: Theme.text.bodyMedium.family, pixelSize: Theme.text.bodyMedium.pixelSize,
                                 weight: Font.DemiBold })
-                color: column.info.isToday ? Theme.color.primary : Theme.color.onSurfaceVariant
+                color: column.isToday ? Theme.color.primary : Theme.color.onSurfaceVariant
             }
             Text {
                 objectName: "dayShortLabel " + column.weekday
                 visible: column.blocked
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: column.info.shortLabel || ""
+                text: column.shortLabel
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: Qt.font({ family: Theme.text.bodyMedium.family, pixelSize: 10, weight: Font.Bold })
-                color: column.blocked ? Qt.alpha(column.info.accent, 0.7) : "transparent"
+                color: column.blocked ? Qt.alpha(column.accent, 0.7) : "transparent"
             }
         }
 
@@ -194,7 +206,7 @@ Item {
             width: column.width - 8
             height: weekModel.entryRowHeight
             visible: weekModel.entryRowHeight > 0
-            entries: column.info.entries || []
+            entries: column.entries
         }
 
         Item {
@@ -228,13 +240,13 @@ Item {
                 width: body.height
                 rotation: -90
                 horizontalAlignment: Text.AlignHCenter
-                text: column.info.label || ""
+                text: column.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Qt.font({ family: Theme.text.bodyMedium.family, pixelSize: column.info.holiday ? 28 : 18,
+                font: Qt.font({ family: Theme.text.bodyMedium.family, pixelSize: column.holiday ? 28 : 18,
                                 weight: Font.Bold, letterSpacing: 6 })
-                color: column.blocked ? Qt.alpha(column.info.accent, 0.45) : "transparent"
+                color: column.blocked ? Qt.alpha(column.accent, 0.45) : "transparent"
             }
 
             Repeater {
@@ -251,14 +263,14 @@ Item {
                     width: share * body.width
                     height: extent
                     units: weekModel.units
-                    date: column.info.date || ""
+                    date: column.date
                     coverage: weekModel.coverage
                     onLessonAction: (call, className, period, day) => grid.lessonAction(call, className, period, day)
                 }
             }
 
             Loader {
-                active: !!column.info.showNowLine
+                active: column.showNowLine
                 width: body.width
                 sourceComponent: NowTimeLine {
                     objectName: "nowLine"

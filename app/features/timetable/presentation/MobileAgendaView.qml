@@ -262,7 +262,7 @@ Item {
                         objectName: "agendaDay"
                         anchors.fill: parent
                         radius: 12
-                        color: dayModel.dayLook.blocked ? dayModel.dayLook.tint : "transparent"
+                        color: dayModel.dayBlocked ? dayModel.dayTint : "transparent"
 
                         Repeater {
                             model: dayModel.slots
@@ -273,7 +273,7 @@ Item {
                                 y: startY
                                 width: dayColumn.width
                                 height: extent
-                                blocked: !!dayModel.dayLook.blocked
+                                blocked: dayModel.dayBlocked
                                 classes: agenda.classes
                                 onEmptySlotAction: (weekday, period, classes) => {
                                     if (agenda.interactive)
@@ -284,19 +284,19 @@ Item {
 
                         Text {
                             objectName: "agendaBlockLabel"
-                            visible: !!dayModel.dayLook.blocked
+                            visible: dayModel.dayBlocked
                             x: 12
                             width: dayColumn.width - 24
                             anchors.verticalCenter: parent.verticalCenter
                             horizontalAlignment: Text.AlignHCenter
-                            text: dayModel.dayLook.label || ""
+                            text: dayModel.dayLabel
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font: Qt.font({ family: Theme.text.bodyMedium.family,
-                                            pixelSize: dayModel.dayLook.holiday ? 28 : 20, weight: Font.Bold,
+                                            pixelSize: dayModel.dayHoliday ? 28 : 20, weight: Font.Bold,
                                             letterSpacing: 6 })
-                            color: dayModel.dayLook.blocked ? Qt.alpha(dayModel.dayLook.accent, 0.45) : "transparent"
+                            color: dayModel.dayBlocked ? Qt.alpha(dayModel.dayAccent, 0.45) : "transparent"
                         }
 
                         // The lanes share the day column's own width, so overlapping tiles stay

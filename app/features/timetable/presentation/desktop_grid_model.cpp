@@ -14,6 +14,7 @@ double desktopGridWidth(double availableWidth)
 
 DesktopGridModel::DesktopGridModel(QObject* parent)
     : TimetableGridViewModel(parent)
+    , m_dayColumns(new DayColumnsModel(this))
 {
     for (int i = 0; i < 5; ++i) {
         m_slots.append(new SlotRowsModel(this));
@@ -80,33 +81,19 @@ void DesktopGridModel::rebuildView()
 {
     m_todayWeekday = shownToday();
     m_entryRowHeight = untisDayRowHeight(dayList());
-    QVariantList columns;
+    QList<DayColumnRow> columns;
     for (int i = 0; i < 5; ++i) {
         const int weekday = i + 1;
         const TimetableDayData day = dayOf(dayList(), weekday);
-        QVariantMap column = themeData() ? dayLook(*themeData(), day) : QVariantMap{{QStringLiteral("blocked"), false}};
+        const std::optional<CalendarDay> date = mondayDay() ? std::optional(mondayDay()->addDays(i)) : std::nullopt;
         const bool isToday = m_todayWeekday == weekday;
-        const bool blocked = day.block != DayBlock::none;
-        QVariantList entries;
-        for (const UntisDayEntry& entry : day.dayEntries) {
-            entries.append(QVariant::fromValue(entry));
-        }
-        column.insert(QStringLiteral("weekday"), weekday);
-        column.insert(QStringLiteral("shortName"), weekdayShortName(weekday));
-        column.insert(QStringLiteral("dateLabel"),
-                      mondayDay() ? DateHelper::formatDayMonth(mondayDay()->addDays(i)) : QString());
-        column.insert(QStringLiteral("date"), mondayDay() ? mondayDay()->addDays(i).toIso() : QString());
-        column.insert(QStringLiteral("isToday"), isToday);
-        column.insert(QStringLiteral("showNowLine"), isToday && !blocked);
-        column.insert(QStringLiteral("entries"), entries);
-        columns.append(column);
+        columns.append({weekday, weekdayShortName(weekday), date ? DateHelper::formatDayMonth(*date) : QString(),
+                        date ? date->toIso() : QString(), isToday, isToday && day.block == DayBlock::none,
+                        day.dayEntries, dayLook(themeData(), day)});
         m_slots[i]->setRows(slotRows(gridGeometry(), weekday, unitList(), visiblePeriods(), axis()));
         m_tiles[i]->setRows(tileRows(gridGeometry(), weekday, axis()));
     }
-    if (columns != m_dayColumns) {
-        m_dayColumns = std::move(columns);
-        Q_EMIT dayColumnsChanged();
-    }
+    m_dayColumns->setRows(columns);
 }
 
 }  // namespace sorvantik

@@ -3,7 +3,6 @@
 #include "app/features/timetable/presentation/timetable_grid_view_model.h"
 
 #include <QList>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 namespace sorvantik {
@@ -28,8 +27,7 @@ class DesktopGridModel : public TimetableGridViewModel
     Q_PROPERTY(int entryRowHeight READ entryRowHeight NOTIFY layoutChanged)
     // 1 … 5, or 0 when today is not in the drawn week.
     Q_PROPERTY(int todayWeekday READ todayWeekday NOTIFY layoutChanged)
-    // Per column: weekday, shortName, dateLabel, isToday, showNowLine, entries and the day's look.
-    Q_PROPERTY(QVariantList dayColumns READ dayColumns NOTIFY dayColumnsChanged)
+    Q_PROPERTY(sorvantik::DayColumnsModel* dayColumns READ dayColumns CONSTANT)
 
 public:
     explicit DesktopGridModel(QObject* parent = nullptr);
@@ -41,7 +39,7 @@ public:
     qreal gridWidth() const { return desktopGridWidth(m_availableWidth); }
     int entryRowHeight() const { return m_entryRowHeight; }
     int todayWeekday() const { return m_todayWeekday.value_or(0); }
-    QVariantList dayColumns() const { return m_dayColumns; }
+    DayColumnsModel* dayColumns() const { return m_dayColumns; }
 
     // The layers of the column at that index (0 = Monday); the same object for the view's life.
     Q_INVOKABLE sorvantik::SlotRowsModel* slotsOf(int index) const;
@@ -49,9 +47,6 @@ public:
     // The sideways offset that shows the column of that key ("day:lane") in a view of that width
     // now at contentX; -1 when it is shown already.
     Q_INVOKABLE qreal revealColumnX(const QVariant& col, qreal contentX, qreal viewWidth) const;
-
-Q_SIGNALS:
-    void dayColumnsChanged();
 
 protected:
     QList<int> shownDays() const override { return {1, 2, 3, 4, 5}; }
@@ -70,7 +65,7 @@ private:
     qreal m_availableWidth = 0;
     int m_entryRowHeight = 0;
     std::optional<int> m_todayWeekday;
-    QVariantList m_dayColumns;
+    DayColumnsModel* m_dayColumns;
     QList<SlotRowsModel*> m_slots;
     QList<TileRowsModel*> m_tiles;
 };

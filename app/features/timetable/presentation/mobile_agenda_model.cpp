@@ -64,7 +64,7 @@ bool MobileAgendaModel::selectedIsToday() const
 
 bool MobileAgendaModel::showNowLine() const
 {
-    return selectedIsToday() && !m_dayLook.value(QStringLiteral("blocked")).toBool();
+    return selectedIsToday() && !m_dayLook.blocked;
 }
 
 std::optional<int> MobileAgendaModel::preferredDay() const
@@ -131,8 +131,8 @@ bool MobileAgendaModel::swipe(qreal velocityX)
 
 QVariantMap MobileAgendaModel::chipFor(int weekday, const TimetableDayData& day) const
 {
-    const QVariantMap look = themeData() ? dayLook(*themeData(), day) : QVariantMap();
-    const bool blocked = look.value(QStringLiteral("blocked")).toBool();
+    const DayLook look = dayLook(themeData(), day);
+    const bool blocked = look.blocked;
     const std::optional<CalendarDay> monday = mondayDay();
     const std::optional<CalendarDay> date =
         monday ? std::optional(monday->startOfWeek().addDays(weekday - 1)) : std::nullopt;
@@ -143,14 +143,14 @@ QVariantMap MobileAgendaModel::chipFor(int weekday, const TimetableDayData& day)
     if (selected && themeData()) {
         labelColor = toQColor(themeData()->scheme.primary);
     } else if (blocked) {
-        labelColor = look.value(QStringLiteral("accent"));
+        labelColor = look.accent;
     }
     return {{QStringLiteral("weekday"), weekday},
             {QStringLiteral("label"), name},
             {QStringLiteral("tooltip"), date ? name + QLatin1Char(' ') + DateHelper::formatDate(*date) : name},
             {QStringLiteral("selected"), selected},
             {QStringLiteral("isToday"), isToday},
-            {QStringLiteral("tint"), blocked ? look.value(QStringLiteral("tint")) : QVariant()},
+            {QStringLiteral("tint"), blocked ? QVariant(look.tint) : QVariant()},
             {QStringLiteral("labelColor"), labelColor},
             {QStringLiteral("outlineWidth"), selected ? 1.5 : (isToday ? 2.0 : 1.0)},
             {QStringLiteral("primaryOutline"), selected || isToday}};
@@ -159,7 +159,7 @@ QVariantMap MobileAgendaModel::chipFor(int weekday, const TimetableDayData& day)
 void MobileAgendaModel::rebuildView()
 {
     const TimetableDayData day = dayOf(dayList(), m_selected);
-    m_dayLook = themeData() ? dayLook(*themeData(), day) : QVariantMap{{QStringLiteral("blocked"), false}};
+    m_dayLook = dayLook(themeData(), day);
     m_dayEntries.clear();
     for (const UntisDayEntry& entry : day.dayEntries) {
         m_dayEntries.append(QVariant::fromValue(entry));

@@ -44,8 +44,12 @@ class MobileAgendaModel : public TimetableGridViewModel
     Q_PROPERTY(bool selectedIsToday READ selectedIsToday NOTIFY layoutChanged)
     // The time line is drawn on today unless the day is blocked, as in the week grid.
     Q_PROPERTY(bool showNowLine READ showNowLine NOTIFY layoutChanged)
-    // The selected day's look: blocked, holiday, label, shortLabel, tint, accent.
-    Q_PROPERTY(QVariantMap dayLook READ dayLookValue NOTIFY layoutChanged)
+    // The selected day's look.
+    Q_PROPERTY(bool dayBlocked READ dayBlocked NOTIFY layoutChanged)
+    Q_PROPERTY(bool dayHoliday READ dayHoliday NOTIFY layoutChanged)
+    Q_PROPERTY(QString dayLabel READ dayLabel NOTIFY layoutChanged)
+    Q_PROPERTY(QColor dayTint READ dayTint NOTIFY layoutChanged)
+    Q_PROPERTY(QColor dayAccent READ dayAccent NOTIFY layoutChanged)
     // UntisDayEntry values of the selected day.
     Q_PROPERTY(QVariantList dayEntries READ dayEntries NOTIFY layoutChanged)
     // The switcher's chevrons.
@@ -67,7 +71,11 @@ public:
     QString selectedDate() const;
     bool selectedIsToday() const;
     bool showNowLine() const;
-    QVariantMap dayLookValue() const { return m_dayLook; }
+    bool dayBlocked() const { return m_dayLook.blocked; }
+    bool dayHoliday() const { return m_dayLook.holiday; }
+    QString dayLabel() const { return m_dayLook.label; }
+    QColor dayTint() const { return m_dayLook.tint; }
+    QColor dayAccent() const { return m_dayLook.accent; }
     QVariantList dayEntries() const { return m_dayEntries; }
     QString previousGlyph() const;
     QString nextGlyph() const;
@@ -102,7 +110,7 @@ private:
     ChipStripMeasures m_measures;
     int m_selected = 1;
     QVariantList m_chips;
-    QVariantMap m_dayLook;
+    DayLook m_dayLook;
     QVariantList m_dayEntries;
     SlotRowsModel* m_slots;
     TileRowsModel* m_tiles;

@@ -92,23 +92,18 @@ TimetableDayData dayOf(const QList<TimetableDayData>& days, int weekday)
     return emptyDay(weekday);
 }
 
-QVariantMap dayLook(const ThemeData& theme, const TimetableDayData& day)
+DayLook dayLook(const ThemeData* theme, const TimetableDayData& day)
 {
-    const std::optional<DayBlockStyle> style = DayBlockStyle::of(theme, day);
+    const std::optional<DayBlockStyle> style = theme ? DayBlockStyle::of(*theme, day) : std::nullopt;
     if (!style) {
-        return {{QStringLiteral("blocked"), false},
-                {QStringLiteral("holiday"), false},
-                {QStringLiteral("label"), QString()},
-                {QStringLiteral("shortLabel"), QString()},
-                {QStringLiteral("tint"), QColor(Qt::transparent)},
-                {QStringLiteral("accent"), QColor(Qt::transparent)}};
+        return {};
     }
-    return {{QStringLiteral("blocked"), true},
-            {QStringLiteral("holiday"), day.block == DayBlock::holiday},
-            {QStringLiteral("label"), style->label},
-            {QStringLiteral("shortLabel"), style->shortLabel},
-            {QStringLiteral("tint"), toQColor(style->tint)},
-            {QStringLiteral("accent"), toQColor(style->accent)}};
+    return {true,
+            day.block == DayBlock::holiday,
+            style->label,
+            style->shortLabel,
+            toQColor(style->tint),
+            toQColor(style->accent)};
 }
 
 double revealOffset(double start, double length, double offset, double viewSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/theme/app_theme.h"
+#include "app/features/timetable/presentation/day_columns_model.h"
 #include "app/features/timetable/presentation/grid_scale.h"
 #include "app/features/timetable/presentation/slot_rows_model.h"
 #include "app/features/timetable/presentation/tile_rows_model.h"
@@ -9,7 +10,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 namespace sorvantik {
 
@@ -47,8 +47,8 @@ QList<TileRow> tileRows(const TimetableGridGeometry& geometry, int day, const Gr
 TimetableDayData emptyDay(int weekday);
 TimetableDayData dayOf(const QList<TimetableDayData>& days, int weekday);
 
-// A day's look for the views: blocked, label, shortLabel, tint, accent (colours), holiday.
-QVariantMap dayLook(const ThemeData& theme, const TimetableDayData& day);
+// A day's look for the views; without a theme every day is drawn unblocked.
+DayLook dayLook(const ThemeData* theme, const TimetableDayData& day);
 
 // The scroll offset that brings [start, start + length) into a view of that size now at offset,
 // the least move that does; -1 when it is shown already.
