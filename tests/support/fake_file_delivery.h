@@ -34,6 +34,8 @@ public:
     QList<Delivered> delivered;
     DeliveryResult answer = DeliveryResult::unsupported;
     bool deliveryThrows = false;
+    // The name the save panel gave the file; empty: the one offered.
+    QString savedAs;
     // Awaited before a delivery answers, when set.
     std::function<QCoro::Task<void>()> hold;
 
@@ -50,6 +52,7 @@ public:
         }
         co_return answer;
     }
+    QString lastSavedName() const override { return savedAs; }
     QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor, QString, QString, QString, WriteCallback) override
     {
         co_return DeliveryResult::unsupported;

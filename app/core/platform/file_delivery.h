@@ -104,6 +104,10 @@ public:
         co_return std::move(*result);
     }
 
+    // The name of the file the last finished save went to, as the teacher named it in the save
+    // panel; empty before any and where the delivery does not know it.
+    virtual QString lastSavedName() const { return {}; }
+
     virtual QCoro::Task<void> discardDeliveries() = 0;
     virtual QCoro::Task<void> discardStalePicks() = 0;
     virtual InterruptedSaves takeInterruptedSaves() = 0;

@@ -215,6 +215,7 @@ QCoro::Task<DeliveryResult> PlatformFileDelivery::save(QString fileName, WriteCa
             } else {
                 auto replacing = replaceTarget(staged, *target);
                 co_await replacing;
+                m_lastSavedName = QFileInfo(*target).fileName();
             }
         } catch (...) {
             AppLogger::error(QStringLiteral("Auslieferung fehlgeschlagen"), LogArea::delivery,

@@ -35,6 +35,7 @@ public:
                                              QString subject) override;
     QCoro::Task<DeliveryResult> writeAndDeliver(ShareAnchor anchor, QString fileName, QString mediaType,
                                                 QString subject, WriteCallback write) override;
+    QString lastSavedName() const override { return m_lastSavedName; }
     QCoro::Task<void> discardDeliveries() override;
     QCoro::Task<void> discardStalePicks() override;
     InterruptedSaves takeInterruptedSaves() override { return {}; }
@@ -61,6 +62,7 @@ private:
     QString m_temporaryFolder;
     RenameFunction m_rename;
     SerialQueue m_saves;
+    QString m_lastSavedName;
     SerialQueue m_picks;
 };
 

@@ -25,9 +25,13 @@ namespace sorvantik {
 // One cell of the workbook: a text, or a number the spreadsheet computes with.
 using SheetCell = std::variant<QString, Decimal>;
 
-// The one sheet of a class's grade workbook, row by row from the title row.
+// The one sheet of a class's grade workbook, row by row: the title row, the header row, then one
+// row per pupil.
 struct ClassSheet
 {
+    static constexpr qsizetype titleRow = 0;
+    static constexpr qsizetype headerRow = 1;
+
     QString name;
     QList<QList<SheetCell>> rows;
 

@@ -122,6 +122,15 @@ QCoro::Task<ExportBuild> ExportService::buildChecklistPdf(QStringList columns, S
     co_return ExportBuildFailed{};
 }
 
+QString ExportService::savedMessage(const QString& what, const ExportBuild& build) const
+{
+    QString name = m_delivery->lastSavedName();
+    if (const auto* built = std::get_if<ExportBuilt>(&build); name.isEmpty() && built != nullptr) {
+        name = built->artifact.fileName;
+    }
+    return what + QStringLiteral(" gespeichert: ") + name;
+}
+
 QCoro::Task<DeliveryResult> ExportService::deliver(ExportBuild build, ShareAnchor anchor)
 {
     const std::shared_ptr<ExportService> self = shared_from_this();

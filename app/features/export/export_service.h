@@ -51,6 +51,9 @@ public:
     QCoro::Task<ExportBuild> buildChecklistPdf(QStringList columns, SchoolClassEntity schoolClass);
     // Failed builds are `failed` without a panel.
     QCoro::Task<DeliveryResult> deliver(ExportBuild build, ShareAnchor anchor);
+    // What a toast says after `deliver` saved the build: "Tabelle gespeichert: 5a Mathe.xlsx", with
+    // the name the teacher gave the file (the build's own where the delivery does not know it).
+    QString savedMessage(const QString& what, const ExportBuild& build) const;
 
 private:
     QCoro::Task<ExcelBuildConfig> readWorkbookData(SchoolClassEntity schoolClass, int period,

@@ -1,10 +1,12 @@
 #include "app/features/export/xlsx_encoder.h"
 
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -16,6 +18,29 @@ struct WorkbookCloser
 {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
+
+// Column widths in characters: the longest text of a column below the title (which may run on into
+// the empty cells beside it) and a little room, so a printout cuts no name and no header.
+constexpr double kMinColumnWidth = 6;
+constexpr double kMaxColumnWidth = 60;
+constexpr double kColumnRoom = 2;
+
+QList<double> columnWidths(const ClassSheet& sheet)
+{
+    QList<double> widths;
+    for (qsizetype r = ClassSheet::headerRow; r < sheet.rows.size(); ++r) {
+        const QList<SheetCell>& row = sheet.rows[r];
+        if (widths.size() < row.size()) {
+            widths.resize(row.size(), kMinColumnWidth);
+        }
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const auto* text = std::get_if<QString>(&row[c]);
+            const qsizetype length = text != nullptr ? text->size() : std::get<Decimal>(row[c]).toString().size();
+            widths[c] = std::clamp(double(length) + kColumnRoom, widths[c], kMaxColumnWidth);
+        }
+    }
+    return widths;
+}
 
 }  // namespace
 
@@ -45,8 +70,21 @@ std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet, std::optional<Inst
     if (worksheet == nullptr) {
         return std::nullopt;
     }
+    // The title and the header row in bold.
+    lxw_format* bold = workbook_add_format(workbook.get());
+    if (bold == nullptr) {
+        return std::nullopt;
+    }
+    format_set_bold(bold);
+    const QList<double> widths = columnWidths(sheet);
+    for (qsizetype c = 0; c < widths.size(); ++c) {
+        if (worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr) != LXW_NO_ERROR) {
+            return std::nullopt;
+        }
+    }
     for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
         const QList<SheetCell>& row = sheet.rows[r];
+        lxw_format* format = r <= ClassSheet::headerRow ? bold : nullptr;
         for (qsizetype c = 0; c < row.size(); ++c) {
             const auto at = lxw_row_t(r);
             const auto column = lxw_col_t(c);
@@ -56,9 +94,9 @@ std::optional<QByteArray> encodeXlsx(const ClassSheet& sheet, std::optional<Inst
                     // An empty text is an empty cell.
                     continue;
                 }
-                written = worksheet_write_string(worksheet, at, column, text->toUtf8().constData(), nullptr);
+                written = worksheet_write_string(worksheet, at, column, text->toUtf8().constData(), format);
             } else {
-                written = worksheet_write_number(worksheet, at, column, std::get<Decimal>(row[c]).toDouble(), nullptr);
+                written = worksheet_write_number(worksheet, at, column, std::get<Decimal>(row[c]).toDouble(), format);
             }
             if (written != LXW_NO_ERROR) {
                 return std::nullopt;

@@ -197,7 +197,7 @@ QCoro::Task<void> BackupSectionModel::runFullExport(QRectF anchor)
         co_return;
     }
     if (delivered == DeliveryResult::done) {
-        toasts->show(ToastKind::success, QStringLiteral("Export erstellt."));
+        toasts->show(ToastKind::success, exports->savedMessage(QStringLiteral("Export"), *build));
     } else if (delivered != DeliveryResult::cancelled) {
         toasts->show(ToastKind::error, QStringLiteral("Fehler beim Erstellen des Exports."));
     }

@@ -195,7 +195,7 @@ QCoro::Task<void> exportScope(QObject* context, Container& session, RetentionSco
         co_return;
     }
     if (delivered == DeliveryResult::done) {
-        SnackbarHelper::showSuccess(QStringLiteral("Export erstellt."));
+        SnackbarHelper::showSuccess(exports->savedMessage(QStringLiteral("Export"), *build));
     } else if (delivered != DeliveryResult::cancelled) {
         SnackbarHelper::showError(QStringLiteral("Fehler beim Erstellen des Exports."));
     }

@@ -109,6 +109,16 @@ TEST_F(FileDeliveryTest, CancelledSaveLeavesNothingBehind)
     EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "data", "Noten_5a.xlsx", "", "")), DeliveryResult::cancelled);
     EXPECT_TRUE(tempEntries().isEmpty());
     EXPECT_FALSE(screens.anyOpen());
+    EXPECT_EQ(delivery->lastSavedName(), QString());
+}
+
+// The name the teacher gave the file in the save panel is kept for the toast that follows.
+TEST_F(FileDeliveryTest, ASaveKeepsTheNameChosenInThePanel)
+{
+    auto delivery = make();
+    panels->saveAnswer = target.filePath("Noten Herbst.xlsx");
+    EXPECT_EQ(test::waitFor(delivery->deliverBytes({}, "new", "Noten_5a.xlsx", "", "")), DeliveryResult::done);
+    EXPECT_EQ(delivery->lastSavedName(), QStringLiteral("Noten Herbst.xlsx"));
 }
 
 TEST_F(FileDeliveryTest, SaveReplacesTheTargetInOneStep)

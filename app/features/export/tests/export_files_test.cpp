@@ -58,14 +58,22 @@ test::ClassSheetFixture richClass()
     return f;
 }
 
-TEST(ExportFiles, TheWorkbookFileHoldsEveryCellOfTheSheetWithNumbersAsNumberCells)
+// The rich class's sheet, and its workbook file read back.
+void writeAndReadRichClass(ClassSheet& sheet, test::ReadWorkbook& read)
 {
     test::ClassSheetFixture f = richClass();
-    const ClassSheet sheet = ExportService::buildClassExcel(f.config);
+    sheet = ExportService::buildClassExcel(f.config);
     const std::optional<QByteArray> bytes = encodeXlsx(sheet);
     ASSERT_TRUE(bytes.has_value());
-    const test::ReadWorkbook read = test::readWorkbook(*bytes);
+    read = test::readWorkbook(*bytes);
     ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+}
+
+TEST(ExportFiles, TheWorkbookFileHoldsEveryCellOfTheSheetWithNumbersAsNumberCells)
+{
+    ClassSheet sheet;
+    test::ReadWorkbook read;
+    ASSERT_NO_FATAL_FAILURE(writeAndReadRichClass(sheet, read));
     EXPECT_EQ(read.sheetName, QStringLiteral("5a_b Ä"));
     qsizetype cells = 0;
     for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
@@ -94,6 +102,33 @@ TEST(ExportFiles, TheWorkbookFileHoldsEveryCellOfTheSheetWithNumbersAsNumberCell
     EXPECT_EQ(read.cells.value(QStringLiteral("A3")).text, QStringLiteral("Adler, Bert"));
     EXPECT_EQ(read.cells.value(QStringLiteral("D3")).text, QStringLiteral("2.4"));
     EXPECT_TRUE(read.cells.value(QStringLiteral("D3")).number);
+}
+
+// Printed as it stands, the workbook cuts no name and no header: every column is as wide as its
+// longest text below the title, the title and the header row are bold and the pupils' rows not.
+TEST(ExportFiles, TheWorkbookColumnsFitTheirTextsAndTheHeaderRowIsBold)
+{
+    ClassSheet sheet;
+    test::ReadWorkbook read;
+    ASSERT_NO_FATAL_FAILURE(writeAndReadRichClass(sheet, read));
+    const QList<SheetCell>& header = sheet.rows[ClassSheet::headerRow];
+    for (qsizetype c = 0; c < header.size(); ++c) {
+        const QString column = columnName(c);
+        qsizetype longest = 0;
+        for (qsizetype r = ClassSheet::headerRow; r < sheet.rows.size(); ++r) {
+            const SheetCell& cell = sheet.rows[r].value(c, QString());
+            const auto* text = std::get_if<QString>(&cell);
+            longest = std::max(longest, text != nullptr ? text->size() : std::get<Decimal>(cell).toString().size());
+        }
+        EXPECT_GE(read.columnWidths.value(int(c)), double(longest)) << column.toStdString();
+        EXPECT_TRUE(read.cells.value(column + QStringLiteral("2")).bold) << column.toStdString();
+    }
+    EXPECT_GE(read.columnWidths.value(0), double(QStringLiteral("Adler, Bert").size()));
+    EXPECT_TRUE(read.cells.value(QStringLiteral("A1")).bold);
+    EXPECT_FALSE(read.cells.value(QStringLiteral("A3")).bold);
+    EXPECT_FALSE(read.cells.value(QStringLiteral("D3")).bold);
+    // The title runs on into the empty cells beside it and widens no column.
+    EXPECT_LT(read.columnWidths.value(0), double(std::get<QString>(sheet.rows[0][0]).size()));
 }
 
 TEST(ExportFiles, NamesTheWorkbookFormatWouldRefuseStillMakeAFile)

@@ -18,14 +18,49 @@ struct ReadCell
 {
     QString text;
     bool number = false;
+    bool bold = false;
 };
 
 struct ReadWorkbook
 {
     QString sheetName;
     QMap<QString, ReadCell> cells;
+    // By column from 0, in characters; only the columns given a width.
+    QMap<int, double> columnWidths;
     QString error;
 };
+
+// The cell formats (by index) whose font is bold.
+inline QList<bool> boldFormats(const QByteArray& styles)
+{
+    QList<bool> boldFonts;
+    QList<bool> formats;
+    bool inFonts = false;
+    bool inCellFormats = false;
+    for (QXmlStreamReader xml(styles); !xml.atEnd();) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            inFonts = inFonts && xml.name() != u"fonts";
+            inCellFormats = inCellFormats && xml.name() != u"cellXfs";
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == u"fonts") {
+            inFonts = true;
+        } else if (xml.name() == u"cellXfs") {
+            inCellFormats = true;
+        } else if (inFonts && xml.name() == u"font") {
+            boldFonts.append(false);
+        } else if (inFonts && xml.name() == u"b" && !boldFonts.isEmpty()) {
+            boldFonts.last() = true;
+        } else if (inCellFormats && xml.name() == u"xf") {
+            formats.append(boldFonts.value(xml.attributes().value(QStringLiteral("fontId")).toInt(), false));
+        }
+    }
+    return formats;
+}
 
 inline std::optional<QByteArray> zipEntry(zip_t* archive, const char* name)
 {
@@ -63,6 +98,7 @@ inline ReadWorkbook readWorkbook(const QByteArray& bytes)
     const auto book = zipEntry(archive, "xl/workbook.xml");
     const auto strings = zipEntry(archive, "xl/sharedStrings.xml");
     const auto sheet = zipEntry(archive, "xl/worksheets/sheet1.xml");
+    const auto styles = zipEntry(archive, "xl/styles.xml");
     zip_close(archive);
     if (!book || !sheet) {
         workbook.error = QStringLiteral("Teile fehlen");
@@ -81,20 +117,29 @@ inline ReadWorkbook readWorkbook(const QByteArray& bytes)
             }
         }
     }
+    const QList<bool> bold = styles ? boldFormats(*styles) : QList<bool>();
     QXmlStreamReader xml(*sheet);
     QString ref;
     QString type;
+    bool boldCell = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) {
             continue;
         }
-        if (xml.name() == u"c") {
+        if (xml.name() == u"col") {
+            const int first = xml.attributes().value(QStringLiteral("min")).toInt();
+            const int last = xml.attributes().value(QStringLiteral("max")).toInt();
+            for (int column = first; column <= last; ++column) {
+                workbook.columnWidths.insert(column - 1, xml.attributes().value(QStringLiteral("width")).toDouble());
+            }
+        } else if (xml.name() == u"c") {
             ref = xml.attributes().value(QStringLiteral("r")).toString();
             type = xml.attributes().value(QStringLiteral("t")).toString();
+            boldCell = bold.value(xml.attributes().value(QStringLiteral("s")).toInt(), false);
         } else if (xml.name() == u"v") {
             const QString value = xml.readElementText();
-            workbook.cells.insert(ref, type == u"s" ? ReadCell{shared.value(value.toInt()), false}
-                                                    : ReadCell{value, type.isEmpty() || type == u"n"});
+            workbook.cells.insert(ref, type == u"s" ? ReadCell{shared.value(value.toInt()), false, boldCell}
+                                                    : ReadCell{value, type.isEmpty() || type == u"n", boldCell});
         }
     }
     if (xml.hasError()) {

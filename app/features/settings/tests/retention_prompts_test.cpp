@@ -161,7 +161,7 @@ TEST_F(RetentionPromptsTest, VorherExportierenDeliversTheDueYearsAndLeavesTheQue
         QString toast;
     };
     const Case cases[] = {
-        {DeliveryResult::done, QStringLiteral("Export erstellt.")},
+        {DeliveryResult::done, QStringLiteral("Export gespeichert: ")},
         {DeliveryResult::failed, QStringLiteral("Fehler beim Erstellen des Exports.")},
         {DeliveryResult::unsupported, QStringLiteral("Fehler beim Erstellen des Exports.")},
         {DeliveryResult::cancelled, QString()},
@@ -174,7 +174,9 @@ TEST_F(RetentionPromptsTest, VorherExportierenDeliversTheDueYearsAndLeavesTheQue
         test::click(item(QStringLiteral("retentionExport")));
         ASSERT_TRUE(test::waitUntil([&] { return delivery->delivered.size() == before + 1; }));
         ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("retentionExport"))->isEnabled(); }));
-        EXPECT_EQ(toastText(), c.toast);
+        // A saved file is named in the toast.
+        EXPECT_EQ(toastText(),
+                  c.answer == DeliveryResult::done ? c.toast + delivery->delivered.last().fileName : c.toast);
         // The archive of the due years only.
         EXPECT_TRUE(delivery->delivered.last().fileName.startsWith(QStringLiteral("Sorvantik_Export_19_20_")))
             << delivery->delivered.last().fileName.toStdString();

@@ -47,10 +47,11 @@ bool stillShown(const QPointer<StudentListScreenModel>& screen)
 }
 
 // Builds under the progress overlay, then offers the file; none when the screen went meanwhile.
+// A saved file is named in a success toast ("Tabelle gespeichert: 5a Mathe.xlsx").
 QCoro::Task<std::optional<DeliveryResult>> buildAndDeliver(QPointer<StudentListScreenModel> screen,
                                                            std::shared_ptr<ExportService> service,
                                                            std::function<QCoro::Task<ExportBuild>()> build,
-                                                           QString progress, ShareAnchor anchor)
+                                                           QString progress, ShareAnchor anchor, QString what)
 {
     auto building = DialogHelper::runWithProgress(screen.data(), build, std::optional<QString>(progress));
     const ExportBuild built = co_await building;
@@ -61,6 +62,9 @@ QCoro::Task<std::optional<DeliveryResult>> buildAndDeliver(QPointer<StudentListS
     const DeliveryResult result = co_await delivering;
     if (!stillShown(screen)) {
         co_return std::nullopt;
+    }
+    if (result == DeliveryResult::done) {
+        SnackbarHelper::showSuccess(service->savedMessage(what, built));
     }
     co_return result;
 }
@@ -316,11 +320,10 @@ QCoro::Task<void> StudentListScreenModel::runExport(QPointer<QQuickItem> anchor)
         const std::function<QCoro::Task<ExportBuild>()> build = [service, schoolClass, period, separator] {
             return service->buildGradesSpreadsheet(schoolClass, period, separator);
         };
-        auto exporting = buildAndDeliver(self, service, build, QStringLiteral("Tabelle wird erstellt…"), shareAnchor);
+        auto exporting = buildAndDeliver(self, service, build, QStringLiteral("Tabelle wird erstellt…"), shareAnchor,
+                                         QStringLiteral("Tabelle"));
         const std::optional<DeliveryResult> result = co_await exporting;
-        if (result == DeliveryResult::done) {
-            SnackbarHelper::showSuccess(QStringLiteral("Tabelle erstellt."));
-        } else if (result && result != DeliveryResult::cancelled) {
+        if (result && result != DeliveryResult::done && result != DeliveryResult::cancelled) {
             SnackbarHelper::showError(QStringLiteral("Fehler beim Erstellen des Exports."));
         }
         co_return;
@@ -329,7 +332,8 @@ QCoro::Task<void> StudentListScreenModel::runExport(QPointer<QQuickItem> anchor)
     const std::function<QCoro::Task<ExportBuild>()> build = [service, columns, schoolClass] {
         return service->buildChecklistPdf(columns, schoolClass);
     };
-    auto exporting = buildAndDeliver(self, service, build, QStringLiteral("PDF wird erstellt…"), shareAnchor);
+    auto exporting =
+        buildAndDeliver(self, service, build, QStringLiteral("PDF wird erstellt…"), shareAnchor, QStringLiteral("PDF"));
     const std::optional<DeliveryResult> result = co_await exporting;
     if (result == DeliveryResult::failed) {
         SnackbarHelper::showError(QStringLiteral("Fehler beim Erstellen der PDF."));

@@ -192,11 +192,11 @@ TEST_F(StudentListScreenTest, ExportingDeliversTheChosenFileAndToastsEachResult)
         std::optional<QString> toast;
     };
     const Case cases[] = {
-        {"table saved", 0, DeliveryResult::done, QStringLiteral("Tabelle erstellt.")},
+        {"table saved", 0, DeliveryResult::done, QStringLiteral("Tabelle gespeichert: ")},
         {"table panel closed", 0, DeliveryResult::cancelled, std::nullopt},
         {"table not possible", 0, DeliveryResult::unsupported, QStringLiteral("Fehler beim Erstellen des Exports.")},
         {"table not saved", 0, DeliveryResult::failed, QStringLiteral("Fehler beim Erstellen des Exports.")},
-        {"checklist saved", 1, DeliveryResult::done, std::nullopt},
+        {"checklist saved", 1, DeliveryResult::done, QStringLiteral("PDF gespeichert: ")},
         {"checklist not saved", 1, DeliveryResult::failed, QStringLiteral("Fehler beim Erstellen der PDF.")},
     };
     for (const Case& c : cases) {
@@ -208,8 +208,9 @@ TEST_F(StudentListScreenTest, ExportingDeliversTheChosenFileAndToastsEachResult)
         ASSERT_TRUE(sorvantik::test::waitUntil([&] { return delivery->delivered.size() == before + 1; }));
         ASSERT_TRUE(sorvantik::test::waitUntil([&] { return !shows(QStringLiteral("export-format")); }));
         QTest::qWait(50);
-        EXPECT_EQ(toast(), c.toast);
         const QString name = delivery->delivered.last().fileName;
+        // A saved file is named in the toast.
+        EXPECT_EQ(toast(), c.answer == DeliveryResult::done ? std::optional<QString>(*c.toast + name) : c.toast);
         EXPECT_TRUE(name.startsWith(c.format == 0 ? QStringLiteral("Noten_5a_") : QStringLiteral("Checkliste_5a_")))
             << name.toStdString();
         // The panel opens from the button.
@@ -217,6 +218,21 @@ TEST_F(StudentListScreenTest, ExportingDeliversTheChosenFileAndToastsEachResult)
         EXPECT_EQ(delivery->delivered.last().anchor.rect,
                   button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
     }
+}
+
+// The toast names the file as the teacher named it in the save panel.
+TEST_F(StudentListScreenTest, TheSavedToastNamesTheFileAsTheTeacherNamedIt)
+{
+    addStudent(classA, QStringLiteral("Anna"), QStringLiteral("Adler"));
+    show(900);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return model->tileRows().size() == 1; }));
+    clearToasts();
+    delivery->answer = DeliveryResult::done;
+    delivery->savedAs = QStringLiteral("Noten Herbst.xlsx");
+    exportAs(0);
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return delivery->delivered.size() == 1; }));
+    ASSERT_TRUE(sorvantik::test::waitUntil([&] { return toast().has_value(); }));
+    EXPECT_EQ(toast(), QStringLiteral("Tabelle gespeichert: Noten Herbst.xlsx"));
 }
 
 TEST_F(StudentListScreenTest, ExportIsReachedByTabAndEnterAlsoWithoutPupils)
