@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Sorvantik.Keyboard
 import Sorvantik.Theme
 import Sorvantik.Timetable
 
-// An imported entry that fits no slot: its times, class and subject on one line.
+// An imported entry that fits no slot: its times, class and subject on one line, the whole detail
+// (room, substitution, info, "Entfall") in its tooltip.
 Rectangle {
     id: chip
 
@@ -17,10 +19,13 @@ Rectangle {
     radius: 8
     color: Theme.color.surfaceContainerHigh
 
+    // A stop of the Tab order, so the keyboard reaches the detail too: the tooltip shows while
+    // the pointer rests on the chip and while the chip has the focus.
+    activeFocusOnTab: true
     Accessible.role: Accessible.StaticText
     Accessible.name: chipModel.detail
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 400
+    ToolTip.visible: hover.hovered || chip.activeFocus
+    ToolTip.delay: chip.activeFocus ? 0 : 400
     ToolTip.text: chipModel.detail
 
     UntisDayChipModel {
@@ -29,6 +34,19 @@ Rectangle {
     }
     HoverHandler {
         id: hover
+    }
+    KeyboardFocusBuilder {
+        id: focusRing
+        focusItem: chip
+    }
+    Rectangle {
+        objectName: "untisChipFocusRing"
+        anchors.fill: parent
+        visible: focusRing.ringVisible
+        radius: chip.radius
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.color.focusRing
     }
 
     Text {

@@ -1,10 +1,13 @@
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "tests/support/qml_view.h"
+#include "tests/support/wait_until.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 void qml_register_types_Sorvantik_Timetable();
 
@@ -74,6 +77,53 @@ Item {
     QQuickItem* none = view.find<QQuickItem>(QStringLiteral("none"));
     EXPECT_FALSE(none->isVisible());
     EXPECT_EQ(none->implicitHeight(), 0);
+}
+
+// Whether a shown item of the window (a tooltip is one) has that text.
+bool textShown(QQuickItem* from, const QString& text)
+{
+    if (from->isVisible() && from->property("text").toString() == text && from->window() != nullptr) {
+        return true;
+    }
+    for (QQuickItem* child : from->childItems()) {
+        if (child->isVisible() && textShown(child, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The keyboard reaches every chip in turn, and the focused chip shows its whole detail as its
+// tooltip, as the pointer resting on it does.
+TEST(UntisDayRowViewTest, TabReachesEachChipAndItsTooltipTellsTheWholeDetail)
+{
+    test::QmlView view(QSize(600, 400));
+    UntisDayEntry first = entry(8, "7b", "D", false);
+    first.roomName = QStringLiteral("R101");
+    first.infoText = QStringLiteral("Bitte Atlas mitbringen");
+    UntisDayEntry second = entry(10, "10c", "M", true);
+    const QVariantList entries{QVariant::fromValue(first), QVariant::fromValue(second)};
+    view.engine().rootContext()->setContextProperty(QStringLiteral("dayEntries"), entries);
+    ASSERT_TRUE(view.load(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+import Sorvantik.Timetable
+Item {
+    Button { objectName: "before"; focus: true; text: "Vorher" }
+    UntisDayColumnCell { y: 60; width: 120; height: 52; entries: dayEntries }
+}
+)")));
+    view.view().requestActivate();
+    view.render();
+    QQuickItem* content = view.view().contentItem();
+    const QString firstDetail = QStringLiteral("08:05–09:20 · 7b · D · Raum R101 · Bitte Atlas mitbringen");
+    const QString secondDetail = QStringLiteral("10:05–11:20 · 10c · M · Entfall");
+    EXPECT_FALSE(textShown(content, firstDetail));
+    test::key(view.view(), Qt::Key_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return textShown(content, firstDetail); }));
+    EXPECT_NE(view.view().activeFocusItem()->objectName(), QStringLiteral("before"));
+    test::key(view.view(), Qt::Key_Tab);
+    ASSERT_TRUE(test::waitUntil([&] { return textShown(content, secondDetail); }));
 }
 
 }  // namespace
