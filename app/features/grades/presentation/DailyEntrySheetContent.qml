@@ -4,7 +4,7 @@ import Sorvantik.Grades
 import Sorvantik.Theme
 import Sorvantik.Utils
 
-// The daily entry of one student: the name, the grading form with the day toggles, and the
+// The daily entry of one student: the name, the day and class, the grading form with the day toggles, and the
 // error and info lines. While a day write runs the content takes no pointer input.
 Item {
     id: content
@@ -30,6 +30,20 @@ Item {
             font.pixelSize: Theme.text.titleLarge.pixelSize
             font.weight: Font.Bold
             color: Theme.color.onSurface
+        }
+
+        Label {
+            objectName: "dailyEntryDay"
+            width: parent.width
+            topPadding: 4
+            text: content.model.dayLine
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Theme.text.bodyMedium
+            color: Theme.color.onSurfaceVariant
+            HoverHandler { id: dayHover }
+            ToolTip.visible: dayHover.hovered && truncated
+            ToolTip.text: text
         }
 
         Item { width: 1; height: 24 }

@@ -12,11 +12,14 @@
 #include "app/features/grades/presentation/late_minutes_dialog.h"
 #include "app/features/grades/providers.h"
 #include "app/features/students/providers.h"
+#include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/grades/grade_lookup.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/student_event_registry.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"
+
+#include <QLocale>
 
 namespace sorvantik {
 
@@ -182,6 +185,13 @@ void DailyEntrySheet::render()
     m_form->render(formDay(), m_inputs.schoolClass.participationSystem);
     m_form->setEnabled(ready() && !m_readonly);
     Q_EMIT dayChanged();
+}
+
+QString DailyEntrySheet::dayLine() const
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    return german.dayName(m_inputs.date.weekday(), QLocale::LongFormat) + QStringLiteral(", ")
+           + DateHelper::formatDate(m_inputs.date) + QStringLiteral(" · ") + classTitle(m_inputs.schoolClass);
 }
 
 bool DailyEntrySheet::canDeleteDay() const

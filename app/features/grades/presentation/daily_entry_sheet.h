@@ -36,6 +36,8 @@ class DailyEntrySheet : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("DailyEntrySheet::show öffnet das Blatt.")
     Q_PROPERTY(QString studentName READ studentName CONSTANT)
+    // The day and the class with its subject: "Freitag, 18.12.2026 · 5a Mathe".
+    Q_PROPERTY(QString dayLine READ dayLine CONSTANT)
     Q_PROPERTY(sorvantik::UniversalGradingFormModel* form READ form CONSTANT)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
     Q_PROPERTY(QString errorLine READ errorLine NOTIFY linesChanged)
@@ -68,6 +70,7 @@ public:
     static QCoro::Task<void> show(QObject* context, Container& container, Inputs inputs);
 
     QString studentName() const { return m_inputs.student.displayName(); }
+    QString dayLine() const;
     UniversalGradingFormModel* form() const { return m_form; }
     QString note() const { return m_note; }
     void setNote(const QString& note);

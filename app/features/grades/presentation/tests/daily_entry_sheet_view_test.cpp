@@ -188,6 +188,16 @@ TEST_F(DailyEntrySheetViewTest, TypingOneZeroOverTheSelectedFiveGivesTenLateMinu
         [&] { return item("toggleLate")->property("text").toString() == QStringLiteral("Verspätet (10 Min.)"); }));
 }
 
+// Under the name the sheet says which day it records and for which class and subject.
+TEST_F(DailyEntrySheetViewTest, TheSheetNamesTheDayAndTheClassWithItsSubject)
+{
+    schoolClass.subject = QStringLiteral("Mathe");
+    open(800);
+    const QString line = item("dailyEntryDay")->property("text").toString();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Montag, 07.10.2024 · "))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" Mathe"))) << line.toStdString();
+}
+
 TEST_F(DailyEntrySheetViewTest, APupilsNameIsShownAsTyped)
 {
     pupil = addStudent(classA, QStringLiteral("<b>x</b>"), QStringLiteral("Berg"));
