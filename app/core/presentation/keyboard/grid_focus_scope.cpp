@@ -5,6 +5,7 @@
 #include "app/core/presentation/keyboard/shortcut_catalogue.h"
 
 #include <QKeyEvent>
+#include <QQuickWindow>
 
 namespace sorvantik {
 
@@ -99,6 +100,32 @@ void GridFocusScope::keyPressEvent(QKeyEvent* event)
     }
     event->accept();
     onMove(move->move);
+}
+
+void GridFocusScope::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemActiveFocusHasChanged && value.boolValue) {
+        // Not while the focus is being handed out.
+        QMetaObject::invokeMethod(this, &GridFocusScope::passFocusToCurrent, Qt::QueuedConnection);
+    }
+}
+
+void GridFocusScope::passFocusToCurrent()
+{
+    QQuickItem* at = window() != nullptr && hasActiveFocus() ? window()->activeFocusItem() : nullptr;
+    const std::optional<GridCellKey> now = current();
+    if (at == nullptr || !now || at == m_anchor || qobject_cast<GridFocusCell*>(at) != nullptr
+        || (at != this && at->activeFocusOnTab())) {
+        return;
+    }
+    // A cell scrolled out of the view is not built: the grid keeps the focus and does not scroll.
+    for (GridFocusCell* cell : m_cells.value(*now)) {
+        if (cell->isVisible()) {
+            cell->forceActiveFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void GridFocusScope::onMove(GridMove move)

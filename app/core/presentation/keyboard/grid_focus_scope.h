@@ -74,6 +74,10 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The focus given to the grid as a whole or to an item of it that is no stop of its own (a page
+    // shown again hands it to the view that held the cell) goes on to the current cell where it is
+    // built, so its ring shows and the keys start from it.
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void onMove(GridMove move);
@@ -85,6 +89,7 @@ private:
     void notifyCellsAt(const GridCellKey& key);
     void settleBuiltAfterFrame();
     void updateAnchor();
+    void passFocusToCurrent();
 
     QPointer<GridGeometryObject> m_geometry;
     std::optional<GridCellKey> m_entryCell;

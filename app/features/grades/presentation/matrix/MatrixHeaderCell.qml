@@ -28,6 +28,7 @@ Rectangle {
         width: Math.min(implicitWidth, headerCell.width - 8)
         spacing: 4
         Label {
+            objectName: "matrixHeaderText"
             width: Math.min(implicitWidth, headerCell.width - 8 - (icon.visible ? icon.width + 4 : 0))
             anchors.verticalCenter: parent.verticalCenter
             text: headerCell.text

@@ -127,6 +127,27 @@ Item {
                 delegate: MatrixGradeCell {
                     table: grid.table
                 }
+
+                function scrollSideways(event) {
+                    const dx = grid.table.sidewaysWheel(event.angleDelta, event.pixelDelta, event.modifiers)
+                    if (dx !== 0)
+                        dataPane.contentX = grid.clampX(dataPane.contentX + dx)
+                }
+                // The wheel with Shift and a horizontal wheel or touchpad move the day columns; the
+                // plain wheel stays the pane's own.
+                WheelHandler {
+                    objectName: "matrixShiftWheel"
+                    target: null
+                    orientation: Qt.Vertical
+                    acceptedModifiers: Qt.ShiftModifier
+                    onWheel: (event) => dataPane.scrollSideways(event)
+                }
+                WheelHandler {
+                    objectName: "matrixSideWheel"
+                    target: null
+                    orientation: Qt.Horizontal
+                    onWheel: (event) => dataPane.scrollSideways(event)
+                }
             }
 
             // Columns slid under the names cast a shadow.

@@ -28,7 +28,9 @@
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QStyleHints>
 
 #include <utility>
 
@@ -42,6 +44,8 @@ QFont titleFont()
         if (style.name == std::string_view("titleMedium")) {
             QFont font(QString::fromUtf8(appFontFamily.data(), qsizetype(appFontFamily.size())));
             font.setPixelSize(int(style.pixelSize));
+            // As the headers and names draw it: a text measured without its spacing is cut.
+            font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
             return font;
         }
     }
@@ -429,6 +433,12 @@ double GradeMatrixTableModel::revealColumnX(const QVariant& colKey, double conte
 {
     const std::optional<double> target = m_cells.columns().revealColumn(columnIndexOf(colKey), contentX, viewportWidth);
     return target.value_or(-1);
+}
+
+double GradeMatrixTableModel::sidewaysWheel(QPointF angleDelta, QPointF pixelDelta, int modifiers) const
+{
+    return matrixSidewaysWheel(angleDelta, pixelDelta, (modifiers & Qt::ShiftModifier) != 0,
+                               QGuiApplication::styleHints()->wheelScrollLines());
 }
 
 std::optional<StudentUIModel> GradeMatrixTableModel::studentAt(int row) const

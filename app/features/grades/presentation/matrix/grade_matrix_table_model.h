@@ -16,6 +16,7 @@
 #include "packages/core/stream.h"
 
 #include <QCoroTask>
+#include <QPointF>
 #include <QSet>
 #include <QVariant>
 #include <qqmlregistration.h>
@@ -109,6 +110,8 @@ public:
     // The vertical offset that shows the row just below the header, none (−1) when it shows.
     Q_INVOKABLE double revealRowY(const QVariant& rowKey, double contentY, double viewportHeight) const;
     Q_INVOKABLE double revealColumnX(const QVariant& colKey, double contentX, double viewportWidth) const;
+    // The sideways move of a wheel turn over the grid, 0 when it is not one (matrixSidewaysWheel).
+    Q_INVOKABLE double sidewaysWheel(QPointF angleDelta, QPointF pixelDelta, int modifiers) const;
 
     // The scroll announced by `scrollTo` that no grid has taken yet, −1 for none; taking clears it.
     // The grid takes it as it is made too: the page may build the model's first layout before

@@ -12,6 +12,10 @@ namespace sorvantik {
 
 namespace {
 
+// Beside a day header's text: the gap and the icon (4 + 16), the cell's padding (8), and two
+// pixels the drawn text may take beyond its measured width.
+constexpr double kDayHeaderExtras = 4 + 16 + 8 + 2;
+
 QFont boldAt(const QFont& font, double textScale)
 {
     QFont bold = font;
@@ -41,7 +45,9 @@ MatrixColumnWidths MatrixLayoutCalculator::calculate(const MatrixTextMetrics& me
     widths.nameWidth = std::clamp(widestName + 32, 120 * s, 250 * s) + 5 * d;
     widths.averageWidth = std::clamp(measure(QStringLiteral("Ø Schriftlich")) + 16, 80 * s, 150 * s) + 8 * d;
     widths.participationWidth = std::clamp(measure(QStringLiteral("Ø Mitarbeit")) + 16, 80 * s, 150 * s) + 8 * d;
-    widths.dayWidth = 60 * s + 5 * d;
+    // At least what today's header needs: the widest day and month, the gap and the edit icon
+    // beside it within the cell's padding, so "18.12." is never cut to "18…".
+    widths.dayWidth = std::max(60 * s + 5 * d, std::ceil(measure(QStringLiteral("00.00."))) + kDayHeaderExtras);
     widths.addWidth = 48;
     for (const AssessmentUIModel& assessment : assessments) {
         widths.assessmentWidths.insert(assessment.entity().id,
@@ -96,6 +102,18 @@ std::optional<double> matrixRevealRow(int index, double rowHeight, double conten
 double matrixFrameMaxHeight(double rowHeight, int studentCount)
 {
     return rowHeight * (studentCount + 1);
+}
+
+double matrixSidewaysWheel(QPointF angleDelta, QPointF pixelDelta, bool shift, int linesPerNotch)
+{
+    // Shift turns the vertical wheel sideways; some systems hand it over as horizontal already.
+    const auto sideways = [shift](QPointF delta) { return shift && delta.x() == 0 ? delta.y() : delta.x(); };
+    // Turned away from the user (or to the left) the content moves towards the earlier days.
+    if (const double pixels = sideways(pixelDelta); pixels != 0) {
+        return -pixels;
+    }
+    constexpr double kStep = 20;
+    return -sideways(angleDelta) / 120.0 * linesPerNotch * kStep;
 }
 
 }  // namespace sorvantik

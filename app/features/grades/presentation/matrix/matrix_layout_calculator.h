@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPointF>
 
 #include <optional>
 
@@ -42,5 +43,10 @@ double matrixRowHeight(const QFont& titleFont, double textScale);
 std::optional<double> matrixRevealRow(int index, double rowHeight, double contentY, double viewportHeight);
 // The height of the whole grid: the header and every pupil's row.
 double matrixFrameMaxHeight(double rowHeight, int studentCount);
+// How far a wheel turn moves the day columns sideways, in pixels towards the later days; 0 for a
+// turn that is not sideways. A horizontal wheel or touchpad swipe is, and so is the vertical wheel
+// with Shift, as in every table of the desktop. A touchpad's pixels are taken as they come; a
+// wheel's notch (120) moves `linesPerNotch` steps of 20 pixels.
+double matrixSidewaysWheel(QPointF angleDelta, QPointF pixelDelta, bool shift, int linesPerNotch);
 
 }  // namespace sorvantik

@@ -7,8 +7,11 @@
 #include "packages/core/grading_system_registry.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace sorvantik {
 namespace {
@@ -219,7 +222,12 @@ TEST_F(MatrixWidthsTest, WidthsFollowTextScaleAndDensityWithinTheirBounds)
         const double s = c.scale;
         const double d = c.density;
         const std::string at = "scale " + std::to_string(s) + " density " + std::to_string(c.density);
-        EXPECT_DOUBLE_EQ(widths.dayWidth, 60 * s + 5 * d) << at;
+        // Today's header, the widest day and month with the edit icon beside it, fits whole.
+        EXPECT_GE(widths.dayWidth, 60 * s + 5 * d) << at;
+        QFont bold = title();
+        bold.setWeight(QFont::Bold);
+        bold.setPixelSize(int(std::lround(16 * s)));
+        EXPECT_GE(widths.dayWidth - 4 - 16 - 8, QFontMetricsF(bold).horizontalAdvance(QStringLiteral("28.12."))) << at;
         EXPECT_DOUBLE_EQ(widths.addWidth, 48) << at;
         // "Lernende" alone is narrower than the lower bound.
         EXPECT_DOUBLE_EQ(widths.nameWidth, 120 * s + 5 * d) << at;
@@ -303,6 +311,30 @@ TEST(MatrixKeyboardWriterTest, ATypedLabelIsLookedUpInTheCellsScale)
         if (option) {
             EXPECT_EQ(option->value, Decimal::parse(QString::fromLatin1(*c.expected))) << c.name;
         }
+    }
+}
+
+TEST(MatrixSidewaysWheelTest, ShiftOrAHorizontalWheelMovesTheDaysAndThePlainWheelDoesNot)
+{
+    struct Case
+    {
+        const char* what;
+        QPointF angle;
+        QPointF pixels;
+        bool shift;
+        double moved;
+    };
+    const Case cases[] = {
+        {"plain wheel down", {0, -120}, {}, false, 0},
+        {"shift, wheel down: later days", {0, -120}, {}, true, 60},
+        {"shift, wheel up: earlier days", {0, 120}, {}, true, -60},
+        {"horizontal wheel to the left", {120, 0}, {}, false, -60},
+        {"shift delivered as horizontal", {-120, 0}, {}, true, 60},
+        {"touchpad swipe in pixels", {-24, 0}, {-7, 0}, false, 7},
+        {"touchpad swipe down with shift", {0, -24}, {0, -7}, true, 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(matrixSidewaysWheel(c.angle, c.pixels, c.shift, 3), c.moved) << c.what;
     }
 }
 

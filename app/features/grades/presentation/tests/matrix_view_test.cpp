@@ -15,6 +15,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,76 @@ TEST_F(MatrixViewTest, TheClassPageOpensAtTodaysLessonDay)
         view->render();
         EXPECT_EQ(item("matrixData")->property("contentX").toDouble(), expected) << "opening " << opening;
     }
+}
+
+// Today's header tells its day and month whole beside the edit icon, also with two-digit ones; the
+// other days' headers too.
+TEST_F(MatrixViewTest, TodaysHeaderShowsItsWholeDateBesideTheIcon)
+{
+    moreLessonDays();
+    today = CalendarDay::of(2024, 10, 16);
+    mount();
+    ASSERT_GT(openedAtToday(), 0);
+    const QString header = MatrixRowRef::header().toString();
+    for (int day = 14; day <= 16; ++day) {
+        SCOPED_TRACE(day);
+        GridFocusCell* cell = cellAt(header, col(MatrixColumn::day(CalendarDay::of(2024, 10, day))));
+        ASSERT_NE(cell, nullptr);
+        QQuickItem* text = test::findItem(cell, QStringLiteral("matrixHeaderText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(), QStringLiteral("%1.10.").arg(day));
+        EXPECT_FALSE(text->property("truncated").toBool());
+    }
+}
+
+// Shift with the wheel and a horizontal wheel move the day columns; the plain wheel does not.
+TEST_F(MatrixViewTest, ShiftWheelAndHorizontalWheelScrollTheDayColumns)
+{
+    moreLessonDays();
+    mount();
+    const double opened = openedAtToday();
+    ASSERT_GT(opened, 0);
+    QQuickItem* data = item("matrixData");
+    const QPointF at = data->mapToScene(QPointF(data->width() / 2, 10));
+    const auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(at, view->view().mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(&view->view(), &wheel);
+        view->render();
+        return data->property("contentX").toDouble();
+    };
+    // With Shift, turned away from the user: towards the earlier days; towards the user: the later.
+    const double back = turn(QPoint(0, 120), Qt::ShiftModifier);
+    EXPECT_LT(back, opened);
+    const double forth = turn(QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_GT(forth, back);
+    const double left = turn(QPoint(120, 0), Qt::NoModifier);
+    EXPECT_LT(left, forth);
+    const double plain = turn(QPoint(0, -120), Qt::NoModifier);
+    EXPECT_EQ(plain, left);
+}
+
+// Back from a pupil's page by Escape, the keyboard is on that pupil's name again, its ring shown.
+TEST_F(MatrixViewTest, EscapeFromAPupilsPageGivesTheFocusBackToItsName)
+{
+    mount();
+    router->registerPage(QStringLiteral("StudentDetailScreen"),
+                         QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Students/StudentDetailScreen.qml")));
+    tabIn();
+    GridFocusCell* name = nameCell(ben);
+    ASSERT_NE(name, nullptr);
+    test::click(name);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/dashboard/student-details"); }));
+    ASSERT_TRUE(settled());
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return router->location() != QStringLiteral("/dashboard/student-details"); }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return focused() == row(ben) + u' ' + MatrixColRef::name().toString(); }))
+        << focused().toStdString();
+    EXPECT_TRUE(nameCell(ben)->showRing());
+    // The keys go on from there.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), row(clara) + u' ' + MatrixColRef::name().toString());
 }
 
 // A sync round brings the class and its pupils again while a grade dialog is open: the matrix

@@ -190,6 +190,34 @@ TEST_F(QuickGradingViewTest, DigitsStillPickWhileADayToggleHoldsTheFocus)
     ASSERT_TRUE(test::waitUntil([&] { return storedOf(pupil, kMonday).value() == Decimal(4); }));
 }
 
+// As a teacher does it: "Verspätet" clicked, the minutes typed and taken with Return; the next
+// digit picks the grade.
+TEST_F(QuickGradingViewTest, DigitsPickAfterTheLateMinutesWereTypedAndTaken)
+{
+    mount(QSize(900, 800));
+    openGrading(allPupils());
+    clickSettled("toggleLate");
+    ASSERT_TRUE(test::waitUntil([&] { return item("lateMinutesSave") != nullptr; }));
+    key(Qt::Key_7);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return item("lateMinutesSave") == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return grading()->form()->enabled(); }));
+    key(Qt::Key_4);
+    ASSERT_TRUE(test::waitUntil([&] { return storedOf(pupil, kMonday).value() == Decimal(4); }));
+
+    // Off again, on again, and the minutes taken with the pointer.
+    clickSettled("toggleLate");
+    ASSERT_TRUE(test::waitUntil([&] { return grading()->form()->enabled() && !grading()->form()->lateOn(); }));
+    clickSettled("toggleLate");
+    ASSERT_TRUE(test::waitUntil([&] { return item("lateMinutesSave") != nullptr; }));
+    key(Qt::Key_5);
+    clickSettled("lateMinutesSave");
+    ASSERT_TRUE(test::waitUntil([&] { return item("lateMinutesSave") == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return grading()->form()->enabled(); }));
+    key(Qt::Key_2);
+    ASSERT_TRUE(test::waitUntil([&] { return storedOf(pupil, kMonday).value() == Decimal(2); }));
+}
+
 TEST_F(QuickGradingViewTest, EscapeAndTheMouseBackButtonSaveTheVisitAndLeave)
 {
     mount(QSize(900, 800));
