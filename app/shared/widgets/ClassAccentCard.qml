@@ -83,6 +83,7 @@ FocusScope {
         availableWidth: card.availableWidth
         availableHeight: card.availableHeight
         horizontalPadding: 2 * card.horizontalPadding
+        verticalPadding: 2 * card.verticalPadding
         textScale: Theme.fontFactor
         dark: Theme.dark
         hasMore: typeof card.onMore === "function"
@@ -200,7 +201,8 @@ FocusScope {
                 font.strikeout: card.struckThrough
                 color: Theme.color[cardModel.subtitleColorRole]
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: cardModel.subtitleLines > 1 ? Text.Wrap : Text.NoWrap
+                maximumLineCount: cardModel.subtitleLines
             }
             Item {
                 visible: cardModel.hasBadge && !cardModel.badgeOnTitleLine

@@ -24,6 +24,28 @@ QFont titleFont(double titleSize, double textScale)
     return font;
 }
 
+constexpr int maxSubtitleLines = 4;
+// Above the second line, and the gap and the padding of a badge below the texts.
+constexpr double subtitleTopPadding = 2;
+constexpr double badgeGapAndPadding = 6 + 4;
+
+int subtitleLinesFor(const ClassAccentCardInput& input, const ClassAccentCardLook& look)
+{
+    if (look.flat || !input.height || input.subtitle.isEmpty()) {
+        return 1;
+    }
+    QFont subtitle(QString::fromLatin1(appFontFamily.data(), qsizetype(appFontFamily.size())));
+    subtitle.setPixelSize(std::max(1, int(std::lround(input.subtitleSize * input.textScale))));
+    double room = *input.height - input.verticalPadding - subtitleTopPadding
+                  - QFontMetricsF(titleFont(input.titleSize, input.textScale)).height();
+    if (input.badge) {
+        room -= badgeGapAndPadding
+                + QFontMetricsF(classAccentBadgeFont(std::max(9.0, input.subtitleSize - 2), input.textScale)).height();
+    }
+    const double line = QFontMetricsF(subtitle).height();
+    return std::clamp(int(std::floor(room / line)), 1, maxSubtitleLines);
+}
+
 }  // namespace
 
 QFont classAccentBadgeFont(double badgeSize, double textScale)
@@ -61,6 +83,7 @@ ClassAccentCardLook classAccentCardLook(const ClassAccentCardInput& input)
     look.showSubtitle = !input.subtitle.isEmpty();
     look.hairline = input.dark && !input.hasBackground && !look.flat;
     look.shadow = !input.dark && !input.hasBackground;
+    look.subtitleLines = subtitleLinesFor(input, look);
     if (!input.badge) {
         return look;
     }

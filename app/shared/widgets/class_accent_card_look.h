@@ -26,8 +26,9 @@ struct ClassAccentCardInput
     // The space offered to the whole card; none is unbounded.
     std::optional<double> width;
     std::optional<double> height;
-    // The padding around the texts, left and right together.
+    // The padding around the texts, left and right together; above and below together.
     double horizontalPadding = 0;
+    double verticalPadding = 0;
     // The current text scaling.
     double textScale = 1;
     bool dark = false;
@@ -46,6 +47,10 @@ struct ClassAccentCardLook
     // In the flat layout the badge follows the title on its line, else it stands below.
     bool badgeOnTitleLine = false;
     bool showSubtitle = false;
+    // The lines the second line may wrap over: more than one only in a card tall enough for them
+    // below the title and above the badge (a lesson over several periods), so a long text stands
+    // whole where it has the room.
+    int subtitleLines = 1;
     // Dark theme, no background, not flat.
     bool hairline = false;
     // Light theme, no background.

@@ -114,6 +114,11 @@ void ClassAccentCardModel::setHorizontalPadding(qreal padding)
     set(m_input.horizontalPadding, double(padding));
 }
 
+void ClassAccentCardModel::setVerticalPadding(qreal padding)
+{
+    set(m_input.verticalPadding, double(padding));
+}
+
 void ClassAccentCardModel::setTextScale(qreal scale)
 {
     set(m_input.textScale, double(scale));

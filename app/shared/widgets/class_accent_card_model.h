@@ -34,6 +34,7 @@ class ClassAccentCardModel : public QObject
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY changed)
     Q_PROPERTY(qreal availableHeight READ availableHeight WRITE setAvailableHeight NOTIFY changed)
     Q_PROPERTY(qreal horizontalPadding READ horizontalPadding WRITE setHorizontalPadding NOTIFY changed)
+    Q_PROPERTY(qreal verticalPadding READ verticalPadding WRITE setVerticalPadding NOTIFY changed)
     Q_PROPERTY(qreal textScale READ textScale WRITE setTextScale NOTIFY changed)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore WRITE setHasMore NOTIFY changed)
@@ -53,6 +54,7 @@ class ClassAccentCardModel : public QObject
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY lookChanged)
     Q_PROPERTY(bool badgeOnTitleLine READ badgeOnTitleLine NOTIFY lookChanged)
     Q_PROPERTY(bool showSubtitle READ showSubtitle NOTIFY lookChanged)
+    Q_PROPERTY(int subtitleLines READ subtitleLines NOTIFY lookChanged)
     Q_PROPERTY(bool hairline READ hairline NOTIFY lookChanged)
     Q_PROPERTY(bool shadow READ shadow NOTIFY lookChanged)
     Q_PROPERTY(bool optionsButtonShown READ optionsButtonShown NOTIFY lookChanged)
@@ -90,6 +92,8 @@ public:
     void setAvailableHeight(qreal height);
     qreal horizontalPadding() const { return m_input.horizontalPadding; }
     void setHorizontalPadding(qreal padding);
+    qreal verticalPadding() const { return m_input.verticalPadding; }
+    void setVerticalPadding(qreal padding);
     qreal textScale() const { return m_input.textScale; }
     void setTextScale(qreal scale);
     bool dark() const { return m_input.dark; }
@@ -112,6 +116,7 @@ public:
     QString badgeText() const { return m_look.badgeText.value_or(QString()); }
     bool badgeOnTitleLine() const { return m_look.badgeOnTitleLine; }
     bool showSubtitle() const { return m_look.showSubtitle; }
+    int subtitleLines() const { return m_look.subtitleLines; }
     bool hairline() const { return m_look.hairline; }
     bool shadow() const { return m_look.shadow; }
     bool optionsButtonShown() const { return m_showOptionsButton && m_hasMore; }

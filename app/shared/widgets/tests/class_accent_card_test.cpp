@@ -153,6 +153,42 @@ TEST(ClassAccentCardLookTest, FrameBadgeSizeAndFitting)
     EXPECT_FALSE(passtIn(QStringLiteral("24/25"), width + 12, classAccentBadgeFont(10, 1.5)));
 }
 
+// A school trip over six periods in a narrow lane shows its text whole over the lines its height
+// leaves; a card one period high keeps it on one line, cut, as before.
+TEST(ClassAccentCardViewTest, ATallNarrowCardWrapsItsSecondLineInsteadOfCuttingIt)
+{
+    test::QmlView qml(QSize(400, 600));
+    ASSERT_TRUE(qml.load(QByteArray(R"(
+import QtQuick
+import Sorvantik.Widgets
+Row {
+    component Trip: ClassAccentCard {
+        width: 76
+        title: "5a"
+        subtitle: "Wandertag · 1.–6."
+        badge: "EREIGNIS"
+        shortBadge: "EREIGN."
+        titleSize: 16
+        subtitleSize: 12
+        horizontalPadding: 10
+        verticalPadding: 6
+        availableHeight: height
+    }
+    Trip { objectName: "tall"; height: 420 }
+    Trip { objectName: "short"; height: 70 }
+}
+)")));
+    qml.render();
+    QQuickItem* tall = test::findItem(qml.find(QStringLiteral("tall")), QStringLiteral("cardSubtitle"));
+    QQuickItem* flat = test::findItem(qml.find(QStringLiteral("short")), QStringLiteral("cardSubtitle"));
+    ASSERT_NE(tall, nullptr);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_FALSE(tall->property("truncated").toBool());
+    EXPECT_GT(tall->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(flat->property("truncated").toBool());
+    EXPECT_EQ(flat->property("lineCount").toInt(), 1);
+}
+
 TEST(ClassAccentCardViewTest, RightClickAndOptionsReachOnMoreOnlyWhenGivenAndTheTitleIsPlainText)
 {
     test::QmlView qml(QSize(700, 400));
