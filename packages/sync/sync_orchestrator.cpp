@@ -251,6 +251,8 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::round(Wish wish)
     co_return RoundEnd::failed;
 }
 
+// A round: push what is due, pull every page, recover from a restored or forgetful server on the
+// way, then settle the round's notices and status.
 QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
 {
     m_askedDebts.clear();
@@ -265,26 +267,29 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
         }
     }
     emitStatus(SyncStatus::syncing);
+    auto exchanging = exchangePages();
+    const std::optional<Instant> serverTime = co_await exchanging;
+    if (!serverTime || m_disposed) {
+        co_return RoundEnd::failed;
+    }
+    auto finishing = finishRound(*serverTime);
+    co_return co_await finishing;
+}
 
+// Exchanges until nothing is left to push, pull or ask for; the last page's server time, or none
+// when the round stops.
+QCoro::Task<std::optional<Instant>> SyncOrchestrator::exchangePages()
+{
     std::optional<QString> cursor;
-    int fullPulls = 0;
-    int rebuilds = 0;
-    int heals = 0;
-    Instant serverTime;
+    RoundRecoveries recoveries;
     for (;;) {
         if (!cursor) {
-            const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
-            if (m_disposed) {
-                co_return RoundEnd::failed;
+            auto pulling = pullIfNoWatermark(recoveries);
+            const Turn turn = co_await pulling;
+            if (turn == Turn::stop) {
+                co_return std::nullopt;
             }
-            if (!stored) {
-                if (++fullPulls > 1) {
-                    throw StateError(QStringLiteral("Sync: Auch nach dem Voll-Pull steht kein Wasserzeichen."));
-                }
-                auto pulling = rebuild(std::nullopt, RebuildCause::fresh, std::nullopt);
-                if (!co_await pulling) {
-                    co_return RoundEnd::failed;
-                }
+            if (turn == Turn::again) {
                 continue;
             }
         }
@@ -294,35 +299,15 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
         if (std::holds_alternative<ShrinkAndRetry>(result)) {
             continue;
         }
-        if (const auto* restore = std::get_if<RestoreRequired>(&result)) {
-            if (++heals > 2) {
-                throw StateError(
-                    QStringLiteral("Sync: Der Server verlangt die Heilung öfter als 2 Mal in einer Runde."));
-            }
-            auto healing = heal(restore->watermark);
-            if (!co_await healing) {
-                co_return RoundEnd::failed;
-            }
-            cursor.reset();
-            continue;
-        }
-        if (const auto* horizon = std::get_if<RebuildRequired>(&result)) {
-            if (++rebuilds > 1) {
-                throw StateError(
-                    QStringLiteral("Sync: Der Server verlangt den Neuaufbau öfter als 1 Mal in einer Runde."));
-            }
-            auto pulling = rebuild(horizon->watermark, RebuildCause::horizon, std::nullopt);
-            if (!co_await pulling) {
-                co_return RoundEnd::failed;
-            }
-            cursor.reset();
-            continue;
-        }
         const auto* page = std::get_if<PageDone>(&result);
         if (!page) {
-            co_return RoundEnd::failed;
+            auto recovering = recover(result, recoveries);
+            if (co_await recovering == Turn::stop) {
+                co_return std::nullopt;
+            }
+            cursor.reset();
+            continue;
         }
-        serverTime = page->serverTime;
         if (page->nextCursor) {
             AppLogger::debug(QStringLiteral("Paginating: Fetched chunk. Fetching next cursor…"), LogArea::sync);
             cursor = page->nextCursor;
@@ -333,17 +318,61 @@ QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::roundSteps(Wish wish)
             AppLogger::debug(QStringLiteral("More mutations pending. Sending next sync chunk…"), LogArea::sync);
             continue;
         }
+        const Instant serverTime = page->serverTime;
         auto asking = m_parts.payloadFactory->hasDueDebts(m_askedDebts);
         if (co_await asking) {
             AppLogger::debug(QStringLiteral("Fällige Schulden stehen aus. Frage sie nach ID nach…"), LogArea::sync);
             continue;
         }
-        break;
+        co_return serverTime;
     }
+}
 
+// Without a watermark the round begins with a full pull, once.
+QCoro::Task<SyncOrchestrator::Turn> SyncOrchestrator::pullIfNoWatermark(RoundRecoveries& recoveries)
+{
+    const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
     if (m_disposed) {
-        co_return RoundEnd::failed;
+        co_return Turn::stop;
     }
+    if (stored) {
+        co_return Turn::go;
+    }
+    if (++recoveries.fullPulls > 1) {
+        throw StateError(QStringLiteral("Sync: Auch nach dem Voll-Pull steht kein Wasserzeichen."));
+    }
+    auto pulling = rebuild(std::nullopt, RebuildCause::fresh, std::nullopt);
+    const bool pulled = co_await pulling;
+    co_return pulled ? Turn::again : Turn::stop;
+}
+
+// A restored server is healed, a watermark behind the horizon rebuilt, each a bounded number of times
+// per round; anything else stops the round.
+QCoro::Task<SyncOrchestrator::Turn> SyncOrchestrator::recover(const Exchange& result, RoundRecoveries& recoveries)
+{
+    if (const auto* restore = std::get_if<RestoreRequired>(&result)) {
+        if (++recoveries.heals > 2) {
+            throw StateError(QStringLiteral("Sync: Der Server verlangt die Heilung öfter als 2 Mal in einer Runde."));
+        }
+        auto healing = heal(restore->watermark);
+        const bool healed = co_await healing;
+        co_return healed ? Turn::again : Turn::stop;
+    }
+    if (const auto* horizon = std::get_if<RebuildRequired>(&result)) {
+        if (++recoveries.rebuilds > 1) {
+            throw StateError(QStringLiteral("Sync: Der Server verlangt den Neuaufbau öfter als 1 Mal in einer Runde."));
+        }
+        auto pulling = rebuild(horizon->watermark, RebuildCause::horizon, std::nullopt);
+        const bool rebuilt = co_await pulling;
+        co_return rebuilt ? Turn::again : Turn::stop;
+    }
+    co_return Turn::stop;
+}
+
+// The end of a successful round: seen deletions forgotten once per session, the notices handed on,
+// the retry ladder reset and the status told.
+QCoro::Task<SyncOrchestrator::RoundEnd> SyncOrchestrator::finishRound(Instant serverTime)
+{
     if (!m_deletionsForgotten) {
         m_deletionsForgotten = true;
         auto forgetting = m_parts.processor->forgetExpiredSeenDeletions(serverTime);
@@ -742,6 +771,8 @@ QCoro::Task<bool> SyncOrchestrator::rebuild(std::optional<QString> watermark, Re
     }
 }
 
+// Heals after a server restore: replays what this device holds, batch by batch (kept across rounds
+// for the same watermark), then pulls in full within the restored epoch.
 QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
 {
     if (!m_healing || m_healing->watermark != watermark) {
@@ -750,99 +781,13 @@ QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
     }
     auto healing = m_healing;
     if (!healing->done) {
-        if (healing->position == ReplayPosition{}) {
-            AppLogger::debug(
-                QStringLiteral("Der Server wurde zurückgespielt (409). Spiele zurück, was dieses Gerät hält…"),
-                LogArea::sync);
-        }
-        while (healing->position) {
-            const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
-            if (m_disposed) {
-                co_return false;
-            }
-            if (stored != watermark) {
-                m_healing.reset();
-                co_return true;
-            }
-            auto preparing = m_parts.payloadFactory->prepareReplay(m_budget, *healing->position, watermark);
-            const ReplayBatch batch = co_await preparing;
-            if (m_disposed) {
-                co_return false;
-            }
-            QList<RecordRef> requeue = batch.requeue;
-            if (!batch.envelope["mutations"].empty() || !healing->sentOnce) {
-                SyncRequest request{batch.envelope};
-                auto pushing = m_parts.gateway->push(std::move(request));
-                const SyncPushOutcome outcome = co_await pushing;
-                if (m_disposed) {
-                    co_return false;
-                }
-                m_unreachableLogged = false;
-                const auto* accepted = std::get_if<SyncAccepted>(&outcome);
-                if (!accepted) {
-                    const Exchange result = ended(outcome, watermark);
-                    if (std::holds_alternative<RebuildRequired>(result)) {
-                        m_healing.reset();
-                        co_return true;
-                    }
-                    if (std::holds_alternative<RestoreRequired>(result)) {
-                        throw StateError(QStringLiteral("Sync: 409 (Rückspielung) auf das Wiederspielen."));
-                    }
-                    if (std::holds_alternative<ShrinkAndRetry>(result)) {
-                        continue;
-                    }
-                    co_return false;
-                }
-                healing->sentOnce = true;
-                m_attempts = 0;
-                const std::optional<QString> epoch = epochOf(accepted->response);
-                if (healing->epoch && epoch != healing->epoch) {
-                    AppLogger::debug(QStringLiteral("Der Server wurde während der Heilung noch einmal zurückgespielt. "
-                                                    "Spiele von vorn zurück…"),
-                                     LogArea::sync);
-                    auto restarted = std::make_shared<Healing>();
-                    restarted->watermark = watermark;
-                    restarted->epoch = epoch;
-                    restarted->sentOnce = true;
-                    m_healing = restarted;
-                    healing = restarted;
-                    continue;
-                }
-                if (!healing->epoch) {
-                    healing->epoch = epoch;
-                }
-                for (const auto& [mutationId, reason] : accepted->response.rejections()) {
-                    if (const auto record = batch.recordsByMutation.find(mutationId);
-                        record != batch.recordsByMutation.end()) {
-                        requeue.append(record->second);
-                    }
-                    healing->reasons.insert(reason);
-                }
-            }
-            if (!requeue.isEmpty()) {
-                auto requeueing = m_parts.outbox->enqueueAsWrites(nullptr, requeue);
-                co_await requeueing;
-                if (m_disposed) {
-                    co_return false;
-                }
-                healing->requeued += requeue.size();
-            }
-            healing->position = batch.next;
+        auto replaying = replay(healing, watermark);
+        const std::optional<bool> endedEarly = co_await replaying;
+        if (endedEarly) {
+            co_return *endedEarly;
         }
         healing->done = true;
-        if (healing->requeued > 0) {
-            const RestoreReplayRequeued report(healing->reasons, healing->requeued);
-            if (m_requeueReportedFor != watermark) {
-                m_requeueReportedFor = watermark;
-                AppLogger::error(
-                    QStringLiteral("Sync: Nach der Rückspielung gehen Datensätze als offene Arbeit zurück, "
-                                   "nicht mit ihren Uhren."),
-                    LogArea::sync, std::make_exception_ptr(report));
-            } else {
-                AppLogger::debug(QStringLiteral("Wieder als offene Arbeit eingestellt: ") + report.toString(),
-                                 LogArea::sync);
-            }
-        }
+        reportRequeued(*healing, watermark);
     }
     auto pulling = rebuild(watermark, RebuildCause::afterHeal, healing->epoch);
     const bool pulled = co_await pulling;
@@ -850,6 +795,127 @@ QCoro::Task<bool> SyncOrchestrator::heal(QString watermark)
         m_healing.reset();
     }
     co_return pulled;
+}
+
+// Sends the replay batches from the healing's position on; none when every batch went, otherwise how
+// the heal ends before its full pull. `healing` is replaced when the server was restored once more.
+QCoro::Task<std::optional<bool>> SyncOrchestrator::replay(std::shared_ptr<Healing>& healing, QString watermark)
+{
+    if (healing->position == ReplayPosition{}) {
+        AppLogger::debug(QStringLiteral("Der Server wurde zurückgespielt (409). Spiele zurück, was dieses Gerät hält…"),
+                         LogArea::sync);
+    }
+    while (healing->position) {
+        const std::optional<QString> stored = co_await m_parts.watermarks->lastServerSync();
+        if (m_disposed) {
+            co_return false;
+        }
+        if (stored != watermark) {
+            m_healing.reset();
+            co_return true;
+        }
+        auto preparing = m_parts.payloadFactory->prepareReplay(m_budget, *healing->position, watermark);
+        const ReplayBatch batch = co_await preparing;
+        if (m_disposed) {
+            co_return false;
+        }
+        QList<RecordRef> requeue = batch.requeue;
+        if (!batch.envelope["mutations"].empty() || !healing->sentOnce) {
+            auto sending = sendReplay(healing, watermark, batch, requeue);
+            const ReplayTurn turn = co_await sending;
+            if (turn == ReplayTurn::again) {
+                continue;
+            }
+            if (turn == ReplayTurn::healed) {
+                m_healing.reset();
+                co_return true;
+            }
+            if (turn == ReplayTurn::stopped) {
+                co_return false;
+            }
+        }
+        if (!requeue.isEmpty()) {
+            auto requeueing = m_parts.outbox->enqueueAsWrites(nullptr, requeue);
+            co_await requeueing;
+            if (m_disposed) {
+                co_return false;
+            }
+            healing->requeued += requeue.size();
+        }
+        healing->position = batch.next;
+    }
+    co_return std::nullopt;
+}
+
+// Pushes one replay batch; the records of the mutations the server refused join `requeue`.
+QCoro::Task<SyncOrchestrator::ReplayTurn> SyncOrchestrator::sendReplay(std::shared_ptr<Healing>& healing,
+                                                                       const QString& watermark,
+                                                                       const ReplayBatch& batch,
+                                                                       QList<RecordRef>& requeue)
+{
+    SyncRequest request{batch.envelope};
+    auto pushing = m_parts.gateway->push(std::move(request));
+    const SyncPushOutcome outcome = co_await pushing;
+    if (m_disposed) {
+        co_return ReplayTurn::stopped;
+    }
+    m_unreachableLogged = false;
+    const auto* accepted = std::get_if<SyncAccepted>(&outcome);
+    if (!accepted) {
+        const Exchange result = ended(outcome, watermark);
+        if (std::holds_alternative<RebuildRequired>(result)) {
+            co_return ReplayTurn::healed;
+        }
+        if (std::holds_alternative<RestoreRequired>(result)) {
+            throw StateError(QStringLiteral("Sync: 409 (Rückspielung) auf das Wiederspielen."));
+        }
+        if (std::holds_alternative<ShrinkAndRetry>(result)) {
+            co_return ReplayTurn::again;
+        }
+        co_return ReplayTurn::stopped;
+    }
+    healing->sentOnce = true;
+    m_attempts = 0;
+    const std::optional<QString> epoch = epochOf(accepted->response);
+    if (healing->epoch && epoch != healing->epoch) {
+        AppLogger::debug(QStringLiteral("Der Server wurde während der Heilung noch einmal zurückgespielt. "
+                                        "Spiele von vorn zurück…"),
+                         LogArea::sync);
+        auto restarted = std::make_shared<Healing>();
+        restarted->watermark = watermark;
+        restarted->epoch = epoch;
+        restarted->sentOnce = true;
+        m_healing = restarted;
+        healing = restarted;
+        co_return ReplayTurn::again;
+    }
+    if (!healing->epoch) {
+        healing->epoch = epoch;
+    }
+    for (const auto& [mutationId, reason] : accepted->response.rejections()) {
+        if (const auto record = batch.recordsByMutation.find(mutationId); record != batch.recordsByMutation.end()) {
+            requeue.append(record->second);
+        }
+        healing->reasons.insert(reason);
+    }
+    co_return ReplayTurn::onward;
+}
+
+// Records that went back as open work are reported once per watermark.
+void SyncOrchestrator::reportRequeued(const Healing& healing, const QString& watermark)
+{
+    if (healing.requeued <= 0) {
+        return;
+    }
+    const RestoreReplayRequeued report(healing.reasons, healing.requeued);
+    if (m_requeueReportedFor != watermark) {
+        m_requeueReportedFor = watermark;
+        AppLogger::error(QStringLiteral("Sync: Nach der Rückspielung gehen Datensätze als offene Arbeit zurück, "
+                                        "nicht mit ihren Uhren."),
+                         LogArea::sync, std::make_exception_ptr(report));
+    } else {
+        AppLogger::debug(QStringLiteral("Wieder als offene Arbeit eingestellt: ") + report.toString(), LogArea::sync);
+    }
 }
 
 bool SyncOrchestrator::handleRetry(std::optional<std::chrono::seconds> serverSaid)

@@ -166,6 +166,18 @@ private:
     QCoro::Task<void> run(Wish wish);
     QCoro::Task<RoundEnd> round(Wish wish);
     QCoro::Task<RoundEnd> roundSteps(Wish wish);
+    // The steps of a round. A step that may recover says whether the round goes on, tries again or stops.
+    enum class Turn { go, again, stop };
+    struct RoundRecoveries
+    {
+        int fullPulls = 0;
+        int rebuilds = 0;
+        int heals = 0;
+    };
+    QCoro::Task<std::optional<Instant>> exchangePages();
+    QCoro::Task<Turn> pullIfNoWatermark(RoundRecoveries& recoveries);
+    QCoro::Task<Turn> recover(const Exchange& result, RoundRecoveries& recoveries);
+    QCoro::Task<RoundEnd> finishRound(Instant serverTime);
     QCoro::Task<Exchange> exchange(std::optional<QString> cursor, std::shared_ptr<Rebuild> rebuild);
     // The steps of one exchange, in order.
     struct Trip;
@@ -180,6 +192,13 @@ private:
     Exchange ended(const SyncPushOutcome& outcome, const std::optional<QString>& watermark);
     QCoro::Task<bool> rebuild(std::optional<QString> watermark, RebuildCause cause, std::optional<QString> pin);
     QCoro::Task<bool> heal(QString watermark);
+    // The steps of a heal. One replay batch goes on, is sent again, ends the heal (the watermark moved
+    // or a rebuild takes over) or stops the round.
+    enum class ReplayTurn { onward, again, healed, stopped };
+    QCoro::Task<std::optional<bool>> replay(std::shared_ptr<Healing>& healing, QString watermark);
+    QCoro::Task<ReplayTurn> sendReplay(std::shared_ptr<Healing>& healing, const QString& watermark,
+                                       const ReplayBatch& batch, QList<RecordRef>& requeue);
+    void reportRequeued(const Healing& healing, const QString& watermark);
     void reportEpochUnknown(const FullPullEpoch& epoch);
     bool handleRetry(std::optional<std::chrono::seconds> serverSaid = std::nullopt);
     void openGate();
