@@ -355,38 +355,8 @@ QCoro::Task<void> SyncDataProcessor::apply(SyncImportScope& scope, std::shared_p
     if (!p.response.is_object()) {
         throw FormatException(QStringLiteral("Sync-Antwort: kein JSON-Objekt."));
     }
-
-    // The conflict inbox.
-    const SyncConflictInbox inbox = SyncConflictInbox::of(p.response);
-    if (inbox.malformed > 0) {
-        reportDefect(QStringLiteral("conflicts"), QStringLiteral("conflict_malformed"),
-                     QStringLiteral("Sync-Import: ") + QString::number(inbox.malformed)
-                         + QStringLiteral(" Eintrag/Einträge des Postfachs in falscher Form übersprungen"));
-    }
-    QList<RecordRef> replaced;
-    for (const SyncConflict& conflict : inbox.conflicts) {
-        replaced.append({conflict.recordId, conflict.tableName});
-    }
-    if (!replaced.isEmpty()) {
-        co_await ports.notices->remember(scope, SyncNoticeKind::replaced, replaced);
-    }
-    if (inbox.highestSeq) {
-        co_await ports.conflictAck->acknowledge(scope, *inbox.highestSeq);
-    }
-
-    // The ids the page delivers, before merging.
-    for (const SyncTable& table : syncContract()) {
-        const SyncRecordJson* section = sectionOf(p.response, table.name.toStdString());
-        if (!section) {
-            continue;
-        }
-        QSet<QString>& ids = p.incomingIds[table.name];
-        for (const SyncRecordJson& entry : *section) {
-            if (const auto id = entryIdOf(table, entry)) {
-                ids.insert(*id);
-            }
-        }
-    }
+    co_await takeInbox(scope, p);
+    noteIncomingIds(p);
 
     // Open local work, read once.
     p.entries = co_await ports.outbox->allEntries(&scope);
@@ -398,40 +368,7 @@ QCoro::Task<void> SyncDataProcessor::apply(SyncImportScope& scope, std::shared_p
                      QStringLiteral("Sync-Import: ") + QString::number(count)
                          + QStringLiteral(" Zeile(n) ohne ID übersprungen"));
     }
-
-    // The merged rows move out of the page: nothing reads a table's section after this.
-    RowsByTable rows;
-    for (const SyncTable& table : syncContract()) {
-        const auto section = p.response.find(table.name.toStdString());
-        if (section == p.response.end() || section->empty()) {
-            continue;
-        }
-        rows[table.name] =
-            QList<SyncRecordJson>(std::make_move_iterator(section->begin()), std::make_move_iterator(section->end()));
-        section->clear();
-    }
-    UpsertResult stored;
-    if (!rows.empty()) {
-        stored = co_await ports.store->upsertRows(scope, rows);
-    }
-    const QList<ImportDebt> classified =
-        co_await classifyRejected(*ports.store, &scope, stored.rejected, rows, kSyncTableByName());
-    for (const ImportDebt& debt : classified) {
-        p.clocks.erase(debt.record);
-    }
-
-    QList<ImportDebt> debts;
-    for (const RecordRef& record : std::as_const(p.undecryptable)) {
-        debts.append({record, NotRepresentable{Unrepresentable::unreadable}});
-    }
-    for (const RecordRef& record : std::as_const(p.malformed)) {
-        debts.append({record, NotRepresentable{Unrepresentable::malformed}});
-    }
-    debts.append(classified);
-    for (const ImportDebt& debt : debts) {
-        p.debtRecords.insert(debt.record);
-    }
-    co_await recordDebts(*ports.debts, scope, debts, ports.buildId, p.tally);
+    const UpsertResult stored = co_await storeMerged(scope, p);
 
     IdSets written;
     for (const auto& [table, ids] : stored.written) {
@@ -449,6 +386,85 @@ QCoro::Task<void> SyncDataProcessor::apply(SyncImportScope& scope, std::shared_p
     if (!p.tally.empty()) {
         co_await ports.debts->count(scope, p.tally);
     }
+}
+
+// The conflict inbox: its records remembered as replaced, its highest sequence acknowledged.
+QCoro::Task<void> SyncDataProcessor::takeInbox(SyncImportScope& scope, const Page& page)
+{
+    const Ports ports = m_ports;
+    const SyncConflictInbox inbox = SyncConflictInbox::of(page.response);
+    if (inbox.malformed > 0) {
+        reportDefect(QStringLiteral("conflicts"), QStringLiteral("conflict_malformed"),
+                     QStringLiteral("Sync-Import: ") + QString::number(inbox.malformed)
+                         + QStringLiteral(" Eintrag/Einträge des Postfachs in falscher Form übersprungen"));
+    }
+    QList<RecordRef> replaced;
+    for (const SyncConflict& conflict : inbox.conflicts) {
+        replaced.append({conflict.recordId, conflict.tableName});
+    }
+    if (!replaced.isEmpty()) {
+        co_await ports.notices->remember(scope, SyncNoticeKind::replaced, replaced);
+    }
+    if (inbox.highestSeq) {
+        co_await ports.conflictAck->acknowledge(scope, *inbox.highestSeq);
+    }
+}
+
+// The ids the page delivers, before merging.
+void SyncDataProcessor::noteIncomingIds(Page& page)
+{
+    for (const SyncTable& table : syncContract()) {
+        const SyncRecordJson* section = sectionOf(page.response, table.name.toStdString());
+        if (!section) {
+            continue;
+        }
+        QSet<QString>& ids = page.incomingIds[table.name];
+        for (const SyncRecordJson& entry : *section) {
+            if (const auto id = entryIdOf(table, entry)) {
+                ids.insert(*id);
+            }
+        }
+    }
+}
+
+// The merged rows move out of the page (nothing reads a table's section after this) and are stored;
+// rows the store refused, and records that could not be read, become debts.
+QCoro::Task<UpsertResult> SyncDataProcessor::storeMerged(SyncImportScope& scope, Page& page)
+{
+    const Ports ports = m_ports;
+    RowsByTable rows;
+    for (const SyncTable& table : syncContract()) {
+        const auto section = page.response.find(table.name.toStdString());
+        if (section == page.response.end() || section->empty()) {
+            continue;
+        }
+        rows[table.name] =
+            QList<SyncRecordJson>(std::make_move_iterator(section->begin()), std::make_move_iterator(section->end()));
+        section->clear();
+    }
+    UpsertResult stored;
+    if (!rows.empty()) {
+        stored = co_await ports.store->upsertRows(scope, rows);
+    }
+    const QList<ImportDebt> classified =
+        co_await classifyRejected(*ports.store, &scope, stored.rejected, rows, kSyncTableByName());
+    for (const ImportDebt& debt : classified) {
+        page.clocks.erase(debt.record);
+    }
+
+    QList<ImportDebt> debts;
+    for (const RecordRef& record : std::as_const(page.undecryptable)) {
+        debts.append({record, NotRepresentable{Unrepresentable::unreadable}});
+    }
+    for (const RecordRef& record : std::as_const(page.malformed)) {
+        debts.append({record, NotRepresentable{Unrepresentable::malformed}});
+    }
+    debts.append(classified);
+    for (const ImportDebt& debt : debts) {
+        page.debtRecords.insert(debt.record);
+    }
+    co_await recordDebts(*ports.debts, scope, debts, ports.buildId, page.tally);
+    co_return stored;
 }
 
 QCoro::Task<void> SyncDataProcessor::mergeWithLocal(SyncImportScope& scope, Page& page)

@@ -77,6 +77,9 @@ private:
     using IdSets = std::map<QString, QSet<QString>>;
 
     QCoro::Task<void> apply(SyncImportScope& scope, std::shared_ptr<Page> page);
+    QCoro::Task<void> takeInbox(SyncImportScope& scope, const Page& page);
+    static void noteIncomingIds(Page& page);
+    QCoro::Task<UpsertResult> storeMerged(SyncImportScope& scope, Page& page);
     QCoro::Task<void> mergeWithLocal(SyncImportScope& scope, Page& page);
     QCoro::Task<void> applyDeletions(SyncImportScope& scope, Page& page);
     QCoro::Task<void> settleAcknowledged(SyncImportScope& scope, Page& page);

@@ -45,8 +45,10 @@ QString hlcOf(const Tick& tick, const QString& clientId)
     return formatHlc(Instant::fromEpochMicros(tick.wallUs), tick.counter, clientId);
 }
 
+}  // namespace
+
 // One record's entries, in outbox order.
-struct Group
+struct SyncPayloadFactory::Group
 {
     QString key;
     QString table;
@@ -63,7 +65,7 @@ struct Group
 };
 
 // A kept mutation with its place in the body order.
-struct Placed
+struct SyncPayloadFactory::Placed
 {
     int phase = 0;
     int rank = 0;
@@ -71,8 +73,6 @@ struct Placed
     const Group* group = nullptr;
     SyncRecordJson mutation;
 };
-
-}  // namespace
 
 SyncPayloadFactory::SyncPayloadFactory(Parts parts)
     : m_parts(std::move(parts))
@@ -110,7 +110,34 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
             result.refetch.append(RecordRef{id, table});
         }
     }
+    auto asking = mayPush(pullOnly, due);
+    if (!co_await asking) {
+        result.envelope = envelope(watermark, cursor, SyncRecordJson::array(), acknowledged, debtCounts, refetchMap);
+        result.morePending = !due.isEmpty();
+        co_return result;
+    }
 
+    const std::map<QString, FieldClockMap> mirrors = co_await mirrorPerRow(due);
+    result.morePending = due.size() == kDueLimit;
+    const QList<Group> groups = groupsOf(due);
+    auto wiring = wireGroups(groups, mirrors, due, now);
+    QList<Placed> placed = co_await wiring;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.phase, a.rank, a.position) < std::tie(b.phase, b.rank, b.position);
+    });
+    SyncRecordJson mutations = SyncRecordJson::array();
+    const std::map<QString, QList<QString>> tooLarge = fitIntoBudget(placed, budget, mutations, result);
+    if (!tooLarge.empty()) {
+        auto rejecting = rejectTooLarge(tooLarge, budget, now);
+        co_await rejecting;
+    }
+    result.envelope = envelope(watermark, cursor, std::move(mutations), acknowledged, debtCounts, refetchMap);
+    co_return result;
+}
+
+// Nothing is pushed in a pull-only request, nor while the clock has not learned the server's time.
+QCoro::Task<bool> SyncPayloadFactory::mayPush(bool pullOnly, const QList<OutboxEntry>& due)
+{
     bool aligned = true;
     if (!pullOnly && !due.isEmpty()) {
         try {
@@ -119,15 +146,12 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
             aligned = false;
         }
     }
-    if (pullOnly || !aligned) {
-        result.envelope = envelope(watermark, cursor, SyncRecordJson::array(), acknowledged, debtCounts, refetchMap);
-        result.morePending = !due.isEmpty();
-        co_return result;
-    }
+    co_return !pullOnly && aligned;
+}
 
-    const std::map<QString, FieldClockMap> mirrors = co_await mirrorPerRow(due);
-    result.morePending = due.size() == kDueLimit;
-
+// The entries grouped by record, in the order each record first appears.
+QList<SyncPayloadFactory::Group> SyncPayloadFactory::groupsOf(const QList<OutboxEntry>& due)
+{
     QList<Group> groups;
     QHash<QString, qsizetype> groupIndex;
     for (const OutboxEntry& entry : due) {
@@ -139,7 +163,15 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
         }
         groups[*found].entries.append(entry);
     }
+    return groups;
+}
 
+// Each group's mutation with its place in the body; the groups whose row could not be read are
+// filed under "row_unreadable".
+QCoro::Task<QList<SyncPayloadFactory::Placed>>
+SyncPayloadFactory::wireGroups(const QList<Group>& groups, const std::map<QString, FieldClockMap>& mirrors,
+                               const QList<OutboxEntry>& due, Instant now)
+{
     RowsRead rows = co_await readRows(due);
     QList<Placed> placed;
     std::map<QString, QList<QString>> unreadable;
@@ -157,51 +189,68 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
             unreadableGroups.append({&group, failed->error});
             continue;
         }
-        Placed entry;
-        entry.mutation = std::get<OnWire>(wire).mutation;
-        entry.group = &group;
-        entry.position = int(position);
-        const bool isDelete = entry.mutation["operation_type"] == "DELETE";
-        if (isDelete) {
-            entry.phase = m_referenced.contains(group.table) ? 2 : 0;
-        } else {
-            entry.phase = 1;
-            const auto at = std::find_if(m_dependencyOrder.cbegin(), m_dependencyOrder.cend(),
-                                         [&](const SyncTable& table) { return table.name == group.table; });
-            entry.rank = int(at - m_dependencyOrder.cbegin());
-        }
-        placed.append(std::move(entry));
+        placed.append(place(group, std::get<OnWire>(wire).mutation, int(position)));
     }
-
     if (!unreadable.empty()) {
-        const QList<QuarantinedMutation> quarantined = co_await rejectLocally(unreadable, kRowUnreadable, now);
-        if (!quarantined.isEmpty()) {
-            const QString message = QStringLiteral("Push: ") + QString::number(quarantined.size())
-                                    + QStringLiteral(" Mutation(en) liessen ihre Zeile dreimal nicht lesen und liegen "
-                                                     "jetzt in der Quarantäne.");
-            const std::pair<const Group*, std::exception_ptr>* last = nullptr;
-            for (const auto& candidate : unreadableGroups) {
-                const bool matched = std::any_of(quarantined.cbegin(), quarantined.cend(), [&](const auto& row) {
-                    return row.table == candidate.first->table && row.recordId == candidate.first->recordId;
-                });
-                if (matched) {
-                    last = &candidate;
-                }
-            }
-            if (last) {
-                AppLogger::error(message, LogArea::sync, last->second, std::nullopt,
-                                 Diagnostic::syncPush(last->first->table));
-            } else {
-                AppLogger::condition(toCondition(SyncCondition::unreadableRowsQuarantined), message, LogArea::sync);
-            }
+        auto rejecting = rejectUnreadable(unreadable, unreadableGroups, now);
+        co_await rejecting;
+    }
+    co_return placed;
+}
+
+// Deletions of referenced rows go last, other deletions first, and the writes between them parents
+// first.
+SyncPayloadFactory::Placed SyncPayloadFactory::place(const Group& group, SyncRecordJson mutation, int position) const
+{
+    Placed entry;
+    entry.mutation = std::move(mutation);
+    entry.group = &group;
+    entry.position = position;
+    const bool isDelete = entry.mutation["operation_type"] == "DELETE";
+    if (isDelete) {
+        entry.phase = m_referenced.contains(group.table) ? 2 : 0;
+    } else {
+        entry.phase = 1;
+        const auto at = std::find_if(m_dependencyOrder.cbegin(), m_dependencyOrder.cend(),
+                                     [&](const SyncTable& table) { return table.name == group.table; });
+        entry.rank = int(at - m_dependencyOrder.cbegin());
+    }
+    return entry;
+}
+
+QCoro::Task<void> SyncPayloadFactory::rejectUnreadable(std::map<QString, QList<QString>> unreadable,
+                                                       QList<std::pair<const Group*, std::exception_ptr>> groups,
+                                                       Instant now)
+{
+    const QList<QuarantinedMutation> quarantined = co_await rejectLocally(unreadable, kRowUnreadable, now);
+    if (quarantined.isEmpty()) {
+        co_return;
+    }
+    const QString message = QStringLiteral("Push: ") + QString::number(quarantined.size())
+                            + QStringLiteral(" Mutation(en) liessen ihre Zeile dreimal nicht lesen und liegen "
+                                             "jetzt in der Quarantäne.");
+    const std::pair<const Group*, std::exception_ptr>* last = nullptr;
+    for (const auto& candidate : groups) {
+        const bool matched = std::any_of(quarantined.cbegin(), quarantined.cend(), [&](const auto& row) {
+            return row.table == candidate.first->table && row.recordId == candidate.first->recordId;
+        });
+        if (matched) {
+            last = &candidate;
         }
     }
+    if (last) {
+        AppLogger::error(message, LogArea::sync, last->second, std::nullopt, Diagnostic::syncPush(last->first->table));
+    } else {
+        AppLogger::condition(toCondition(SyncCondition::unreadableRowsQuarantined), message, LogArea::sync);
+    }
+}
 
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return std::tie(a.phase, a.rank, a.position) < std::tie(b.phase, b.rank, b.position);
-    });
-
-    SyncRecordJson mutations = SyncRecordJson::array();
+// Takes the placed mutations in order while they fit into the budget; a mutation larger than the
+// whole budget is left out, and its outbox rows returned by mutation id.
+std::map<QString, QList<QString>> SyncPayloadFactory::fitIntoBudget(const QList<Placed>& placed, int64_t budget,
+                                                                    SyncRecordJson& mutations,
+                                                                    SyncPayloadResult& result)
+{
     std::map<QString, QList<QString>> tooLarge;
     int64_t used = 0;
     for (const Placed& entry : placed) {
@@ -221,18 +270,19 @@ QCoro::Task<SyncPayloadResult> SyncPayloadFactory::preparePayload(QSet<RecordRef
         result.outboxIds.append(ids);
         result.outboxIdsByMutation[mutationId] = ids;
     }
+    return tooLarge;
+}
 
-    if (!tooLarge.empty()) {
-        AppLogger::condition(toCondition(SyncCondition::mutationExceedsBudget),
-                             QStringLiteral("Push: ") + QString::number(tooLarge.size())
-                                 + QStringLiteral(" Mutation(en) passen allein nicht ins Budget (")
-                                 + QString::number(budget) + QStringLiteral(" Bytes) und gehen in die Leiter."),
-                             LogArea::sync);
-        co_await rejectLocally(tooLarge, kPayloadTooLarge, now);
-    }
-
-    result.envelope = envelope(watermark, cursor, std::move(mutations), acknowledged, debtCounts, refetchMap);
-    co_return result;
+QCoro::Task<void> SyncPayloadFactory::rejectTooLarge(std::map<QString, QList<QString>> tooLarge, int64_t budget,
+                                                     Instant now)
+{
+    AppLogger::condition(toCondition(SyncCondition::mutationExceedsBudget),
+                         QStringLiteral("Push: ") + QString::number(tooLarge.size())
+                             + QStringLiteral(" Mutation(en) passen allein nicht ins Budget (")
+                             + QString::number(budget) + QStringLiteral(" Bytes) und gehen in die Leiter."),
+                         LogArea::sync);
+    auto rejecting = rejectLocally(std::move(tooLarge), kPayloadTooLarge, now);
+    co_await rejecting;
 }
 
 QCoro::Task<bool> SyncPayloadFactory::hasDueDebts(QSet<RecordRef> asked)

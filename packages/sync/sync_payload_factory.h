@@ -135,6 +135,20 @@ private:
     QCoro::Task<QList<QuarantinedMutation>> rejectLocally(std::map<QString, QList<QString>> outboxIds, QString reason,
                                                           Instant now);
 
+    // The steps of preparePayload.
+    struct Group;
+    struct Placed;
+    QCoro::Task<bool> mayPush(bool pullOnly, const QList<OutboxEntry>& due);
+    static QList<Group> groupsOf(const QList<OutboxEntry>& due);
+    QCoro::Task<QList<Placed>> wireGroups(const QList<Group>& groups, const std::map<QString, FieldClockMap>& mirrors,
+                                          const QList<OutboxEntry>& due, Instant now);
+    Placed place(const Group& group, SyncRecordJson mutation, int position) const;
+    QCoro::Task<void> rejectUnreadable(std::map<QString, QList<QString>> unreadable,
+                                       QList<std::pair<const Group*, std::exception_ptr>> groups, Instant now);
+    static std::map<QString, QList<QString>> fitIntoBudget(const QList<Placed>& placed, int64_t budget,
+                                                           SyncRecordJson& mutations, SyncPayloadResult& result);
+    QCoro::Task<void> rejectTooLarge(std::map<QString, QList<QString>> tooLarge, int64_t budget, Instant now);
+
     Parts m_parts;
     // The synchronised tables parents first.
     QList<SyncTable> m_dependencyOrder;

@@ -3,6 +3,8 @@
 #include "packages/sync/retry_ladder.h"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 namespace sorvantik {
 
@@ -141,25 +143,18 @@ const Connected* ownConnected(const SyncConnectionState& state, int mark)
     return connected && connected->mark == mark ? connected : nullptr;
 }
 
-}  // namespace
-
-SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEvent& event, Instant now, double random)
+// Requests of the app and the retry timer: end, disconnect, connect (or probe a live channel), retry.
+std::optional<SyncStepResult> onRequest(const SyncConnectionState& state, const SyncConnectionEvent& event)
 {
-    if (std::holds_alternative<Terminated>(state)) {
-        if (const auto* ready = std::get_if<ChannelReady>(&event)) {
-            return {{CloseChannel{ready->mark}}, state};
-        }
-        return ignore(state);
-    }
     if (std::holds_alternative<Disposed>(event)) {
         auto effects = teardown(state);
         effects.emplace_back(CompleteRequest{});
-        return {std::move(effects), Terminated{markOf(state), immediateAtOf(state)}};
+        return SyncStepResult{std::move(effects), Terminated{markOf(state), immediateAtOf(state)}};
     }
     if (std::holds_alternative<DisconnectRequested>(event)) {
         auto effects = teardown(state);
         effects.emplace_back(CompleteRequest{});
-        return {std::move(effects), Disconnected{markOf(state), immediateAtOf(state)}};
+        return SyncStepResult{std::move(effects), Disconnected{markOf(state), immediateAtOf(state)}};
     }
     if (const auto* request = std::get_if<ConnectRequested>(&event)) {
         if (std::holds_alternative<Rejected>(state) || std::holds_alternative<Disconnected>(state)) {
@@ -170,7 +165,7 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         }
         if (const auto* connected = std::get_if<Connected>(&state)) {
             // A connect request on a live channel only probes it.
-            return {{SendPing{connected->mark}, CompleteRequest{}}, state};
+            return SyncStepResult{{SendPing{connected->mark}, CompleteRequest{}}, state};
         }
         return ignore(state);
     }
@@ -180,6 +175,13 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         }
         return ignore(state);
     }
+    return std::nullopt;
+}
+
+// The answers that lead up to the channel: the token, then the ticket.
+std::optional<SyncStepResult> onCredentials(const SyncConnectionState& state, const SyncConnectionEvent& event,
+                                            Instant now, double random)
+{
     if (const auto* e = std::get_if<TokenArrived>(&event)) {
         return ownConnecting(state, e->mark) ? SyncStepResult{{FetchTicket{e->mark}}, state} : ignore(state);
     }
@@ -187,7 +189,7 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         if (!ownConnecting(state, e->mark)) {
             return ignore(state);
         }
-        return {{CompleteRequest{}}, Disconnected{markOf(state), immediateAtOf(state)}};
+        return SyncStepResult{{CompleteRequest{}}, Disconnected{markOf(state), immediateAtOf(state)}};
     }
     if (const auto* e = std::get_if<TokenFetchFailed>(&event)) {
         return ownConnecting(state, e->mark) ? backOff(state, now, random, {}) : ignore(state);
@@ -200,7 +202,7 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         if (!connecting) {
             return ignore(state);
         }
-        return {
+        return SyncStepResult{
             {RecordDiagnostics{{SyncDiagnosticEvent::sessionRejected, connecting->attempt, std::nullopt, std::nullopt}},
              CompleteRequest{}},
             Rejected{markOf(state), immediateAtOf(state)}};
@@ -213,10 +215,17 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         how.serverSaid = e->serverWait;
         return backOff(state, now, random, std::move(how));
     }
+    return std::nullopt;
+}
+
+// The channel's opening: ready, or its handshake timed out or failed.
+std::optional<SyncStepResult> onOpening(const SyncConnectionState& state, const SyncConnectionEvent& event, Instant now,
+                                        double random)
+{
     if (const auto* e = std::get_if<ChannelReady>(&event)) {
         const Connecting* connecting = ownConnecting(state, e->mark);
         if (!connecting) {
-            return {{CloseChannel{e->mark}}, state};
+            return SyncStepResult{{CloseChannel{e->mark}}, state};
         }
         Connected next;
         next.mark = connecting->mark;
@@ -232,7 +241,7 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         effects.emplace_back(ListenToChannel{e->mark});
         effects.emplace_back(StartHeartbeat{e->mark});
         effects.emplace_back(CompleteRequest{});
-        return {std::move(effects), next};
+        return SyncStepResult{std::move(effects), next};
     }
     if (const auto* e = std::get_if<HandshakeTimedOut>(&event)) {
         if (!ownConnecting(state, e->mark)) {
@@ -250,6 +259,13 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         how.before = {CloseChannel{e->mark}};
         return backOff(state, now, random, std::move(how));
     }
+    return std::nullopt;
+}
+
+// The live channel: frames, heartbeats, failures and its close.
+std::optional<SyncStepResult> onChannel(const SyncConnectionState& state, const SyncConnectionEvent& event, Instant now,
+                                        double random)
+{
     if (const auto* e = std::get_if<FrameReceived>(&event)) {
         const Connected* connected = ownConnected(state, e->mark);
         if (!connected) {
@@ -258,21 +274,22 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
         // Any frame is a sign of life.
         const Connected next = connected->copyWith(std::nullopt, true);
         if (std::holds_alternative<SignalFrame>(e->frame)) {
-            return {{EmitSyncEvent{}}, next};
+            return SyncStepResult{{EmitSyncEvent{}}, next};
         }
         if (const auto* unreadable = std::get_if<UnreadableFrame>(&e->frame)) {
-            return {{RecordDiagnostics{{SyncDiagnosticEvent::frameUnreadable, 0, std::nullopt, unreadable->reason}}},
-                    next};
+            return SyncStepResult{
+                {RecordDiagnostics{{SyncDiagnosticEvent::frameUnreadable, 0, std::nullopt, unreadable->reason}}}, next};
         }
-        return {{}, next};
+        return SyncStepResult{{}, next};
     }
     if (const auto* e = std::get_if<HeartbeatDue>(&event)) {
         const Connected* connected = ownConnected(state, e->mark);
         if (!connected) {
-            return {{StopHeartbeat{}}, state};
+            return SyncStepResult{{StopHeartbeat{}}, state};
         }
         if (!connected->awaitingReplySince || now.since(*connected->awaitingReplySince) < kReplyDeadline) {
-            return {{SendPing{e->mark}}, connected->copyWith(connected->awaitingReplySince.value_or(now))};
+            return SyncStepResult{{SendPing{e->mark}},
+                                  connected->copyWith(connected->awaitingReplySince.value_or(now))};
         }
         BackOff how;
         how.before = {StopHeartbeat{}, CloseChannel{e->mark}};
@@ -310,6 +327,31 @@ SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEv
             how.immediateAt = now;
         }
         return backOff(state, now, random, std::move(how));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SyncStepResult syncStep(const SyncConnectionState& state, const SyncConnectionEvent& event, Instant now, double random)
+{
+    if (std::holds_alternative<Terminated>(state)) {
+        if (const auto* ready = std::get_if<ChannelReady>(&event)) {
+            return {{CloseChannel{ready->mark}}, state};
+        }
+        return ignore(state);
+    }
+    if (auto result = onRequest(state, event)) {
+        return std::move(*result);
+    }
+    if (auto result = onCredentials(state, event, now, random)) {
+        return std::move(*result);
+    }
+    if (auto result = onOpening(state, event, now, random)) {
+        return std::move(*result);
+    }
+    if (auto result = onChannel(state, event, now, random)) {
+        return std::move(*result);
     }
     return ignore(state);
 }
