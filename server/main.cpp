@@ -97,9 +97,58 @@ quint16 portNumber(const QCommandLineParser& parser, const QCommandLineOption& o
     return value;
 }
 
-Command parse(const QCoreApplication& app)
+// The command line's options.
+struct CommandLineOptions
 {
-    QCommandLineParser parser;
+    const QCommandLineOption listen{QStringLiteral("listen"), QStringLiteral("Adresse (Standard 127.0.0.1)"),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1")};
+    const QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Port (0: frei gewählt)"),
+                                  QStringLiteral("port"), QStringLiteral("0")};
+    const QCommandLineOption admin{QStringLiteral("admin"), QStringLiteral("Admin-Listener für Tests einschalten")};
+    const QCommandLineOption adminPort{QStringLiteral("admin-port"), QStringLiteral("Port des Admin-Listeners"),
+                                       QStringLiteral("port"), QStringLiteral("0")};
+    const QCommandLineOption dataDir{QStringLiteral("data-dir"), QStringLiteral("Datenordner"), QStringLiteral("dir"),
+                                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                         + QStringLiteral("/sorvantik-server")};
+    const QCommandLineOption database{
+        QStringLiteral("database"),
+        QStringLiteral("Datenbank: sqlite:<Datei> (Standard: server.sqlite im Datenordner) oder "
+                       "postgresql://Benutzer@Rechner:Port/Datenbank (Passwort aus PGPASSWORD oder ~/.pgpass; "
+                       "auch SORVANTIK_SERVER_DB)"),
+        QStringLiteral("address")};
+    const QCommandLineOption terms{QStringLiteral("terms-version"), QStringLiteral("Stand der Nutzungsbedingungen"),
+                                   QStringLiteral("date")};
+    const QCommandLineOption privacy{QStringLiteral("privacy-version"),
+                                     QStringLiteral("Stand der Datenschutzerklärung"), QStringLiteral("date")};
+    const QCommandLineOption impressum{QStringLiteral("impressum-version"), QStringLiteral("Stand des Impressums"),
+                                       QStringLiteral("date")};
+    const QCommandLineOption onboarded{QStringLiteral("onboarded"),
+                                       QStringLiteral("add-account: Konto gilt als eingerichtet")};
+    const QCommandLineOption behindProxy{
+        QStringLiteral("behind-tls-proxy"),
+        QStringLiteral(
+            "Der Server steht hinter einem TLS-Proxy (nötig für --listen außerhalb von 127.0.0.0/8 und ::1)")};
+    const QCommandLineOption requestTimeout{QStringLiteral("request-timeout-ms"),
+                                            QStringLiteral("Zeit, bis eine Anfrage vollständig sein muss"),
+                                            QStringLiteral("ms"), QStringLiteral("30000")};
+    const QCommandLineOption idleTimeout{QStringLiteral("idle-timeout-ms"),
+                                         QStringLiteral("Zeit, nach der eine Verbindung ohne Anfrage schließt"),
+                                         QStringLiteral("ms"), QStringLiteral("60000")};
+    const QCommandLineOption maxConnections{
+        QStringLiteral("max-connections"),
+        QStringLiteral("Gleichzeitige Verbindungen je Listener, WebSockets eingeschlossen (höchstens so viele, wie das "
+                       "Limit offener Dateien zulässt)"),
+        QStringLiteral("count"), QStringLiteral("1024")};
+    const QCommandLineOption sweepInterval{QStringLiteral("sweep-interval-ms"),
+                                           QStringLiteral("Abstand, in dem Abgelaufenes gelöscht wird"),
+                                           QStringLiteral("ms"), QStringLiteral("600000")};
+    const QCommandLineOption ensureLocal{
+        QStringLiteral("ensure-local-account"),
+        QStringLiteral("Ohne Konten: ein lokales Konto anlegen (Passwort in local-account.txt im Datenordner)")};
+};
+
+void describe(QCommandLineParser& parser, const CommandLineOptions& o)
+{
     parser.setApplicationDescription(QStringLiteral("Sorvantik-Kontoserver"));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("add-account"),
@@ -109,87 +158,57 @@ Command parse(const QCoreApplication& app)
         QStringLiteral("import-holidays <Ordner|Datei>: ersetzt die Feriendaten des Servers (der Ordner eines "
                        "OpenHolidays-Datenbestands mit de/, at/, ch/ oder JSON mit \"attribution\"); eine "
                        "fehlerhafte Zeile verwirft alles"));
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Adresse (Standard 127.0.0.1)"),
-                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: frei gewählt)"),
-                                  QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("Admin-Listener für Tests einschalten"));
-    const QCommandLineOption adminPort(QStringLiteral("admin-port"), QStringLiteral("Port des Admin-Listeners"),
-                                       QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Datenordner"), QStringLiteral("dir"),
-                                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                         + QStringLiteral("/sorvantik-server"));
-    const QCommandLineOption database(
-        QStringLiteral("database"),
-        QStringLiteral("Datenbank: sqlite:<Datei> (Standard: server.sqlite im Datenordner) oder "
-                       "postgresql://Benutzer@Rechner:Port/Datenbank (Passwort aus PGPASSWORD oder ~/.pgpass; "
-                       "auch SORVANTIK_SERVER_DB)"),
-        QStringLiteral("address"));
-    const QCommandLineOption terms(QStringLiteral("terms-version"), QStringLiteral("Stand der Nutzungsbedingungen"),
-                                   QStringLiteral("date"));
-    const QCommandLineOption privacy(QStringLiteral("privacy-version"),
-                                     QStringLiteral("Stand der Datenschutzerklärung"), QStringLiteral("date"));
-    const QCommandLineOption impressum(QStringLiteral("impressum-version"), QStringLiteral("Stand des Impressums"),
-                                       QStringLiteral("date"));
-    const QCommandLineOption onboarded(QStringLiteral("onboarded"),
-                                       QStringLiteral("add-account: Konto gilt als eingerichtet"));
-    const QCommandLineOption behindProxy(
-        QStringLiteral("behind-tls-proxy"),
-        QStringLiteral(
-            "Der Server steht hinter einem TLS-Proxy (nötig für --listen außerhalb von 127.0.0.0/8 und ::1)"));
-    const QCommandLineOption requestTimeout(QStringLiteral("request-timeout-ms"),
-                                            QStringLiteral("Zeit, bis eine Anfrage vollständig sein muss"),
-                                            QStringLiteral("ms"), QStringLiteral("30000"));
-    const QCommandLineOption idleTimeout(QStringLiteral("idle-timeout-ms"),
-                                         QStringLiteral("Zeit, nach der eine Verbindung ohne Anfrage schließt"),
-                                         QStringLiteral("ms"), QStringLiteral("60000"));
-    const QCommandLineOption maxConnections(
-        QStringLiteral("max-connections"),
-        QStringLiteral("Gleichzeitige Verbindungen je Listener, WebSockets eingeschlossen (höchstens so viele, wie das "
-                       "Limit offener Dateien zulässt)"),
-        QStringLiteral("count"), QStringLiteral("1024"));
-    const QCommandLineOption sweepInterval(QStringLiteral("sweep-interval-ms"),
-                                           QStringLiteral("Abstand, in dem Abgelaufenes gelöscht wird"),
-                                           QStringLiteral("ms"), QStringLiteral("600000"));
-    const QCommandLineOption ensureLocal(
-        QStringLiteral("ensure-local-account"),
-        QStringLiteral("Ohne Konten: ein lokales Konto anlegen (Passwort in local-account.txt im Datenordner)"));
-    parser.addOptions({listen, port, admin, adminPort, dataDir, database, terms, privacy, impressum, onboarded,
-                       ensureLocal, behindProxy, requestTimeout, idleTimeout, maxConnections, sweepInterval});
+    parser.addOptions({o.listen, o.port, o.admin, o.adminPort, o.dataDir, o.database, o.terms, o.privacy, o.impressum,
+                       o.onboarded, o.ensureLocal, o.behindProxy, o.requestTimeout, o.idleTimeout, o.maxConnections,
+                       o.sweepInterval});
+}
+
+ServerOptions serverOptions(const QCommandLineParser& parser, const CommandLineOptions& o)
+{
+    ServerOptions options;
+    options.address = QHostAddress(parser.value(o.listen));
+    if (options.address.isNull()) {
+        refuseStart(QStringLiteral("--listen braucht eine IP-Adresse: ") + parser.value(o.listen));
+    }
+    // Bearer tokens and passwords must not cross a network in the clear.
+    if (!options.address.isLoopback() && !parser.isSet(o.behindProxy)) {
+        refuseStart(QStringLiteral("--listen %1 liegt außerhalb von 127.0.0.0/8 und ::1: der Server spricht nur "
+                                   "unverschlüsseltes HTTP und braucht davor einen TLS-Proxy (dann --behind-tls-proxy)")
+                        .arg(parser.value(o.listen)));
+    }
+    options.limits.trustForwardedFor = parser.isSet(o.behindProxy);
+    options.limits.requestTimeout = std::chrono::milliseconds(positiveNumber(parser, o.requestTimeout));
+    options.limits.idleTimeout = std::chrono::milliseconds(positiveNumber(parser, o.idleTimeout));
+    options.sweepInterval = std::chrono::milliseconds(positiveNumber(parser, o.sweepInterval));
+    options.limits.maxConnections = int(std::min<qint64>(positiveNumber(parser, o.maxConnections), 65'536));
+    options.port = portNumber(parser, o.port);
+    options.admin = parser.isSet(o.admin);
+    options.adminPort = portNumber(parser, o.adminPort);
+    options.dataDir = parser.value(o.dataDir);
+    options.database =
+        parser.isSet(o.database) ? parser.value(o.database) : qEnvironmentVariable("SORVANTIK_SERVER_DB");
+    if (!options.database.isEmpty() && !options.database.startsWith(QLatin1String("sqlite:"))
+        && !options.database.startsWith(QLatin1String("postgresql://"))
+        && !options.database.startsWith(QLatin1String("postgres://"))) {
+        refuseStart(QStringLiteral("--database braucht sqlite:<Datei> oder postgresql://…"));
+    }
+    options.config.legal.terms = parser.value(o.terms);
+    options.config.legal.privacy = parser.value(o.privacy);
+    options.config.legal.impressum = parser.value(o.impressum);
+    return options;
+}
+
+Command parse(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    const CommandLineOptions o;
+    describe(parser, o);
     parser.process(app);
 
     Command command;
-    command.options.address = QHostAddress(parser.value(listen));
-    if (command.options.address.isNull()) {
-        refuseStart(QStringLiteral("--listen braucht eine IP-Adresse: ") + parser.value(listen));
-    }
-    // Bearer tokens and passwords must not cross a network in the clear.
-    if (!command.options.address.isLoopback() && !parser.isSet(behindProxy)) {
-        refuseStart(QStringLiteral("--listen %1 liegt außerhalb von 127.0.0.0/8 und ::1: der Server spricht nur "
-                                   "unverschlüsseltes HTTP und braucht davor einen TLS-Proxy (dann --behind-tls-proxy)")
-                        .arg(parser.value(listen)));
-    }
-    command.options.limits.trustForwardedFor = parser.isSet(behindProxy);
-    command.options.limits.requestTimeout = std::chrono::milliseconds(positiveNumber(parser, requestTimeout));
-    command.options.limits.idleTimeout = std::chrono::milliseconds(positiveNumber(parser, idleTimeout));
-    command.options.sweepInterval = std::chrono::milliseconds(positiveNumber(parser, sweepInterval));
-    command.options.limits.maxConnections = int(std::min<qint64>(positiveNumber(parser, maxConnections), 65'536));
-    command.options.port = portNumber(parser, port);
-    command.options.admin = parser.isSet(admin);
-    command.options.adminPort = portNumber(parser, adminPort);
-    command.options.dataDir = parser.value(dataDir);
-    command.options.database =
-        parser.isSet(database) ? parser.value(database) : qEnvironmentVariable("SORVANTIK_SERVER_DB");
-    if (!command.options.database.isEmpty() && !command.options.database.startsWith(QLatin1String("sqlite:"))
-        && !command.options.database.startsWith(QLatin1String("postgresql://"))
-        && !command.options.database.startsWith(QLatin1String("postgres://"))) {
-        refuseStart(QStringLiteral("--database braucht sqlite:<Datei> oder postgresql://…"));
-    }
-    command.options.config.legal.terms = parser.value(terms);
-    command.options.config.legal.privacy = parser.value(privacy);
-    command.options.config.legal.impressum = parser.value(impressum);
-    command.onboarded = parser.isSet(onboarded);
-    command.ensureLocalAccount = parser.isSet(ensureLocal);
+    command.options = serverOptions(parser, o);
+    command.onboarded = parser.isSet(o.onboarded);
+    command.ensureLocalAccount = parser.isSet(o.ensureLocal);
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {
         if (positional.size() != 2) {

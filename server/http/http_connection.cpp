@@ -105,6 +105,30 @@ std::optional<qint64> lengthOf(const QByteArray& text)
     return value;
 }
 
+// The header fields after the request line; false when one is malformed or repeats a field that may
+// appear once.
+bool readFields(const QList<QByteArray>& lines, HttpRequest& request)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(line.left(colon))) {
+            return false;
+        }
+        const QByteArray name = line.left(colon).toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (request.headers.contains(name)) {
+            if (name == "content-length" || name == "transfer-encoding" || name == "host") {
+                return false;
+            }
+            request.headers[name] += ", " + value;
+        } else {
+            request.headers.insert(name, value);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const ListenerLimits& limits, Serve serve, Admit admit,
@@ -203,8 +227,26 @@ bool HttpConnection::readHead()
     }
     const QByteArray seen = m_socket->peek(std::min<qint64>(available, m_limits.headLimit));
     const qsizetype end = seen.indexOf("\r\n\r\n");
-    // Lines end in CRLF. A bare LF would never end the head: refused at once instead of waiting
-    // for the time-out.
+    if (!headArrived(seen, end)) {
+        return false;
+    }
+    std::optional<HttpRequest> request = parseHead(seen.left(end));
+    if (!request) {
+        return false;
+    }
+    if (request->header("upgrade").toLower() == "websocket") {
+        handOver(*request);
+        return false;
+    }
+    m_socket->skip(end + 4);
+    m_request = std::move(*request);
+    return beginBody();
+}
+
+// Whether the whole head is in. Lines end in CRLF: a bare LF would never end the head, so it is
+// refused at once instead of waiting for the time-out; so is a head that outgrows the limit.
+bool HttpConnection::headArrived(const QByteArray& seen, qsizetype end)
+{
     const QByteArrayView head = end < 0 ? QByteArrayView(seen) : QByteArrayView(seen).first(end + 4);
     for (qsizetype at = head.indexOf('\n'); at >= 0; at = head.indexOf('\n', at + 1)) {
         if (at == 0 || head[at - 1] != '\r') {
@@ -218,32 +260,24 @@ bool HttpConnection::readHead()
         }
         return false;
     }
-    const QList<QByteArray> lines = seen.left(end).split('\n');
+    return true;
+}
+
+// The request line and the header fields; none (and refused) when they are malformed. Also decides
+// whether the connection stays open after the answer.
+std::optional<HttpRequest> HttpConnection::parseHead(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
     const QList<QByteArray> start = lines.first().trimmed().split(' ');
     if (start.size() != 3 || !isToken(start[0]) || !start[1].startsWith('/') || !start[2].startsWith("HTTP/1.")) {
         fail(400, QStringLiteral("bad_request"));
-        return false;
+        return std::nullopt;
     }
     HttpRequest request;
     request.method = QString::fromLatin1(start[0]);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(line.left(colon))) {
-            fail(400, QStringLiteral("bad_request"));
-            return false;
-        }
-        const QByteArray name = line.left(colon).toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (request.headers.contains(name)) {
-            if (name == "content-length" || name == "transfer-encoding" || name == "host") {
-                fail(400, QStringLiteral("bad_request"));
-                return false;
-            }
-            request.headers[name] += ", " + value;
-        } else {
-            request.headers.insert(name, value);
-        }
+    if (!readFields(lines, request)) {
+        fail(400, QStringLiteral("bad_request"));
+        return std::nullopt;
     }
     const QByteArray target = start[1];
     const qsizetype question = target.indexOf('?');
@@ -257,27 +291,31 @@ bool HttpConnection::readHead()
     }
     const QByteArray connection = request.header("connection").toLower();
     m_keepAlive = start[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    return request;
+}
 
-    if (request.header("upgrade").toLower() == "websocket") {
-        if (const auto refusal = m_admit ? m_admit(request) : std::nullopt) {
-            refuse(*refusal);
-            return false;
-        }
-        // The WebSocket server reads the head itself; from here the socket is its own.
-        disconnect(m_socket, nullptr, this, nullptr);
-        m_gone = true;
-        m_phase = Phase::closed;
-        armTimers();
-        m_socket->setReadBufferSize(0);
-        m_socket->setParent(nullptr);
-        m_upgrade(m_socket);
-        Q_EMIT finished();
-        deleteLater();
-        return false;
+// The WebSocket server reads the head itself; from here the socket is its own.
+void HttpConnection::handOver(const HttpRequest& request)
+{
+    if (const auto refusal = m_admit ? m_admit(request) : std::nullopt) {
+        refuse(*refusal);
+        return;
     }
+    disconnect(m_socket, nullptr, this, nullptr);
+    m_gone = true;
+    m_phase = Phase::closed;
+    armTimers();
+    m_socket->setReadBufferSize(0);
+    m_socket->setParent(nullptr);
+    m_upgrade(m_socket);
+    Q_EMIT finished();
+    deleteLater();
+}
 
-    m_socket->skip(end + 4);
-    m_request = std::move(request);
+// How the body comes, chunked or by its announced length; an unknown coding, a length beside the
+// chunks or a body over the limit is refused before any of it is read.
+bool HttpConnection::beginBody()
+{
     const QByteArray encoding = m_request.header("transfer-encoding").toLower();
     const QByteArray lengthText = m_request.header("content-length");
     if (!encoding.isEmpty()) {
@@ -296,7 +334,6 @@ bool HttpConnection::readHead()
         return false;
     }
     if (*length > m_limits.bodyLimit()) {
-        // Refused on the announcement: none of the body is read.
         fail(413, QStringLiteral("body_too_large"));
         return false;
     }

@@ -51,6 +51,10 @@ private:
 
     void readMore();
     bool readHead();
+    bool headArrived(const QByteArray& seen, qsizetype end);
+    std::optional<HttpRequest> parseHead(const QByteArray& head);
+    void handOver(const HttpRequest& request);
+    bool beginBody();
     // Reads what is there of the body still to come; whether it is all in.
     bool takeRemaining();
     bool readBody();

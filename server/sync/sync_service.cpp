@@ -174,15 +174,7 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         throw HttpFailure(426, QStringLiteral("format_unsupported"));
     }
     const QString& account = caller.account.id;
-    Json answer = {{"format_version", kFormatVersion}, {"schema_version", kSchemaVersion}};
-    const auto version = [&](const char* key, const std::optional<QString>& value) {
-        if (value) {
-            answer[key] = value->toStdString();
-        }
-    };
-    version("app_version", config.appVersion);
-    version("min_app_version", config.minAppVersion);
-    version("latest_app_version", config.latestAppVersion);
+    Json answer = answerHead(config);
     bool changed = false;
     // What needs no stored data is checked before the write lock is taken.
     std::vector<std::optional<QString>> shapes;
@@ -197,48 +189,12 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
     m_state.store.transaction([&] {
         position = m_state.sync.lockPosition(account);
         if (!envelope.restoreReplay && envelope.watermark) {
-            watermark = SyncMark::parse(*envelope.watermark);
-            if (!watermark) {
-                throw HttpFailure(409, QStringLiteral("sync_rebuild_required"));
-            }
-            if (watermark->epoch != position.epoch || watermark->seq > position.seq) {
-                throw HttpFailure(409, QStringLiteral("sync_restore_required"));
-            }
-            if (watermark->seq < position.horizon) {
-                throw HttpFailure(409, QStringLiteral("sync_rebuild_required"));
-            }
+            watermark = checkedWatermark(*envelope.watermark, position);
         }
-
-        RecordMerger merger(m_state.sync, account, position);
-        merger.prefetch(envelope.mutations);
-        const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
-                                 watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
-        for (std::size_t i = 0; i < envelope.mutations.size(); ++i) {
-            const WireMutation& mutation = envelope.mutations[i];
-            auto code = m_rejects.take(account, mutation);
-            if (!code) {
-                code = shapes[i];
-            }
-            if (!code) {
-                code = merger.checkReferences(mutation);
-            }
-            if (code) {
-                rejected[std::string(mutation.text(mutation.id))] = code->toStdString();
-            } else if (merger.apply(mutation, writer)) {
-                changed = true;
-            }
+        if (merge(account, envelope, position, watermark, shapes, rejected)) {
+            changed = true;
         }
-        if (envelope.conflictAck > 0) {
-            m_state.sync.acknowledge(account, envelope.clientId, envelope.conflictAck);
-        }
-        if (envelope.debtCounts.is_array()) {
-            for (const Json& count : envelope.debtCounts) {
-                if (tryFromWire<DeviceCounterEvent>(jsonText(count["event"]))) {
-                    m_state.sync.addCount(account, envelope.clientId, jsonText(count["event"]),
-                                          jsonText(count["table"]), count["amount"].get<qint64>());
-                }
-            }
-        }
+        recordCounters(account, envelope);
         answer["server_timestamp"] = isoMicros(m_state.clock.now()).toStdString();
         m_state.sync.savePosition(account, position);
         if (config.sendEpoch) {
@@ -262,6 +218,82 @@ HttpResponse SyncService::exchange(const Caller& caller, const QByteArray& body)
         response = pageAnswer(account, envelope, position, watermark, std::move(answer), std::move(rejected), config);
     }
     return std::move(*response);
+}
+
+// The answer's formats and the app versions the server names.
+Json SyncService::answerHead(const SyncSettings& config)
+{
+    Json answer = {{"format_version", kFormatVersion}, {"schema_version", kSchemaVersion}};
+    const auto version = [&](const char* key, const std::optional<QString>& value) {
+        if (value) {
+            answer[key] = value->toStdString();
+        }
+    };
+    version("app_version", config.appVersion);
+    version("min_app_version", config.minAppVersion);
+    version("latest_app_version", config.latestAppVersion);
+    return answer;
+}
+
+// The request's watermark, if it is of this epoch and inside the history the server still holds.
+SyncMark SyncService::checkedWatermark(const QString& text, const SyncPosition& position)
+{
+    const std::optional<SyncMark> watermark = SyncMark::parse(text);
+    if (!watermark) {
+        throw HttpFailure(409, QStringLiteral("sync_rebuild_required"));
+    }
+    if (watermark->epoch != position.epoch || watermark->seq > position.seq) {
+        throw HttpFailure(409, QStringLiteral("sync_restore_required"));
+    }
+    if (watermark->seq < position.horizon) {
+        throw HttpFailure(409, QStringLiteral("sync_rebuild_required"));
+    }
+    return *watermark;
+}
+
+// Merges the mutations that pass every check, in order; the others go into `rejected` with their
+// reason. Whether any merge changed stored data.
+bool SyncService::merge(const QString& account, const SyncEnvelope& envelope, SyncPosition& position,
+                        const std::optional<SyncMark>& watermark, const std::vector<std::optional<QString>>& shapes,
+                        Json& rejected)
+{
+    bool changed = false;
+    RecordMerger merger(m_state.sync, account, position);
+    merger.prefetch(envelope.mutations);
+    const MergeWriter writer{envelope.clientId, envelope.restoreReplay,
+                             watermark ? std::optional<qint64>(watermark->seq) : std::nullopt};
+    for (std::size_t i = 0; i < envelope.mutations.size(); ++i) {
+        const WireMutation& mutation = envelope.mutations[i];
+        auto code = m_rejects.take(account, mutation);
+        if (!code) {
+            code = shapes[i];
+        }
+        if (!code) {
+            code = merger.checkReferences(mutation);
+        }
+        if (code) {
+            rejected[std::string(mutation.text(mutation.id))] = code->toStdString();
+        } else if (merger.apply(mutation, writer)) {
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The conflict acknowledgement and the device counters the request carries.
+void SyncService::recordCounters(const QString& account, const SyncEnvelope& envelope)
+{
+    if (envelope.conflictAck > 0) {
+        m_state.sync.acknowledge(account, envelope.clientId, envelope.conflictAck);
+    }
+    if (envelope.debtCounts.is_array()) {
+        for (const Json& count : envelope.debtCounts) {
+            if (tryFromWire<DeviceCounterEvent>(jsonText(count["event"]))) {
+                m_state.sync.addCount(account, envelope.clientId, jsonText(count["event"]), jsonText(count["table"]),
+                                      count["amount"].get<qint64>());
+            }
+        }
+    }
 }
 
 HttpResponse SyncService::pageAnswer(const QString& account, const SyncEnvelope& envelope, const SyncPosition& position,

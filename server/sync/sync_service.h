@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <vector>
+
 namespace sorvantik::server {
 
 // The synchronisation of every account: one exchange of POST /sync/ (each in one write
@@ -49,6 +52,13 @@ public:
     SignalHub& hub() { return m_hub; }
 
 private:
+    // The steps of an exchange.
+    static nlohmann::ordered_json answerHead(const SyncSettings& config);
+    static SyncMark checkedWatermark(const QString& text, const SyncPosition& position);
+    bool merge(const QString& account, const SyncEnvelope& envelope, SyncPosition& position,
+               const std::optional<SyncMark>& watermark, const std::vector<std::optional<QString>>& shapes,
+               nlohmann::ordered_json& rejected);
+    void recordCounters(const QString& account, const SyncEnvelope& envelope);
     // The pull page, conflicts and refetched rows that complete an exchange's answer.
     HttpResponse pageAnswer(const QString& account, const SyncEnvelope& envelope, const SyncPosition& position,
                             const std::optional<SyncMark>& watermark, nlohmann::ordered_json answer,
