@@ -118,33 +118,29 @@ void keepPeriod(ExcelBuildConfig& config)
     config.events.removeIf([&](const StudentEventEntity& event) { return year.semesterOf(event.date) != period; });
 }
 
-ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
-{
-    const SchoolClassEntity& schoolClass = config.schoolClass;
-    const GradingConfig grading = schoolClass.grading();
-    const DecimalSeparator separator = config.separator;
+namespace {
 
+// "Last, First" in German order; pupils of one name by id, so the rows keep their order.
+QList<StudentUIModel> sortedStudents(const QList<StudentEntity>& entities)
+{
     QList<StudentUIModel> students;
-    students.reserve(config.students.size());
-    for (const StudentEntity& student : config.students) {
+    students.reserve(entities.size());
+    for (const StudentEntity& student : entities) {
         students.append(StudentUIModel(student));
     }
-    // "Last, First" in German order; pupils of one name by id, so the rows keep their order.
     std::sort(students.begin(), students.end(), [](const StudentUIModel& a, const StudentUIModel& b) {
         const int byName = germanCompare(a.displayName(), b.displayName());
         return byName != 0 ? byName < 0 : a.student().id < b.student().id;
     });
+    return students;
+}
 
-    QHash<QString, QList<GradeEntity>> gradesByStudent;
-    for (const GradeEntity& grade : config.grades) {
-        gradesByStudent[grade.studentId].append(grade);
-    }
-    const auto daysByStudent =
-        StudentDayReadModel::composeByStudent(StudentEventUIModel::listOf(config.events), config.statuses);
-
-    // Every day with a day grade or a day entry of some pupil, ascending.
+// Every day with a day grade or a day entry of some pupil, ascending.
+std::set<CalendarDay> dayColumnsOf(const QList<GradeEntity>& grades,
+                                   const InsertionOrderedMap<QString, StudentDays>& daysByStudent)
+{
     std::set<CalendarDay> dayColumns;
-    for (const GradeEntity& grade : config.grades) {
+    for (const GradeEntity& grade : grades) {
         if (grade.isDaily()) {
             dayColumns.insert(grade.date);
         }
@@ -156,11 +152,11 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
             }
         }
     }
+    return dayColumns;
+}
 
-    ClassSheet sheet;
-    sheet.name = exportSheetName(classTitle(schoolClass));
-    sheet.rows.append({QStringLiteral("Klasse ") + classTitle(schoolClass) + QStringLiteral(" – ")
-                       + workbookPeriodLabel(config.period, config.terminology)});
+QList<SheetCell> headerRow(const ExcelBuildConfig& config, const std::set<CalendarDay>& dayColumns)
+{
     QList<SheetCell> header{QStringLiteral("Name"), QStringLiteral("Ø Gesamt"), QStringLiteral("Ø Mündlich"),
                             QStringLiteral("Ø Schriftlich")};
     for (const AssessmentEntity& assessment : config.assessments) {
@@ -172,60 +168,92 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
     for (const CalendarDay day : dayColumns) {
         header.append(dayColumnTitle(day));
     }
-    sheet.rows.append(header);
+    return header;
+}
 
-    for (const StudentUIModel& model : students) {
+// The pupil's absences, late minutes and missing homework and material, counted over the period.
+void appendDayCounts(QList<SheetCell>& row, const QList<StudentDayReadModel>& dayModels)
+{
+    const StudentDayTally tally = StudentDayTally::of(dayModels);
+    Decimal lateMinutes;
+    for (const StudentDayReadModel& day : dayModels) {
+        if (day.absenceType == AbsenceRegistry::late()) {
+            lateMinutes += Decimal::fromDouble(day.lateMinutes.value_or(0));
+        }
+    }
+    for (const int count : {tally.unexcused, tally.excused, tally.late}) {
+        row.append(Decimal(count));
+    }
+    row.append(lateMinutes.rounded(0));
+    row.append(Decimal(tally.homeworkMissing));
+    row.append(Decimal(tally.materialMissing));
+}
+
+// One pupil's row: averages, assessment grades, participation, the day counts and each day's cell.
+QList<SheetCell> studentRow(const ExcelBuildConfig& config, const GradingConfig& grading, const StudentUIModel& model,
+                            const QList<GradeEntity>& grades, const StudentDays* days,
+                            const std::set<CalendarDay>& dayColumns)
+{
+    const DecimalSeparator separator = config.separator;
+    const QString& id = model.student().id;
+    const GradeResult result = GradeCalculationService::calculateGrades(
+        grades, config.assessments, grading, GradeOverrides::forStudent(config.overrides, config.period, id),
+        config.yearConfig);
+    QList<SheetCell> row{model.displayName(), averageCell(result.total, grading, separator),
+                         averageCell(result.oral, grading, separator), averageCell(result.written, grading, separator)};
+
+    QHash<QString, const GradeEntity*> byAssessment;
+    std::map<CalendarDay, const GradeEntity*> dayGrades;
+    for (const GradeEntity& grade : grades) {
+        if (grade.assessmentId) {
+            byAssessment.insert(*grade.assessmentId, &grade);
+        } else {
+            dayGrades.emplace(grade.date, &grade);
+        }
+    }
+    for (const AssessmentEntity& assessment : config.assessments) {
+        const GradeEntity* grade = byAssessment.value(assessment.id);
+        const std::optional<QString> label =
+            grade != nullptr ? GradeValueLabel::forGrade(*grade, grading, separator) : std::nullopt;
+        row.append(label.value_or(kNone));
+    }
+    row.append(participationCell(result, grading, separator));
+    appendDayCounts(row, days != nullptr ? days->values() : QList<StudentDayReadModel>());
+
+    for (const CalendarDay day : dayColumns) {
+        const StudentDayReadModel dayModel = days != nullptr ? days->value(day) : StudentDayReadModel();
+        std::optional<QString> gradeLabel;
+        if (const auto found = dayGrades.find(day); found != dayGrades.end()) {
+            gradeLabel = GradeValueLabel::forGrade(*found->second, grading, separator);
+        }
+        row.append(dayCellText(dayModel, gradeLabel));
+    }
+    return row;
+}
+
+}  // namespace
+
+ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
+{
+    const SchoolClassEntity& schoolClass = config.schoolClass;
+    const GradingConfig grading = schoolClass.grading();
+    QHash<QString, QList<GradeEntity>> gradesByStudent;
+    for (const GradeEntity& grade : config.grades) {
+        gradesByStudent[grade.studentId].append(grade);
+    }
+    const auto daysByStudent =
+        StudentDayReadModel::composeByStudent(StudentEventUIModel::listOf(config.events), config.statuses);
+    const std::set<CalendarDay> dayColumns = dayColumnsOf(config.grades, daysByStudent);
+
+    ClassSheet sheet;
+    sheet.name = exportSheetName(classTitle(schoolClass));
+    sheet.rows.append({QStringLiteral("Klasse ") + classTitle(schoolClass) + QStringLiteral(" – ")
+                       + workbookPeriodLabel(config.period, config.terminology)});
+    sheet.rows.append(headerRow(config, dayColumns));
+    for (const StudentUIModel& model : sortedStudents(config.students)) {
         const QString& id = model.student().id;
-        const QList<GradeEntity> grades = gradesByStudent.value(id);
-        const GradeResult result = GradeCalculationService::calculateGrades(
-            grades, config.assessments, grading, GradeOverrides::forStudent(config.overrides, config.period, id),
-            config.yearConfig);
-        QList<SheetCell> row{model.displayName(), averageCell(result.total, grading, separator),
-                             averageCell(result.oral, grading, separator),
-                             averageCell(result.written, grading, separator)};
-
-        QHash<QString, const GradeEntity*> byAssessment;
-        std::map<CalendarDay, const GradeEntity*> dayGrades;
-        for (const GradeEntity& grade : grades) {
-            if (grade.assessmentId) {
-                byAssessment.insert(*grade.assessmentId, &grade);
-            } else {
-                dayGrades.emplace(grade.date, &grade);
-            }
-        }
-        for (const AssessmentEntity& assessment : config.assessments) {
-            const GradeEntity* grade = byAssessment.value(assessment.id);
-            const std::optional<QString> label =
-                grade != nullptr ? GradeValueLabel::forGrade(*grade, grading, separator) : std::nullopt;
-            row.append(label.value_or(kNone));
-        }
-        row.append(participationCell(result, grading, separator));
-
-        const StudentDays* days = daysByStudent.find(id);
-        const QList<StudentDayReadModel> dayModels = days != nullptr ? days->values() : QList<StudentDayReadModel>();
-        const StudentDayTally tally = StudentDayTally::of(dayModels);
-        Decimal lateMinutes;
-        for (const StudentDayReadModel& day : dayModels) {
-            if (day.absenceType == AbsenceRegistry::late()) {
-                lateMinutes += Decimal::fromDouble(day.lateMinutes.value_or(0));
-            }
-        }
-        for (const int count : {tally.unexcused, tally.excused, tally.late}) {
-            row.append(Decimal(count));
-        }
-        row.append(lateMinutes.rounded(0));
-        row.append(Decimal(tally.homeworkMissing));
-        row.append(Decimal(tally.materialMissing));
-
-        for (const CalendarDay day : dayColumns) {
-            const StudentDayReadModel dayModel = days != nullptr ? days->value(day) : StudentDayReadModel();
-            std::optional<QString> gradeLabel;
-            if (const auto found = dayGrades.find(day); found != dayGrades.end()) {
-                gradeLabel = GradeValueLabel::forGrade(*found->second, grading, separator);
-            }
-            row.append(dayCellText(dayModel, gradeLabel));
-        }
-        sheet.rows.append(row);
+        sheet.rows.append(
+            studentRow(config, grading, model, gradesByStudent.value(id), daysByStudent.find(id), dayColumns));
     }
     return sheet;
 }
