@@ -16,6 +16,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <string>
 
 namespace sorvantik {
@@ -34,19 +35,44 @@ void BM_Workbook_ours(benchmark::State& state)
     state.counters["peak_kib"] = peakKiB();
 }
 
-// The same number of cells written straight through libxlsxwriter, read back as bytes.
+// The same file written straight through libxlsxwriter from prebuilt cells and column widths:
+// text as text, numbers as numbers, an empty text as no cell, the title and header rows bold.
 void BM_Workbook_raw(benchmark::State& state)
 {
     const ClassSheet sheet = ExportService::buildClassExcel(test::busyClass());
+    QList<double> widths(sheet.rows[ClassSheet::headerRow].size(), 6);
+    for (qsizetype r = ClassSheet::headerRow; r < sheet.rows.size(); ++r) {
+        for (qsizetype c = 0; c < sheet.rows[r].size(); ++c) {
+            const auto* text = std::get_if<QString>(&sheet.rows[r][c]);
+            const qsizetype length =
+                text != nullptr ? text->size() : std::get<Decimal>(sheet.rows[r][c]).toString().size();
+            widths[c] = std::clamp(double(length) + 2, widths[c], 60.0);
+        }
+    }
     resetPeak();
     for (auto _ : state) {
         QTemporaryDir folder;
         const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("raw.xlsx")));
         lxw_workbook* workbook = workbook_new(path.constData());
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, "raw");
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.toUtf8().constData());
+        lxw_format* bold = workbook_add_format(workbook);
+        format_set_bold(bold);
+        for (qsizetype c = 0; c < widths.size(); ++c) {
+            worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+        }
         for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+            lxw_format* format = r <= ClassSheet::headerRow ? bold : nullptr;
             for (qsizetype c = 0; c < sheet.rows[r].size(); ++c) {
-                worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), "2,5", nullptr);
+                const SheetCell& cell = sheet.rows[r][c];
+                if (const auto* text = std::get_if<QString>(&cell)) {
+                    if (!text->isEmpty()) {
+                        worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), text->toUtf8().constData(),
+                                               format);
+                    }
+                } else {
+                    worksheet_write_number(worksheet, lxw_row_t(r), lxw_col_t(c), std::get<Decimal>(cell).toDouble(),
+                                           format);
+                }
             }
         }
         workbook_close(workbook);

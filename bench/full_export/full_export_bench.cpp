@@ -1,4 +1,4 @@
-// The full export of a school year: 8 classes x 30 pupils x 60 graded assessments, with a year of
+// The full export of a school year: 12 classes x 30 pupils x 60 graded assessments, with a year of
 // day entries (a participation grade every third weekday, lateness every tenth, missing homework
 // every seventh), from `buildAll` to the archive's bytes, beside raw: the same workbooks written
 // by a plain libxlsxwriter loop and zipped by libzip in memory.
@@ -43,7 +43,7 @@ namespace sorvantik {
 namespace {
 
 constexpr const char* kChildFlag = "--full-export-child";
-constexpr int kClasses = 8;
+constexpr int kClasses = 12;
 
 using bench::peakKiB;
 using bench::resetPeak;
@@ -290,12 +290,12 @@ void BM_FullExport_ours(benchmark::State& state)
 }
 
 BENCHMARK(BM_FullExport_raw)
-    ->Name("FullExport8x30x60/raw")
+    ->Name("FullExport12x30x60/raw")
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullExport_ours)
-    ->Name("FullExport8x30x60/ours")
+    ->Name("FullExport12x30x60/ours")
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

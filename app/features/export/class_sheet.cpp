@@ -5,6 +5,7 @@
 #include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/grades/grade_calculation_service.h"
 #include "packages/class_register/grades/grade_overrides.h"
+#include "packages/class_register/grades/grade_scale_resolver.h"
 #include "packages/class_register/grades/grade_value_label.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/class_register/students/student_day_tally.h"
@@ -52,6 +53,39 @@ QString participationCell(const GradeResult& result, const GradingConfig& config
     return parts->symbol ? parts->grade + QStringLiteral(" | ") + *parts->symbol : parts->grade;
 }
 
+// A class's grades take few distinct values: each scale's label of a value is made once (finding
+// a value's option compares exact fractions, most of a workbook's time otherwise).
+class GradeLabels
+{
+public:
+    GradeLabels(const GradingConfig& grading, DecimalSeparator separator)
+        : m_grading(grading)
+        , m_separator(separator)
+    {
+    }
+
+    std::optional<QString> of(const GradeEntity& grade)
+    {
+        if (!grade.value) {
+            return std::nullopt;
+        }
+        QHash<Decimal, QString>& labels = m_byScale[GradeScaleResolver::scaleFor(grade, m_grading).get()];
+        if (const auto known = labels.constFind(*grade.value); known != labels.cend()) {
+            return *known;
+        }
+        const std::optional<QString> label = GradeValueLabel::forGrade(grade, m_grading, m_separator);
+        if (label) {
+            labels.insert(*grade.value, *label);
+        }
+        return label;
+    }
+
+private:
+    const GradingConfig& m_grading;
+    DecimalSeparator m_separator;
+    QHash<const GradingSystem*, QHash<Decimal, QString>> m_byScale;
+};
+
 bool isDayEntry(const StudentDayReadModel& day)
 {
     return day.absenceType.has_value() || day.hasHomeworkRaw() || day.hasMaterialRaw();
@@ -82,22 +116,29 @@ QString dayCellText(const StudentDayReadModel& day, const std::optional<QString>
     if (day.isAbsent()) {
         return day.absenceType->shortName();
     }
-    QStringList parts;
+    // Joined as it goes: one cell per pupil and day makes a list per cell costly.
+    QString text;
+    const auto add = [&text](const QString& part) {
+        if (!text.isEmpty()) {
+            text += QStringLiteral(" · ");
+        }
+        text += part;
+    };
     if (day.absenceType == AbsenceRegistry::late()) {
         const Decimal minutes = roundedMinutes(day.lateMinutes.value_or(0));
-        parts.append(minutes.sign() > 0 ? QStringLiteral("V (") + minutes.toString() + QStringLiteral(" Min.)")
-                                        : QStringLiteral("V"));
+        add(minutes.sign() > 0 ? QStringLiteral("V (") + minutes.toString() + QStringLiteral(" Min.)")
+                               : QStringLiteral("V"));
     }
     if (gradeLabel) {
-        parts.append(*gradeLabel);
+        add(*gradeLabel);
     }
     if (day.hasHomeworkRaw()) {
-        parts.append(QStringLiteral("HA"));
+        add(QStringLiteral("HA"));
     }
     if (day.hasMaterialRaw()) {
-        parts.append(QStringLiteral("MA"));
+        add(QStringLiteral("MA"));
     }
-    return parts.join(QStringLiteral(" · "));
+    return text;
 }
 
 void keepPeriod(ExcelBuildConfig& config)
@@ -190,8 +231,8 @@ void appendDayCounts(QList<SheetCell>& row, const QList<StudentDayReadModel>& da
 }
 
 // One pupil's row: averages, assessment grades, participation, the day counts and each day's cell.
-QList<SheetCell> studentRow(const ExcelBuildConfig& config, const GradingConfig& grading, const StudentUIModel& model,
-                            const QList<GradeEntity>& grades, const StudentDays* days,
+QList<SheetCell> studentRow(const ExcelBuildConfig& config, const GradingConfig& grading, GradeLabels& labels,
+                            const StudentUIModel& model, const QList<GradeEntity>& grades, const StudentDays* days,
                             const std::set<CalendarDay>& dayColumns)
 {
     const DecimalSeparator separator = config.separator;
@@ -213,18 +254,19 @@ QList<SheetCell> studentRow(const ExcelBuildConfig& config, const GradingConfig&
     }
     for (const AssessmentEntity& assessment : config.assessments) {
         const GradeEntity* grade = byAssessment.value(assessment.id);
-        const std::optional<QString> label =
-            grade != nullptr ? GradeValueLabel::forGrade(*grade, grading, separator) : std::nullopt;
+        const std::optional<QString> label = grade != nullptr ? labels.of(*grade) : std::nullopt;
         row.append(label.value_or(kNone));
     }
     row.append(participationCell(result, grading, separator));
     appendDayCounts(row, days != nullptr ? days->values() : QList<StudentDayReadModel>());
 
+    const StudentDayReadModel noEntry;
     for (const CalendarDay day : dayColumns) {
-        const StudentDayReadModel dayModel = days != nullptr ? days->value(day) : StudentDayReadModel();
+        const StudentDayReadModel* entry = days != nullptr ? days->find(day) : nullptr;
+        const StudentDayReadModel& dayModel = entry != nullptr ? *entry : noEntry;
         std::optional<QString> gradeLabel;
         if (const auto found = dayGrades.find(day); found != dayGrades.end()) {
-            gradeLabel = GradeValueLabel::forGrade(*found->second, grading, separator);
+            gradeLabel = labels.of(*found->second);
         }
         row.append(dayCellText(dayModel, gradeLabel));
     }
@@ -237,9 +279,18 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
 {
     const SchoolClassEntity& schoolClass = config.schoolClass;
     const GradingConfig grading = schoolClass.grading();
+    // Each pupil's list made at its size at once: growing them copied every grade again.
+    QHash<QString, qsizetype> gradeCounts;
+    for (const GradeEntity& grade : config.grades) {
+        ++gradeCounts[grade.studentId];
+    }
     QHash<QString, QList<GradeEntity>> gradesByStudent;
     for (const GradeEntity& grade : config.grades) {
-        gradesByStudent[grade.studentId].append(grade);
+        QList<GradeEntity>& list = gradesByStudent[grade.studentId];
+        if (list.isEmpty()) {
+            list.reserve(gradeCounts.value(grade.studentId));
+        }
+        list.append(grade);
     }
     const auto daysByStudent =
         StudentDayReadModel::composeByStudent(StudentEventUIModel::listOf(config.events), config.statuses);
@@ -250,10 +301,11 @@ ClassSheet ExportService::buildClassExcel(const ExcelBuildConfig& config)
     sheet.rows.append({QStringLiteral("Klasse ") + classTitle(schoolClass) + QStringLiteral(" – ")
                        + workbookPeriodLabel(config.period, config.terminology)});
     sheet.rows.append(headerRow(config, dayColumns));
+    GradeLabels labels(grading, config.separator);
     for (const StudentUIModel& model : sortedStudents(config.students)) {
         const QString& id = model.student().id;
         sheet.rows.append(
-            studentRow(config, grading, model, gradesByStudent.value(id), daysByStudent.find(id), dayColumns));
+            studentRow(config, grading, labels, model, gradesByStudent.value(id), daysByStudent.find(id), dayColumns));
     }
     return sheet;
 }
