@@ -174,6 +174,15 @@ Json scheduleJson(const ScheduleEntity& schedule)
     return json;
 }
 
+// An object with room for its keys: the object's entries live in one vector whose keys are const,
+// so each growth copies every value instead of moving it, a class's whole arrays among them.
+Json objectWithRoom(std::size_t keys)
+{
+    Json json = Json::object();
+    json.get_ref<Json::object_t&>().reserve(keys);
+    return json;
+}
+
 template<typename Entity, typename ToJson>
 Json arrayOf(const QList<Entity>& list, ToJson&& toJson)
 {
@@ -187,7 +196,7 @@ Json arrayOf(const QList<Entity>& list, ToJson&& toJson)
 Json classJson(const ClassExportBundle& bundle)
 {
     const SchoolClassEntity& schoolClass = bundle.schoolClass;
-    Json json = Json::object();
+    Json json = objectWithRoom(20);
     json["id"] = text(schoolClass.id);
     json["name"] = text(schoolClass.name);
     json["fach"] = text(schoolClass.subject);
@@ -256,7 +265,7 @@ Json timegridJson(const TimegridUnitEntity& unit)
 
 Json buildFullExportJson(const FullExportData& data)
 {
-    Json json = Json::object();
+    Json json = objectWithRoom(9);
     json["format"] = "sorvantik-export";
     json["formatVersion"] = 3;
     json["exportedAt"] = isoInstant(data.exportedAt);
