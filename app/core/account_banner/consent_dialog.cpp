@@ -4,8 +4,7 @@
 #include "app/core/account_banner/open_update.h"
 #include "app/core/legal/legal_doc_loader.h"
 #include "app/core/network/consent_version_mismatch_exception.h"
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/no_answer.h"
 #include "app/core/providers/view_model.h"
 #include "app/core/result/error_text.h"
 #include "app/core/utils/date_helper.h"
@@ -45,12 +44,11 @@ ConsentFailure consentFailureOf(std::exception_ptr failure)
     } catch (const ConsentVersionMismatchException& mismatch) {
         return ConsentFailure{ConsentVersionMismatchException::sentenceFor(mismatch.mismatch()),
                               !std::holds_alternative<ConsentClientAhead>(mismatch.mismatch())};
-    } catch (const HttpClientException&) {
-        return ConsentFailure{kNeedsConnection, false};
-    } catch (const TimeoutException&) {
-        return ConsentFailure{kNeedsConnection, false};
     } catch (...) {
-        return ConsentFailure{describeError(std::current_exception()), false};
+        if (noAnswerReached(failure)) {
+            return ConsentFailure{kNeedsConnection, false};
+        }
+        return ConsentFailure{describeError(failure), false};
     }
 }
 

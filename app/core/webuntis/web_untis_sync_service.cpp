@@ -1,8 +1,7 @@
 #include "app/core/webuntis/web_untis_sync_service.h"
 
 #include "app/core/database/readonly_marker.h"
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/no_answer.h"
 #include "app/core/services/secure_storage/secure_storage_service.h"
 #include "packages/core/app_constants.h"
 #include "packages/core/readonly_mode_exception.h"
@@ -47,13 +46,9 @@ bool isExpectedTrouble(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const ReadonlyModeException&) {
         return true;
-    } catch (const HttpClientException&) {
-        return true;
-    } catch (const TimeoutException&) {
-        return true;
     } catch (...) {
+        return noAnswerReached(error);
     }
-    return false;
 }
 
 std::optional<QString> valueOf(const QMap<QString, std::optional<QString>>& data, const QString& key)

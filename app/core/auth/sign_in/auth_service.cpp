@@ -3,8 +3,7 @@
 #include "app/core/auth/sign_in/crypto_bootstrap_service.h"
 #include "app/core/auth/sign_in/initial_sync.h"
 #include "app/core/auth/sign_in/sign_in_providers.h"
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/no_answer.h"
 #include "app/core/network/tls_ahead.h"
 #include "app/core/prefs/app_prefs.h"
 #include "app/core/providers/api_providers.h"
@@ -88,20 +87,6 @@ QCoro::Task<void> openDatabaseAhead(std::shared_ptr<AppDatabase> database)
         co_await std::move(opening);
     } catch (...) {
         AppLogger::debug(QStringLiteral("Anmelden: Die Datenbank öffnet erst mit der Sitzung"), LogArea::auth);
-    }
-}
-
-// No answer reached the app: whether the server acted on the request is unknown.
-bool outcomeUnclear(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HttpClientException&) {
-        return true;
-    } catch (const TimeoutException&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -331,7 +316,7 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
     if (refused) {
         throw AuthMessage(QStringLiteral("Das aktuelle Passwort ist falsch."));
     }
-    if (probed && !outcomeUnclear(failure)) {
+    if (probed && !noAnswerReached(failure)) {
         std::rethrow_exception(failure);
     }
     AppLogger::warn(QStringLiteral("Passwort-Wechsel: Ausgang unklar"), LogArea::auth, failure);

@@ -1,7 +1,6 @@
 #include "app/core/providers/holidays/holiday_sync_controller.h"
 
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/no_answer.h"
 #include "app/core/network/unauthorized_exception.h"
 #include "app/core/providers/holidays/holiday_service_exception.h"
 #include "packages/core/readonly_mode_exception.h"
@@ -48,10 +47,8 @@ HolidaySyncOutcome failureOutcome(const Deps& deps, std::exception_ptr error)
     } catch (const HolidayServiceException& service) {
         outcome =
             service.statusCode() == 404 ? HolidaySyncOutcome::unknownRegion : HolidaySyncOutcome::serviceUnavailable;
-    } catch (const HttpClientException&) {
-    } catch (const TimeoutException&) {
     } catch (...) {
-        expected = false;
+        expected = noAnswerReached(error);
     }
     if (expected) {
         AppLogger::warn(QStringLiteral("Ferien-Sync nicht möglich (") + nameOf(outcome) + u')', LogArea::holidays,

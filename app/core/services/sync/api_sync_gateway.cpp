@@ -1,12 +1,11 @@
 #include "app/core/services/sync/api_sync_gateway.h"
 
-#include "app/core/network/http_client_exception.h"
+#include "app/core/network/no_answer.h"
 #include "app/core/network/payload_too_large_exception.h"
 #include "app/core/network/rate_limited_exception.h"
 #include "app/core/network/sync_format_unsupported_exception.h"
 #include "app/core/network/sync_rebuild_required_exception.h"
 #include "app/core/network/sync_restore_required_exception.h"
-#include "app/core/network/timeout_exception.h"
 #include "app/core/network/unauthorized_exception.h"
 #include "packages/sync/sync_transport_failure.h"
 
@@ -41,10 +40,11 @@ QCoro::Task<SyncPushOutcome> ApiSyncGateway::push(SyncRequest request)
         co_return SyncRestoreRequired{};
     } catch (const UnauthorizedException& refused) {
         co_return SyncSessionRejected{refused.message(), refused.code()};
-    } catch (const TimeoutException&) {
-        throw SyncTransportFailure(std::current_exception());
-    } catch (const HttpClientException&) {
-        throw SyncTransportFailure(std::current_exception());
+    } catch (...) {
+        if (noAnswerReached(std::current_exception())) {
+            throw SyncTransportFailure(std::current_exception());
+        }
+        throw;
     }
 }
 
