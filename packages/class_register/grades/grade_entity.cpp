@@ -11,6 +11,11 @@ int GradeEntity::semesterIn(const SchoolYearConfig& yearConfig) const
     return semester ? *semester : yearConfig.semesterOf(date);
 }
 
+QString GradeEntity::trimmedNote() const
+{
+    return note ? note->trimmed() : QString();
+}
+
 size_t qHash(const GradeEntity& grade, size_t seed)
 {
     QtPrivate::QHashCombine combine;

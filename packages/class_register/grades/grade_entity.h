@@ -32,6 +32,9 @@ struct GradeEntity
     Instant updatedAt;
 
     bool isDaily() const { return !assessmentId.has_value(); }
+    // The note without surrounding blanks (empty: none): the form in which notes are compared.
+    QString trimmedNote() const;
+    bool hasNote() const { return !trimmedNote().isEmpty(); }
     // The stored semester, else the semester of the date in that school year.
     int semesterIn(const SchoolYearConfig& yearConfig) const;
 

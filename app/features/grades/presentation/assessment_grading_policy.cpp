@@ -22,7 +22,7 @@ AssessmentGradeWrite AssessmentGradingPolicy::decide(const AssessmentVisit& visi
         }
         return visit.existing ? AssessmentGradeWrite{Kind::remove} : AssessmentGradeWrite{};
     }
-    const QString storedNote = visit.existing ? visit.existing->note.value_or(QString()).trimmed() : QString();
+    const QString storedNote = visit.existing ? visit.existing->trimmedNote() : QString();
     if (visit.note == storedNote) {
         return {};
     }

@@ -5,7 +5,7 @@ namespace sorvantik {
 ParticipationAction ParticipationGradingPolicy::decide(const ParticipationVisit& visit)
 {
     const bool noteEmpty = visit.note.isEmpty();
-    const QString storedNote = visit.existing ? visit.existing->note.value_or(QString()).trimmed() : QString();
+    const QString storedNote = visit.existing ? visit.existing->trimmedNote() : QString();
     const bool noteChanged = visit.note != storedNote;
     const bool hasValue = visit.existing && visit.existing->value.has_value();
     if (visit.touched) {

@@ -56,7 +56,7 @@ TimelineRowTexts TimelineRowTexts::of(const TimelineEntryUIModel& entry, const G
     if (const auto* grade = std::get_if<GradeTimelineEntry>(&entry.kind())) {
         row.text = gradeLabel(grade->grade, assessments) + QStringLiteral(": ")
                    + GradeValueLabel::forGrade(grade->grade, config, separator).value_or(QString());
-        if (grade->grade.note && !grade->grade.note->trimmed().isEmpty()) {
+        if (grade->grade.hasNote()) {
             row.note = QStringLiteral("Notiz: ") + *grade->grade.note;
         }
     } else if (const auto* marker = std::get_if<EventTimelineEntry>(&entry.kind())) {

@@ -206,7 +206,7 @@ QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::writeParticipat
     }
     const std::shared_ptr<DailyEntryCommands> commands = container->read(dailyEntryCommandsProvider);
     const CalendarDay day = target.day;
-    const QString note = existing ? existing->note.value_or(QString()).trimmed() : QString();
+    const QString note = existing ? existing->trimmedNote() : QString();
     const QString studentId = target.studentId;
     const GradeOption picked = *option;
     Write write = [commands, day, existing, note, studentId, picked] {
@@ -251,7 +251,7 @@ MatrixKeyboardWriter::deleteParticipation(QObject* context, ParticipationTarget 
     const QString message = QStringLiteral("Die Mitarbeitsnote vom ") + DateHelper::formatDate(target.day)
                             + QStringLiteral(" wird gelöscht.");
     const CalendarDay day = target.day;
-    const QString note = existing->note.value_or(QString()).trimmed();
+    const QString note = existing->trimmedNote();
     const QString studentId = target.studentId;
     WriteOf makeWrite = [day, existing, note, studentId](Container& container) -> Write {
         const std::shared_ptr<DailyEntryCommands> commands = container.read(dailyEntryCommandsProvider);

@@ -13,11 +13,6 @@ namespace sorvantik {
 
 namespace {
 
-bool hasText(const std::optional<QString>& note)
-{
-    return note && !note->trimmed().isEmpty();
-}
-
 AsyncValue<QList<TimelineDayUIModel>> timelineOf(Ref& ref, const StudentTimelineKey& key)
 {
     using Days = QList<TimelineDayUIModel>;
@@ -53,7 +48,7 @@ QList<TimelineDayUIModel> composeTimeline(const QList<GradeUIModel>& grades, con
         if (filtered && grade.semesterIn(year.config) != semesterFilter) {
             continue;
         }
-        if (grade.value() || hasText(grade.note())) {
+        if (grade.value() || grade.entity().hasNote()) {
             entries.append(TimelineEntryUIModel(GradeTimelineEntry{grade.entity()}));
         }
     }
