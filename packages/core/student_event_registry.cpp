@@ -6,13 +6,15 @@ namespace sorvantik {
 
 const StudentEventType& StudentEventRegistry::homeworkMissing()
 {
-    static const StudentEventType type{QStringLiteral("homework_missing"), QStringLiteral("Hausaufgaben vergessen")};
+    static const StudentEventType type{QStringLiteral("homework_missing"), QStringLiteral("Hausaufgaben vergessen"),
+                                       QStringLiteral("HA")};
     return type;
 }
 
 const StudentEventType& StudentEventRegistry::materialMissing()
 {
-    static const StudentEventType type{QStringLiteral("material_missing"), QStringLiteral("Material vergessen")};
+    static const StudentEventType type{QStringLiteral("material_missing"), QStringLiteral("Material vergessen"),
+                                       QStringLiteral("MA")};
     return type;
 }
 

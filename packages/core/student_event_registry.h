@@ -12,6 +12,8 @@ struct StudentEventType
 {
     QString id;
     QString label;
+    // The badge on a pupil's day and in the workbooks: "HA", "MA".
+    QString shortLabel;
 
     friend bool operator==(const StudentEventType& a, const StudentEventType& b) { return a.id == b.id; }
 };

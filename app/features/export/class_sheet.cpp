@@ -126,17 +126,17 @@ QString dayCellText(const StudentDayReadModel& day, const std::optional<QString>
     };
     if (day.absenceType == AbsenceRegistry::late()) {
         const Decimal minutes = roundedMinutes(day.lateMinutes.value_or(0));
-        add(minutes.sign() > 0 ? QStringLiteral("V (") + minutes.toString() + QStringLiteral(" Min.)")
-                               : QStringLiteral("V"));
+        const QString& late = AbsenceRegistry::late().shortName();
+        add(minutes.sign() > 0 ? late + QStringLiteral(" (") + minutes.toString() + QStringLiteral(" Min.)") : late);
     }
     if (gradeLabel) {
         add(*gradeLabel);
     }
     if (day.hasHomeworkRaw()) {
-        add(QStringLiteral("HA"));
+        add(StudentEventRegistry::homeworkMissing().shortLabel);
     }
     if (day.hasMaterialRaw()) {
-        add(QStringLiteral("MA"));
+        add(StudentEventRegistry::materialMissing().shortLabel);
     }
     return text;
 }

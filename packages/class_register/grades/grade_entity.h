@@ -35,6 +35,8 @@ struct GradeEntity
     // The note without surrounding blanks (empty: none): the form in which notes are compared.
     QString trimmedNote() const;
     bool hasNote() const { return !trimmedNote().isEmpty(); }
+    // The badge of a grade with a note.
+    static QString noteBadge() { return QStringLiteral("N"); }
     // The stored semester, else the semester of the date in that school year.
     int semesterIn(const SchoolYearConfig& yearConfig) const;
 

@@ -24,10 +24,10 @@ public:
     {
     }
 
-    QString homework() const { return QStringLiteral("HA"); }
-    QString material() const { return QStringLiteral("MA"); }
-    QString late() const { return QStringLiteral("V"); }
-    QString note() const { return QStringLiteral("N"); }
+    QString homework() const;
+    QString material() const;
+    QString late() const;
+    QString note() const;
     QString personGlyph() const;
 };
 

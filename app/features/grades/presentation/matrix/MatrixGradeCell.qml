@@ -160,10 +160,10 @@ GridFocusCell {
         Component {
             id: badgesPart
             Item {
-                MatrixBadge { visible: cell.late; text: "V"; color: Theme.event.onLateContainer; x: 4; y: 2 }
-                MatrixBadge { visible: cell.homework; text: "HA"; color: Theme.event.onHomeworkContainer; x: parent.width - width - 4; y: 2 }
-                MatrixBadge { visible: cell.material; text: "MA"; color: Theme.event.onMaterialContainer; x: parent.width - width - 4; y: parent.height - height - 2 }
-                MatrixBadge { visible: cell.note; text: "N"; color: Theme.status.success; x: 4; y: parent.height - height - 2 }
+                MatrixBadge { visible: cell.late; text: QuickGradingBadges.late; color: Theme.event.onLateContainer; x: 4; y: 2 }
+                MatrixBadge { visible: cell.homework; text: QuickGradingBadges.homework; color: Theme.event.onHomeworkContainer; x: parent.width - width - 4; y: 2 }
+                MatrixBadge { visible: cell.material; text: QuickGradingBadges.material; color: Theme.event.onMaterialContainer; x: parent.width - width - 4; y: parent.height - height - 2 }
+                MatrixBadge { visible: cell.note; text: QuickGradingBadges.note; color: Theme.status.success; x: 4; y: parent.height - height - 2 }
             }
         }
     }

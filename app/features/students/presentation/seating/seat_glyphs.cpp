@@ -1,8 +1,14 @@
 #include "app/features/students/presentation/seating/seat_glyphs.h"
 
 #include "app/core/theme/material_icon.h"
+#include "packages/class_register/grades/grade_entity.h"
 
 namespace sorvantik {
+
+QString SeatGlyphs::noteLetter() const
+{
+    return GradeEntity::noteBadge();
+}
 
 QString SeatGlyphs::late() const
 {

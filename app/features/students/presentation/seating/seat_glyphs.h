@@ -34,7 +34,7 @@ public:
     QString homework() const;
     QString material() const;
     QString remove() const;
-    QString noteLetter() const { return QStringLiteral("N"); }
+    QString noteLetter() const;
     QString removeTooltip() const { return QStringLiteral("Vom Platz entfernen"); }
     int collisionStyle() const { return DeskStyle::collision; }
     int tickedStyle() const { return DeskStyle::ticked; }
