@@ -10,37 +10,25 @@ namespace sorvantik {
 namespace {
 
 template<typename Table>
-std::shared_ptr<const SyncTableBinding> bind(const char* tableName)
+std::shared_ptr<const SyncTableBinding> bind()
 {
     using Sync = SyncRecord<Table>;
     return std::make_shared<BoundSyncTable<Table>>(
         SyncTableSpec<Table>([](const AppDatabase& database) { return database.table<Table>(); }, &Sync::fromSyncJson,
-                             QString::fromLatin1(tableName), &Sync::toSyncJson));
+                             Table::entityName(), &Sync::toSyncJson));
+}
+
+template<typename... Tables>
+SyncTableBindings bindAll(std::tuple<Tables...>*)
+{
+    return SyncTableBindings{bind<Tables>()...};
 }
 
 }  // namespace
 
 const SyncTableBindings& kSyncTableSpecs()
 {
-    static const SyncTableBindings bindings{
-        bind<db::SchoolClassesTable>("school_classes"),
-        bind<db::StudentsTable>("students"),
-        bind<db::GradesTable>("grades"),
-        bind<db::GradeOverridesTable>("grade_overrides"),
-        bind<db::SchedulesTable>("schedules"),
-        bind<db::HolidaysTable>("holidays"),
-        bind<db::SchoolYearsTable>("school_years"),
-        bind<db::RoomElementsTable>("room_elements"),
-        bind<db::ChecklistsTable>("checklists"),
-        bind<db::ChecklistStatesTable>("checklist_states"),
-        bind<db::AppSettingsTable>("app_settings"),
-        bind<db::AssessmentsTable>("assessments"),
-        bind<db::UntisLessonsTable>("untis_lessons"),
-        bind<db::StudentEventsTable>("student_events"),
-        bind<db::TimegridUnitsTable>("timegrid_units"),
-        bind<db::WebUntisMappingsTable>("web_untis_mappings"),
-        bind<db::DailyStudentStatusesTable>("daily_student_statuses"),
-    };
+    static const SyncTableBindings bindings = bindAll(static_cast<SyncedTableTypes*>(nullptr));
     return bindings;
 }
 
