@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "packages/core/calendar_day.h"
 #include "packages/core/day_span.h"
 
@@ -53,7 +54,7 @@ public:
     static CalendarDay defaultLastDate() { return CalendarDay::of(2100, 1, 1); }
 
     QString title() const;
-    QString cancelText() const { return QStringLiteral("Abbrechen"); }
+    QString cancelText() const { return ActionLabels::cancel(); }
     QString confirmText() const { return QStringLiteral("OK"); }
     QString previousMonthText() const { return QStringLiteral("Vorheriger Monat"); }
     QString nextMonthText() const { return QStringLiteral("Nächster Monat"); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -12,7 +14,7 @@ namespace sorvantik {
 
 struct ConfirmDialogOptions
 {
-    QString cancelLabel = QStringLiteral("Abbrechen");
+    QString cancelLabel = ActionLabels::cancel();
     // The confirm button becomes a destructive text button apart from the others, and the first
     // focus goes to the cancel button.
     bool isDestructive = false;

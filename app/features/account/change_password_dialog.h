@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 
 #include <QCoroTask>
@@ -48,7 +49,7 @@ public:
     QString currentLabel() const { return QStringLiteral("Aktuelles Passwort"); }
     QString nextLabel() const { return QStringLiteral("Neues Passwort (mind. 8 Zeichen)"); }
     QString repeatLabel() const { return QStringLiteral("Neues Passwort wiederholen"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString submitLabel() const { return QStringLiteral("Passwort ändern"); }
     QString current() const { return m_current; }
     void setCurrent(const QString& text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -36,7 +38,7 @@ public:
     QString hint() const;
     QString pinLabel() const;
     QString repeatLabel() const { return QStringLiteral("PIN wiederholen"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString confirmLabel() const;
     QString pin() const { return m_pin; }
     void setPin(const QString& text);

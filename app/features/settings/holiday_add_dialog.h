@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/core/day_span.h"
 #include "packages/holidays/holiday_commands.h"
@@ -50,8 +51,8 @@ public:
     // With a no-break space after "z.".
     QString nameHint() const { return QStringLiteral("z.\u00a0B. Pädagogischer Tag"); }
     QString rangeGlyph() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     Q_INVOKABLE void pickSpan(QQuickItem* button);
     Q_INVOKABLE void save(QObject* button, sorvantik::DialogFrameModel* dialog);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/settings/region_rows_model.h"
 #include "packages/injection/container.h"
@@ -42,7 +43,7 @@ public:
     int countryIndex() const { return m_countryIndex; }
     RegionRowsModel* regions() { return &m_regions; }
     QString checkGlyph() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString shownCountry() const;
 
     Q_INVOKABLE void chooseCountry(int index);

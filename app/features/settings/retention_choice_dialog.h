@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/injection/container.h"
 #include "packages/retention/retention_mode.h"
@@ -59,7 +60,7 @@ public:
     bool loading() const { return m_loading; }
     QString checkGlyph() const;
     QString infoGlyph() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString applyLabel() const { return QStringLiteral("Übernehmen"); }
 
     RetentionMode selected() const { return m_selected; }

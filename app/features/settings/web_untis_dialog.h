@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/core/webuntis/untis_credentials_input.h"
 #include "packages/core/write_outcome.h"
@@ -79,8 +80,8 @@ public:
     QString schoolHint() const { return QStringLiteral("Der Teil hinter „?school=“ in deiner WebUntis-Adresse"); }
     QString usernameLabel() const { return QStringLiteral("Benutzername"); }
     QString passwordLabel() const { return QStringLiteral("Passwort"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
     QString disconnectLabel() const { return QStringLiteral("Trennen"); }
     QString deleteGlyph() const;
 

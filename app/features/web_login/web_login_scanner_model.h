@@ -3,6 +3,7 @@
 #include "app/core/auth/web_login/web_login_qr_payload.h"
 #include "app/core/presentation/root_scoped_view_model.h"
 #include "app/core/platform/app_lifecycle.h"
+#include "app/core/utils/action_labels.h"
 #include "app/features/web_login/qr_camera_scanner.h"
 #include "packages/core/stream.h"
 
@@ -75,7 +76,7 @@ public:
     bool canGoBack() const;
     QString codeDialogText() const;
     QString codeHint() const { return QStringLiteral("{\"sid\":\"…\",\"pubKey\":\"…\"}"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString linkLabel() const { return QStringLiteral("Verknüpfen"); }
     QString confirmQuestion() const;
     QString confirmWarning() const

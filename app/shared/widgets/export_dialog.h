@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/shared/widgets/export_columns_model.h"
 #include "app/shared/widgets/export_request.h"
 #include "packages/core/terminology.h"
@@ -71,7 +72,7 @@ public:
     QString removeColumnGlyph() const;
     QString addColumnLabel() const { return QStringLiteral("Spalte hinzufügen"); }
     QString addColumnGlyph() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
 
     // Replaces every column by the template's headings: "Hausaufgaben", "Anwesenheit", "Leer".
     Q_INVOKABLE void applyTemplate(int index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/shared/widgets/color_choice.h"
 
 #include <QCoroTask>
@@ -44,7 +45,7 @@ public:
     QColor hueColor() const { return colorFor(m_hue); }
     QUrl previewSource() const { return m_preview.source; }
     QObject* previewModel() const { return m_previewModel; }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString applyLabel() const { return QStringLiteral("Übernehmen"); }
 
     // The caller's colour for a hue; the slider paints its track with it.

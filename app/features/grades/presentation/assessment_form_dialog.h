@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_commands.h"
@@ -108,8 +109,8 @@ public:
     QString exactPrefix() const { return QStringLiteral("x"); }
     QString quickLabel() const { return QStringLiteral("Schnelleintragung"); }
     QString quickGlyph() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
     QString deleteLabel() const { return QStringLiteral("Leistung löschen"); }
     QString deleteGlyph() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/grades/presentation/universal_grading_form_model.h"
 #include "packages/class_register/classes/school_class_entity.h"
@@ -57,7 +58,7 @@ public:
     QString note() const { return m_note; }
     void setNote(const QString& note);
     bool hasGrade() const { return m_inputs.existingGrade.has_value(); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString doneLabel() const { return QStringLiteral("Fertig"); }
     QString deleteLabel() const { return QStringLiteral("Note löschen"); }
     QString deleteGlyph() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/grades/presentation/universal_grading_form_model.h"
 #include "packages/class_register/grades/grade_override_commands.h"
@@ -61,8 +62,8 @@ public:
     UniversalGradingFormModel* form() const { return m_form; }
     QString explanation() const { return explanationOf(m_inputs.kind); }
     bool hasOverride() const { return m_inputs.existingOverride.has_value(); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
     QString deleteLabel() const { return QStringLiteral("Überschreibung löschen"); }
     QString deleteGlyph() const;
     const std::optional<Decimal>& selected() const { return m_selected; }

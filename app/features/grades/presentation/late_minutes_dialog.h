@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 
 #include <QCoroTask>
@@ -31,8 +32,8 @@ public:
     void setText(const QString& text);
     int maxDigits() const;
     QString suffix() const { return QStringLiteral("Min."); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     // Closes the dialog with the field's text.
     Q_INVOKABLE void save(sorvantik::DialogFrameModel* dialog);

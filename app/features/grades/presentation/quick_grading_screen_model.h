@@ -4,6 +4,7 @@
 #include "app/core/result/busy_guard.h"
 #include "app/core/result/serial_writes.h"
 #include "app/core/router/route_args.h"
+#include "app/core/utils/action_labels.h"
 #include "app/features/grades/presentation/quick_grading_progress.h"
 #include "app/features/grades/presentation/universal_grading_form_model.h"
 #include "packages/class_register/classes/class_naming.h"
@@ -139,7 +140,7 @@ public:
     bool wide() const { return m_wide; }
     QString backLabel() const { return QStringLiteral("Zurück"); }
     QString nextLabel() const { return QStringLiteral("Weiter"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString saveLabel() const { return ActionLabels::save(); }
     QString backTooltip() const { return QStringLiteral("Vorige Lernende (Pfeil links)"); }
     QString nextTooltip() const { return QStringLiteral("Nächste Lernende (Pfeil rechts)"); }
     QString leaveLabel() const { return QStringLiteral("Zurück"); }

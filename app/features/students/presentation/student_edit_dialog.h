@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/students/student_commands.h"
 #include "packages/class_register/students/student_ui_model.h"
@@ -49,8 +50,8 @@ public:
     QString lastNameError() const { return m_lastNameError; }
     QString firstNameLabel() const { return QStringLiteral("Vorname"); }
     QString lastNameLabel() const { return QStringLiteral("Nachname"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
     QString deleteLabel() const { return QStringLiteral("Löschen"); }
     QString deleteGlyph() const;
 

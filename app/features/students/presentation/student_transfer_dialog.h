@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/students/presentation/student_pick_rows_model.h"
 #include "packages/class_register/classes/i_class_queries.h"
@@ -67,7 +68,7 @@ public:
     bool move() const { return m_move; }
     void setMove(bool move);
     QString moveNote() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString confirmLabel() const { return m_move ? QStringLiteral("Verschieben") : QStringLiteral("Kopieren"); }
     bool canConfirm() const { return !m_selected.isEmpty(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/timetable/providers.h"
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/timetable/presentation/lesson_span_field_model.h"
 #include "packages/class_register/classes/school_class_entity.h"
@@ -84,8 +85,8 @@ public:
     int endIndex() const { return static_cast<int>(m_end); }
     QString endKey() const;
     bool canSave() const { return m_duration.has_value(); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     const SchoolClassEntity& chosenClass() const { return m_inputs.classes[m_classIndex]; }
     std::optional<int> duration() const { return m_duration; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/timetable/timetable_lesson_ui_model.h"
 #include "packages/class_register/classes/class_import.h"
@@ -59,7 +60,7 @@ public:
                               "anderen Wochen.");
     }
     bool canLink() const { return m_chosen >= 0; }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString linkLabel() const { return QStringLiteral("Zuordnen"); }
     // By name in code-unit order.
     const QList<SchoolClassEntity>& classes() const { return m_classes; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/core/timetable/providers.h"
 #include "app/features/timetable/presentation/lesson_span_field_model.h"
@@ -71,8 +72,8 @@ public:
     int periodIndex() const;
     LessonSpanFieldModel* spanField() const { return m_span; }
     bool canSave() const { return m_duration.has_value(); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     int weekday() const { return m_weekday; }
     int period() const { return m_period; }

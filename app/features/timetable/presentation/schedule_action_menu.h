@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/timetable/presentation/move_series_dialog.h"
 #include "app/features/timetable/presentation/schedule_menu_entries.h"
@@ -99,7 +100,7 @@ public:
                         QObject* parent = nullptr);
 
     QVariantList entryItems() const;
-    QString closeLabel() const { return QStringLiteral("Abbrechen"); }
+    QString closeLabel() const { return ActionLabels::cancel(); }
     // Closes the dialog, then runs the choice's command.
     Q_INVOKABLE void choose(int index, sorvantik::DialogFrameModel* dialog);
 

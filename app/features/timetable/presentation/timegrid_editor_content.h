@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/timetable/presentation/timegrid_editor_model.h"
 #include "app/features/timetable/presentation/timegrid_rows_model.h"
@@ -102,8 +103,8 @@ public:
     QString endHint() const { return QStringLiteral("8:45"); }
     QString timeError() const { return QStringLiteral("Uhrzeit wie 8:05"); }
     QString removeTooltip() const { return QStringLiteral("Stunde entfernen"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
     QString resetLabel() const { return QStringLiteral("Auf Vorgabe zurücksetzen"); }
     bool canReset() const { return m_canReset; }
 

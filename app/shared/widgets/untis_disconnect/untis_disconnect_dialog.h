@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -37,7 +39,7 @@ public:
     QString keepSubtitle() const;
     QString deleteTitle() const { return QStringLiteral("Trennen und Plan löschen"); }
     QString deleteSubtitle() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
 };
 
 // Removes every imported WebUntis lesson; on success the toast "Importierter Stundenplan

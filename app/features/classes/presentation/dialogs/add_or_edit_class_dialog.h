@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
@@ -95,8 +96,8 @@ public:
     QString yearLabel() const { return QStringLiteral("Schuljahr"); }
     QString colorsCaption() const { return QStringLiteral("Klassenfarbe"); }
     QString systemsCaption() const { return QStringLiteral("Notensysteme"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     // "Speichern": guarded by the dialog around `button`; `dialog` closes once the write took effect.
     Q_INVOKABLE void save(QObject* button, DialogFrameModel* dialog);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/injection/container.h"
@@ -38,7 +39,7 @@ public:
     int chosenIndex() const { return m_chosen; }
     void setChosenIndex(int index);
     QString moveLabel() const { return QStringLiteral("Verschieben"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
 
     Q_INVOKABLE void move(QObject* button);
     QCoro::Task<void> runMove();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/classes/presentation/dialogs/class_import_rows_model.h"
 #include "packages/class_register/classes/class_commands.h"
@@ -48,8 +49,8 @@ public:
     ClassImportRowsModel* rows() { return &m_rows; }
     QVariantList choices() const;
     QString errorText() const { return m_errorText; }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     // The mapping as it would be saved, in course order.
     ClassImportMap mapping() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
@@ -49,7 +50,7 @@ public:
     bool canMerge() const;
     QString mergeLabel() const { return QStringLiteral("Verschmelzen"); }
     QString mergeGlyph() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
 
     // "Verschmelzen", guarded by the dialog around `button`.
     Q_INVOKABLE void merge(QObject* button);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/features/classes/presentation/dialogs/promotion_rows_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/class_promotion.h"
@@ -79,7 +80,7 @@ public:
             "Immer mit: Namensliste, Einstellungen, Raumgröße. Nicht mit: Noten, Leistungsnachweise, "
             "Tagesdaten, Stundenplan-Serien und die Untis-Kopplung; die kommt mit dem nächsten Abgleich.");
     }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString submitGlyph() const;
     const PromotionPlanResult& plan() const { return m_plan; }
 

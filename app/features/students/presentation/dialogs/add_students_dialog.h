@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "app/features/students/presentation/dialogs/student_preview_rows_model.h"
 #include "packages/class_register/classes/school_class_entity.h"
@@ -76,7 +77,7 @@ public:
     QStringList incompleteLines() const;
     bool showsDuplicateSwitch() const { return m_plan.duplicateCount() > 0; }
     QString duplicateSwitchLabel() const { return QStringLiteral("Duplikate trotzdem anlegen"); }
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
     QString confirmLabel() const;
     bool canConfirm() const { return !resolveWrites().isEmpty(); }
 

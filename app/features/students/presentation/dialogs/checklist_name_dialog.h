@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/checklists/checklist_commands.h"
 
@@ -37,8 +38,8 @@ public:
     void setText(const QString& text);
     QString fieldLabel() const { return m_renamedId ? QStringLiteral("Neuer Name") : QString(); }
     QString hint() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString confirmLabel() const { return m_renamedId ? QStringLiteral("Speichern") : QStringLiteral("Hinzufügen"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString confirmLabel() const { return m_renamedId ? ActionLabels::save() : QStringLiteral("Hinzufügen"); }
 
     Q_INVOKABLE void confirm(QObject* button, sorvantik::DialogFrameModel* dialog);
     QCoro::Task<void> submit(QPointer<DialogFrameModel> dialog);

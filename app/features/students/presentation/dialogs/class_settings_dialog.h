@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/school_class_entity.h"
@@ -73,8 +74,8 @@ public:
     QString switchLabel() const { return QStringLiteral("Abweichende Gewichtung im 2. ") + m_terminology.period; }
     QString secondOralCaption() const;
     QString semesterCaption() const;
-    QString cancelLabel() const { return QStringLiteral("Abbrechen"); }
-    QString saveLabel() const { return QStringLiteral("Speichern"); }
+    QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString saveLabel() const { return ActionLabels::save(); }
 
     Q_INVOKABLE void save(QObject* button, sorvantik::DialogFrameModel* dialog);
     // Asks about a grading-system change, then writes; the dialog closes only when the write

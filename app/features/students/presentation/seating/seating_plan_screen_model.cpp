@@ -5,6 +5,7 @@
 #include "app/core/router/route_page.h"
 #include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
+#include "app/core/utils/action_labels.h"
 #include "app/core/utils/date_helper.h"
 #include "app/core/utils/date_pickers.h"
 #include "app/core/utils/dialog_helper.h"
@@ -371,7 +372,7 @@ QCoro::Task<void> SeatingPlanScreenModel::runReset()
     auto asking = DialogHelper::showConfirmDialog(
         this, QStringLiteral("Sitzplan zurücksetzen?"),
         QStringLiteral("Alle Lernenden werden zurück in die Ablage gelegt, um neu platziert zu werden."),
-        QStringLiteral("Zurücksetzen"), ConfirmDialogOptions{QStringLiteral("Abbrechen"), true});
+        QStringLiteral("Zurücksetzen"), ConfirmDialogOptions{ActionLabels::cancel(), true});
     const bool confirmed = co_await asking;
     if (!confirmed || !self || !self->mounted()) {
         co_return;
