@@ -27,7 +27,7 @@ DialogActionsRow {
                     textFormat: Text.PlainText
                 }
             }
-            onClicked: row.model.confirm()
+            onClicked: row.model.confirm(row.dialog)
         }
     ]
 }

@@ -15,11 +15,6 @@ Column {
 
     spacing: 12
 
-    Connections {
-        target: content.model
-        function onDone() { content.dialog.close(true) }
-    }
-
     Label {
         objectName: "consentLead"
         width: content.width

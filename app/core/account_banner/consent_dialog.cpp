@@ -6,6 +6,7 @@
 #include "app/core/network/consent_version_mismatch_exception.h"
 #include "app/core/network/no_answer.h"
 #include "app/core/providers/view_model.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/result/error_text.h"
 #include "app/core/utils/date_helper.h"
 #include "app/core/utils/dialog_helper.h"
@@ -139,15 +140,15 @@ void ConsentDialogModel::setAccepted(bool accepted)
     Q_EMIT changed();
 }
 
-void ConsentDialogModel::confirm()
+void ConsentDialogModel::confirm(DialogFrameModel* dialog)
 {
     if (!canConfirm()) {
         return;
     }
-    detach(run(), LogArea::access, QStringLiteral("Zustimmung"));
+    detach(run(dialog), LogArea::access, QStringLiteral("Zustimmung"));
 }
 
-QCoro::Task<void> ConsentDialogModel::run()
+QCoro::Task<void> ConsentDialogModel::run(QPointer<DialogFrameModel> dialog)
 {
     QPointer<ConsentDialogModel> self(this);
     m_busy = true;
@@ -170,17 +171,21 @@ QCoro::Task<void> ConsentDialogModel::run()
     if (!self) {
         co_return;
     }
-    if (!failure) {
-        Q_EMIT done();
-        co_return;
+    std::optional<QString> error;
+    bool offerUpdate = false;
+    if (failure) {
+        const ConsentFailure shown = consentFailureOf(failure);
+        error = shown.text;
+        offerUpdate = shown.offerUpdate;
     }
-    const ConsentFailure shown = consentFailureOf(failure);
-    m_busy = false;
-    m_error = shown.text;
-    if (shown.offerUpdate) {
-        m_offerUpdate = true;
-    }
-    Q_EMIT changed();
+    settleDialogWriteInPlace(dialog, error, [this, offerUpdate](const QString& text) {
+        m_busy = false;
+        m_error = text;
+        if (offerUpdate) {
+            m_offerUpdate = true;
+        }
+        Q_EMIT changed();
+    });
 }
 
 void ConsentDialogModel::openUpdate()

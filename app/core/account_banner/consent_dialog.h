@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/legal/legal_doc.h"
+#include "app/core/utils/dialog_frame_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -86,16 +87,15 @@ public:
     QString confirmHint() const;
 
     Q_INVOKABLE double documentsHeight(double windowHeight) const { return consentDocumentsHeight(windowHeight); }
-    Q_INVOKABLE void confirm();
+    // Sends the answer; the dialog closes once it went through.
+    Q_INVOKABLE void confirm(sorvantik::DialogFrameModel* dialog);
     Q_INVOKABLE void openUpdate();
 
 Q_SIGNALS:
     void changed();
-    // The consent went through: the dialog closes.
-    void done();
 
 private:
-    QCoro::Task<void> run();
+    QCoro::Task<void> run(QPointer<DialogFrameModel> dialog);
 
     QPointer<ViewModel> m_opener;
     ConsentDialogMode m_mode;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace sorvantik {
 
@@ -56,6 +57,22 @@ bool settleDialogWriteInPlace(const QPointer<DialogFrameModel>& dialog, const Wr
         if (const std::optional<QString> text = writeOutcomeFeedback(outcome, failureMessage)) {
             showError(*text);
         }
+        return false;
+    }
+    dialog->close(true);
+    return true;
+}
+
+// The same end for a write that answers with its own error text (none: it took effect), said in the
+// dialog.
+inline bool settleDialogWriteInPlace(const QPointer<DialogFrameModel>& dialog, const std::optional<QString>& error,
+                                     const std::function<void(const QString&)>& showError)
+{
+    if (!dialogStillOpen(dialog)) {
+        return !error;
+    }
+    if (error) {
+        showError(*error);
         return false;
     }
     dialog->close(true);

@@ -14,11 +14,6 @@ Column {
 
     Component.onCompleted: if (model) model.attach(dialog)
 
-    Connections {
-        target: content.model
-        function onDone() { content.dialog.close(true) }
-    }
-
     component PasswordField: TextField {
         property bool busy: false
         width: parent ? parent.width : 0

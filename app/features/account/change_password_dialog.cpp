@@ -2,6 +2,7 @@
 
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/presentation/toast/toast_controller.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "packages/injection/container.h"
@@ -140,17 +141,17 @@ QCoro::Task<void> ChangePasswordModel::run()
     Q_EMIT changed();
     const std::optional<QString> failure = co_await controller->changePassword(current, next, onProgress);
     if (self) {
-        if (!failure) {
-            self->setBusy(false);
-            Q_EMIT self->done();
-            if (opener && isMounted(opener)) {
-                SnackbarHelper::showSuccess(kChanged);
-            }
-            co_return;
+        if (failure) {
+            self->m_progress.clear();
         }
-        self->m_progress.clear();
-        self->m_error = *failure;
         self->setBusy(false);
+        const bool accepted = settleDialogWriteInPlace(self->m_dialog, failure, [self](const QString& text) {
+            self->m_error = text;
+            Q_EMIT self->changed();
+        });
+        if (accepted && opener && isMounted(opener)) {
+            SnackbarHelper::showSuccess(kChanged);
+        }
         co_return;
     }
     if (opener && isMounted(opener)) {

@@ -61,14 +61,13 @@ public:
     QString progressText() const { return m_progress; }
     bool busy() const { return m_busy; }
 
-    // The dialog's frame, from its content: the busy change keeps it open.
+    // The dialog's frame, from its content: the busy change keeps it open, and the change that went
+    // through closes it.
     Q_INVOKABLE void attach(sorvantik::DialogFrameModel* dialog);
     Q_INVOKABLE void submit();
 
 Q_SIGNALS:
     void changed();
-    // The change went through: the dialog closes.
-    void done();
 
 private:
     QCoro::Task<void> run();

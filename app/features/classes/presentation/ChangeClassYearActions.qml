@@ -6,11 +6,6 @@ import Sorvantik.Utils
 DialogActionsRow {
     id: row
 
-    Connections {
-        target: row.model
-        function onMoved() { row.dialog.close(true) }
-    }
-
     actions: [
         Button {
             objectName: "changeYearCancel"
@@ -24,7 +19,7 @@ DialogActionsRow {
             highlighted: true
             enabled: row.model.chosenIndex >= 0 && DialogScope.canAct
             text: row.model.moveLabel
-            onClicked: row.model.move(move)
+            onClicked: row.model.move(move, row.dialog)
         }
     ]
 }

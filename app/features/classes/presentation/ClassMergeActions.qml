@@ -8,11 +8,6 @@ import Sorvantik.Widgets
 DialogActionsRow {
     id: row
 
-    Connections {
-        target: row.model
-        function onMerged() { row.dialog.close(true) }
-    }
-
     actions: [
         Button {
             objectName: "mergeCancel"
@@ -27,7 +22,7 @@ DialogActionsRow {
             label: row.model.mergeLabel
             icon: row.model.mergeGlyph
             iconWithLabel: true
-            onPressed: row.model.merge(merge)
+            onPressed: row.model.merge(merge, row.dialog)
         }
     ]
 }

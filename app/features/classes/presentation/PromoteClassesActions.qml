@@ -8,11 +8,6 @@ import Sorvantik.Utils
 DialogActionsRow {
     id: row
 
-    Connections {
-        target: row.model
-        function onPromoted() { row.dialog.close(true) }
-    }
-
     actions: [
         Button {
             objectName: "promoteCancel"
@@ -42,7 +37,7 @@ DialogActionsRow {
                     color: submit.enabled ? Theme.color.onPrimary : Theme.color.onSurfaceVariant
                 }
             }
-            onClicked: row.model.submit(submit)
+            onClicked: row.model.submit(submit, row.dialog)
         }
     ]
 }

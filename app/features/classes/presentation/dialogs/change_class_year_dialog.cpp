@@ -1,9 +1,8 @@
 #include "app/features/classes/presentation/dialogs/change_class_year_dialog.h"
 
-#include "app/core/result/write_outcome_feedback.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/utils/dialog_helper.h"
-#include "app/core/utils/mounted.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
 #include "app/features/classes/providers.h"
 #include "packages/class_register/classes/class_naming.h"
@@ -38,33 +37,29 @@ void ChangeClassYearModel::setChosenIndex(int index)
     Q_EMIT changed();
 }
 
-void ChangeClassYearModel::move(QObject* button)
+void ChangeClassYearModel::move(QObject* button, DialogFrameModel* dialog)
 {
     if (m_chosen < 0) {
         return;
     }
-    DialogHelper::guardedCall(button, this, &ChangeClassYearModel::runMove, QStringLiteral("Schuljahr ändern"));
+    const QPointer<DialogFrameModel> frame = dialog;
+    DialogHelper::callGuarded(
+        button, [this, frame] { return runMove(frame); }, QStringLiteral("Schuljahr ändern"));
 }
 
-QCoro::Task<void> ChangeClassYearModel::runMove()
+QCoro::Task<void> ChangeClassYearModel::runMove(QPointer<DialogFrameModel> dialog)
 {
-    const QPointer<ChangeClassYearModel> self(this);
     const QString year = m_choices.value(m_chosen);
     const QString name = classTitle(m_class.entity);
     const QPointer<QObject> context = m_context;
+    const std::shared_ptr<ClassCommands> commands = m_commands;
     ClassUpdate update;
     update.schoolYear = year;
-    const WriteOutcome<> outcome = co_await m_commands->updateClass(m_class.entity, std::move(update));
-    if (!self) {
-        co_return;
-    }
-    if (handleWriteOutcome(self.data(), outcome, QStringLiteral("Verschieben fehlgeschlagen."))) {
-        Q_EMIT self->moved();
-        if (context && isMounted(context.data())) {
-            SnackbarHelper::showSuccess(QStringLiteral("Klasse „") + name + QStringLiteral("“ nach ") + year
-                                        + QStringLiteral(" verschoben."));
-        }
-    }
+    const WriteOutcome<> outcome = co_await commands->updateClass(m_class.entity, std::move(update));
+    settleDialogWrite(dialog, context.data(), outcome, QStringLiteral("Verschieben fehlgeschlagen."), [name, year] {
+        SnackbarHelper::showSuccess(QStringLiteral("Klasse „") + name + QStringLiteral("“ nach ") + year
+                                    + QStringLiteral(" verschoben."));
+    });
 }
 
 QCoro::Task<void> ChangeClassYearDialog::show(QObject* context, Container& container, SchoolClassUIModel schoolClass)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
+#include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/injection/container.h"
@@ -41,14 +42,15 @@ public:
     QString moveLabel() const { return QStringLiteral("Verschieben"); }
     QString cancelLabel() const { return ActionLabels::cancel(); }
 
-    Q_INVOKABLE void move(QObject* button);
-    QCoro::Task<void> runMove();
+    // Moves the class; the dialog closes once the move went through.
+    Q_INVOKABLE void move(QObject* button, sorvantik::DialogFrameModel* dialog);
 
 Q_SIGNALS:
     void changed();
-    void moved();
 
 private:
+    QCoro::Task<void> runMove(QPointer<DialogFrameModel> dialog);
+
     QPointer<QObject> m_context;
     SchoolClassUIModel m_class;
     QStringList m_choices;

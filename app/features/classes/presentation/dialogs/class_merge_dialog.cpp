@@ -1,9 +1,8 @@
 #include "app/features/classes/presentation/dialogs/class_merge_dialog.h"
 
-#include "app/core/result/write_outcome_feedback.h"
+#include "app/core/result/dialog_write.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/utils/dialog_helper.h"
-#include "app/core/utils/mounted.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
 #include "app/features/classes/providers.h"
 #include "packages/observability/fire_in_session.h"
@@ -104,17 +103,18 @@ QString ClassMergeModel::mergeGlyph() const
     return iconText(materialIcon<"merge">());
 }
 
-void ClassMergeModel::merge(QObject* button)
+void ClassMergeModel::merge(QObject* button, DialogFrameModel* dialog)
 {
     if (!canMerge()) {
         return;
     }
-    DialogHelper::guardedCall(button, this, &ClassMergeModel::runMerge, QStringLiteral("Klassen verschmelzen"));
+    const QPointer<DialogFrameModel> frame = dialog;
+    DialogHelper::callGuarded(
+        button, [this, frame] { return runMerge(frame); }, QStringLiteral("Klassen verschmelzen"));
 }
 
-QCoro::Task<void> ClassMergeModel::runMerge()
+QCoro::Task<void> ClassMergeModel::runMerge(QPointer<DialogFrameModel> dialog)
 {
-    const QPointer<ClassMergeModel> self(this);
     const SchoolClassUIModel* chosen = target();
     if (chosen == nullptr) {
         co_return;
@@ -124,16 +124,9 @@ QCoro::Task<void> ClassMergeModel::runMerge()
     const QPointer<QObject> context = m_context;
     const std::shared_ptr<ClassCommands> commands = m_commands;
     const WriteOutcome<> outcome = co_await commands->mergeClasses(source, into);
-    // Only a merge that went through closes the dialog: after a refusal or a failure the choice
-    // stays for another try.
-    if (isWriteOk(outcome) && self) {
-        Q_EMIT self->merged();
-    }
-    if (!context || !isMounted(context.data())) {
-        co_return;
-    }
-    handleWriteOutcome(context.data(), outcome, QStringLiteral("Verschmelzen fehlgeschlagen."),
-                       [] { SnackbarHelper::showSuccess(QStringLiteral("Klassen verschmolzen.")); });
+    // After a refusal or a failure the choice stays for another try.
+    settleDialogWrite(dialog, context.data(), outcome, QStringLiteral("Verschmelzen fehlgeschlagen."),
+                      [] { SnackbarHelper::showSuccess(QStringLiteral("Klassen verschmolzen.")); });
 }
 
 void ClassMergeDialog::show(QObject* context, Container& container, SchoolClassUIModel source)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
+#include "app/core/utils/dialog_frame_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
@@ -53,15 +54,15 @@ public:
     QString cancelLabel() const { return ActionLabels::cancel(); }
 
     // "Verschmelzen", guarded by the dialog around `button`.
-    Q_INVOKABLE void merge(QObject* button);
     // The merge; the dialog closes only when it went through.
-    QCoro::Task<void> runMerge();
+    Q_INVOKABLE void merge(QObject* button, sorvantik::DialogFrameModel* dialog);
 
 Q_SIGNALS:
     void changed();
-    void merged();
 
 private:
+    QCoro::Task<void> runMerge(QPointer<DialogFrameModel> dialog);
+
     void classesArrived(const QList<SchoolClassEntity>& classes);
     const SchoolClassUIModel* target() const;
 

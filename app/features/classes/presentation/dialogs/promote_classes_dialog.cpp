@@ -1,5 +1,6 @@
 #include "app/features/classes/presentation/dialogs/promote_classes_dialog.h"
 
+#include "app/core/result/dialog_write.h"
 #include "app/core/theme/material_icon.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
@@ -139,15 +140,17 @@ QString PromoteClassesModel::submitGlyph() const
     return iconText(materialIcon<"upgrade">());
 }
 
-void PromoteClassesModel::submit(QObject* button)
+void PromoteClassesModel::submit(QObject* button, DialogFrameModel* dialog)
 {
     if (!planReady()) {
         return;
     }
-    DialogHelper::guardedCall(button, this, &PromoteClassesModel::runSubmit, QStringLiteral("Klassen übernehmen"));
+    const QPointer<DialogFrameModel> frame = dialog;
+    DialogHelper::callGuarded(
+        button, [this, frame] { return runSubmit(frame); }, QStringLiteral("Klassen übernehmen"));
 }
 
-QCoro::Task<void> PromoteClassesModel::runSubmit()
+QCoro::Task<void> PromoteClassesModel::runSubmit(QPointer<DialogFrameModel> dialog)
 {
     const QPointer<PromoteClassesModel> self(this);
     const auto* ready = std::get_if<PlanReady>(&m_plan);
@@ -156,20 +159,22 @@ QCoro::Task<void> PromoteClassesModel::runSubmit()
     }
     const PromotionPlan plan = ready->plan;
     const std::shared_ptr<ClassCommands> commands = m_commands;
+    const std::shared_ptr<std::optional<PromotionReceipt>> receipt = m_receipt;
     const WriteOutcome<PromotionReceipt> outcome = co_await commands->promoteClasses(plan);
-    if (!self) {
-        co_return;
-    }
+    // The receipt is read as the dialog closes.
     if (const auto* ok = std::get_if<WriteOk<PromotionReceipt>>(&outcome)) {
-        *self->m_receipt = ok->value;
-        Q_EMIT self->promoted();
-    } else if (std::holds_alternative<WriteReadonly>(outcome)) {
-        self->m_errorText = QStringLiteral("Gerade nur lesend – bitte gleich noch einmal.");
-        Q_EMIT self->changed();
-    } else if (std::holds_alternative<WriteFailure>(outcome)) {
-        self->m_errorText = QStringLiteral("Übernehmen fehlgeschlagen.");
-        Q_EMIT self->changed();
+        *receipt = ok->value;
     }
+    const bool readonly = std::holds_alternative<WriteReadonly>(outcome);
+    settleDialogWriteInPlace(
+        dialog, outcome,
+        [self, readonly](const QString& text) {
+            if (self) {
+                self->m_errorText = readonly ? QStringLiteral("Gerade nur lesend – bitte gleich noch einmal.") : text;
+                Q_EMIT self->changed();
+            }
+        },
+        QStringLiteral("Übernehmen fehlgeschlagen."));
 }
 
 QCoro::Task<std::optional<PromotionReceipt>>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
+#include "app/core/utils/dialog_frame_model.h"
 #include "app/features/classes/presentation/dialogs/promotion_rows_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/class_promotion.h"
@@ -86,18 +87,18 @@ public:
 
     Q_INVOKABLE void setRowSelected(int row, bool selected);
     Q_INVOKABLE void setRowName(int row, const QString& name);
-    // The button or the last field's action key; nothing while the plan is not ready.
-    Q_INVOKABLE void submit(QObject* button);
-    QCoro::Task<void> runSubmit();
+    // The button or the last field's action key; nothing while the plan is not ready. The dialog
+    // closes once the promotion went through.
+    Q_INVOKABLE void submit(QObject* button, sorvantik::DialogFrameModel* dialog);
 
     // The receipt of the promotion that went through, read after the dialog closed.
     std::shared_ptr<std::optional<PromotionReceipt>> receipt() const { return m_receipt; }
 
 Q_SIGNALS:
     void changed();
-    void promoted();
 
 private:
+    QCoro::Task<void> runSubmit(QPointer<DialogFrameModel> dialog);
     void replan();
 
     QList<SchoolClassEntity> m_allClasses;
