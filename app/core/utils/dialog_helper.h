@@ -50,11 +50,9 @@ public:
     // A button's action run as `guarded` gives it (nothing while the dialog is busy), not awaited;
     // a failure is logged under `label`.
     static void callGuarded(QObject* button, Action action, QString label);
-
-    // A button's write: runs `member` of `object` as the guarded action of the button's dialog
-    // (nothing while the dialog is busy), not awaited; a failure is logged under `label`.
+    // The same for `member` of `object`, which may be gone by the time the action runs.
     template<typename T, typename R>
-    static void guardedCall(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label);
+    static void callGuarded(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label);
 
 private:
     class ProgressOverlay
@@ -99,7 +97,7 @@ QCoro::Task<void> callMember(QPointer<T> object, QCoro::Task<R> (T::*member)())
 }  // namespace detail
 
 template<typename T, typename R>
-void DialogHelper::guardedCall(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label)
+void DialogHelper::callGuarded(QObject* button, T* object, QCoro::Task<R> (T::*member)(), QString label)
 {
     callGuarded(
         button, [object = QPointer<T>(object), member] { return detail::callMember(object, member); },

@@ -226,7 +226,7 @@ QCoro::Task<void> SchoolYearSettingsModel::runPick(int row, QQuickItem* button)
 
 void SchoolYearSettingsModel::save(QObject* button)
 {
-    DialogHelper::guardedCall(button, this, &SchoolYearSettingsModel::runSave,
+    DialogHelper::callGuarded(button, this, &SchoolYearSettingsModel::runSave,
                               QStringLiteral("Schuljahr-Grenzen speichern"));
 }
 
