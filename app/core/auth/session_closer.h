@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/security/unlocked_dek.h"
+#include "packages/core/login_reason.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -20,10 +21,10 @@ struct UnlockOpened
 struct UnlockDiscarded
 {
 };
-// The key was accepted but no session could be opened; `reason` is the login screen's "reason".
+// The key was accepted but no session could be opened; `reason` is what the login screen says.
 struct UnlockWithoutSession
 {
-    QString reason;
+    LoginReason reason;
 };
 using UnlockOutcome = std::variant<UnlockOpened, UnlockDiscarded, UnlockWithoutSession>;
 

@@ -8,6 +8,7 @@
 #include "app/core/session/session_container.h"
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/teardown_providers.h"
+#include "packages/core/login_reason.h"
 #include "packages/crypto/secure_memory.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
@@ -155,7 +156,9 @@ QCoro::Task<UnlockOutcome> SessionController::resumeUnlocked(UnlockedDek dek, st
             outcome = UnlockOpened{};
         } else {
             const auto pending = root().read(teardownJournalProvider)->pending();
-            outcome = UnlockWithoutSession{pending ? pending->reason : QStringLiteral("expired")};
+            // The pending teardown's reason; a session that simply ran out has none.
+            const std::optional<LoginReason> reason = pending ? loginReasonFromWire(pending->reason) : std::nullopt;
+            outcome = UnlockWithoutSession{reason.value_or(LoginReason::expired)};
         }
     } catch (...) {
         failure = std::current_exception();

@@ -39,11 +39,10 @@ QCoro::Task<void> SessionTeardown::handle(AuthFailureCode code, SignInMark mark,
     if (hard) {
         m_hard = true;
     }
-    detach(tearDown(hard, mark, wireName(loginReasonOf(code)), rejectedToken), LogArea::auth,
-           QStringLiteral("Session-Teardown"));
+    detach(tearDown(hard, mark, loginReasonOf(code), rejectedToken), LogArea::auth, QStringLiteral("Session-Teardown"));
 }
 
-QCoro::Task<void> SessionTeardown::tearDown(bool hard, SignInMark mark, QString reason, QString rejectedToken)
+QCoro::Task<void> SessionTeardown::tearDown(bool hard, SignInMark mark, LoginReason reason, QString rejectedToken)
 {
     const auto self = shared_from_this();
     AppLogger::warn(hard ? QStringLiteral("401 session_revoked: Sitzung widerrufen – hartes Gate (JWT+DEK weg, Daten "
@@ -92,7 +91,7 @@ QCoro::Task<void> SessionTeardown::tearDown(bool hard, SignInMark mark, QString 
         AppLogger::error(kTeardownFailed, LogArea::auth, std::current_exception());
     }
     try {
-        m_root.read(navigatorProvider)->go(QStringLiteral("/login?reason=") + reason);
+        m_root.read(navigatorProvider)->go(loginLocation(reason));
     } catch (...) {
         AppLogger::error(kTeardownFailed, LogArea::auth, std::current_exception());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/network/sign_in_port.h"
+#include "packages/core/login_reason.h"
 #include "packages/core/serial_queue.h"
 
 #include <QCoroTask>
@@ -48,7 +49,7 @@ public:
     }
 
 private:
-    QCoro::Task<void> tearDown(bool hard, SignInMark mark, QString reason, QString rejectedToken);
+    QCoro::Task<void> tearDown(bool hard, SignInMark mark, LoginReason reason, QString rejectedToken);
 
     Container& m_root;
     SignInMark m_mark;

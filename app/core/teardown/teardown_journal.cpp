@@ -66,7 +66,7 @@ QCoro::Task<std::optional<QString>> TeardownJournal::boundToken(TeardownKind kin
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<RevocationBegun> TeardownJournal::beginRevocation(QString reason, QString rejectedToken)
+QCoro::Task<RevocationBegun> TeardownJournal::beginRevocation(LoginReason reason, QString rejectedToken)
 {
     const auto self = shared_from_this();
     std::optional<QString> token;
@@ -102,13 +102,13 @@ QCoro::Task<std::optional<QString>> TeardownJournal::signOutToken()
 
 QCoro::Task<TeardownRecord> TeardownJournal::beginSignOut(std::optional<QString> token)
 {
-    return begin(TeardownKind::signOut, wireName(LoginReason::signedOut), std::move(token));
+    return begin(TeardownKind::signOut, LoginReason::signedOut, std::move(token));
 }
 
-QCoro::Task<TeardownRecord> TeardownJournal::begin(TeardownKind kind, QString reason, std::optional<QString> token)
+QCoro::Task<TeardownRecord> TeardownJournal::begin(TeardownKind kind, LoginReason reason, std::optional<QString> token)
 {
     const auto self = shared_from_this();
-    TeardownRecord record{kind, reason, token ? std::optional<QString>(tokenDigest(*token)) : std::nullopt};
+    TeardownRecord record{kind, wireName(reason), token ? std::optional<QString>(tokenDigest(*token)) : std::nullopt};
     try {
         const auto prefs = m_root.read(appPrefsProvider);
         auto flagging = prefs->write(PrefKeys::staleDeliveries, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/teardown/teardown_results.h"
+#include "packages/core/login_reason.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -28,7 +29,7 @@ public:
 
     // Never fails. Bound to the digest of `rejectedToken` (the token the server refused), else of
     // the token in the keychain, else to none.
-    QCoro::Task<RevocationBegun> beginRevocation(QString reason, QString rejectedToken = {});
+    QCoro::Task<RevocationBegun> beginRevocation(LoginReason reason, QString rejectedToken = {});
     // The access token the sign-out is bound to; fails with SignOutNotBegun before anything changed.
     QCoro::Task<std::optional<QString>> signOutToken();
     // Never fails: a record that could not be written is logged and carried out all the same.
@@ -50,7 +51,7 @@ private:
     static const Step kSteps[];
 
     QCoro::Task<std::optional<QString>> boundToken(TeardownKind kind);
-    QCoro::Task<TeardownRecord> begin(TeardownKind kind, QString reason, std::optional<QString> token);
+    QCoro::Task<TeardownRecord> begin(TeardownKind kind, LoginReason reason, std::optional<QString> token);
     QCoro::Task<TeardownSettled> exclusive(std::function<QCoro::Task<TeardownSettled>()> action);
     QCoro::Task<TeardownSettled> run(TeardownRecord record, QString raw);
     // Removes the stored text only while it is still `raw`.

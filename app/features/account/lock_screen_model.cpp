@@ -8,6 +8,7 @@
 #include "app/core/time/time_providers.h"
 #include "app/core/utils/dialog_helper.h"
 #include "app/core/utils/mounted.h"
+#include "packages/core/login_reason.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 
@@ -246,7 +247,7 @@ QCoro::Task<void> LockScreenModel::open(UnlockedDek dek)
         m_error = QStringLiteral("Die App wurde verlassen, bevor sie entsperrt war.");
         Q_EMIT changed();
     } else if (const auto* without = std::get_if<UnlockWithoutSession>(&*outcome)) {
-        goTo(QStringLiteral("/login?reason=") + without->reason);
+        goTo(loginLocation(without->reason));
     } else {
         resume();
     }

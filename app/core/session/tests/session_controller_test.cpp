@@ -214,7 +214,7 @@ TEST_F(SessionControllerTest, ResumingAfterAnUnlockAnswersAndAlwaysZeroesTheKey)
         QString seen = std::holds_alternative<UnlockOpened>(outcome) ? QStringLiteral("opened")
                        : std::holds_alternative<UnlockDiscarded>(outcome)
                            ? QStringLiteral("discarded")
-                           : QStringLiteral("without:") + std::get<UnlockWithoutSession>(outcome).reason;
+                           : QStringLiteral("without:") + wireName(std::get<UnlockWithoutSession>(outcome).reason);
         EXPECT_EQ(seen, c.outcome);
         EXPECT_EQ(root().read(sessionControllerProvider) != nullptr, c.outcome == "opened");
         auto closing = controller()->closeAndWaitDisposed();

@@ -95,10 +95,9 @@ TEST_F(TeardownJournalTest, AFailedStepLeavesTheRecordAndTheNextSettlingFinishes
         SCOPED_TRACE((label + QStringLiteral(" / ") + step).toStdString());
         prepareSignedInDevice();
         c.inject();
-        const TeardownRecord record =
-            c.kind == TeardownKind::revoked
-                ? test::waitFor(journal()->beginRevocation(QStringLiteral("revoked_device"))).record
-                : test::waitFor(journal()->beginSignOut(kToken));
+        const TeardownRecord record = c.kind == TeardownKind::revoked
+                                          ? test::waitFor(journal()->beginRevocation(LoginReason::revokedDevice)).record
+                                          : test::waitFor(journal()->beginSignOut(kToken));
         EXPECT_EQ(record.token, tokenDigest(kToken));
         EXPECT_EQ(stored(), record.encode());
 
@@ -179,7 +178,7 @@ TEST_F(TeardownJournalTest, ASignOutOutranksARevocationOfTheSameSignIn)
 {
     prepareSignedInDevice();
     const TeardownRecord signOut = test::waitFor(journal()->beginSignOut(kToken));
-    const RevocationBegun revocation = test::waitFor(journal()->beginRevocation(QStringLiteral("revoked"), kToken));
+    const RevocationBegun revocation = test::waitFor(journal()->beginRevocation(LoginReason::sessionRevoked, kToken));
     EXPECT_EQ(stored(), signOut.encode());
 
     // The revocation's steps run; the sign-out stays for the next opportunity.
@@ -191,14 +190,14 @@ TEST_F(TeardownJournalTest, ASignOutOutranksARevocationOfTheSameSignIn)
 
     // A stored revocation gives way to a sign-out.
     test::waitFor(device.storage->saveAuthToken(kToken));
-    const RevocationBegun again = test::waitFor(journal()->beginRevocation(QStringLiteral("revoked"), kToken));
+    const RevocationBegun again = test::waitFor(journal()->beginRevocation(LoginReason::sessionRevoked, kToken));
     test::waitFor(device.prefs->write(PrefKeys::teardownPending, again.record.encode()));
     const TeardownRecord replacing = test::waitFor(journal()->beginSignOut(kToken));
     EXPECT_EQ(stored(), replacing.encode());
 
     // Another sign-in's sign-out does not hold back this sign-in's revocation.
     const TeardownRecord foreign = test::waitFor(journal()->beginSignOut(QStringLiteral("eyJ.frueher.sig")));
-    const RevocationBegun own = test::waitFor(journal()->beginRevocation(QStringLiteral("revoked"), kToken));
+    const RevocationBegun own = test::waitFor(journal()->beginRevocation(LoginReason::sessionRevoked, kToken));
     EXPECT_NE(stored(), foreign.encode());
     EXPECT_EQ(stored(), own.record.encode());
 }
@@ -208,7 +207,7 @@ TEST_F(TeardownJournalTest, ARevocationStaysBoundToTheRefusedTokenAndIsNeverStal
     prepareSignedInDevice();
     // Bound to the token the server refused, not to whatever the keychain holds now.
     const QString refused = QStringLiteral("eyJ.abgelehnt.sig");
-    const RevocationBegun bound = test::waitFor(journal()->beginRevocation(QStringLiteral("revoked"), refused));
+    const RevocationBegun bound = test::waitFor(journal()->beginRevocation(LoginReason::sessionRevoked, refused));
     EXPECT_EQ(bound.record.token, tokenDigest(refused));
     EXPECT_TRUE(std::holds_alternative<TeardownStale>(test::waitFor(journal()->settleRevocation(bound)).outcome()));
     EXPECT_TRUE(item("user_dek"));
@@ -229,7 +228,7 @@ TEST_F(TeardownJournalTest, AJournalThatCannotBeWrittenDoesNotStopTheTeardown)
 {
     prepareSignedInDevice();
     device.prefsStore->failing.insert(QStringLiteral("set:teardown_pending"));
-    const RevocationBegun begun = test::waitFor(journal()->beginRevocation(QStringLiteral("revoked")));
+    const RevocationBegun begun = test::waitFor(journal()->beginRevocation(LoginReason::sessionRevoked));
     EXPECT_FALSE(stored());
     EXPECT_TRUE(std::holds_alternative<TeardownDone>(test::waitFor(journal()->settleRevocation(begun)).outcome()));
     EXPECT_FALSE(item("user_dek"));
