@@ -4,6 +4,7 @@
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/features/grades/data/unreadable_row.h"
+#include "packages/class_register/grades/participation_action.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/schema/grades_table.h"
 
@@ -25,7 +26,7 @@ GradeRowWriter::GradeRowWriter(std::shared_ptr<DataEncryptionService> encryption
 GradeRowPlan GradeRowWriter::plan(const GradeRowSave& save)
 {
     using Action = GradeRowPlan::Action;
-    const bool empty = !save.nextValue && !save.nextNote;
+    const bool empty = participationEmptied(save.nextValue.has_value(), save.nextNote);
     if (!save.stored || save.unreadable) {
         if (!save.assessment && empty) {
             return {};

@@ -68,7 +68,8 @@ struct GradeRowPlan
 //   (an unchanged value under a changed scale rewrites the marker only); a grade without value and
 //   note is left to the store, which refuses it;
 // - a participation grade keeps the scale its value was given under: the marker follows only a new
-//   value; a grade emptied of value and note is deleted.
+//   value; a grade emptied of value and note is deleted (`participationEmptied`, the rule the
+//   grading policy follows too).
 class GradeRowWriter
 {
 public:
