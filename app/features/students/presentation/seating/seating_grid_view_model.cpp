@@ -64,27 +64,15 @@ void SeatingGridViewModel::setClassId(const QString& classId)
     }
     m_classId = classId;
     Q_EMIT classIdChanged();
-    watch(classProvider(m_classId), [this](const AsyncValue<SchoolClassUIModel>& value) {
-        if (const SchoolClassUIModel* current = value.valueOrNull()) {
-            m_class = current->entity;
-            rebuild();
-        }
-    });
+    m_inputs.follow([this](const auto& provider, auto onValue) { watch(provider, std::move(onValue)); }, m_classId,
+                    [this] { rebuild(); });
     watch(studentsForClassProvider(m_classId), [this](const AsyncValue<QList<StudentUIModel>>& value) {
         const QList<StudentUIModel>* students = value.valueOrNull();
-        m_students = students != nullptr ? *students : QList<StudentUIModel>();
-        rebuild();
-    });
-    watch(checklistStatesProvider(m_classId), [this](const QHash<QString, bool>& ticks) {
-        m_ticks = ticks;
-        rebuild();
-    });
-    watch(decimalSeparatorProvider, [this](const DecimalSeparator& separator) {
-        m_separator = separator;
+        m_inputs.students = students != nullptr ? *students : QList<StudentUIModel>();
         rebuild();
     });
     watch(seatingPlanControllerProvider(m_classId), [this](const SeatingPlanState& state) {
-        m_state = state;
+        m_inputs.state = state;
         if (Container* current = container()) {
             m_sources.follow(*current, m_classId, state.selectedDate, state.metricToShow);
         }
@@ -156,22 +144,12 @@ QString SeatingGridViewModel::emptyIcon() const
     return iconText(materialIcon<"event_seat">());
 }
 
-const StudentUIModel* SeatingGridViewModel::studentOf(const QString& id) const
-{
-    return studentWithId(m_students, id);
-}
-
-bool SeatingGridViewModel::tickedOf(const QString& id) const
-{
-    return m_state ? seatTicked(*m_state, m_ticks, id) : false;
-}
-
 void SeatingGridViewModel::rebuild()
 {
-    if (!m_state) {
+    if (!m_inputs.state) {
         return;
     }
-    const SeatingPlanState& state = *m_state;
+    const SeatingPlanState& state = *m_inputs.state;
     m_grid = buildSeatGrid(state.elementPositions, state.elementShapes, state.localPositions, state.room);
     const bool withMetric = state.metricToShow != SeatMetric::none;
     QList<SeatMetricRecord> records;
@@ -187,7 +165,7 @@ void SeatingGridViewModel::rebuild()
     for (qsizetype row = 0; row < m_grid.rows.size(); ++row) {
         const QList<std::optional<QString>>& slots = m_grid.rows.at(row);
         for (qsizetype column = 0; column < slots.size(); ++column) {
-            const StudentUIModel* student = slots.at(column) ? studentOf(*slots.at(column)) : nullptr;
+            const StudentUIModel* student = slots.at(column) ? m_inputs.student(*slots.at(column)) : nullptr;
             if (student == nullptr) {
                 cells.append(SeatGridCells::Cell{QStringLiteral("leer:%1:%2").arg(row).arg(column), std::nullopt, {}});
                 continue;
@@ -196,12 +174,10 @@ void SeatingGridViewModel::rebuild()
             SeatCellInputs inputs;
             inputs.name = student->name(state.nameFormat);
             inputs.day = m_sources.dayOf(id);
-            if (m_class) {
-                inputs.todayText = todayParticipationText(inputs.day.grades, m_class->grading(), m_separator);
-            }
+            inputs.todayText = m_inputs.todayText(inputs.day);
             inputs.metric = withMetric ? m_sources.labelOf(id) : std::nullopt;
             inputs.focusMode = state.focusMode;
-            inputs.ticked = tickedOf(id);
+            inputs.ticked = m_inputs.ticked(id);
             cells.append(SeatGridCells::Cell{id, id, seatGridCellLook(inputs)});
         }
     }
@@ -222,13 +198,13 @@ void SeatingGridViewModel::relayout()
 void SeatingGridViewModel::tap(const QString& studentId, QObject* context)
 {
     Container* current = container();
-    const StudentUIModel* student = studentOf(studentId);
-    if (current == nullptr || student == nullptr || !m_state || !m_class) {
+    const StudentUIModel* student = m_inputs.student(studentId);
+    if (current == nullptr || student == nullptr || !m_inputs.state || !m_inputs.schoolClass) {
         return;
     }
-    detach(
-        handleSeatTap(context, *m_state, tickedOf(studentId), *current, *m_class, *student, m_sources.dayOf(studentId)),
-        LogArea::seating, QStringLiteral("Sitzplatz antippen"));
+    detach(handleSeatTap(context, *m_inputs.state, m_inputs.ticked(studentId), *current, *m_inputs.schoolClass,
+                         *student, m_sources.dayOf(studentId)),
+           LogArea::seating, QStringLiteral("Sitzplatz antippen"));
 }
 
 }  // namespace sorvantik

@@ -6,6 +6,7 @@
 #include "app/features/students/presentation/seating/seat_grid_builder.h"
 #include "app/features/students/presentation/seating/seat_tile_look.h"
 #include "app/features/students/presentation/seating/seating_day_sources.h"
+#include "app/features/students/presentation/seating/seating_inputs.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
 
@@ -113,19 +114,13 @@ Q_SIGNALS:
 private:
     void rebuild();
     void relayout();
-    const StudentUIModel* studentOf(const QString& id) const;
-    bool tickedOf(const QString& id) const;
 
     QString m_classId;
     double m_width = 0;
     double m_height = 0;
     double m_textScale = 1;
     SeatGridCells m_cells;
-    std::optional<SeatingPlanState> m_state;
-    std::optional<SchoolClassEntity> m_class;
-    QList<StudentUIModel> m_students;
-    QHash<QString, bool> m_ticks;
-    DecimalSeparator m_separator = DecimalSeparator::comma;
+    SeatingInputs m_inputs;
     SeatingDaySources m_sources;
     SeatGrid m_grid;
     SeatCellAnatomy m_anatomy;

@@ -84,30 +84,18 @@ void SeatingPlanCanvasModel::setClassId(const QString& classId)
     }
     m_classId = classId;
     Q_EMIT classIdChanged();
-    watch(classProvider(m_classId), [this](const AsyncValue<SchoolClassUIModel>& value) {
-        if (const SchoolClassUIModel* current = value.valueOrNull()) {
-            m_class = current->entity;
-            rebuild();
-        }
-    });
+    m_inputs.follow([this](const auto& provider, auto onValue) { watch(provider, std::move(onValue)); }, m_classId,
+                    [this] { rebuild(); });
     watch(studentsForClassProvider(m_classId), [this](const AsyncValue<QList<StudentUIModel>>& value) {
         if (const QList<StudentUIModel>* students = value.valueOrNull()) {
-            m_students = *students;
+            m_inputs.students = *students;
             rebuild();
         }
     });
-    watch(checklistStatesProvider(m_classId), [this](const QHash<QString, bool>& ticks) {
-        m_ticks = ticks;
-        rebuild();
-    });
-    watch(decimalSeparatorProvider, [this](const DecimalSeparator& separator) {
-        m_separator = separator;
-        rebuild();
-    });
     watch(seatingPlanControllerProvider(m_classId), [this](const SeatingPlanState& state) {
-        const bool editMoved = !m_state || m_state->isEditMode != state.isEditMode;
+        const bool editMoved = !m_inputs.state || m_inputs.state->isEditMode != state.isEditMode;
         const bool roomMoved = !(state.room == m_room);
-        m_state = state;
+        m_inputs.state = state;
         m_room = state.room;
         if (Container* current = container()) {
             m_sources.follow(*current, m_classId, state.selectedDate, state.metricToShow);
@@ -160,24 +148,14 @@ std::shared_ptr<SeatingPlanController> SeatingPlanCanvasModel::plan() const
     return current->notifier(seatingPlanControllerProvider(m_classId));
 }
 
-const StudentUIModel* SeatingPlanCanvasModel::studentOf(const QString& id) const
-{
-    return studentWithId(m_students, id);
-}
-
-bool SeatingPlanCanvasModel::tickedOf(const QString& id) const
-{
-    return m_state ? seatTicked(*m_state, m_ticks, id) : false;
-}
-
 void SeatingPlanCanvasModel::rebuild()
 {
-    if (!m_state) {
+    if (!m_inputs.state) {
         return;
     }
-    const SeatingPlanState& state = *m_state;
+    const SeatingPlanState& state = *m_inputs.state;
     QList<CanvasDeskRows::Desk> desks;
-    for (const StudentUIModel& student : m_students) {
+    for (const StudentUIModel& student : m_inputs.students) {
         const QString& id = student.student().id;
         const std::optional<XyPos>* position = state.localPositions.find(id);
         if (position == nullptr || !position->has_value()) {
@@ -187,15 +165,13 @@ void SeatingPlanCanvasModel::rebuild()
         inputs.name = student.name(state.nameFormat);
         inputs.metric = m_sources.labelOf(id);
         inputs.day = m_sources.dayOf(id);
-        if (m_class) {
-            inputs.todayText = todayParticipationText(inputs.day.grades, m_class->grading(), m_separator);
-        }
+        inputs.todayText = m_inputs.todayText(inputs.day);
         inputs.canRemove = true;
         inputs.editMode = state.isEditMode;
         inputs.placed = true;
         inputs.interacting = m_interacting;
         inputs.focusMode = state.focusMode;
-        inputs.ticked = tickedOf(id);
+        inputs.ticked = m_inputs.ticked(id);
         inputs.metricShown = state.metricToShow;
         CanvasDeskRows::Desk desk{id, pointOf(**position), studentDeskLook(inputs), {}, {}};
         inputs.lifted = true;
@@ -210,7 +186,7 @@ void SeatingPlanCanvasModel::rebuild()
 
 void SeatingPlanCanvasModel::rebuildElements()
 {
-    const SeatingPlanState& state = *m_state;
+    const SeatingPlanState& state = *m_inputs.state;
     QList<CanvasElementRows::Element> elements;
     for (const auto& [id, position] : state.elementPositions) {
         // An element without a known shape is drawn as a teacher's desk lying flat.
@@ -236,7 +212,7 @@ void SeatingPlanCanvasModel::rebuildElements()
 
 QPointF SeatingPlanCanvasModel::drawnCornerOf(const QString& elementId) const
 {
-    const SeatingPlanState& state = *m_state;
+    const SeatingPlanState& state = *m_inputs.state;
     const QPointF stored = pointOf(state.elementPositions.value(elementId));
     const ElementShape shape = state.elementShapes.value(elementId, ElementShape{RoomElementType::desk(), false});
     if (!RoomElementType::isWallMounted(shape.type)) {
@@ -258,10 +234,10 @@ void SeatingPlanCanvasModel::deskDragStarted(const QString& studentId, QPointF g
 {
     const std::optional<QPointF> floor = floorOf(global);
     const auto controller = plan();
-    if (!floor || !controller || !m_state) {
+    if (!floor || !controller || !m_inputs.state) {
         return;
     }
-    const std::optional<XyPos> position = m_state->localPositions.value(studentId);
+    const std::optional<XyPos> position = m_inputs.state->localPositions.value(studentId);
     if (!position) {
         return;
     }
@@ -318,13 +294,13 @@ void SeatingPlanCanvasModel::deskDragEnded()
 void SeatingPlanCanvasModel::deskTapped(const QString& studentId, QObject* context)
 {
     Container* current = container();
-    const StudentUIModel* student = studentOf(studentId);
-    if (current == nullptr || student == nullptr || !m_state || !m_class) {
+    const StudentUIModel* student = m_inputs.student(studentId);
+    if (current == nullptr || student == nullptr || !m_inputs.state || !m_inputs.schoolClass) {
         return;
     }
-    detach(
-        handleSeatTap(context, *m_state, tickedOf(studentId), *current, *m_class, *student, m_sources.dayOf(studentId)),
-        LogArea::seating, QStringLiteral("Sitzplatz antippen"));
+    detach(handleSeatTap(context, *m_inputs.state, m_inputs.ticked(studentId), *current, *m_inputs.schoolClass,
+                         *student, m_sources.dayOf(studentId)),
+           LogArea::seating, QStringLiteral("Sitzplatz antippen"));
 }
 
 void SeatingPlanCanvasModel::removeDesk(const QString& studentId)
@@ -338,7 +314,7 @@ void SeatingPlanCanvasModel::elementDragStarted(const QString& elementId, QPoint
 {
     const std::optional<QPointF> floor = floorOf(global);
     const auto controller = plan();
-    if (!floor || !controller || !m_state || !m_state->elementPositions.contains(elementId)) {
+    if (!floor || !controller || !m_inputs.state || !m_inputs.state->elementPositions.contains(elementId)) {
         return;
     }
     controller->draggingElementId = elementId;
@@ -368,7 +344,7 @@ void SeatingPlanCanvasModel::elementDragEnded()
     m_elementGrab.reset();
     Q_EMIT draggingChanged();
     const auto controller = plan();
-    if (m_state) {
+    if (m_inputs.state) {
         rebuildElements();
     }
     if (!controller) {
@@ -388,7 +364,7 @@ void SeatingPlanCanvasModel::elementTapped(const QString& elementId)
 
 void SeatingPlanCanvasModel::floorTapped()
 {
-    if (const auto controller = plan(); controller && editMode() && m_state->selectedElementId) {
+    if (const auto controller = plan(); controller && editMode() && m_inputs.state->selectedElementId) {
         controller->selectElement(std::nullopt);
     }
 }

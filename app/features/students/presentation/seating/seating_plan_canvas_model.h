@@ -5,6 +5,7 @@
 #include "app/features/students/presentation/seating/seat_drag_preview.h"
 #include "app/features/students/presentation/seating/seat_tile_look.h"
 #include "app/features/students/presentation/seating/seating_day_sources.h"
+#include "app/features/students/presentation/seating/seating_inputs.h"
 #include "app/features/students/seating/seating_plan_state.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
@@ -127,7 +128,7 @@ public:
     double roomHeight() const { return m_room.height(); }
     QSizeF canvasSize() const;
     static double band();
-    bool editMode() const { return m_state && m_state->isEditMode; }
+    bool editMode() const { return m_inputs.state && m_inputs.state->isEditMode; }
     bool panEnabled() const { return !m_dragStudent && !m_dragElement; }
     QString draggedElementId() const { return m_dragElement.value_or(QString()); }
     CanvasDeskRows* desks() { return &m_desks; }
@@ -163,8 +164,6 @@ private:
     std::shared_ptr<SeatingPlanController> plan() const;
     void rebuild();
     void rebuildElements();
-    const StudentUIModel* studentOf(const QString& id) const;
-    bool tickedOf(const QString& id) const;
     // The corner an element is drawn at, in floor units.
     QPointF drawnCornerOf(const QString& elementId) const;
 
@@ -172,11 +171,7 @@ private:
     QPointer<QQuickItem> m_roomLayer;
     bool m_interacting = false;
     SeatingRoom m_room = SeatingRoom::byPresetCode(QStringLiteral("M"));
-    std::optional<SeatingPlanState> m_state;
-    std::optional<SchoolClassEntity> m_class;
-    QList<StudentUIModel> m_students;
-    QHash<QString, bool> m_ticks;
-    DecimalSeparator m_separator = DecimalSeparator::comma;
+    SeatingInputs m_inputs;
     SeatingDaySources m_sources;
     CanvasDeskRows m_desks;
     CanvasElementRows m_elements;
