@@ -91,10 +91,15 @@ void GradeMatrixTableModel::open()
             m_class = current->entity;
             // The keys follow the class's scales as they are now, also when they change while
             // the matrix is open.
+            Container* session = container();
+            std::shared_ptr<GradeCommands> gradeCommands = session->read(gradeCommandsProvider);
+            std::shared_ptr<DailyEntryCommands> dailyEntryCommands = session->read(dailyEntryCommandsProvider);
             if (!m_writer) {
-                m_writer = std::make_unique<MatrixKeyboardWriter>([this] { return container(); }, m_class);
+                m_writer = std::make_unique<MatrixKeyboardWriter>(
+                    [this] { return container(); }, m_class, std::move(gradeCommands), std::move(dailyEntryCommands));
             } else {
                 m_writer->setSchoolClass(m_class);
+                m_writer->setCommands(std::move(gradeCommands), std::move(dailyEntryCommands));
             }
             m_bindings = MatrixKeyboardWriter::bindings(m_class);
             rebuild(true);

@@ -8,7 +8,6 @@
 #include "app/features/grades/presentation/grade_delete_shortcuts.h"
 #include "app/features/grades/presentation/grade_digit_shortcuts.h"
 #include "app/features/grades/presentation/student_grades_result_provider.h"
-#include "app/features/grades/providers.h"
 #include "packages/class_register/grades/grade_lookup.h"
 #include "packages/injection/container.h"
 
@@ -47,9 +46,13 @@ QCoro::Task<WriteOutcome<>> applyDecision(std::shared_ptr<DailyEntryCommands> co
 
 }  // namespace
 
-MatrixKeyboardWriter::MatrixKeyboardWriter(ContainerRead container, SchoolClassEntity schoolClass)
+MatrixKeyboardWriter::MatrixKeyboardWriter(ContainerRead container, SchoolClassEntity schoolClass,
+                                           std::shared_ptr<GradeCommands> gradeCommands,
+                                           std::shared_ptr<DailyEntryCommands> dailyEntryCommands)
     : m_container(std::move(container))
     , m_class(std::move(schoolClass))
+    , m_gradeCommands(std::move(gradeCommands))
+    , m_dailyEntryCommands(std::move(dailyEntryCommands))
 {
 }
 
@@ -173,11 +176,7 @@ QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::writeAssessment
     if (!option) {
         co_return std::nullopt;
     }
-    Container* container = m_container();
-    if (container == nullptr) {
-        co_return std::nullopt;
-    }
-    const std::shared_ptr<GradeCommands> commands = container->read(gradeCommandsProvider);
+    const std::shared_ptr<GradeCommands> commands = m_gradeCommands;
     const QString assessmentId = target.assessment.entity().id;
     const std::optional<QString> note = existing ? existing->note : std::nullopt;
     const QString studentId = target.studentId;
@@ -200,11 +199,7 @@ QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::writeParticipat
     if (!option) {
         co_return std::nullopt;
     }
-    Container* container = m_container();
-    if (container == nullptr) {
-        co_return std::nullopt;
-    }
-    const std::shared_ptr<DailyEntryCommands> commands = container->read(dailyEntryCommandsProvider);
+    const std::shared_ptr<DailyEntryCommands> commands = m_dailyEntryCommands;
     const CalendarDay day = target.day;
     const QString note = existing ? existing->trimmedNote() : QString();
     const QString studentId = target.studentId;
@@ -230,11 +225,11 @@ MatrixKeyboardWriter::deleteAssessment(QObject* context, AssessmentTarget target
         QStringLiteral("Die Note zu „") + target.assessment.name() + QStringLiteral("“ wird gelöscht.");
     const QString assessmentId = target.assessment.entity().id;
     const QString studentId = target.studentId;
-    WriteOf makeWrite = [assessmentId, studentId](Container& container) -> Write {
-        const std::shared_ptr<GradeCommands> commands = container.read(gradeCommandsProvider);
-        return [commands, assessmentId, studentId] { return commands->deleteAssessmentGrade(assessmentId, studentId); };
+    const std::shared_ptr<GradeCommands> commands = m_gradeCommands;
+    Write write = [commands, assessmentId, studentId] {
+        return commands->deleteAssessmentGrade(assessmentId, studentId);
     };
-    co_return co_await confirmThenQueue(context, message, std::move(isMounted), std::move(makeWrite));
+    co_return co_await confirmThenQueue(context, message, std::move(isMounted), std::move(write));
 }
 
 QCoro::Task<std::optional<WriteOutcome<>>>
@@ -253,29 +248,25 @@ MatrixKeyboardWriter::deleteParticipation(QObject* context, ParticipationTarget 
     const CalendarDay day = target.day;
     const QString note = existing->trimmedNote();
     const QString studentId = target.studentId;
-    WriteOf makeWrite = [day, existing, note, studentId](Container& container) -> Write {
-        const std::shared_ptr<DailyEntryCommands> commands = container.read(dailyEntryCommandsProvider);
-        return [commands, day, existing, note, studentId] {
-            return applyDecision(commands, day, existing, note, std::nullopt, std::nullopt, studentId);
-        };
+    const std::shared_ptr<DailyEntryCommands> commands = m_dailyEntryCommands;
+    Write write = [commands, day, existing, note, studentId] {
+        return applyDecision(commands, day, existing, note, std::nullopt, std::nullopt, studentId);
     };
-    co_return co_await confirmThenQueue(context, message, std::move(isMounted), std::move(makeWrite));
+    co_return co_await confirmThenQueue(context, message, std::move(isMounted), std::move(write));
 }
 
-QCoro::Task<std::optional<WriteOutcome<>>> MatrixKeyboardWriter::confirmThenQueue(QObject* context, QString message,
-                                                                                  std::function<bool()> isMounted,
-                                                                                  WriteOf makeWrite)
+QCoro::Task<std::optional<WriteOutcome<>>>
+MatrixKeyboardWriter::confirmThenQueue(QObject* context, QString message, std::function<bool()> isMounted, Write write)
 {
     const bool confirmed = co_await askDelete(context, message);
     // The writer lives as long as the grid: only once the grid is known to exist is it touched again.
     if (!confirmed || !isMounted()) {
         co_return std::nullopt;
     }
-    Container* container = m_container();
-    if (container == nullptr) {
+    // A grid whose session has closed meanwhile writes nothing.
+    if (m_container() == nullptr) {
         co_return std::nullopt;
     }
-    Write write = makeWrite(*container);
     co_return co_await queue(std::move(write));
 }
 

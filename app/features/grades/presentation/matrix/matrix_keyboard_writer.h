@@ -4,6 +4,8 @@
 #include "app/core/result/serial_writes.h"
 #include "app/features/grades/presentation/matrix/matrix_grid_geometry.h"
 #include "packages/class_register/classes/school_class_entity.h"
+#include "packages/class_register/grades/daily_entry_commands.h"
+#include "packages/class_register/grades/grade_commands.h"
 #include "packages/class_register/grades/grade_entity.h"
 #include "packages/core/grading_system.h"
 #include "packages/core/write_outcome.h"
@@ -53,11 +55,22 @@ class MatrixKeyboardWriter
 public:
     using ContainerRead = std::function<Container*()>;
 
-    MatrixKeyboardWriter(ContainerRead container, SchoolClassEntity schoolClass);
+    // `container` is the grid's current container, read for the pupils' grades; the writes go
+    // through the two command objects of that container.
+    MatrixKeyboardWriter(ContainerRead container, SchoolClassEntity schoolClass,
+                         std::shared_ptr<GradeCommands> gradeCommands,
+                         std::shared_ptr<DailyEntryCommands> dailyEntryCommands);
 
     const SchoolClassEntity& schoolClass() const { return m_class; }
     // The class as it is now: a typed key is looked up in its current scales.
     void setSchoolClass(SchoolClassEntity schoolClass) { m_class = std::move(schoolClass); }
+    // The commands of the container the grid follows now.
+    void setCommands(std::shared_ptr<GradeCommands> gradeCommands,
+                     std::shared_ptr<DailyEntryCommands> dailyEntryCommands)
+    {
+        m_gradeCommands = std::move(gradeCommands);
+        m_dailyEntryCommands = std::move(dailyEntryCommands);
+    }
 
     // The digits of the participation scale, then those of the exam scale, then Backspace and
     // Delete.
@@ -76,15 +89,13 @@ public:
 
 private:
     using Write = std::function<QCoro::Task<WriteOutcome<>>()>;
-    // The write, made from the session's commands once it is sure to run.
-    using WriteOf = std::function<Write(Container&)>;
 
     // None while the pupil's grades have never been delivered.
     std::optional<QList<GradeEntity>> gradesOf(const QString& studentId) const;
     QCoro::Task<std::optional<WriteOutcome<>>> queue(Write write);
     // Asks "Note löschen?", then queues the write; none when cancelled or the grid has gone.
     QCoro::Task<std::optional<WriteOutcome<>>> confirmThenQueue(QObject* context, QString message,
-                                                                std::function<bool()> isMounted, WriteOf makeWrite);
+                                                                std::function<bool()> isMounted, Write write);
     QCoro::Task<std::optional<WriteOutcome<>>> writeAssessment(const AssessmentTarget& target, QString label);
     QCoro::Task<std::optional<WriteOutcome<>>> writeParticipation(const ParticipationTarget& target, QString label);
     QCoro::Task<std::optional<WriteOutcome<>>> deleteAssessment(QObject* context, AssessmentTarget target,
@@ -94,6 +105,8 @@ private:
 
     ContainerRead m_container;
     SchoolClassEntity m_class;
+    std::shared_ptr<GradeCommands> m_gradeCommands;
+    std::shared_ptr<DailyEntryCommands> m_dailyEntryCommands;
     std::shared_ptr<SerialWrites> m_writes = std::make_shared<SerialWrites>();
 };
 

@@ -1,6 +1,7 @@
 #include "app/core/result/serial_writes.h"
 #include "app/features/classes/providers.h"
 #include "app/features/grades/presentation/matrix/matrix_keyboard_writer.h"
+#include "app/features/grades/providers.h"
 #include "app/features/grades/presentation/student_grades_result_provider.h"
 #include "app/features/grades/presentation/tests/matrix_fixture.h"
 #include "packages/class_register/classes/class_commands.h"
@@ -160,7 +161,8 @@ TEST_F(MatrixModelTest, ATypedGradeWritesNothingBeforeThePupilsGradesHaveArrived
     const Subscription watching =
         session->listen(studentGradeSliceProvider({classA, pupil}),
                         [](const AsyncSlice<GradeUIModel>*, const AsyncSlice<GradeUIModel>&) {});
-    MatrixKeyboardWriter writer([this] { return session.get(); }, schoolClass);
+    MatrixKeyboardWriter writer([this] { return session.get(); }, schoolClass, session->read(gradeCommandsProvider),
+                                session->read(dailyEntryCommandsProvider));
     const MatrixGridGeometry::Cell cell{MatrixRowRef::student(pupil),
                                         MatrixColRef::data(MatrixColumn::assessment(AssessmentUIModel(diktat)))};
     const int before = grades->saves;
