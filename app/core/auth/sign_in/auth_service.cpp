@@ -2,20 +2,17 @@
 
 #include "app/core/auth/sign_in/crypto_bootstrap_service.h"
 #include "app/core/auth/sign_in/initial_sync.h"
-#include "app/core/auth/sign_in/sign_in_providers.h"
+#include "app/core/network/auth_api.h"
 #include "app/core/network/no_answer.h"
 #include "app/core/network/tls_ahead.h"
 #include "app/core/prefs/app_prefs.h"
-#include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
-#include "app/core/providers/neighbour_providers.h"
 #include "app/core/security/key_wiper.h"
 #include "app/core/session/auth_message.h"
+#include "app/core/session/session_controller.h"
 #include "app/core/session/session_establishment_service.h"
-#include "app/core/session/session_providers.h"
-#include "app/core/teardown/teardown_providers.h"
+#include "app/core/teardown/session_teardown.h"
 #include "packages/injection/container.h"
-#include "packages/injection/provider_kinds.h"
 #include "packages/observability/app_logger.h"
 #include "sorvantik/sign_in_config.h"
 
@@ -92,31 +89,31 @@ QCoro::Task<void> openDatabaseAhead(std::shared_ptr<AppDatabase> database)
 
 }  // namespace
 
-AuthService::AuthService(Container& container)
-    : m_container(container)
+AuthService::AuthService(AuthServicePorts ports)
+    : m_ports(std::move(ports))
 {
 }
 
 void AuthService::prepareSignIn()
 {
-    openDatabaseAhead(m_container.read(tableAccessProvider));
+    openDatabaseAhead(m_ports.database);
     prepareTlsAhead();
-    m_container.read(keyManagementServiceProvider)->prepareDerivation();
+    m_ports.keys->prepareDerivation();
 }
 
 QCoro::Task<LoginResult> AuthService::login(QString email, QString password, ExpectedAccount expected,
                                             ProgressSetter onProgress, SessionSource source)
 {
     const auto self = shared_from_this();
-    Container& container = m_container;
+    const AuthServicePorts& ports = m_ports;
     const QString address = email.trimmed().toLower();
-    const auto authApi = container.read(authApiProvider);
-    const auto keys = container.read(keyManagementServiceProvider);
+    const auto authApi = ports.authApi;
+    const auto keys = ports.keys;
 
     report(onProgress, QStringLiteral("Verbindung wird hergestellt…"));
     auto fetching = authApi->getSalts(address);
     // Runs on by itself, once the request is on its way; nobody waits for it here.
-    openDatabaseAhead(container.read(tableAccessProvider));
+    openDatabaseAhead(ports.database);
     const std::optional<Json> salts = co_await std::move(fetching);
     if (!salts) {
         throw AuthMessage(kConnectionFailed);
@@ -135,7 +132,7 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
     KeyWiper wiper{&login.kek};
 
     report(onProgress, QStringLiteral("Authentifizierung läuft…"));
-    const QString clientId = container.read(clientIdProvider);
+    const QString clientId = ports.clientId();
     auto signingIn = authApi->login(address, login.authKey, clientId);
     const std::optional<Json> answer = co_await std::move(signingIn);
     if (!answer) {
@@ -150,12 +147,11 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
     const std::optional<QString> wrapped = optionalText(*answer, "encrypted_dek_password");
     if (!wrapped) {
         // The account has no keys yet: the first key set-up follows with this password's KEK.
-        const auto establishment = container.read(sessionEstablishmentProvider);
-        auto settling = establishment->adoptIdentity(token, address, expected);
+        auto settling = ports.establishment->adoptIdentity(token, address, expected);
         co_await std::move(settling);
-        auto adopting = container.read(sessionTeardownServiceProvider)->adoptToken(token);
+        auto adopting = ports.teardown->adoptToken(token);
         co_await std::move(adopting);
-        container.read(cryptoBootstrapServiceProvider)->begin(login.kek);
+        ports.cryptoBootstrap->begin(login.kek);
         co_return LoginResult::cryptoPending;
     }
 
@@ -163,8 +159,7 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
     wiper.wipeNow();
 
     report(onProgress, QStringLiteral("Anmeldung wird abgeschlossen…"));
-    auto establishing =
-        container.read(sessionEstablishmentProvider)->establish(token, std::move(key), source, address, expected);
+    auto establishing = ports.establishment->establish(token, std::move(key), source, address, expected);
     const EstablishedSession session = co_await std::move(establishing);
 
     report(onProgress, QStringLiteral("Daten werden synchronisiert…"));
@@ -188,12 +183,10 @@ QCoro::Task<LoginResult> AuthService::login(QString email, QString password, Exp
 QCoro::Task<LoginResult> AuthService::recoverWithMnemonic(QString email, QString words, QString newPassword)
 {
     const auto self = shared_from_this();
-    Container& container = m_container;
     const QString address = email.trimmed().toLower();
-    const ExpectedAccount expected =
-        UnchangedAccount{container.read(appPrefsProvider)->read(PrefKeys::lastLoggedInUserId)};
-    const auto authApi = container.read(authApiProvider);
-    const auto keys = container.read(keyManagementServiceProvider);
+    const ExpectedAccount expected = UnchangedAccount{m_ports.prefs->read(PrefKeys::lastLoggedInUserId)};
+    const auto authApi = m_ports.authApi;
+    const auto keys = m_ports.keys;
 
     auto derivingRecovery = keys->deriveRecoveryKeys(words);
     RecoveryKeys recovery = co_await std::move(derivingRecovery);
@@ -242,13 +235,12 @@ QCoro::Task<LoginResult> AuthService::recoverWithMnemonic(QString email, QString
 QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString newPassword, ProgressSetter onProgress)
 {
     const auto self = shared_from_this();
-    Container& container = m_container;
-    const std::optional<QString> email = container.read(appPrefsProvider)->read(PrefKeys::lastLoggedInUser);
+    const std::optional<QString> email = m_ports.prefs->read(PrefKeys::lastLoggedInUser);
     if (!email) {
         throw AuthMessage(QStringLiteral("Keine angemeldete Sitzung gefunden. Bitte neu einloggen."));
     }
     SessionKey sessionKey;
-    if (const SessionContainer session = container.read(sessionControllerProvider)) {
+    if (const SessionContainer session = m_ports.sessions->state()) {
         try {
             sessionKey = session->read(dekProvider);
         } catch (const std::exception&) {
@@ -258,8 +250,8 @@ QCoro::Task<void> AuthService::changePassword(QString currentPassword, QString n
     if (!sessionKey || sessionKey->isEmpty()) {
         throw AuthMessage(QStringLiteral("Kein Tresor-Schlüssel in dieser Sitzung. Bitte neu einloggen."));
     }
-    const auto authApi = container.read(authApiProvider);
-    const auto keys = container.read(keyManagementServiceProvider);
+    const auto authApi = m_ports.authApi;
+    const auto keys = m_ports.keys;
 
     report(onProgress, QStringLiteral("Verbindung wird hergestellt…"));
     auto fetching = authApi->getSalts(*email);
