@@ -7,6 +7,9 @@ namespace sorvantik {
 
 bool noAnswerReached(const std::exception_ptr& failure)
 {
+    if (!failure) {
+        return false;
+    }
     try {
         std::rethrow_exception(failure);
     } catch (const HttpClientException&) {
@@ -16,6 +19,12 @@ bool noAnswerReached(const std::exception_ptr& failure)
     } catch (...) {
         return false;
     }
+}
+
+bool noAnswerReached(const std::exception& error)
+{
+    return dynamic_cast<const HttpClientException*>(&error) != nullptr
+           || dynamic_cast<const TimeoutException*>(&error) != nullptr;
 }
 
 }  // namespace sorvantik

@@ -3,10 +3,9 @@
 #include "app/core/database/sqlite_code.h"
 #include "app/core/network/api_exception.h"
 #include "app/core/network/consent_version_mismatch_exception.h"
-#include "app/core/network/http_client_exception.h"
+#include "app/core/network/no_answer.h"
 #include "app/core/network/server_unavailable_exception.h"
 #include "app/core/network/sync_format_unsupported_exception.h"
-#include "app/core/network/timeout_exception.h"
 #include "app/core/network/unauthorized_exception.h"
 #include "app/core/result/error_wrappers.h"
 #include "packages/core/app_error.h"
@@ -51,8 +50,7 @@ std::optional<QString> describeException(const std::exception& error)
     if (exactly<SyncFormatUnsupportedException>(error)) {
         return QStringLiteral("Diese App-Version ist zu alt für die Daten auf dem Server. Bitte aktualisiere die App.");
     }
-    if (dynamic_cast<const HttpClientException*>(&error) != nullptr
-        || dynamic_cast<const TimeoutException*>(&error) != nullptr) {
+    if (noAnswerReached(error)) {
         return QStringLiteral("Keine Verbindung – deine Daten auf diesem Gerät bleiben erhalten.");
     }
     return std::nullopt;
