@@ -295,7 +295,7 @@ void QuickGradingScreenModel::render()
     identity.material = !identity.absent && day.material;
     identity.late = day.late;
     for (const GradeEntity& grade : dayGrades(studentId(), m_date)) {
-        identity.hasNote = identity.hasNote || !grade.note.value_or(QString()).isEmpty();
+        identity.hasNote = identity.hasNote || grade.hasNote();
     }
     if (identity != m_identity) {
         m_identity = identity;

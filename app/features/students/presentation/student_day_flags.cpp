@@ -13,7 +13,7 @@ StudentDayFlags StudentDayFlags::of(const QList<StudentEventUIModel>& markers, c
     }
     bool hasNote = false;
     for (const GradeEntity& grade : grades) {
-        hasNote = hasNote || (grade.note && !grade.note->isEmpty());
+        hasNote = hasNote || grade.hasNote();
     }
     return StudentDayFlags{StudentDayReadModel::of(status, types, hasNote)};
 }
