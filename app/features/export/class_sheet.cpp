@@ -203,9 +203,10 @@ QList<SheetCell> headerRow(const ExcelBuildConfig& config, const std::set<Calend
     for (const AssessmentEntity& assessment : config.assessments) {
         header.append(assessment.name);
     }
-    for (const char16_t* title : {u"Ø Mitarbeit", u"U", u"E", u"V", u"V-Min.", u"HA", u"MA"}) {
-        header.append(QString::fromUtf16(title));
-    }
+    const QString& late = AbsenceRegistry::late().shortName();
+    header << QStringLiteral("Ø Mitarbeit") << AbsenceRegistry::unexcused().shortName()
+           << AbsenceRegistry::excused().shortName() << late << late + QStringLiteral("-Min.")
+           << StudentEventRegistry::homeworkMissing().shortLabel << StudentEventRegistry::materialMissing().shortLabel;
     for (const CalendarDay day : dayColumns) {
         header.append(dayColumnTitle(day));
     }
