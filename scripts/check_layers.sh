@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when an include crosses a layer: the domain packages stay free of the App, the host, the
 # UI and network modules of Qt and SQLite; the App never reaches into the host; the server stands
-# on the packages alone; app/core and app/shared never reach into app/features; only packages/crypto
-# calls the cryptography libraries.
+# on the packages alone; app/core and app/shared never reach into app/features, app/core/providers
+# never into app/core/settings or app/core/school_year; only packages/crypto calls the cryptography
+# libraries.
 # Usage: scripts/check_layers.sh [repository root]
 set -euo pipefail
 ROOT="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -57,6 +58,11 @@ done < <(includes app | grep -E ':host/[^:]*$' || true)
 while IFS= read -r entry; do
   report "${entry%:*} bindet ${entry##*:} ein (app/core und app/shared kennen app/features nicht)"
 done < <(includes app/core app/shared | grep -v '/tests/' | grep -E ':app/features/[^:]*$' || true)
+# The settings and the school year stand on the providers: what the providers (the holidays among
+# them) read of them is declared in app/core/providers and defined by them.
+while IFS= read -r entry; do
+  report "${entry%:*} bindet ${entry##*:} ein (app/core/providers kennt app/core/settings und app/core/school_year nicht)"
+done < <(includes app/core/providers | grep -v '/tests/' | grep -E ':app/core/(settings|school_year)/[^:]*$' || true)
 while IFS= read -r entry; do
   report "${entry%:*} bindet ${entry##*:} ein (server/ kennt App und Host nicht)"
 done < <(includes server | grep -E ':(app|host)/[^:]*$' || true)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "packages/class_register/classes/app_setting_entity.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
 #include "packages/class_register/students/student_ui_model.h"
+#include "packages/core/school_year_config_set.h"
 #include "packages/core/session_life.h"
 #include "packages/holidays/i_holiday_commands.h"
 #include "packages/injection/family.h"
@@ -10,11 +12,16 @@
 #include "packages/injection/stream_provider.h"
 #include "packages/retention/i_retention_queries.h"
 #include "packages/retention/retention_snooze.h"
+#include "packages/school_year/i_school_year_bounds_queries.h"
 #include "packages/school_year/i_semester_shift_preview.h"
+#include "packages/settings/region_selection.h"
 #include "packages/timetable/i_imported_lesson_places.h"
 #include "packages/timetable/i_lesson_day_queries.h"
 #include "packages/timetable/i_timegrid_repository.h"
 #include "packages/webuntis/i_web_untis_sync.h"
+
+#include <QList>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -65,5 +72,20 @@ extern const Family<StreamProvider<QList<AssessmentUIModel>>, QString> assessmen
 // The class register's semester-shift preview; the composition root binds the school-year port to it,
 // the grades feature defines it.
 extern const Provider<std::shared_ptr<ISemesterShiftPreview>> semesterShiftPreviewServiceProvider;
+
+// The settings (app/core/settings) and the school year (app/core/school_year) stand on these
+// providers; what the holidays here read of them they define.
+// All synchronised setting rows, decrypted, again after every change.
+extern const StreamProvider<QList<AppSettingEntity>> settingsStreamProvider;
+// The region of the latest rows (kept while the rows reload or fail); "DE" while none arrived.
+extern const Provider<RegionSelection> regionSelectionProvider;
+// The viewed school year: the stored choice when there is one, else the school year that today
+// falls in (also while the stored choice is still loading, or failed before it ever arrived).
+extern const Provider<QString> activeYearProvider;
+// The school-year capability's bound queries.
+extern const Provider<std::shared_ptr<ISchoolYearBoundsQueries>> schoolYearBoundsQueriesProvider;
+// The stored bounds that fit their labels (the last rows while they reload or failed, none before
+// the first) with the region's country.
+extern const Provider<SchoolYearConfigSet> schoolYearConfigProvider;
 
 }  // namespace sorvantik

@@ -31,7 +31,8 @@ extern const Provider<std::shared_ptr<IUntisLessonRangePort>> untisLessonReposit
 extern const Provider<std::shared_ptr<IStudentRepository>> studentRepositoryProvider;
 extern const Provider<std::shared_ptr<IStudentEventRepository>> studentEventRepositoryProvider;
 extern const Provider<std::shared_ptr<IDailyStudentStatusRepository>> dailyStudentStatusRepositoryProvider;
-// The session's settings rows (SettingsRepositoryImpl over the session's database and key).
+// The session's settings rows (SettingsRepositoryImpl over the session's database and key; defined in
+// app/core/settings).
 extern const Provider<std::shared_ptr<ISettingsRepository>> settingsRepositoryProvider;
 
 }  // namespace sorvantik

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "packages/injection/provider.h"
+#include "app/core/providers/neighbour_providers.h"
 
 #include <QString>
 
 namespace sorvantik {
 
-// The viewed school year: the stored choice when there is one, else the school year that today
-// falls in (also while the stored choice is still loading, or failed before it ever arrived).
-extern const Provider<QString> activeYearProvider;
+// activeYearProvider, the viewed school year, is defined here (active_year.cpp) and declared beside
+// the providers it stands on (app/core/providers/neighbour_providers.h).
 
 }  // namespace sorvantik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/neighbour_providers.h"
 #include "packages/core/school_year_config.h"
 #include "packages/core/school_year_config_set.h"
 #include "packages/injection/provider.h"
@@ -19,16 +20,14 @@
 namespace sorvantik {
 
 // The members of the session's school-year capability; the boot chain's rollover reads the view pair.
-extern const Provider<std::shared_ptr<ISchoolYearBoundsQueries>> schoolYearBoundsQueriesProvider;
 extern const Provider<std::shared_ptr<SchoolYearBoundsCommands>> schoolYearBoundsCommandsProvider;
 extern const Provider<std::shared_ptr<ISchoolYearViewQueries>> schoolYearViewQueriesProvider;
 extern const Provider<std::shared_ptr<ISchoolYearViewCommands>> schoolYearViewCommandsProvider;
 
 // The stored bounds by label, again after every change.
 extern const StreamProvider<QMap<QString, SchoolYearConfig>> schoolYearRowsProvider;
-// The stored bounds that fit their labels (the last rows while they reload or failed, none before
-// the first) with the region's country.
-extern const Provider<SchoolYearConfigSet> schoolYearConfigProvider;
+// The bounds queries (schoolYearBoundsQueriesProvider) and the stored bounds that fit their labels
+// (schoolYearConfigProvider) are declared in app/core/providers/neighbour_providers.h.
 // The labels of the years that have classes, and of those that have holidays.
 extern const StreamProvider<QSet<QString>> classYearsProvider;
 extern const StreamProvider<QSet<QString>> holidayYearsProvider;

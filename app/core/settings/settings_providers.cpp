@@ -1,13 +1,23 @@
 #include "app/core/settings/settings_providers.h"
 
+#include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
+#include "app/core/settings/settings_repository_impl.h"
 #include "app/core/providers/theme_providers.h"
 #include "packages/class_register/classes/setting_key.h"
 #include "app/core/utils/async_join.h"
 #include "packages/settings/settings_capability.h"
 
 namespace sorvantik {
+
+// Declared with the repositories (app/core/providers/repository_providers.h); the settings rows are
+// the core's own, the other repositories are defined by their features.
+const Provider<std::shared_ptr<ISettingsRepository>> settingsRepositoryProvider(
+    QStringLiteral("settingsRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<ISettingsRepository> {
+        return std::make_shared<SettingsRepositoryImpl>(ref.watch(tableAccessProvider),
+                                                        ref.watch(dataEncryptionServiceProvider));
+    });
 
 const StreamProvider<QList<AppSettingEntity>>
     settingsStreamProvider(QStringLiteral("settingsStreamProvider"),

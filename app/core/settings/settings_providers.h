@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/providers/neighbour_providers.h"
 #include "packages/class_register/classes/app_setting_entity.h"
 #include "packages/core/decimal_separator.h"
 #include "packages/core/terminology.h"
@@ -17,8 +18,8 @@
 
 namespace sorvantik {
 
-// All synchronised setting rows, decrypted, again after every change.
-extern const StreamProvider<QList<AppSettingEntity>> settingsStreamProvider;
+// Defined here, declared beside the providers they stand on (app/core/providers/neighbour_providers.h):
+// settingsStreamProvider, all synchronised setting rows; regionSelectionProvider, their region.
 // The decoded view of the latest rows, kept while the rows reload or fail; empty while none arrived.
 extern const Provider<SettingsSnapshot> settingsSnapshotProvider;
 // The settings' one-shot reads.
@@ -28,8 +29,6 @@ extern const Provider<std::shared_ptr<SettingsCommands>> settingsCommandsProvide
 // The session's accent colour writes: applied through the container's themeColorProvider, stored
 // through settingsCommandsProvider.
 extern const Provider<std::shared_ptr<ThemeColorCommands>> themeColorCommandsProvider;
-// The region of the latest rows (kept while the rows reload or fail); "DE" while none arrived.
-extern const Provider<RegionSelection> regionSelectionProvider;
 // The wording of the region's country.
 extern const Provider<Terminology> terminologyProvider;
 // Point for "CH", comma for every other country.
