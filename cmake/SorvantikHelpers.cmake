@@ -22,7 +22,7 @@
 # would change the flags of every App test object and compile them all again; a new area
 # therefore uses NARROW_HEADERS.
 # A target exposes only its own headers: its include root holds links to the headers of DIRS under
-# their repository paths, so `#include "packages/core/clock.h"` compiles only in targets that link
+# their repository paths, so `#include "packages/core/time/clock.h"` compiles only in targets that link
 # sorvantik_core (directly or through a public dependency).
 #
 #   sorvantik_add_tests(<name> [DIR <dir>] [LIBS <deps>...])
@@ -115,6 +115,19 @@ function(sorvantik_qml_bytecode_only dir)
   get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
   foreach(_subdir IN LISTS _subdirs)
     sorvantik_qml_bytecode_only("${_subdir}")
+  endforeach()
+endfunction()
+
+# A QML module's files in subfolders of its folder stand beside the module's own in its resources
+# (under their names): they see the module's types as their neighbours do, and every path a page or
+# a test loads stays the same when a file moves into a subfolder. Call before qt_add_qml_module.
+function(sorvantik_qml_beside_module)
+  file(GLOB_RECURSE _files RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.qml")
+  foreach(_file IN LISTS _files)
+    if(NOT _file MATCHES "(^|/)tests/")
+      get_filename_component(_name "${_file}" NAME)
+      set_source_files_properties("${_file}" PROPERTIES QT_RESOURCE_ALIAS "${_name}")
+    endif()
   endforeach()
 endfunction()
 

@@ -2,7 +2,7 @@
 // first line; `add-account <e-mail>` adds an account whose password comes from stdin;
 // `import-holidays <file or folder>` takes an operator's holiday data in place of the shipped data set.
 #include "packages/core/app_error.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 #include "server/auth/account_setup.h"
 #include "server/core/private_file.h"
 #include "server/core/server_app.h"

@@ -6,7 +6,7 @@
 #include "app/features/classes/presentation/class_pages.h"
 #include "app/features/grades/presentation/grade_pages.h"
 #include "app/features/onboarding/onboarding_pages.h"
-#include "app/features/settings/retention_action_flow.h"
+#include "app/features/settings/retention/retention_action_flow.h"
 #include "app/features/settings/settings_pages.h"
 #include "app/features/students/presentation/seating/seating_pages.h"
 #include "app/features/students/presentation/student_pages.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/platform/app_lifecycle.h"
 #include "app/core/providers/view_model.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <qqmlregistration.h>
 

@@ -2,7 +2,7 @@
 
 #include "app/core/providers/provider_scope.h"
 #include "app/core/session/session_controller.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QMetaObject>
 #include <QPointer>

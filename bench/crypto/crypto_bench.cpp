@@ -1,10 +1,10 @@
 #include "app/core/security/key_management_service.h"
-#include "packages/crypto/aes_gcm_context.h"
-#include "packages/crypto/argon2id.h"
+#include "packages/crypto/primitives/aes_gcm_context.h"
+#include "packages/crypto/primitives/argon2id.h"
 #include "packages/crypto/data_encryption_service.h"
-#include "packages/crypto/hkdf_sha256.h"
-#include "packages/crypto/hmac_sha256.h"
-#include "packages/crypto/hmac_sha256_context.h"
+#include "packages/crypto/primitives/hkdf_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256_context.h"
 
 #include "bench/support/side_by_side.h"
 

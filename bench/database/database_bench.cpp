@@ -7,7 +7,7 @@
 #include "app/core/database/connection/native.h"
 #include "app/core/database/tables/sync_mutations_log_table.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "bench/support/side_by_side.h"
 
 #include <QCoreApplication>

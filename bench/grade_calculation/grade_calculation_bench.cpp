@@ -1,6 +1,6 @@
-#include "packages/class_register/grades/grade_calculation_service.h"
-#include "packages/core/grading_system_registry.h"
-#include "packages/core/school_year_config.h"
+#include "packages/class_register/grades/calculation/grade_calculation_service.h"
+#include "packages/core/grading/grading_system_registry.h"
+#include "packages/core/school_year/school_year_config.h"
 
 #include <benchmark/benchmark.h>
 

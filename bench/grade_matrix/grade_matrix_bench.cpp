@@ -16,7 +16,7 @@
 #include "bench/support/side_by_side.h"
 #include "packages/class_register/grades/matrix_row_model.h"
 #include "packages/class_register/students/absence_registry.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

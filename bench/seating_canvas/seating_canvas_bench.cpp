@@ -4,8 +4,8 @@
 // in Release under Xvfb, as the app runs without a screen:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/seating_canvas/bench_seating_canvas
 #include "app/core/theme/app_fonts.h"
-#include "app/features/students/presentation/seating/seat_drag_preview.h"
-#include "app/features/students/presentation/seating/seating_plan_canvas_model.h"
+#include "app/features/students/presentation/seating/canvas/seat_drag_preview.h"
+#include "app/features/students/presentation/seating/canvas/seating_plan_canvas_model.h"
 #include "bench/support/next_frame.h"
 #include "bench/support/side_by_side.h"
 

@@ -3,7 +3,7 @@
 // The raw side's field decryption: the three Base64 parts cut and decoded with Qt, AES-256-GCM
 // opened with one keyed context of the primitive's thin class (a bench may not call OpenSSL itself),
 // the plaintext read as UTF-8. Only for programs that link the crypto package.
-#include "packages/crypto/aes_gcm_context.h"
+#include "packages/crypto/primitives/aes_gcm_context.h"
 #include "packages/crypto/field_id.h"
 
 #include <QByteArray>

@@ -14,7 +14,7 @@
 #include "bench/support/raw_sql_rows.h"
 #include "bench/support/side_by_side.h"
 #include "packages/crypto/data_encryption_service.h"
-#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/clock/parsed_hlc.h"
 #include "packages/sync/sync_field_crypto.h"
 #include "sync_bench_database.h"
 

@@ -1,5 +1,5 @@
 #include "app/core/theme/app_theme.h"
-#include "app/core/theme/hct.h"
+#include "app/core/theme/color/hct.h"
 #include "app/core/theme/paper_grain_painter.h"
 
 #include <benchmark/benchmark.h>

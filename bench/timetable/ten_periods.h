@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "app/core/router/router_providers.h"
 #include "app/core/router/tests/fake_frame_scheduler.h"
 #include "app/core/timetable/providers.h"
-#include "app/features/timetable/presentation/move_series_dialog.h"
-#include "app/features/timetable/presentation/timegrid_editor_content.h"
+#include "app/features/timetable/presentation/dialogs/move_series_dialog.h"
+#include "app/features/timetable/presentation/timegrid_editor/timegrid_editor_content.h"
 #include "packages/injection/container.h"
 #include "packages/timetable/tests/timetable_test_support.h"
 

@@ -2,9 +2,9 @@
 // of them doubles, two lessons of other classes at the same time, one break supervision) beside a
 // floor that only looks each lesson's minutes up and sorts them; and the banner strip as the
 // minute tick recomputes it, beside a floor that only writes the current lesson's line.
-#include "app/features/timetable/presentation/grid_scale.h"
-#include "app/features/timetable/presentation/timetable_banners.h"
-#include "app/features/timetable/presentation/timetable_grid_geometry.h"
+#include "app/features/timetable/presentation/week_grid/grid_scale.h"
+#include "app/features/timetable/presentation/banners/timetable_banners.h"
+#include "app/features/timetable/presentation/week_grid/timetable_grid_geometry.h"
 
 #include "ten_periods.h"
 #include "week_of_sixty.h"

@@ -8,7 +8,7 @@
 #include "app/core/database/connection/native.h"
 #include "app/core/timetable/schedule_repository_impl.h"
 #include "bench/support/raw_field_opener.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/crypto/tests/test_key.h"
 #include "packages/timetable/schedule_calculation_service.h"
 #include "packages/timetable/schedule_series_plan.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/timetable/timetable_week.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 
 #include <QList>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/core/webuntis/untis_sync_state_repository_impl.h"
 #include "bench/support/raw_sql_rows.h"
-#include "packages/core/clock.h"
+#include "packages/core/time/clock.h"
 #include "packages/webuntis/persist_untis_lessons_use_case.h"
 #include "packages/webuntis/untis_sync_policy.h"
 #include "tests/support/wait_for.h"

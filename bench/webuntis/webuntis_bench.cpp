@@ -1,6 +1,6 @@
-#include "packages/core/clock.h"
-#include "packages/timetable/timegrid.h"
-#include "packages/webuntis/web_untis_mapper.h"
+#include "packages/core/time/clock.h"
+#include "packages/timetable/timegrid/timegrid.h"
+#include "packages/webuntis/mapping/web_untis_mapper.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

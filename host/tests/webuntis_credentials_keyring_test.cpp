@@ -2,8 +2,8 @@
 
 #include "app/core/database/tests/encrypted_database_fixture.h"
 #include "app/core/services/secure_storage/secure_storage_service.h"
-#include "packages/core/clock.h"
-#include "packages/core/session_life.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/async/session_life.h"
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/core/webuntis/untis_sync_state_repository_impl.h"
 #include "app/core/webuntis/web_untis_credentials_commands.h"

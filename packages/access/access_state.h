@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/access/access_status.h"
-#include "packages/core/session_life.h"
+#include "packages/core/async/session_life.h"
 
 #include <QCoroTask>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/access/access_state.h"
-#include "packages/core/watchable_value.h"
+#include "packages/core/async/watchable_value.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "packages/class_register/checklists/checklist_service.h"
 #include "packages/class_register/classes/class_service.h"
 #include "packages/class_register/grades/assessment_service.h"
-#include "packages/class_register/grades/grade_override_service.h"
+#include "packages/class_register/grades/overrides/grade_override_service.h"
 #include "packages/class_register/grades/grade_service.h"
 #include "packages/class_register/grades/semester_shift_preview_service.h"
 #include "packages/class_register/room_elements/room_element_service.h"

@@ -1,15 +1,15 @@
 #include "packages/crypto/data_encryption_service.h"
 
-#include "packages/crypto/aes_gcm.h"
-#include "packages/crypto/aes_gcm_context.h"
+#include "packages/crypto/primitives/aes_gcm.h"
+#include "packages/crypto/primitives/aes_gcm_context.h"
 #include "packages/crypto/cipher_version.h"
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/field_number_text.h"
-#include "packages/crypto/hmac_sha256.h"
-#include "packages/crypto/hmac_sha256_context.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256_context.h"
 #include "packages/crypto/sealed_text.h"
 #include "packages/crypto/secure_memory.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 #include "packages/crypto/strict_base64.h"
 
 #include <variant>

@@ -1,8 +1,8 @@
 #include "packages/crypto/key_derivation.h"
 
-#include "packages/crypto/hkdf_sha256.h"
+#include "packages/crypto/primitives/hkdf_sha256.h"
 #include "packages/crypto/secret_bytes.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 #include "packages/crypto/strict_base64.h"
 
 namespace sorvantik {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/crypto/argon2id.h"
+#include "packages/crypto/primitives/argon2id.h"
 
 #include <QByteArray>
 #include <QString>

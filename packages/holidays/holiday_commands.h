@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/holidays/holiday_service.h"
 #include "packages/holidays/i_holiday_commands.h"
 #include "packages/holidays/i_holiday_sync.h"

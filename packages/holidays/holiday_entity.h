@@ -1,10 +1,10 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/day_span.h"
-#include "packages/core/holiday_source.h"
-#include "packages/core/holiday_type.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/school_year/holiday_source.h"
+#include "packages/core/school_year/holiday_type.h"
+#include "packages/core/time/instant.h"
 
 #include <QString>
 

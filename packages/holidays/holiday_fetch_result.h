@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/holiday_type.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/school_year/holiday_type.h"
 #include "packages/holidays/holiday_entity.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/school_year.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/school_year/school_year.h"
 #include "packages/holidays/holiday_entity.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/write_outcome.h"
 
 #include <QCoroTask>
 #include <QString>

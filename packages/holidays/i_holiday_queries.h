@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 #include "packages/holidays/holiday_entity.h"
 
 #include <QCoroTask>

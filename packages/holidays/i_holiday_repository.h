@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/day_span.h"
-#include "packages/core/stream.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/async/stream.h"
+#include "packages/core/async/write_scope.h"
 #include "packages/holidays/holiday_entity.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 #include "packages/injection/container.h"
 
 #include <functional>

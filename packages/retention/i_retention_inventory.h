@@ -1,8 +1,8 @@
 #pragma once
 
 #include "packages/class_register/classes/i_class_repository.h"
-#include "packages/core/day_span.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/async/write_scope.h"
 
 #include <QCoroTask>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 #include "packages/retention/retention_announcement.h"
 #include "packages/retention/retention_mode.h"
 #include "packages/retention/retention_scope.h"

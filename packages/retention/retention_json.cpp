@@ -1,6 +1,6 @@
 #include "packages/retention/retention_json.h"
 
-#include "packages/core/json_nesting.h"
+#include "packages/core/text/json_nesting.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "packages/retention/retention_policy.h"
 
-#include "packages/core/school_year.h"
-#include "packages/core/school_year_label.h"
+#include "packages/core/school_year/school_year.h"
+#include "packages/core/school_year/school_year_label.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/instant.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/instant.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/retention/retention_mode.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/instant.h"
 #include "packages/schema/companion.h"
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/table_definition.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/grade_override_kind.h"
-#include "packages/core/grade_scope.h"
-#include "packages/core/instant.h"
+#include "packages/core/grading/grade_override_kind.h"
+#include "packages/core/grading/grade_scope.h"
+#include "packages/core/time/instant.h"
 #include "packages/schema/companion.h"
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/sql_values.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/holiday_source.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/school_year/holiday_source.h"
+#include "packages/core/time/instant.h"
 #include "packages/schema/companion.h"
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/sql_values.h"

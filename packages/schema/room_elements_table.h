@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 #include "packages/core/room_element_type.h"
 #include "packages/schema/companion.h"
 #include "packages/schema/schema_entity.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 #include "packages/schema/companion.h"
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/table_definition.h"

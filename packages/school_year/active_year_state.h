@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/wire_enum.h"
+#include "packages/core/text/wire_enum.h"
 
 #include <QString>
 

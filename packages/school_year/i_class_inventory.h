@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/stream.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/async/stream.h"
+#include "packages/core/async/write_scope.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QSet>
 #include <QString>

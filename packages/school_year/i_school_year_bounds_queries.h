@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/school_year_config.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/school_year/school_year_config.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/school_year/semester_shift_report.h"
 
 #include <QCoroTask>

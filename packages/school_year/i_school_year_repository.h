@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/school_year_config.h"
-#include "packages/core/stream.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/school_year/school_year_config.h"
+#include "packages/core/async/stream.h"
+#include "packages/core/async/write_scope.h"
 
 #include <QCoroTask>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/write_outcome.h"
 #include "packages/school_year/active_year_state.h"
 
 #include <QCoroTask>

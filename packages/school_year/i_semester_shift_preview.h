@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/school_year_config.h"
+#include "packages/core/school_year/school_year_config.h"
 #include "packages/school_year/semester_shift_report.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/commands.h"
-#include "packages/core/school_year_config.h"
+#include "packages/core/async/commands.h"
+#include "packages/core/school_year/school_year_config.h"
 
 #include <QString>
 

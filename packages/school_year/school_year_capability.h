@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/classes/i_settings_repository.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/core/local_prefs_store.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"
 #include "packages/school_year/i_school_year_repository.h"

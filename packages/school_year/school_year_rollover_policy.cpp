@@ -1,6 +1,6 @@
 #include "packages/school_year/school_year_rollover_policy.h"
 
-#include "packages/core/school_year_label.h"
+#include "packages/core/school_year/school_year_label.h"
 
 namespace sorvantik {
 

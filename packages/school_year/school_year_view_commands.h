@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/school_year/i_school_year_view_commands.h"
 
 #include <memory>

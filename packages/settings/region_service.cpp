@@ -1,6 +1,6 @@
 #include "packages/settings/region_service.h"
 
-#include "packages/core/school_year_config.h"
+#include "packages/core/school_year/school_year_config.h"
 #include "packages/settings/region_selection.h"
 
 namespace sorvantik {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/settings/settings_commands.h"
 
 #include <QtGlobal>

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "packages/core/instant.h"
-#include "packages/core/serial_queue.h"
-#include "packages/core/stream.h"
-#include "packages/sync/full_pull_epoch.h"
-#include "packages/sync/rebuild_sight.h"
+#include "packages/core/time/instant.h"
+#include "packages/core/async/serial_queue.h"
+#include "packages/core/async/stream.h"
+#include "packages/sync/pull/full_pull_epoch.h"
+#include "packages/sync/pull/rebuild_sight.h"
 #include "packages/sync/record_ref.h"
-#include "packages/sync/reject_reason.h"
-#include "packages/sync/restore_replay.h"
-#include "packages/sync/sync_connection_state.h"
+#include "packages/sync/outbox/reject_reason.h"
+#include "packages/sync/restore/restore_replay.h"
+#include "packages/sync/connectivity/sync_connection_state.h"
 #include "packages/sync/sync_envelope_version.h"
 #include "packages/sync/sync_gateway.h"
 #include "packages/sync/sync_notices.h"
 #include "packages/sync/sync_status.h"
-#include "packages/sync/sync_timer.h"
+#include "packages/sync/connectivity/sync_timer.h"
 
 #include <QCoroTask>
 #include <QList>

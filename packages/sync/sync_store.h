@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/sync/rejected_row.h"
+#include "packages/sync/pull/rejected_row.h"
 #include "packages/sync/sync_record_json.h"
 #include "packages/sync/sync_write_scope.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/day_span.h"
-#include "packages/core/stream.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/async/stream.h"
+#include "packages/timetable/timegrid/day_slots.h"
 
 #include <QList>
 #include <QString>

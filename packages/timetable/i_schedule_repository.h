@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/day_span.h"
-#include "packages/core/stream.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/async/stream.h"
 #include "packages/timetable/schedule_changes.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/stream.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/stream.h"
 #include "packages/timetable/schedule_entity.h"
 
 #include <QCoroTask>

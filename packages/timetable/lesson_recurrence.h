@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/day_span.h"
-#include "packages/core/school_year.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/school_year/school_year.h"
 
 #include <QString>
 

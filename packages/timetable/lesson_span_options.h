@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/clock_time.h"
+#include "packages/core/time/clock_time.h"
 #include "packages/timetable/span_block.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "packages/core/day_span.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/core/time/day_span.h"
+#include "packages/timetable/timegrid/day_slots.h"
 #include "packages/timetable/i_imported_lesson_places.h"
 #include "packages/timetable/lesson_span_options.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/year_holidays.h"
+#include "packages/timetable/lesson_days/year_holidays.h"
 
 #include <QList>
 #include <QString>

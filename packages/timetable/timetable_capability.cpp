@@ -1,6 +1,6 @@
 #include "packages/timetable/timetable_capability.h"
 
-#include "packages/timetable/lesson_day_service.h"
+#include "packages/timetable/lesson_days/lesson_day_service.h"
 
 namespace sorvantik {
 

@@ -2,13 +2,13 @@
 
 #include "packages/school_year/i_class_inventory.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"
-#include "packages/timetable/i_lesson_day_holidays.h"
-#include "packages/timetable/i_lesson_day_queries.h"
+#include "packages/timetable/lesson_days/i_lesson_day_holidays.h"
+#include "packages/timetable/lesson_days/i_lesson_day_queries.h"
 #include "packages/timetable/i_schedule_repository.h"
-#include "packages/timetable/i_timegrid_queries.h"
-#include "packages/timetable/i_timegrid_repository.h"
+#include "packages/timetable/timegrid/i_timegrid_queries.h"
+#include "packages/timetable/timegrid/i_timegrid_repository.h"
 #include "packages/timetable/i_timetable_queries.h"
-#include "packages/timetable/timegrid_commands.h"
+#include "packages/timetable/timegrid/timegrid_commands.h"
 #include "packages/timetable/timetable_commands.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/timetable/timetable_service.h"
 
 #include <memory>

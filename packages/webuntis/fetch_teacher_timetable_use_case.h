@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/webuntis/i_untis_gateway.h"
+#include "packages/webuntis/ports/i_untis_gateway.h"
 #include "packages/webuntis/untis_fetch_outcome.h"
 
 #include <memory>

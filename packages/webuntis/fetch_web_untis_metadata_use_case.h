@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/clock.h"
-#include "packages/timetable/i_timegrid_repository.h"
-#include "packages/webuntis/i_untis_gateway.h"
+#include "packages/core/time/clock.h"
+#include "packages/timetable/timegrid/i_timegrid_repository.h"
+#include "packages/webuntis/ports/i_untis_gateway.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/day_span.h"
+#include "packages/core/time/day_span.h"
 #include "packages/webuntis/importable_class.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "packages/core/clock.h"
-#include "packages/core/day_span.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
-#include "packages/webuntis/i_untis_sync_state_repository.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/time/day_span.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_untis_sync_state_repository.h"
 #include "packages/webuntis/untis_fetch_outcome.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/commands.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
-#include "packages/webuntis/i_untis_sync_state_repository.h"
+#include "packages/core/async/commands.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_untis_sync_state_repository.h"
 
 #include <memory>
 

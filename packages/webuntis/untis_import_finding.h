@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock_span.h"
-#include "packages/timetable/timegrid_fault.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock_span.h"
+#include "packages/timetable/timegrid/timegrid_fault.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock_span.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock_span.h"
+#include "packages/core/time/instant.h"
 #include "packages/webuntis/lesson_role.h"
 
 #include <QString>

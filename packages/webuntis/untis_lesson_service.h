@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/webuntis/i_untis_lesson_queries.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_untis_lesson_queries.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "packages/core/app_error.h"
 #include "packages/observability/app_logger.h"
-#include "packages/webuntis/timegrid_mapper.h"
-#include "packages/webuntis/untis_json.h"
+#include "packages/webuntis/mapping/timegrid_mapper.h"
+#include "packages/webuntis/mapping/untis_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/clock.h"
-#include "packages/webuntis/i_untis_metadata_source.h"
-#include "packages/webuntis/web_untis_metadata.h"
+#include "packages/core/time/clock.h"
+#include "packages/webuntis/ports/i_untis_metadata_source.h"
+#include "packages/webuntis/mapping/web_untis_metadata.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/day_span.h"
-#include "packages/core/instant.h"
-#include "packages/core/school_year_scope.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/time/instant.h"
+#include "packages/core/school_year/school_year_scope.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/instant.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/core/time/instant.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 #include "packages/webuntis/untis_import_finding.h"
 #include "packages/webuntis/untis_rejection.h"
 

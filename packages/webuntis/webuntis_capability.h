@@ -1,10 +1,10 @@
 #pragma once
 
-#include "packages/webuntis/i_class_link_inventory.h"
-#include "packages/webuntis/i_importable_classes_query.h"
-#include "packages/webuntis/i_untis_lesson_queries.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
-#include "packages/webuntis/i_untis_sync_state_repository.h"
+#include "packages/webuntis/ports/i_class_link_inventory.h"
+#include "packages/webuntis/ports/i_importable_classes_query.h"
+#include "packages/webuntis/ports/i_untis_lesson_queries.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_untis_sync_state_repository.h"
 #include "packages/webuntis/untis_import_commands.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "server/auth/key_routes.h"
 
-#include "packages/crypto/secure_random.h"
-#include "packages/crypto/sha256.h"
+#include "packages/crypto/primitives/secure_random.h"
+#include "packages/crypto/primitives/sha256.h"
 #include "server/auth/bearer_gate.h"
 #include "server/auth/key_verifier.h"
 #include "server/http/http_failure.h"

@@ -1,6 +1,6 @@
 #include "server/auth/token_codec.h"
 
-#include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
 #include "server/auth/key_verifier.h"
 
 #include <QList>

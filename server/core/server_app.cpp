@@ -1,7 +1,7 @@
 #include "server/core/server_app.h"
 
 #include "packages/core/app_error.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 #include "server/auth/bearer_gate.h"
 #include "server/core/failure_answer.h"
 #include "server/core/private_file.h"

@@ -1,6 +1,6 @@
 #include "server/core/server_state.h"
 
-#include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
 
 #include <QUuid>
 

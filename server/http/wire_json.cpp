@@ -1,6 +1,6 @@
 #include "server/http/wire_json.h"
 
-#include "packages/core/json_nesting.h"
+#include "packages/core/text/json_nesting.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "server/store/sync_data.h"
 
 #include "packages/core/app_error.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 
 #include <map>
 #include <utility>

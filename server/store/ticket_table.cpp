@@ -1,7 +1,7 @@
 #include "server/store/ticket_table.h"
 
-#include "packages/crypto/secure_random.h"
-#include "packages/crypto/sha256.h"
+#include "packages/crypto/primitives/secure_random.h"
+#include "packages/crypto/primitives/sha256.h"
 
 namespace sorvantik::server {
 

@@ -1,7 +1,7 @@
 #include "server/sync/record_merger.h"
 
-#include "packages/core/instant.h"
-#include "packages/sync/parsed_hlc.h"
+#include "packages/core/time/instant.h"
+#include "packages/sync/clock/parsed_hlc.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "server/sync/sync_service.h"
 
-#include "packages/crypto/secure_random.h"
-#include "packages/sync/device_counter_event.h"
-#include "packages/sync/parsed_hlc.h"
+#include "packages/crypto/primitives/secure_random.h"
+#include "packages/sync/pull/device_counter_event.h"
+#include "packages/sync/clock/parsed_hlc.h"
 #include "server/http/http_failure.h"
 #include "server/sync/record_merger.h"
 #include "server/sync/sync_envelope.h"

@@ -1,6 +1,6 @@
 #include "server/sync/wire_mutation.h"
 
-#include "packages/core/json_string.h"
+#include "packages/core/text/json_string.h"
 #include "server/sync/envelope_reader.h"
 
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
 #include "server/auth/token_codec.h"
 #include "server/tests/server_fixture.h"
 

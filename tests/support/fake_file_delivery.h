@@ -2,7 +2,7 @@
 
 #include "app/core/platform/file_delivery.h"
 #include "packages/core/app_error.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <functional>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/connectivity/sync_connectivity_manager.h"
 
 #include <QStringList>
 

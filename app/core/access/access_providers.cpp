@@ -1,6 +1,6 @@
 #include "app/core/access/access_providers.h"
 
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"

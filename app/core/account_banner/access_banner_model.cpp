@@ -2,7 +2,7 @@
 
 #include "app/core/access/access_providers.h"
 #include "app/core/account_banner/consent_dialog.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "packages/injection/uncaught_error.h"
 #include "packages/observability/fire_in_session.h"
 

@@ -1,9 +1,9 @@
 #include "app/core/account_banner/access_bar_data.h"
 
 #include "app/core/access/access_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 #include "packages/injection/ref.h"
 
 namespace sorvantik {

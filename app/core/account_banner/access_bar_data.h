@@ -1,8 +1,8 @@
 #pragma once
 
 #include "packages/access/access_status.h"
-#include "packages/core/async_value.h"
-#include "packages/sync/quarantine_notice.h"
+#include "packages/core/async/async_value.h"
+#include "packages/sync/outbox/quarantine_notice.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/legal/legal_doc.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shared/widgets/banner_spec.h"
+#include "app/shared/widgets/banners/banner_spec.h"
 #include "packages/crypto/decrypt_notice.h"
 #include "packages/injection/notifier.h"
 #include "packages/injection/notifier_provider.h"

@@ -3,7 +3,7 @@
 #include "app/core/auth/device_lock_state.h"
 #include "app/core/auth/navigator.h"
 #include "app/core/auth/session_closer.h"
-#include "packages/core/watchable_value.h"
+#include "packages/core/async/watchable_value.h"
 #include "packages/injection/notifier.h"
 
 #include <QCoroTask>

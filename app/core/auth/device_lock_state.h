@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/core/field_patch.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 
 #include <optional>
 

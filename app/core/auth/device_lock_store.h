@@ -4,8 +4,8 @@
 #include "app/core/auth/navigator.h"
 #include "app/core/platform/system_screens.h"
 #include "app/core/security/vault_results.h"
-#include "packages/core/clock.h"
-#include "packages/core/watchable_value.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/async/watchable_value.h"
 
 #include <memory>
 

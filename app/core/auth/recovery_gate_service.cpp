@@ -1,7 +1,7 @@
 #include "app/core/auth/recovery_gate_service.h"
 
-#include "app/core/network/api_exception.h"
-#include "app/core/network/recovery_locked_exception.h"
+#include "app/core/network/failures/api_exception.h"
+#include "app/core/network/failures/recovery_locked_exception.h"
 #include "app/core/security/bip39_word_list.h"
 #include "packages/crypto/secure_memory.h"
 

@@ -4,9 +4,9 @@
 #include "app/core/database/connection/db_connection.h"
 #include "app/core/database/connection/native.h"
 #include "app/core/database/connection/row_reader.h"
-#include "app/core/database/query_watch.h"
-#include "app/core/database/readonly_guard_interceptor.h"
-#include "app/core/database/write_seal_interceptor.h"
+#include "app/core/database/watch/query_watch.h"
+#include "app/core/database/write/readonly_guard_interceptor.h"
+#include "app/core/database/write/write_seal_interceptor.h"
 
 namespace sorvantik {
 

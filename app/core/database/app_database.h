@@ -2,15 +2,15 @@
 
 #include "app/core/database/database_health.h"
 #include "app/core/database/db_scope.h"
-#include "app/core/database/db_write_queue.h"
+#include "app/core/database/write/db_write_queue.h"
 #include "app/core/database/sql_executor.h"
-#include "app/core/database/statement_interceptor.h"
+#include "app/core/database/write/statement_interceptor.h"
 #include "app/core/database/tables/table_ref.h"
 #include "app/core/database/task_outcome.h"
-#include "app/core/database/write_seal.h"
+#include "app/core/database/write/write_seal.h"
 #include "packages/core/app_error.h"
 #include "packages/core/database_resource.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QObject>

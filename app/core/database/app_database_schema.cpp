@@ -6,7 +6,7 @@
 #include "app/core/database/database_file_errors.h"
 
 #include <sqlite3.h>
-#include "app/core/database/readonly_guard_triggers.h"
+#include "app/core/database/write/readonly_guard_triggers.h"
 #include "app/core/database/schema_entities.h"
 #include "app/core/database/schema_wall_error.h"
 #include "app/core/database/sync_triggers.h"

@@ -4,8 +4,8 @@
 #include "app/core/result/error_text.h"
 #include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/date_helper.h"
-#include "packages/core/calendar_day.h"
+#include "app/core/utils/dates/date_helper.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/observability/app_logger.h"
 
 namespace sorvantik {

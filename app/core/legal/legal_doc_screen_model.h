@@ -4,7 +4,7 @@
 #include "app/core/providers/view_model.h"
 #include "app/core/router/route_page.h"
 #include "packages/access/legal_doc_id.h"
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 
 #include <QPointer>
 #include <QString>

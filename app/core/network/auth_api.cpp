@@ -1,10 +1,10 @@
 #include "app/core/network/auth_api.h"
 
-#include "app/core/network/api_exception.h"
+#include "app/core/network/failures/api_exception.h"
 #include "app/core/network/api_json.h"
-#include "app/core/network/crypto_bootstrap_conflict_exception.h"
-#include "app/core/network/recovery_locked_exception.h"
-#include "app/core/network/server_unavailable_exception.h"
+#include "app/core/network/failures/crypto_bootstrap_conflict_exception.h"
+#include "app/core/network/failures/recovery_locked_exception.h"
+#include "app/core/network/failures/server_unavailable_exception.h"
 #include "packages/observability/app_logger.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/network/api_transport.h"
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/core/network/consent_api.h"
 
-#include "app/core/network/api_exception.h"
+#include "app/core/network/failures/api_exception.h"
 #include "app/core/network/api_json.h"
 #include "app/core/network/auth_failure.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/network/api_client.h"
-#include "app/core/network/consent_version_mismatch_exception.h"
+#include "app/core/network/failures/consent_version_mismatch_exception.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,7 +1,7 @@
 #include "app/core/network/no_answer.h"
 
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/http_client_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 
 namespace sorvantik {
 

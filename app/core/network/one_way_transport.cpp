@@ -1,7 +1,7 @@
 #include "app/core/network/one_way_transport.h"
 
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/http_client_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 
 #include <QCoroSignal>
 #include <QNetworkAccessManager>

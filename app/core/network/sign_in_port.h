@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/network/unauthorized_exception.h"
-#include "packages/core/sign_in_mark.h"
+#include "app/core/network/failures/unauthorized_exception.h"
+#include "packages/core/async/sign_in_mark.h"
 
 #include <QCoroTask>
 #include <QString>

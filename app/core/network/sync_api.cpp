@@ -2,12 +2,12 @@
 
 #include "app/core/network/api_json.h"
 #include "app/core/network/auth_failure.h"
-#include "app/core/network/payload_too_large_exception.h"
-#include "app/core/network/rate_limited_exception.h"
-#include "app/core/network/sync_format_unsupported_exception.h"
-#include "app/core/network/sync_http_status_exception.h"
-#include "app/core/network/sync_rebuild_required_exception.h"
-#include "app/core/network/sync_restore_required_exception.h"
+#include "app/core/network/failures/payload_too_large_exception.h"
+#include "app/core/network/failures/rate_limited_exception.h"
+#include "app/core/network/failures/sync_format_unsupported_exception.h"
+#include "app/core/network/failures/sync_http_status_exception.h"
+#include "app/core/network/failures/sync_rebuild_required_exception.h"
+#include "app/core/network/failures/sync_restore_required_exception.h"
 #include "packages/observability/app_logger.h"
 
 #include <QCoroFuture>

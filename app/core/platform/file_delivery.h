@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/core/app_error.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 #include "app/core/platform/file_panels.h"
 #include "app/core/platform/method_channel.h"
 #include "app/core/platform/system_screens.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 
 namespace sorvantik {
 

@@ -5,7 +5,7 @@
 #include "app/core/router/router.h"
 #include "app/core/services/bootstrap/app_bootstrap_service.h"
 #include "app/core/services/bootstrap/boot_status.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QString>

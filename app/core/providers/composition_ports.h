@@ -7,7 +7,7 @@
 #include "packages/school_year/i_holiday_year_inventory.h"
 #include "packages/school_year/i_semester_shift_preview.h"
 #include "packages/settings/i_region_data_probe.h"
-#include "packages/webuntis/i_class_link_inventory.h"
+#include "packages/webuntis/ports/i_class_link_inventory.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "app/core/providers/composition_root.h"
 
-#include "app/core/providers/class_inventory_adapter.h"
-#include "app/core/providers/class_link_inventory_adapter.h"
+#include "app/core/providers/adapters/class_inventory_adapter.h"
+#include "app/core/providers/adapters/class_link_inventory_adapter.h"
 #include "app/core/providers/composition_ports.h"
-#include "app/core/providers/holiday_year_inventory_adapter.h"
+#include "app/core/providers/adapters/holiday_year_inventory_adapter.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/repository_providers.h"
-#include "app/core/providers/retention_purge_adapter.h"
+#include "app/core/providers/adapters/retention_purge_adapter.h"
 
 namespace sorvantik {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/day_span.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/async/write_scope.h"
 
 #include <QCoroTask>
 

@@ -4,8 +4,8 @@
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
 #include "packages/class_register/students/student_ui_model.h"
-#include "packages/core/school_year_config_set.h"
-#include "packages/core/session_life.h"
+#include "packages/core/school_year/school_year_config_set.h"
+#include "packages/core/async/session_life.h"
 #include "packages/holidays/i_holiday_commands.h"
 #include "packages/injection/family.h"
 #include "packages/injection/provider.h"
@@ -16,9 +16,9 @@
 #include "packages/school_year/i_semester_shift_preview.h"
 #include "packages/settings/region_selection.h"
 #include "packages/timetable/i_imported_lesson_places.h"
-#include "packages/timetable/i_lesson_day_queries.h"
-#include "packages/timetable/i_timegrid_repository.h"
-#include "packages/webuntis/i_web_untis_sync.h"
+#include "packages/timetable/lesson_days/i_lesson_day_queries.h"
+#include "packages/timetable/timegrid/i_timegrid_repository.h"
+#include "packages/webuntis/ports/i_web_untis_sync.h"
 
 #include <QList>
 #include <QString>

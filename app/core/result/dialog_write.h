@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/result/write_outcome_feedback.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "app/core/utils/mounted.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/write_outcome.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/utils/mounted.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/write_outcome.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/retention/retention_service.h"
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/retention/retention_snooze.h"
 
 #include <memory>

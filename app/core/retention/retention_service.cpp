@@ -1,7 +1,7 @@
 #include "app/core/retention/retention_service.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/db_write_scope.h"
+#include "app/core/database/write/db_write_scope.h"
 #include "packages/class_register/classes/settings_snapshot.h"
 #include "packages/core/app_error.h"
 #include "packages/observability/app_logger.h"

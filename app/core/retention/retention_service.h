@@ -1,8 +1,8 @@
 #pragma once
 
 #include "packages/class_register/classes/i_settings_repository.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/instant.h"
 #include "packages/holidays/i_holiday_repository.h"
 #include "packages/retention/i_retention_inventory.h"
 #include "packages/retention/i_retention_purge.h"

@@ -4,7 +4,7 @@
 #include "packages/class_register/classes/school_class_ui_model.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
 #include "packages/class_register/students/student_ui_model.h"
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 
 #include <QList>
 #include <QString>

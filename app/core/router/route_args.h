@@ -4,7 +4,7 @@
 #include "packages/class_register/grades/assessment_entity.h"
 #include "packages/class_register/students/student_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 
 #include <QList>
 #include <QString>

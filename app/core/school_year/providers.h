@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/providers/neighbour_providers.h"
-#include "packages/core/school_year_config.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/school_year/school_year_config.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"

@@ -1,11 +1,11 @@
 #include "app/core/school_year/school_year_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/db_write_scope.h"
+#include "app/core/database/write/db_write_scope.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "packages/schema/school_years_table.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/record_id_input.h"

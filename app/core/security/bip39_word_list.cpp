@@ -2,7 +2,7 @@
 
 #include "packages/core/app_error.h"
 #include "packages/crypto/secure_memory.h"
-#include "packages/crypto/sha256.h"
+#include "packages/crypto/primitives/sha256.h"
 
 #include <QFile>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/key_derivation.h"
 #include "packages/crypto/secure_memory.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 
 #include <QCoroFuture>
 #include <QThreadPool>

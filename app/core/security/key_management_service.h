@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/security/i_key_management_service.h"
-#include "packages/crypto/argon2id.h"
+#include "packages/crypto/primitives/argon2id.h"
 
 namespace sorvantik {
 

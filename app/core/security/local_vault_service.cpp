@@ -5,9 +5,9 @@
 #include "packages/core/app_error.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/decrypt_failure.h"
-#include "packages/crypto/hmac_sha256.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
 #include "packages/crypto/secure_memory.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 #include "packages/crypto/strict_base64.h"
 #include "packages/observability/app_logger.h"
 

@@ -8,8 +8,8 @@
 #include "app/core/security/vault_record.h"
 #include "app/core/security/vault_results.h"
 #include "app/core/services/secure_storage/secure_storage_service.h"
-#include "packages/core/clock.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/async/serial_queue.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/services/secure_storage/secure_storage_service.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 
 #include <QString>
 

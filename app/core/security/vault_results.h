@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/security/unlocked_dek.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 
 #include <optional>
 #include <variant>

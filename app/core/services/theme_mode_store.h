@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/prefs/app_prefs.h"
-#include "packages/core/watchable_value.h"
+#include "packages/core/async/watchable_value.h"
 
 #include <QString>
 

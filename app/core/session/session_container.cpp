@@ -8,7 +8,7 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/platform_providers.h"
 #include "app/core/providers/screen_protection_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/router/router_providers.h"
 #include "app/core/session/session_establishment_service.h"
 #include "app/core/session/session_providers.h"

@@ -2,9 +2,9 @@
 
 #include "app/core/auth/session_closer.h"
 #include "packages/core/app_error.h"
-#include "packages/core/serial_queue.h"
-#include "packages/core/sign_in_mark.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/serial_queue.h"
+#include "packages/core/async/sign_in_mark.h"
+#include "packages/core/async/stream.h"
 #include "packages/crypto/secret_bytes.h"
 #include "packages/injection/notifier.h"
 

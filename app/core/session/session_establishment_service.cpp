@@ -7,7 +7,7 @@
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/platform_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/session/auth_message.h"
 #include "app/core/session/session_providers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/session/session_controller.h"
-#include "packages/core/sign_in_mark.h"
+#include "packages/core/async/sign_in_mark.h"
 #include "packages/injection/notifier_provider.h"
 #include "packages/injection/override.h"
 #include "packages/injection/provider.h"

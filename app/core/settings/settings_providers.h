@@ -2,8 +2,8 @@
 
 #include "app/core/providers/neighbour_providers.h"
 #include "packages/class_register/classes/app_setting_entity.h"
-#include "packages/core/decimal_separator.h"
-#include "packages/core/terminology.h"
+#include "packages/core/text/decimal_separator.h"
+#include "packages/core/text/terminology.h"
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
 #include "packages/class_register/classes/settings_snapshot.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/auth/lock_providers.h"
 #include "app/core/providers/core_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/result/step_collector.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "packages/core/login_reason.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/network/sign_in_port.h"
 #include "packages/core/login_reason.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 
 #include <QCoroTask>
 #include <QString>

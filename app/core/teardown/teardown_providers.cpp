@@ -2,7 +2,7 @@
 
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/api_providers.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 

@@ -4,7 +4,7 @@
 #include "app/core/teardown/auth_repository.h"
 #include "app/core/teardown/session_teardown.h"
 #include "app/core/teardown/teardown_journal.h"
-#include "app/core/utils/i_dialog_helper.h"
+#include "app/core/utils/dialogs/i_dialog_helper.h"
 #include "packages/injection/override.h"
 #include "packages/injection/provider.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/theme/app_design_system.h"
 
-#include "app/core/theme/hct.h"
+#include "app/core/theme/color/hct.h"
 
 #include <algorithm>
 

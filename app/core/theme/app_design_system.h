@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/theme/argb.h"
-#include "app/core/theme/color_scheme.h"
+#include "app/core/theme/color/argb.h"
+#include "app/core/theme/color/color_scheme.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/theme/color_scheme.h"
-#include "app/core/theme/event_colors_extension.h"
-#include "app/core/theme/seating_tile_colors.h"
-#include "app/core/theme/status_colors_extension.h"
+#include "app/core/theme/color/color_scheme.h"
+#include "app/core/theme/color/event_colors_extension.h"
+#include "app/core/theme/color/seating_tile_colors.h"
+#include "app/core/theme/color/status_colors_extension.h"
 #include "app/core/utils/responsive.h"
 
 #include <optional>

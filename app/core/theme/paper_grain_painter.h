@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/theme/argb.h"
+#include "app/core/theme/color/argb.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/clock.h"
+#include "packages/core/time/clock.h"
 #include "packages/injection/notifier.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/time/instant.h"
 #include "packages/injection/notifier_provider.h"
 #include "packages/injection/provider.h"
 

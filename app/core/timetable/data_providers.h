@@ -2,9 +2,9 @@
 
 #include "app/core/providers/neighbour_providers.h"
 #include "packages/injection/provider.h"
-#include "packages/timetable/i_lesson_day_holidays.h"
+#include "packages/timetable/lesson_days/i_lesson_day_holidays.h"
 #include "packages/timetable/i_schedule_repository.h"
-#include "packages/timetable/i_timegrid_repository.h"
+#include "packages/timetable/timegrid/i_timegrid_repository.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/settings/settings_commands.h"
-#include "packages/timetable/timegrid_commands.h"
+#include "packages/timetable/timegrid/timegrid_commands.h"
 
 #include <memory>
 

@@ -2,16 +2,16 @@
 
 #include "app/core/timetable/own_timegrid_commands.h"
 #include "packages/core/app_constants.h"
-#include "packages/core/async_value.h"
-#include "packages/core/day_span.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/time/day_span.h"
 #include "packages/injection/family.h"
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
-#include "packages/timetable/day_slots.h"
-#include "packages/timetable/i_timegrid_queries.h"
+#include "packages/timetable/timegrid/day_slots.h"
+#include "packages/timetable/timegrid/i_timegrid_queries.h"
 #include "packages/timetable/i_timetable_queries.h"
 #include "packages/timetable/lesson_span_options.h"
-#include "packages/timetable/timegrid_commands.h"
+#include "packages/timetable/timegrid/timegrid_commands.h"
 #include "packages/timetable/timetable_commands.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "packages/core/app_error.h"
 #include "packages/schema/calendar_date_converter.h"
 

@@ -4,7 +4,7 @@
 #include "app/core/database/id_in_list.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "packages/crypto/record_id_input.h"
 #include "packages/schema/instant_converter.h"
 

@@ -2,7 +2,7 @@
 
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/schema/timegrid_units_table.h"
-#include "packages/timetable/i_timegrid_repository.h"
+#include "packages/timetable/timegrid/i_timegrid_repository.h"
 
 #include <memory>
 

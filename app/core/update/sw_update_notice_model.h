@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/watchable_value.h"
+#include "packages/core/async/watchable_value.h"
 
 #include <QObject>
 #include <QTimer>

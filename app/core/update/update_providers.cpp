@@ -3,7 +3,7 @@
 #include "app/core/platform/external_link.h"
 #include "app/core/platform/website_links.h"
 #include "app/core/providers/core_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/services/app_version.h"
 
 namespace sorvantik {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 #include "packages/core/stack_trace.h"
 
 #include <QHashFunctions>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/write_outcome.h"
 #include "packages/injection/future_provider.h"
 #include "packages/injection/provider.h"
-#include "packages/timetable/i_timegrid_queries.h"
-#include "packages/timetable/timegrid_unit_entity.h"
-#include "packages/webuntis/i_web_untis_sync.h"
+#include "packages/timetable/timegrid/i_timegrid_queries.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
+#include "packages/webuntis/ports/i_web_untis_sync.h"
 #include "packages/webuntis/untis_rejection.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/core/webuntis/untis_lesson_places.h"
 
-#include "packages/webuntis/untis_placement.h"
+#include "packages/webuntis/mapping/untis_placement.h"
 
 namespace sorvantik {
 

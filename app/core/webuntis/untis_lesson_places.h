@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/timetable/i_imported_lesson_places.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
 #include "packages/webuntis/untis_lesson_entity.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/db_write_scope.h"
+#include "app/core/database/write/db_write_scope.h"
 #include "app/core/database/in_chunks.h"
-#include "app/core/database/reader_watch.h"
+#include "app/core/database/watch/reader_watch.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 
 #include <algorithm>
 

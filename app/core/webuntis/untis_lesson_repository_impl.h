@@ -3,7 +3,7 @@
 #include "app/core/providers/i_untis_lesson_range_port.h"
 #include "app/core/webuntis/untis_lesson_mapper.h"
 #include "app/core/webuntis/untis_week_reader.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/webuntis/i_untis_sync_state_repository.h"
+#include "packages/webuntis/ports/i_untis_sync_state_repository.h"
 
 #include <memory>
 

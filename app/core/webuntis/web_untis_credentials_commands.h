@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/webuntis/web_untis_sync_service.h"
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 
 #include <memory>
 

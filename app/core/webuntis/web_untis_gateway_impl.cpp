@@ -4,7 +4,7 @@
 #include "packages/observability/app_logger.h"
 #include "packages/webuntis/untis_gateway_exception.h"
 #include "packages/webuntis/untis_metadata_loader.h"
-#include "packages/webuntis/web_untis_mapper.h"
+#include "packages/webuntis/mapping/web_untis_mapper.h"
 
 #include <nlohmann/json.hpp>
 

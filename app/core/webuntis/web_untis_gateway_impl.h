@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/webuntis/web_untis_service.h"
-#include "packages/core/clock.h"
+#include "packages/core/time/clock.h"
 #include "packages/crypto/data_encryption_service.h"
-#include "packages/webuntis/i_untis_gateway.h"
+#include "packages/webuntis/ports/i_untis_gateway.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #include "app/core/webuntis/web_untis_service.h"
 
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/http_client_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 #include "app/core/webuntis/web_untis_api_exception.h"
 #include "packages/core/app_error.h"
-#include "packages/core/json_nesting.h"
-#include "packages/core/yyyymmdd.h"
+#include "packages/core/text/json_nesting.h"
+#include "packages/core/time/yyyymmdd.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 

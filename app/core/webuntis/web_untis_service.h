@@ -2,9 +2,9 @@
 
 #include "app/core/webuntis/single_shot_timer.h"
 #include "app/core/webuntis/web_untis_address.h"
-#include "packages/core/clock.h"
-#include "packages/core/day_span.h"
-#include "packages/webuntis/i_untis_metadata_source.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/time/day_span.h"
+#include "packages/webuntis/ports/i_untis_metadata_source.h"
 
 #include <QCoroTask>
 #include <QPointer>

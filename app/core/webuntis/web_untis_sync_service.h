@@ -1,19 +1,19 @@
 #pragma once
 
-#include "packages/core/clock.h"
-#include "packages/core/session_life.h"
+#include "packages/core/time/clock.h"
+#include "packages/core/async/session_life.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/webuntis/import_analysis.h"
 #include "packages/webuntis/untis_sync_policy.h"
-#include "packages/webuntis/i_untis_gateway.h"
-#include "packages/webuntis/i_untis_lesson_repository.h"
-#include "packages/webuntis/i_importable_classes_query.h"
-#include "packages/webuntis/i_untis_sync_pause.h"
-#include "packages/webuntis/i_untis_sync_state_repository.h"
-#include "packages/webuntis/i_web_untis_sync.h"
-#include "packages/webuntis/i_web_untis_sync_queries.h"
+#include "packages/webuntis/ports/i_untis_gateway.h"
+#include "packages/webuntis/ports/i_untis_lesson_repository.h"
+#include "packages/webuntis/ports/i_importable_classes_query.h"
+#include "packages/webuntis/ports/i_untis_sync_pause.h"
+#include "packages/webuntis/ports/i_untis_sync_state_repository.h"
+#include "packages/webuntis/ports/i_web_untis_sync.h"
+#include "packages/webuntis/ports/i_web_untis_sync_queries.h"
 #include "packages/webuntis/untis_fetch_outcome.h"
-#include "packages/webuntis/web_untis_metadata.h"
+#include "packages/webuntis/mapping/web_untis_metadata.h"
 
 #include <QHash>
 #include <QMap>

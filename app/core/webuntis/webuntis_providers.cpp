@@ -1,6 +1,6 @@
 #include "app/core/webuntis/webuntis_providers.h"
 
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"

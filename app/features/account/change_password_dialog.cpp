@@ -3,7 +3,7 @@
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/result/dialog_write.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "packages/injection/container.h"
 #include "packages/observability/fire_in_session.h"

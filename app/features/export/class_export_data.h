@@ -2,7 +2,7 @@
 
 #include "packages/class_register/grades/assessment_entity.h"
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/class_register/students/student_entity.h"
 #include "packages/class_register/students/student_event_entity.h"

@@ -3,16 +3,16 @@
 #include "app/features/export/export_names.h"
 #include "app/features/export/export_service.h"
 #include "packages/class_register/classes/class_naming.h"
-#include "packages/class_register/grades/grade_calculation_service.h"
-#include "packages/class_register/grades/grade_overrides.h"
-#include "packages/class_register/grades/grade_scale_resolver.h"
-#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/grades/calculation/grade_calculation_service.h"
+#include "packages/class_register/grades/overrides/grade_overrides.h"
+#include "packages/class_register/grades/calculation/grade_scale_resolver.h"
+#include "packages/class_register/grades/calculation/grade_value_label.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/class_register/students/student_day_tally.h"
 #include "packages/class_register/students/student_ui_model.h"
-#include "packages/core/german_order.h"
+#include "packages/core/text/german_order.h"
 #include "packages/core/student_event_registry.h"
-#include "packages/core/symbol_grading_system.h"
+#include "packages/core/grading/symbol_grading_system.h"
 
 #include <QHash>
 

@@ -4,15 +4,15 @@
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_entity.h"
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/class_register/students/student_day_read_model.h"
 #include "packages/class_register/students/student_entity.h"
 #include "packages/class_register/students/student_event_entity.h"
-#include "packages/core/decimal.h"
-#include "packages/core/decimal_separator.h"
-#include "packages/core/school_year_config.h"
-#include "packages/core/terminology.h"
+#include "packages/core/grading/decimal.h"
+#include "packages/core/text/decimal_separator.h"
+#include "packages/core/school_year/school_year_config.h"
+#include "packages/core/text/terminology.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/students/student_ui_model.h"
 #include "packages/core/app_error.h"
-#include "packages/core/german_order.h"
+#include "packages/core/text/german_order.h"
 #include "packages/observability/app_logger.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"
 

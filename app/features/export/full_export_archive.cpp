@@ -6,8 +6,8 @@
 #include "app/features/export/full_export_names.h"
 #include "app/features/export/xlsx_encoder.h"
 #include "app/features/export/zip_bytes.h"
-#include "packages/core/school_year_config_set.h"
-#include "packages/core/terminology.h"
+#include "packages/core/school_year/school_year_config_set.h"
+#include "packages/core/text/terminology.h"
 
 #include <nlohmann/json.hpp>
 

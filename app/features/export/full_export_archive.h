@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/export/full_export_data.h"
-#include "packages/core/decimal_separator.h"
+#include "packages/core/text/decimal_separator.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,16 +6,16 @@
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_entity.h"
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
 #include "packages/class_register/room_elements/room_element_entity.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/class_register/students/student_entity.h"
 #include "packages/class_register/students/student_event_entity.h"
-#include "packages/core/instant.h"
-#include "packages/core/school_year_config.h"
+#include "packages/core/time/instant.h"
+#include "packages/core/school_year/school_year_config.h"
 #include "packages/holidays/holiday_entity.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QList>
 #include <QMap>

@@ -1,9 +1,9 @@
 #include "app/features/export/full_export_json.h"
 
 #include "packages/class_register/grades/assessment_type.h"
-#include "packages/core/grade_override_kind.h"
-#include "packages/core/grade_scope.h"
-#include "packages/core/holiday_source.h"
+#include "packages/core/grading/grade_override_kind.h"
+#include "packages/core/grading/grade_scope.h"
+#include "packages/core/school_year/holiday_source.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "app/features/export/export_artifact.h"
 #include "app/features/export/full_export_archive.h"
 #include "app/features/export/full_export_data.h"
-#include "packages/core/decimal_separator.h"
+#include "packages/core/text/decimal_separator.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/export/class_sheet.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "packages/class_register/grades/i_assessment_repository.h"
-#include "packages/class_register/grades/i_daily_entry_repository.h"
-#include "packages/class_register/grades/i_grade_override_repository.h"
-#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/grades/ports/i_assessment_repository.h"
+#include "packages/class_register/grades/ports/i_daily_entry_repository.h"
+#include "packages/class_register/grades/ports/i_grade_override_repository.h"
+#include "packages/class_register/grades/ports/i_grade_repository.h"
 #include "packages/injection/provider.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "app/features/onboarding/analysis_hint.h"
 
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 #include "packages/core/app_error.h"
-#include "packages/core/school_year_label.h"
+#include "packages/core/school_year/school_year_label.h"
 
 namespace sorvantik {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/features/onboarding/onboarding_limits.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/session_life.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/session_life.h"
+#include "packages/core/async/write_outcome.h"
 #include "packages/injection/provider.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 #include "app/core/webuntis/single_shot_timer.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 #include "packages/injection/provider.h"
 #include "packages/observability/fire_in_session.h"
 

@@ -3,8 +3,8 @@
 #include "app/core/presentation/root_scoped_view_model.h"
 #include "app/features/onboarding/analysis_hint.h"
 #include "app/features/onboarding/onboarding_import_controller.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/stream.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/stream.h"
 #include "packages/webuntis/importable_class.h"
 
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/features/export/export_providers.h"
 #include "app/features/export/export_service.h"
 #include "app/features/export/full_export_service.h"

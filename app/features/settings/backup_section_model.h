@@ -2,7 +2,7 @@
 
 #include "app/core/presentation/root_scoped_view_model.h"
 #include "app/core/services/backup/backup_result.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QRectF>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "packages/class_register/classes/app_setting_entity.h"
-#include "packages/core/async_value.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "app/features/settings/settings_screen_model.h"
 
 #include "app/features/settings/grading_preferences_dialog.h"
-#include "app/features/settings/holiday_manager_dialog.h"
-#include "app/features/settings/school_year_settings_dialog.h"
+#include "app/features/settings/school_year/holiday_manager_dialog.h"
+#include "app/features/settings/school_year/school_year_settings_dialog.h"
 
 #include "app/core/platform/website_links.h"
 #include "app/core/prefs/pref_key.h"
@@ -16,7 +16,7 @@
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/theme/material_icon.h"
 #include "app/features/account/change_password_dialog.h"
-#include "app/features/settings/region_picker.h"
+#include "app/features/settings/school_year/region_picker.h"
 #include "app/features/web_login/web_login_pages.h"
 #include "app/shared/widgets/custom_error_model.h"
 #include "packages/access/legal_doc_id.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/presentation/root_scoped_view_model.h"
 #include "packages/class_register/classes/app_setting_entity.h"
-#include "packages/core/async_value.h"
-#include "packages/core/terminology.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/text/terminology.h"
 #include "packages/injection/container.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/features/settings/sync_status_tile.h"
 
 #include "app/core/presentation/presentation_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/time/current_time_notifier.h"
 #include "app/core/time/time_providers.h"
 

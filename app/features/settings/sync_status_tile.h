@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/presentation/root_scoped_view_model.h"
-#include "packages/core/instant.h"
-#include "packages/core/stream.h"
+#include "packages/core/time/instant.h"
+#include "packages/core/async/stream.h"
 #include "packages/sync/sync_failure.h"
 #include "packages/sync/sync_status.h"
 

@@ -6,7 +6,7 @@
 #include "app/core/settings/settings_providers.h"
 #include "app/core/theme/app_design_system.h"
 #include "app/core/utils/mounted.h"
-#include "app/shared/widgets/hue_dialog.h"
+#include "app/shared/widgets/color/hue_dialog.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QPointer>

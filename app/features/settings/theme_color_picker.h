@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/presentation/root_scoped_view_model.h"
-#include "app/core/theme/argb.h"
-#include "packages/core/stream.h"
+#include "app/core/theme/color/argb.h"
+#include "packages/core/async/stream.h"
 
 #include <QColor>
 #include <QList>

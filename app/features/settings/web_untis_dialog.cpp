@@ -4,7 +4,7 @@
 #include "app/core/result/dialog_write.h"
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/core/webuntis/untis_import_state.h"
 #include "app/core/webuntis/webuntis_providers.h"

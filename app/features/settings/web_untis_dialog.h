@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "app/core/webuntis/untis_credentials_input.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/write_outcome.h"
 #include "packages/webuntis/untis_credentials.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/features/timetable/timetable_lesson_ui_model.h"
-#include "packages/core/clock_time.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/core/time/clock_time.h"
+#include "packages/timetable/timegrid/day_slots.h"
 
 #include <QList>
 

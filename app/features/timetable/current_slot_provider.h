@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/timetable/current_slot.h"
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 #include "packages/injection/provider.h"
 
 namespace sorvantik {

@@ -6,7 +6,7 @@
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "app/features/timetable/timetable_merge_helper.h"
-#include "packages/webuntis/untis_placement.h"
+#include "packages/webuntis/mapping/untis_placement.h"
 
 #include <QHash>
 

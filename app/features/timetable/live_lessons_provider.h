@@ -2,15 +2,15 @@
 
 #include "app/features/timetable/live_lessons.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/async_value.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/day_span.h"
-#include "packages/core/school_year_scope.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/day_span.h"
+#include "packages/core/school_year/school_year_scope.h"
+#include "packages/core/async/stream.h"
 #include "packages/injection/family.h"
 #include "packages/injection/stream_provider.h"
-#include "packages/timetable/timegrid_unit_entity.h"
-#include "packages/webuntis/i_untis_lesson_queries.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
+#include "packages/webuntis/ports/i_untis_lesson_queries.h"
 #include "packages/webuntis/untis_lesson_entity.h"
 
 #include <QList>

@@ -3,13 +3,13 @@
 #include "app/features/timetable/timetable_expanded_notifier.h"
 #include "app/features/timetable/timetable_nav_controller.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/injection/family.h"
 #include "packages/injection/notifier_provider.h"
 #include "packages/injection/provider.h"
 #include "packages/injection/stream_provider.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/timetable/schedule_entity.h"
 
 #include <QString>

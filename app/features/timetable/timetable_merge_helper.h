@@ -2,10 +2,10 @@
 
 #include "app/features/timetable/timetable_week.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/holidays/holidays.h"
-#include "packages/timetable/day_periods.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/timetable/timegrid/day_periods.h"
+#include "packages/timetable/timegrid/day_slots.h"
 #include "packages/timetable/schedule_entity.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "app/features/timetable/timetable_lesson_ui_model.h"
 #include "app/features/timetable/untis_day_entry.h"
-#include "packages/core/calendar_day.h"
-#include "packages/timetable/day_periods.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/timetable/timegrid/day_periods.h"
+#include "packages/timetable/timegrid/day_slots.h"
 
 #include <QList>
 #include <QString>

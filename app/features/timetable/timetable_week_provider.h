@@ -3,14 +3,14 @@
 #include "app/features/timetable/live_lessons.h"
 #include "app/features/timetable/timetable_week.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/async_value.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/holidays/holidays.h"
 #include "packages/injection/family.h"
 #include "packages/injection/provider.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock_span.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock_span.h"
 
 #include <QString>
 

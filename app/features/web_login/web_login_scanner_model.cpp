@@ -10,7 +10,7 @@
 #include "app/core/router/route_page.h"
 #include "app/core/router/router.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "packages/crypto/strict_base64.h"
 #include "packages/observability/app_logger.h"

@@ -5,7 +5,7 @@
 #include "app/core/platform/app_lifecycle.h"
 #include "app/core/utils/action_labels.h"
 #include "app/features/web_login/qr_camera_scanner.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QPointer>

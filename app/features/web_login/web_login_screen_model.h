@@ -2,7 +2,7 @@
 
 #include "app/core/auth/web_login/web_login_channel.h"
 #include "app/core/providers/view_model.h"
-#include "packages/crypto/x25519.h"
+#include "packages/crypto/primitives/x25519.h"
 
 #include <QCoroTask>
 #include <QPointer>

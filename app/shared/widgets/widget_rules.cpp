@@ -1,6 +1,6 @@
 #include "app/shared/widgets/widget_rules.h"
 
-#include "app/shared/widgets/banner_spec.h"
+#include "app/shared/widgets/banners/banner_spec.h"
 
 #include <QJSEngine>
 

@@ -1,6 +1,6 @@
 #include "packages/class_register/classes/class_naming.h"
 
-#include "packages/core/german_order.h"
+#include "packages/core/text/german_order.h"
 
 namespace sorvantik {
 

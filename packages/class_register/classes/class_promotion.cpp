@@ -1,6 +1,6 @@
 #include "packages/class_register/classes/class_promotion.h"
 
-#include "packages/core/text_match.h"
+#include "packages/core/text/text_match.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "packages/class_register/classes/grading_system_change.h"
 #include "packages/class_register/classes/settings_snapshot.h"
 #include "packages/core/app_error.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QHash>
 

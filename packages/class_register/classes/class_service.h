@@ -7,7 +7,7 @@
 #include "packages/class_register/classes/i_class_repository.h"
 #include "packages/class_register/classes/i_settings_repository.h"
 #include "packages/class_register/classes/i_webuntis_mapping_repository.h"
-#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/grades/ports/i_grade_repository.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QList>

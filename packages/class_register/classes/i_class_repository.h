@@ -4,8 +4,8 @@
 #include "packages/class_register/classes/class_import.h"
 #include "packages/class_register/classes/class_promotion.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/stream.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/async/stream.h"
+#include "packages/core/async/write_scope.h"
 #include "packages/school_year/i_class_inventory.h"
 
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "packages/class_register/classes/app_setting_entity.h"
 #include "packages/class_register/classes/setting_key.h"
-#include "packages/core/stream.h"
-#include "packages/core/write_scope.h"
+#include "packages/core/async/stream.h"
+#include "packages/core/async/write_scope.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "packages/core/grading_config.h"
-#include "packages/core/grading_system.h"
-#include "packages/core/instant.h"
-#include "packages/core/weight_split.h"
+#include "packages/core/grading/grading_config.h"
+#include "packages/core/grading/grading_system.h"
+#include "packages/core/time/instant.h"
+#include "packages/core/grading/weight_split.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/grades/assessment_service.h"
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/class_register/grades/i_assessment_queries.h"
-#include "packages/class_register/grades/i_assessment_repository.h"
+#include "packages/class_register/grades/ports/i_assessment_queries.h"
+#include "packages/class_register/grades/ports/i_assessment_repository.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "packages/class_register/grades/day_write_report.h"
 #include "packages/class_register/students/absence_type.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/decimal.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/grading/decimal.h"
 #include "packages/core/student_event_registry.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/class_register/grades/i_daily_entry_repository.h"
-#include "packages/core/commands.h"
-#include "packages/core/serial_queue.h"
+#include "packages/class_register/grades/ports/i_daily_entry_repository.h"
+#include "packages/core/async/commands.h"
+#include "packages/core/async/serial_queue.h"
 
 #include <memory>
 

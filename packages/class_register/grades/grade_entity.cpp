@@ -1,6 +1,6 @@
 #include "packages/class_register/grades/grade_entity.h"
 
-#include "packages/core/school_year_config.h"
+#include "packages/core/school_year/school_year_config.h"
 
 #include <QHashFunctions>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/decimal.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/grading/decimal.h"
+#include "packages/core/time/instant.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/class_register/grades/i_grade_queries.h"
-#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/grades/ports/i_grade_queries.h"
+#include "packages/class_register/grades/ports/i_grade_repository.h"
 
 #include <memory>
 

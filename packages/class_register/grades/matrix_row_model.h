@@ -2,15 +2,15 @@
 
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_entity.h"
-#include "packages/class_register/grades/grade_overrides.h"
-#include "packages/class_register/grades/grade_result.h"
+#include "packages/class_register/grades/overrides/grade_overrides.h"
+#include "packages/class_register/grades/calculation/grade_result.h"
 #include "packages/class_register/grades/grade_ui_model.h"
-#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/grades/calculation/grade_value_label.h"
 #include "packages/class_register/grades/matrix_day_cell.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/class_register/students/student_event_entity.h"
-#include "packages/core/decimal_separator.h"
-#include "packages/core/school_year_config.h"
+#include "packages/core/text/decimal_separator.h"
+#include "packages/core/school_year/school_year_config.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "packages/class_register/classes/i_class_repository.h"
-#include "packages/class_register/grades/i_assessment_repository.h"
-#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/grades/ports/i_assessment_repository.h"
+#include "packages/class_register/grades/ports/i_grade_repository.h"
 #include "packages/school_year/i_semester_shift_preview.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/room_elements/room_element_entity.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "packages/class_register/students/daily_student_status_entity.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/stream.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/students/student_event_entity.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "packages/class_register/students/student_order.h"
 
-#include "packages/core/german_order.h"
+#include "packages/core/text/german_order.h"
 
 namespace sorvantik {
 

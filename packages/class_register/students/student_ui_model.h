@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/students/student_entity.h"
-#include "packages/core/name_format.h"
+#include "packages/core/text/name_format.h"
 
 #include <QString>
 

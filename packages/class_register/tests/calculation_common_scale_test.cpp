@@ -1,4 +1,4 @@
-#include "packages/class_register/grades/common_scale.h"
+#include "packages/class_register/grades/calculation/common_scale.h"
 #include "packages/class_register/tests/grade_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "packages/class_register/grades/grade_calculation_service.h"
+#include "packages/class_register/grades/calculation/grade_calculation_service.h"
 #include "packages/class_register/tests/grade_test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "packages/class_register/classes/i_webuntis_mapping_repository.h"
 #include "packages/class_register/tests/grade_fakes.h"
 #include "packages/core/app_error.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QStringList>
 

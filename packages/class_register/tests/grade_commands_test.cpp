@@ -1,5 +1,5 @@
 #include "packages/class_register/grades/grade_commands.h"
-#include "packages/class_register/grades/grade_override_commands.h"
+#include "packages/class_register/grades/overrides/grade_override_commands.h"
 #include "packages/class_register/tests/grade_fakes.h"
 #include "packages/core/app_error.h"
 #include "tests/support/wait_for.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "packages/class_register/grades/i_assessment_repository.h"
-#include "packages/class_register/grades/i_grade_override_repository.h"
-#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/grades/ports/i_assessment_repository.h"
+#include "packages/class_register/grades/ports/i_grade_override_repository.h"
+#include "packages/class_register/grades/ports/i_grade_repository.h"
 
 #include <QCoroTimer>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "packages/class_register/grades/assessment_type.h"
 #include "packages/class_register/grades/grade_lookup.h"
-#include "packages/class_register/grades/grade_overrides.h"
-#include "packages/class_register/grades/override_target_policy.h"
+#include "packages/class_register/grades/overrides/grade_overrides.h"
+#include "packages/class_register/grades/overrides/override_target_policy.h"
 #include "packages/class_register/tests/grade_test_support.h"
 #include "packages/core/app_error.h"
 

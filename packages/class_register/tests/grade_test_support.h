@@ -2,10 +2,10 @@
 
 #include "packages/class_register/grades/assessment_entity.h"
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/class_register/grades/grade_override_entity.h"
-#include "packages/core/grading_config.h"
-#include "packages/core/grading_system_registry.h"
-#include "packages/core/school_year_config.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
+#include "packages/core/grading/grading_config.h"
+#include "packages/core/grading/grading_system_registry.h"
+#include "packages/core/school_year/school_year_config.h"
 
 #include <QString>
 

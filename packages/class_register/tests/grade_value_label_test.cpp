@@ -1,5 +1,5 @@
-#include "packages/class_register/grades/grade_scale_resolver.h"
-#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/grades/calculation/grade_scale_resolver.h"
+#include "packages/class_register/grades/calculation/grade_value_label.h"
 #include "packages/class_register/tests/grade_test_support.h"
 
 #include <gtest/gtest.h>

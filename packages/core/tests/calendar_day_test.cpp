@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/core/commands.h"
+#include "packages/core/async/commands.h"
 #include "packages/core/readonly_mode_exception.h"
 #include "tests/support/wait_for.h"
 

@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/core/day_span.h"
+#include "packages/core/time/day_span.h"
 
 #include <gtest/gtest.h>
 

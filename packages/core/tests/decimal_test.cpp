@@ -1,6 +1,6 @@
 #include "packages/core/app_error.h"
-#include "packages/core/decimal.h"
-#include "packages/core/decimal_separator.h"
+#include "packages/core/grading/decimal.h"
+#include "packages/core/text/decimal_separator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/core/german_order.h"
+#include "packages/core/text/german_order.h"
 
 #include <QStringList>
 

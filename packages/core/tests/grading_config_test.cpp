@@ -1,6 +1,6 @@
-#include "packages/core/grading_config.h"
-#include "packages/core/grading_system_registry.h"
-#include "packages/core/numeric_grading_system.h"
+#include "packages/core/grading/grading_config.h"
+#include "packages/core/grading/grading_system_registry.h"
+#include "packages/core/grading/numeric_grading_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "packages/core/app_error.h"
-#include "packages/core/grading_system_purpose.h"
-#include "packages/core/grading_system_registry.h"
-#include "packages/core/kmk_points_grading_system.h"
-#include "packages/core/symbol_grading_system.h"
+#include "packages/core/grading/grading_system_purpose.h"
+#include "packages/core/grading/grading_system_registry.h"
+#include "packages/core/grading/kmk_points_grading_system.h"
+#include "packages/core/grading/symbol_grading_system.h"
 
 #include <gtest/gtest.h>
 

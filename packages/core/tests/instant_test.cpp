@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "packages/core/json_nesting.h"
+#include "packages/core/text/json_nesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/core/json_string.h"
+#include "packages/core/text/json_string.h"
 
 #include <nlohmann/json.hpp>
 

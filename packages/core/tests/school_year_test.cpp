@@ -1,8 +1,8 @@
 #include "packages/core/app_constants.h"
 #include "packages/core/app_error.h"
-#include "packages/core/school_year_config_set.h"
-#include "packages/core/school_year_label.h"
-#include "packages/core/semester.h"
+#include "packages/core/school_year/school_year_config_set.h"
+#include "packages/core/school_year/school_year_label.h"
+#include "packages/core/school_year/semester.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 
 #include "tests/support/wait_for.h"
 

@@ -1,5 +1,5 @@
 #include "packages/core/readonly_mode_exception.h"
-#include "packages/core/session_life.h"
+#include "packages/core/async/session_life.h"
 
 #include <gtest/gtest.h>
 

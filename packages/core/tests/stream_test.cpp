@@ -1,4 +1,4 @@
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QString>
 

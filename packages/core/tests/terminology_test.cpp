@@ -1,6 +1,6 @@
 #include "packages/core/app_error.h"
 #include "packages/core/domain_constants.h"
-#include "packages/core/terminology.h"
+#include "packages/core/text/terminology.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/core/text_match.h"
+#include "packages/core/text/text_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/core/watchable_value.h"
+#include "packages/core/async/watchable_value.h"
 
 #include <QString>
 

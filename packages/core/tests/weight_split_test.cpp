@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/core/weight_split.h"
+#include "packages/core/grading/weight_split.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/core/yyyymmdd.h"
+#include "packages/core/time/yyyymmdd.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "packages/crypto/aes_gcm.h"
+#include "packages/crypto/primitives/aes_gcm.h"
 #include "packages/crypto/crypto_error.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/crypto/tests/test_key.h"

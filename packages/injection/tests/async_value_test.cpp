@@ -1,4 +1,4 @@
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 
 #include <gtest/gtest.h>
 

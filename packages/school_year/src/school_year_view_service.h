@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/core/local_prefs_store.h"
 #include "packages/school_year/i_school_year_view_queries.h"
 #include "packages/school_year/src/school_year_bounds_service.h"

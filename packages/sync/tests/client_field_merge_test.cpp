@@ -1,4 +1,4 @@
-#include "packages/sync/client_field_merge.h"
+#include "packages/sync/pull/client_field_merge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "packages/observability/tests/recording_reporter.h"
-#include "packages/sync/import_debt_steps.h"
-#include "packages/sync/sync_import_defect.h"
+#include "packages/sync/pull/import_debt_steps.h"
+#include "packages/sync/pull/sync_import_defect.h"
 #include "packages/sync/tests/sync_fakes.h"
 #include "tests/support/wait_for.h"
 

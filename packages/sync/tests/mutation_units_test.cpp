@@ -1,6 +1,6 @@
 #include "packages/core/app_error.h"
-#include "packages/sync/mutation_units.h"
-#include "packages/sync/outbox_operation.h"
+#include "packages/sync/outbox/mutation_units.h"
+#include "packages/sync/outbox/outbox_operation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "packages/sync/outbox_state_machine.h"
-#include "packages/sync/quarantine_notice.h"
-#include "packages/sync/reject_reason.h"
+#include "packages/sync/outbox/outbox_state_machine.h"
+#include "packages/sync/outbox/quarantine_notice.h"
+#include "packages/sync/outbox/reject_reason.h"
 
 #include <gtest/gtest.h>
 

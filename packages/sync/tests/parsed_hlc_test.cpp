@@ -1,4 +1,4 @@
-#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/clock/parsed_hlc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "packages/sync/full_pull_epoch.h"
-#include "packages/sync/restore_replay.h"
+#include "packages/sync/pull/full_pull_epoch.h"
+#include "packages/sync/restore/restore_replay.h"
 #include "packages/sync/sync_contract.h"
 #include "packages/sync/table_order.h"
 

@@ -1,4 +1,4 @@
-#include "packages/sync/retry_ladder.h"
+#include "packages/sync/outbox/retry_ladder.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "packages/core/app_error.h"
 #include "packages/observability/tests/recording_reporter.h"
-#include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/connectivity/sync_connectivity_manager.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/wait_until.h"
 

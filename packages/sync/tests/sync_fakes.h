@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/core/app_error.h"
-#include "packages/sync/sync_debts.h"
+#include "packages/sync/pull/sync_debts.h"
 #include "packages/sync/sync_store.h"
 
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "packages/sync/retry_ladder.h"
-#include "packages/sync/sync_step.h"
+#include "packages/sync/outbox/retry_ladder.h"
+#include "packages/sync/connectivity/sync_step.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "packages/timetable/day_periods.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/timetable/timegrid/day_periods.h"
+#include "packages/timetable/timegrid/day_slots.h"
 #include "packages/timetable/tests/timetable_test_support.h"
-#include "packages/timetable/timegrid.h"
+#include "packages/timetable/timegrid/timegrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "packages/core/app_error.h"
-#include "packages/timetable/lesson_day_service.h"
+#include "packages/timetable/lesson_days/lesson_day_service.h"
 #include "packages/timetable/tests/timetable_test_support.h"
 
 #include "tests/support/wait_for.h"

@@ -1,7 +1,7 @@
 #include "packages/core/app_constants.h"
 #include "packages/timetable/schedule_calculation_service.h"
 #include "packages/timetable/tests/timetable_test_support.h"
-#include "packages/timetable/timegrid.h"
+#include "packages/timetable/timegrid/timegrid.h"
 
 #include <gtest/gtest.h>
 

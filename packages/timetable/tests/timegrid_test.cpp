@@ -1,6 +1,6 @@
 #include "packages/core/app_error.h"
 #include "packages/timetable/tests/timetable_test_support.h"
-#include "packages/timetable/timegrid.h"
+#include "packages/timetable/timegrid/timegrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock_time.h"
-#include "packages/timetable/day_slots.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock_time.h"
+#include "packages/timetable/timegrid/day_slots.h"
 #include "packages/timetable/lesson_span_options.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QList>
 #include <QString>

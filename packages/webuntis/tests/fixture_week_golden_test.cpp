@@ -1,6 +1,6 @@
-#include "packages/timetable/timegrid.h"
+#include "packages/timetable/timegrid/timegrid.h"
 #include "packages/webuntis/tests/untis_lesson_json.h"
-#include "packages/webuntis/web_untis_mapper.h"
+#include "packages/webuntis/mapping/web_untis_mapper.h"
 #include "tests/support/manual_clock.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/webuntis/i_untis_sync_pause.h"
+#include "packages/webuntis/ports/i_untis_sync_pause.h"
 
 namespace sorvantik::test {
 

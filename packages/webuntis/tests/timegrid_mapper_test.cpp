@@ -1,6 +1,6 @@
 #include "packages/core/app_error.h"
 #include "packages/observability/tests/recording_reporter.h"
-#include "packages/webuntis/timegrid_mapper.h"
+#include "packages/webuntis/mapping/timegrid_mapper.h"
 #include "packages/webuntis/untis_gateway_exception.h"
 #include "packages/webuntis/untis_metadata_loader.h"
 #include "tests/support/manual_clock.h"

@@ -1,9 +1,9 @@
-#include "packages/timetable/day_slots.h"
+#include "packages/timetable/timegrid/day_slots.h"
 #include "packages/webuntis/importable_class.h"
-#include "packages/webuntis/lesson_role_resolver.h"
+#include "packages/webuntis/mapping/lesson_role_resolver.h"
 #include "packages/webuntis/untis_import_finding.h"
 #include "packages/webuntis/untis_lesson_entity.h"
-#include "packages/webuntis/untis_placement.h"
+#include "packages/webuntis/mapping/untis_placement.h"
 
 #include <nlohmann/json.hpp>
 

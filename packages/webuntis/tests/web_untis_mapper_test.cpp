@@ -1,7 +1,7 @@
 #include "packages/core/app_error.h"
-#include "packages/crypto/hmac_sha256.h"
-#include "packages/timetable/timegrid.h"
-#include "packages/webuntis/web_untis_mapper.h"
+#include "packages/crypto/primitives/hmac_sha256.h"
+#include "packages/timetable/timegrid/timegrid.h"
+#include "packages/webuntis/mapping/web_untis_mapper.h"
 #include "tests/support/manual_clock.h"
 
 #include <QStringList>

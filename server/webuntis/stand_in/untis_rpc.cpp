@@ -1,7 +1,7 @@
 #include "server/webuntis/stand_in/untis_rpc.h"
 
-#include "packages/core/json_nesting.h"
-#include "packages/core/yyyymmdd.h"
+#include "packages/core/text/json_nesting.h"
+#include "packages/core/time/yyyymmdd.h"
 #include "server/webuntis/stand_in/rpc_error.h"
 
 #include <QSet>

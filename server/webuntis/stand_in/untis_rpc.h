@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/clock.h"
+#include "packages/core/time/clock.h"
 #include "server/http/http_request.h"
 #include "server/http/http_response.h"
 #include "server/webuntis/stand_in/untis_school.h"

@@ -1,6 +1,6 @@
 #include "server/webuntis/stand_in/untis_school.h"
 
-#include "packages/core/yyyymmdd.h"
+#include "packages/core/time/yyyymmdd.h"
 #include "server/webuntis/stand_in/rpc_error.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/clock.h"
+#include "packages/core/time/clock.h"
 #include "server/webuntis/stand_in/untis_school.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "app/core/auth/sign_in/sign_in_providers.h"
 #include "app/core/database/sqlite_code.h"
-#include "app/core/network/crypto_bootstrap_conflict_exception.h"
+#include "app/core/network/failures/crypto_bootstrap_conflict_exception.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/result/error_text.h"
 #include "app/core/result/error_wrappers.h"

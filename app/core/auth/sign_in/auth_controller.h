@@ -2,7 +2,7 @@
 
 #include "app/core/auth/sign_in/auth_service.h"
 #include "app/core/session/login_result.h"
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 #include "packages/injection/notifier.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "app/core/auth/sign_in/initial_sync.h"
 
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "packages/injection/container.h"
 #include "packages/observability/app_logger.h"
 

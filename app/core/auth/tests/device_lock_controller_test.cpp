@@ -4,7 +4,7 @@
 #include "app/core/providers/platform_providers.h"
 #include "app/core/security/key_management_service.h"
 #include "app/core/time/time_providers.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/fake_biometrics.h"

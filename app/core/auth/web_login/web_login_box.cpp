@@ -2,9 +2,9 @@
 
 #include "app/core/auth/web_login/web_login_error.h"
 #include "packages/crypto/crypto_error.h"
-#include "packages/crypto/hkdf_sha256.h"
-#include "packages/crypto/secure_random.h"
-#include "packages/crypto/xchacha20_poly1305.h"
+#include "packages/crypto/primitives/hkdf_sha256.h"
+#include "packages/crypto/primitives/secure_random.h"
+#include "packages/crypto/primitives/xchacha20_poly1305.h"
 
 #include <utility>
 

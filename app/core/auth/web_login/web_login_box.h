@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/crypto/secret_bytes.h"
-#include "packages/crypto/x25519.h"
+#include "packages/crypto/primitives/x25519.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "app/core/auth/web_login/web_login_fingerprint.h"
 
 #include "packages/core/app_error.h"
-#include "packages/crypto/sha256.h"
+#include "packages/crypto/primitives/sha256.h"
 
 #include <QStringList>
 

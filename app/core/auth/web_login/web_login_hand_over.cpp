@@ -1,7 +1,7 @@
 #include "app/core/auth/web_login/web_login_hand_over.h"
 
 #include "app/core/auth/web_login/web_login_error.h"
-#include "packages/core/json_string.h"
+#include "packages/core/text/json_string.h"
 #include "packages/crypto/secure_memory.h"
 
 #include <QUtf8StringView>

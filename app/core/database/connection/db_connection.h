@@ -2,7 +2,7 @@
 
 #include "app/core/database/connection/async_latch.h"
 #include "app/core/database/connection/db_worker.h"
-#include "app/core/database/stuck_wait_watch.h"
+#include "app/core/database/watch/stuck_wait_watch.h"
 #include "packages/core/app_error.h"
 #include "packages/schema/sql_value.h"
 

@@ -5,7 +5,7 @@
 #include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/database/database_file_errors.h"
 #include "app/core/database/database_sealed_exception.h"
-#include "app/core/database/statement_head.h"
+#include "app/core/database/write/statement_head.h"
 #include "packages/core/app_error.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/schema/enum_name_converter.h"
-#include "packages/sync/outbox_status.h"
+#include "packages/sync/outbox/outbox_status.h"
 
 #include <array>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/sql_values.h"
 #include "packages/schema/table_definition.h"
-#include "packages/sync/device_counter_event.h"
+#include "packages/sync/pull/device_counter_event.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/sql_values.h"
 #include "packages/schema/table_definition.h"
-#include "packages/sync/import_debt.h"
-#include "packages/sync/unrepresentable.h"
+#include "packages/sync/pull/import_debt.h"
+#include "packages/sync/pull/unrepresentable.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/database/tables/outbox_status.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/instant.h"
 #include "packages/schema/companion.h"
 #include "packages/schema/schema_entity.h"
 #include "packages/schema/table_definition.h"

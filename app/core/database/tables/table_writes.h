@@ -2,8 +2,8 @@
 
 #include "app/core/database/sql_executor.h"
 #include "packages/core/app_constants.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/instant.h"
 #include "packages/schema/companion.h"
 
 #include <QStringList>

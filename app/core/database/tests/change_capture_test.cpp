@@ -1,6 +1,6 @@
 #include "app/core/database/connection/sqlite_exception.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/tests/synced_records.h"
+#include "app/core/database/tables/tests/synced_records.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "app/core/database/stuck_wait_watch.h"
+#include "app/core/database/watch/stuck_wait_watch.h"
 #include "app/core/database/tests/database_fixture.h"
 #include "packages/observability/tests/recording_reporter.h"
 

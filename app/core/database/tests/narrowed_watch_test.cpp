@@ -1,6 +1,6 @@
 #include "app/core/database/connection/row_reader.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "tests/support/wait_until.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/tests/synced_table_dispatch.h"
-#include "packages/core/commands.h"
+#include "app/core/database/tables/tests/synced_table_dispatch.h"
+#include "packages/core/async/commands.h"
 #include "packages/core/readonly_mode_exception.h"
 
 #include <functional>

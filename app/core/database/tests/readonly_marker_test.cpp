@@ -1,6 +1,6 @@
 #include "app/core/database/connection/sqlite_exception.h"
-#include "app/core/database/readonly_guard_interceptor.h"
-#include "app/core/database/readonly_marker.h"
+#include "app/core/database/write/readonly_guard_interceptor.h"
+#include "app/core/database/write/readonly_marker.h"
 #include "packages/core/readonly_mode_exception.h"
 
 #include <gtest/gtest.h>

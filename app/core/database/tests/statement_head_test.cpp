@@ -1,4 +1,4 @@
-#include "app/core/database/statement_head.h"
+#include "app/core/database/write/statement_head.h"
 
 #include <gtest/gtest.h>
 

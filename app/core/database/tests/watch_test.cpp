@@ -1,7 +1,7 @@
 #include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tables/sync_mutations_log_table.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "tests/support/wait_until.h"
 
 #include <functional>

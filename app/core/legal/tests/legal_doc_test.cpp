@@ -3,7 +3,7 @@
 #include "app/core/legal/legal_doc_loader.h"
 #include "app/core/legal/legal_providers.h"
 #include "packages/core/app_error.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 

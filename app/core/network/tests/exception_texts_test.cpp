@@ -1,6 +1,6 @@
-#include "app/core/network/api_exception.h"
-#include "app/core/network/consent_version_mismatch_exception.h"
-#include "app/core/network/server_unavailable_exception.h"
+#include "app/core/network/failures/api_exception.h"
+#include "app/core/network/failures/consent_version_mismatch_exception.h"
+#include "app/core/network/failures/server_unavailable_exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/core/network/one_way_transport.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 #include "tests/support/wait_for.h"
 #include "tests/support/wait_until.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/network/auth_failure.h"
-#include "app/core/network/rate_limited_exception.h"
-#include "app/core/network/recovery_locked_exception.h"
+#include "app/core/network/failures/rate_limited_exception.h"
+#include "app/core/network/failures/recovery_locked_exception.h"
 #include "app/core/network/account_server_address.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/core/presentation/keyboard/keyboard_shortcuts.h"
 
 #include "app/core/presentation/keyboard/shortcut_catalogue.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 
 #include <QVariantMap>
 

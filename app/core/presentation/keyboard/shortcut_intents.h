@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/presentation/keyboard/grid_geometry.h"
-#include "packages/core/decimal.h"
+#include "packages/core/grading/decimal.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/core/providers/holidays/holiday_api.h"
 
 #include "app/core/providers/holidays/holiday_service_exception.h"
-#include "packages/core/json_nesting.h"
+#include "packages/core/text/json_nesting.h"
 
 #include <nlohmann/json.hpp>
 

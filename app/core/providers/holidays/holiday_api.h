@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/network/api_client.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -1,6 +1,6 @@
 #include "app/core/providers/holidays/holiday_coverage.h"
 
-#include "packages/core/school_year_label.h"
+#include "packages/core/school_year/school_year_label.h"
 
 namespace sorvantik {
 

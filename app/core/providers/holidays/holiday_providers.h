@@ -2,7 +2,7 @@
 
 #include "app/core/providers/holidays/holiday_api.h"
 #include "app/core/providers/holidays/holiday_remote_data_source.h"
-#include "packages/core/async_value.h"
+#include "packages/core/async/async_value.h"
 #include "packages/holidays/holidays.h"
 #include "packages/holidays/holidays_capability.h"
 #include "packages/holidays/i_holiday_reference_store.h"

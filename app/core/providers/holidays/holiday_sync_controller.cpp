@@ -1,10 +1,10 @@
 #include "app/core/providers/holidays/holiday_sync_controller.h"
 
 #include "app/core/network/no_answer.h"
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "app/core/providers/holidays/holiday_service_exception.h"
 #include "packages/core/readonly_mode_exception.h"
-#include "packages/core/school_year_label.h"
+#include "packages/core/school_year/school_year_label.h"
 #include "packages/observability/app_logger.h"
 #include "packages/observability/fire_in_session.h"
 #include "packages/settings/region_selection.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/providers/holidays/holiday_remote_data_source.h"
 #include "packages/class_register/classes/i_settings_repository.h"
-#include "packages/core/session_life.h"
+#include "packages/core/async/session_life.h"
 #include "packages/holidays/i_holiday_reference_store.h"
 #include "packages/holidays/i_holiday_sync.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"

@@ -1,7 +1,7 @@
-#include "app/core/providers/class_inventory_adapter.h"
-#include "app/core/providers/class_link_inventory_adapter.h"
-#include "app/core/providers/holiday_year_inventory_adapter.h"
-#include "app/core/providers/retention_purge_adapter.h"
+#include "app/core/providers/adapters/class_inventory_adapter.h"
+#include "app/core/providers/adapters/class_link_inventory_adapter.h"
+#include "app/core/providers/adapters/holiday_year_inventory_adapter.h"
+#include "app/core/providers/adapters/retention_purge_adapter.h"
 #include "app/core/providers/tests/composition_fakes.h"
 #include "tests/support/wait_for.h"
 

@@ -1,5 +1,5 @@
 #include "app/core/providers/core_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/providers/unimplemented_error.h"
 
 #include "packages/injection/provider_exception.h"

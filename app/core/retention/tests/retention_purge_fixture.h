@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/providers/class_inventory_adapter.h"
+#include "app/core/providers/adapters/class_inventory_adapter.h"
 #include "app/core/providers/holidays/holiday_repository_impl.h"
-#include "app/core/providers/retention_purge_adapter.h"
+#include "app/core/providers/adapters/retention_purge_adapter.h"
 #include "app/core/retention/retention_capability.h"
 #include "app/core/school_year/school_year_repository_impl.h"
 #include "app/core/settings/settings_repository_impl.h"

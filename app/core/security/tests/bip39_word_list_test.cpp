@@ -1,7 +1,7 @@
 #include "app/core/security/bip39_word_list.h"
 
 #include "packages/core/app_error.h"
-#include "packages/crypto/sha256.h"
+#include "packages/crypto/primitives/sha256.h"
 
 #include <QFile>
 

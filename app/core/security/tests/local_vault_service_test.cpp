@@ -1,7 +1,7 @@
 #include "app/core/security/tests/vault_fixture.h"
 
 #include "app/core/security/vault_unreadable.h"
-#include "packages/crypto/secure_random.h"
+#include "packages/crypto/primitives/secure_random.h"
 
 #include <gtest/gtest.h>
 

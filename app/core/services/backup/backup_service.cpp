@@ -17,7 +17,7 @@
 #include "app/core/session/session_providers.h"
 #include "app/core/time/time_providers.h"
 #include "packages/core/app_error.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 #include "packages/crypto/data_encryption_service.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider_kinds.h"

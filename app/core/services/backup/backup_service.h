@@ -2,8 +2,8 @@
 
 #include "app/core/platform/file_delivery.h"
 #include "app/core/services/backup/backup_result.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock.h"
 #include "packages/injection/provider.h"
 
 #include <QCoroTask>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/services/bootstrap/boot_status.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/session_life.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/session_life.h"
 #include "packages/core/stack_trace.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 #include "packages/injection/container.h"
 #include "packages/injection/provider.h"
 #include "packages/observability/log_area.h"

@@ -1,12 +1,12 @@
 #include "app/core/services/sync/api_sync_gateway.h"
 
 #include "app/core/network/no_answer.h"
-#include "app/core/network/payload_too_large_exception.h"
-#include "app/core/network/rate_limited_exception.h"
-#include "app/core/network/sync_format_unsupported_exception.h"
-#include "app/core/network/sync_rebuild_required_exception.h"
-#include "app/core/network/sync_restore_required_exception.h"
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/payload_too_large_exception.h"
+#include "app/core/network/failures/rate_limited_exception.h"
+#include "app/core/network/failures/sync_format_unsupported_exception.h"
+#include "app/core/network/failures/sync_rebuild_required_exception.h"
+#include "app/core/network/failures/sync_restore_required_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "packages/sync/sync_transport_failure.h"
 
 #include <chrono>

@@ -1,12 +1,12 @@
 #include "app/core/services/sync/build_db_sync_data_processor.h"
 
-#include "app/core/services/sync/db_sync_clocks.h"
-#include "app/core/services/sync/db_sync_conflict_ack.h"
-#include "app/core/services/sync/db_sync_debts.h"
-#include "app/core/services/sync/db_sync_notices.h"
-#include "app/core/services/sync/db_sync_outbox.h"
-#include "app/core/services/sync/db_sync_store.h"
-#include "app/core/services/sync/db_sync_write_scope.h"
+#include "app/core/services/sync/database/db_sync_clocks.h"
+#include "app/core/services/sync/database/db_sync_conflict_ack.h"
+#include "app/core/services/sync/database/db_sync_debts.h"
+#include "app/core/services/sync/database/db_sync_notices.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
+#include "app/core/services/sync/database/db_sync_store.h"
+#include "app/core/services/sync/database/db_sync_write_scope.h"
 #include "packages/sync/compute_offload.h"
 
 namespace sorvantik {

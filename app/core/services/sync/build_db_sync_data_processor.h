@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/sync/sync_data_processor.h"
+#include "packages/sync/pull/sync_data_processor.h"
 
 #include <QString>
 

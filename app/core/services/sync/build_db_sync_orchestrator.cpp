@@ -1,11 +1,11 @@
 #include "app/core/services/sync/build_db_sync_orchestrator.h"
 
-#include "app/core/services/sync/db_sync_clocks.h"
-#include "app/core/services/sync/db_sync_conflict_ack.h"
-#include "app/core/services/sync/db_sync_debts.h"
-#include "app/core/services/sync/db_sync_notices.h"
-#include "app/core/services/sync/db_sync_outbox.h"
-#include "app/core/services/sync/db_sync_store.h"
+#include "app/core/services/sync/database/db_sync_clocks.h"
+#include "app/core/services/sync/database/db_sync_conflict_ack.h"
+#include "app/core/services/sync/database/db_sync_debts.h"
+#include "app/core/services/sync/database/db_sync_notices.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
+#include "app/core/services/sync/database/db_sync_store.h"
 
 namespace sorvantik {
 

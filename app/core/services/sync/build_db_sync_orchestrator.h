@@ -1,13 +1,13 @@
 #pragma once
 
-#include "packages/core/stream.h"
-#include "packages/sync/sync_clock.h"
-#include "packages/sync/sync_connection_state.h"
-#include "packages/sync/sync_data_processor.h"
+#include "packages/core/async/stream.h"
+#include "packages/sync/clock/sync_clock.h"
+#include "packages/sync/connectivity/sync_connection_state.h"
+#include "packages/sync/pull/sync_data_processor.h"
 #include "packages/sync/sync_gateway.h"
 #include "packages/sync/sync_orchestrator.h"
-#include "packages/sync/sync_payload_factory.h"
-#include "packages/sync/sync_watermarks.h"
+#include "packages/sync/outbox/sync_payload_factory.h"
+#include "packages/sync/pull/sync_watermarks.h"
 
 #include <QString>
 

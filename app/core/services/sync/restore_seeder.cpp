@@ -1,9 +1,9 @@
 #include "app/core/services/sync/restore_seeder.h"
 
 #include "app/core/database/app_database.h"
-#include "app/core/services/sync/clock_row_missing.h"
-#include "app/core/services/sync/db_sync_import_scope.h"
-#include "app/core/services/sync/db_sync_outbox.h"
+#include "app/core/services/sync/database/clock_row_missing.h"
+#include "app/core/services/sync/database/db_sync_import_scope.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
 #include "packages/observability/app_logger.h"
 #include "packages/sync/sync_contract.h"
 #include "packages/sync/table_order.h"

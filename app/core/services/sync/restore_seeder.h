@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/sync/tick.h"
+#include "packages/sync/clock/tick.h"
 
 #include <QCoroTask>
 #include <QStringList>

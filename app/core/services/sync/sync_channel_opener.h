@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/sync/sync_channel.h"
+#include "packages/sync/connectivity/sync_channel.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "app/core/services/sync/sync_failure_of.h"
 
 #include "app/core/database/sqlite_code.h"
-#include "app/core/network/sync_http_status_exception.h"
+#include "app/core/network/failures/sync_http_status_exception.h"
 #include "packages/core/app_error.h"
 #include "packages/sync/sync_transport_failure.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/services/sync/sync_ticket_fetch.h"
 
-#include "app/core/network/rate_limited_exception.h"
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/rate_limited_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "packages/observability/app_logger.h"
 
 namespace sorvantik {

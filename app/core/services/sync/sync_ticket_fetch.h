@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/network/sync_api.h"
-#include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/connectivity/sync_connectivity_manager.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "app/core/database/schema_entities.h"
-#include "app/core/database/tests/schema_constraint_cases.h"
+#include "app/core/database/tables/tests/schema_constraint_cases.h"
 #include "app/core/teardown/local_data_wipe.h"
 #include "app/core/teardown/tests/teardown_fixture.h"
 

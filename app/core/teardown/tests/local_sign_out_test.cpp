@@ -1,4 +1,4 @@
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "app/core/network/user_api.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/teardown/local_sign_out.h"

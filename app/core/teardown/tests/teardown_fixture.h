@@ -4,7 +4,7 @@
 #include "app/core/database/tests/database_fixture.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/platform_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/security/tests/vault_fixture.h"
 #include "app/core/teardown/teardown_providers.h"
 #include "packages/injection/container.h"

@@ -1,4 +1,4 @@
-#include "app/core/theme/hct.h"
+#include "app/core/theme/color/hct.h"
 
 #include <QString>
 

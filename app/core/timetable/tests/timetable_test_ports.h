@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/school_year/i_class_inventory.h"
 #include "packages/school_year/i_school_year_bounds_queries.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/platform/platform_plugins.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/provider_scope.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/services/app_version.h"
 #include "app/core/update/app_update_banner_model.h"
 #include "app/core/update/update_providers.h"

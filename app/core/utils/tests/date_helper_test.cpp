@@ -1,4 +1,4 @@
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
-#include "app/core/utils/date_picker_model.h"
-#include "app/core/utils/date_pickers.h"
+#include "app/core/utils/dates/date_picker_model.h"
+#include "app/core/utils/dates/date_pickers.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

@@ -1,5 +1,5 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/local_sign_out.h"
 #include "app/core/settings/settings_providers.h"

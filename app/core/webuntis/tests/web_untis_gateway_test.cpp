@@ -1,4 +1,4 @@
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/time/time_providers.h"

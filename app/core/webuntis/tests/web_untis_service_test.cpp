@@ -1,5 +1,5 @@
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/http_client_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 #include "app/core/webuntis/tests/web_untis_client_fixture.h"
 #include "app/core/webuntis/web_untis_api_exception.h"
 #include "packages/webuntis/untis_rejection.h"

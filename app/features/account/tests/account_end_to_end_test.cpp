@@ -1,6 +1,6 @@
 #include "app/core/auth/recovery_gate_providers.h"
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/core/providers/theme_providers.h"

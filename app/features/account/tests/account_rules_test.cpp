@@ -2,8 +2,8 @@
 #include "app/features/account/change_password_dialog.h"
 #include "app/features/account/crypto_bootstrap_model.h"
 #include "app/features/account/login_screen_model.h"
-#include "app/features/account/password_recovery_model.h"
-#include "app/features/account/recovery_check_model.h"
+#include "app/features/account/recovery/password_recovery_model.h"
+#include "app/features/account/recovery/recovery_check_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/core/auth/sign_in/crypto_bootstrap_service.h"
 #include "app/core/auth/sign_in/sign_in_providers.h"
-#include "app/core/network/http_client_exception.h"
+#include "app/core/network/failures/http_client_exception.h"
 #include "app/core/providers/api_providers.h"
 #include "app/core/database/app_database.h"
 #include "app/core/database/connection/db_connection.h"

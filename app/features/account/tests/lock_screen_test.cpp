@@ -1,6 +1,6 @@
 #include "app/core/auth/device_lock_controller.h"
 #include "app/core/router/route_args.h"
-#include "app/features/account/lock_screen_model.h"
+#include "app/features/account/lock/lock_screen_model.h"
 #include "app/features/account/tests/account_screen_fixture.h"
 
 void qml_register_types_Sorvantik_Account();

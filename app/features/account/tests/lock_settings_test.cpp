@@ -1,6 +1,6 @@
 #include "app/core/providers/neighbour_providers.h"
-#include "app/features/account/lock_settings_model.h"
-#include "app/features/account/pin_dialog.h"
+#include "app/features/account/lock/lock_settings_model.h"
+#include "app/features/account/lock/pin_dialog.h"
 #include "app/features/account/tests/account_screen_fixture.h"
 #include "packages/injection/provider_kinds.h"
 

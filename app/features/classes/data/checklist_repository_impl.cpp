@@ -6,7 +6,7 @@
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "packages/core/checklist_state_id.h"
 #include "packages/observability/app_logger.h"
 

@@ -1,6 +1,6 @@
 #include "app/features/classes/data/class_mapper.h"
 
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 namespace sorvantik {
 

@@ -1,12 +1,12 @@
 #include "app/features/classes/data/class_repository_impl.h"
 
-#include "app/core/database/db_write_scope.h"
+#include "app/core/database/write/db_write_scope.h"
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/field_patch_drift.h"
 #include "app/core/database/id_in_list.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "app/features/classes/data/mapping_mapper.h"
 #include "app/features/classes/data/seed_default_room_elements.h"

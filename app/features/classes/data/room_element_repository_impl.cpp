@@ -2,7 +2,7 @@
 
 #include "app/core/database/app_database.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/core/database/id_in_list.h"
 #include "packages/observability/app_logger.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/theme/app_design_system.h"
 #include "app/core/theme/material_icon.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
-#include "app/shared/widgets/hue_dialog.h"
+#include "app/shared/widgets/color/hue_dialog.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QPointer>

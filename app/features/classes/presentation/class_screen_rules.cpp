@@ -1,7 +1,7 @@
 #include "app/features/classes/presentation/class_screen_rules.h"
 
 #include "packages/class_register/classes/class_naming.h"
-#include "packages/core/school_year_label.h"
+#include "packages/core/school_year/school_year_label.h"
 
 #include <QSet>
 

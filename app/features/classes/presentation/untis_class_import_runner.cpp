@@ -2,7 +2,7 @@
 
 #include "app/core/presentation/toast/toast_controller.h"
 #include "app/core/result/error_text.h"
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/classes/presentation/controllers/class_import_controller.h"

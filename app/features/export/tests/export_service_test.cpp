@@ -8,7 +8,7 @@
 #include "packages/class_register/grades/assessment_commands.h"
 #include "packages/class_register/grades/daily_entry_commands.h"
 #include "packages/class_register/grades/grade_commands.h"
-#include "packages/class_register/grades/i_assessment_queries.h"
+#include "packages/class_register/grades/ports/i_assessment_queries.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/student_event_registry.h"
 #include "packages/observability/tests/recording_reporter.h"

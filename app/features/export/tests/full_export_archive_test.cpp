@@ -7,7 +7,7 @@
 #include "app/features/export/tests/xlsx_reader.h"
 #include "app/features/export/tests/zip_entries.h"
 #include "packages/class_register/classes/class_naming.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/school_year/school_year_config_set.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "app/features/export/full_export_data.h"
 #include "packages/class_register/students/absence_registry.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 #include "packages/core/student_event_registry.h"
 
 namespace sorvantik::test {

@@ -9,7 +9,7 @@
 #include "app/features/grades/providers.h"
 #include "packages/class_register/grades/assessment_commands.h"
 #include "packages/class_register/grades/grade_commands.h"
-#include "packages/class_register/grades/i_assessment_queries.h"
+#include "packages/class_register/grades/ports/i_assessment_queries.h"
 #include "packages/observability/tests/recording_reporter.h"
 #include "tests/support/wait_for.h"
 

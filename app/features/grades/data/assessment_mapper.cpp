@@ -3,7 +3,7 @@
 #include "packages/schema/assessments_table.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "packages/core/app_error.h"
-#include "packages/core/semester.h"
+#include "packages/core/school_year/semester.h"
 #include "packages/crypto/data_encryption_service.h"
 
 namespace sorvantik {

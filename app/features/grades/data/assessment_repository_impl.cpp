@@ -4,7 +4,7 @@
 #include "packages/schema/assessments_table.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/features/grades/data/decoded_watch.h"
 #include "app/features/grades/data/worker_decode.h"
 #include "packages/crypto/data_encryption_service.h"

@@ -2,7 +2,7 @@
 
 #include "app/features/grades/data/assessment_mapper.h"
 #include "app/features/grades/data/class_write_lock.h"
-#include "packages/class_register/grades/i_assessment_repository.h"
+#include "packages/class_register/grades/ports/i_assessment_repository.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 
 #include <QCoroTask>
 #include <QHash>

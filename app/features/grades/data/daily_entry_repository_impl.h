@@ -2,7 +2,7 @@
 
 #include "app/features/grades/data/grade_mapper.h"
 #include "app/features/grades/data/grade_row_writer.h"
-#include "packages/class_register/grades/i_daily_entry_repository.h"
+#include "packages/class_register/grades/ports/i_daily_entry_repository.h"
 
 #include <memory>
 

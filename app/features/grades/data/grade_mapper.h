@@ -6,7 +6,7 @@
 #include "app/core/utils/row_decrypt_cache.h"
 #include "packages/class_register/grades/grade_entity.h"
 #include "packages/core/app_error.h"
-#include "packages/core/semester.h"
+#include "packages/core/school_year/semester.h"
 #include "packages/crypto/field_crypto_context.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
 #include "packages/schema/grade_overrides_table.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "packages/schema/grade_overrides_table.h"
 #include "app/core/database/tables/table_writes.h"
 #include "app/core/database/upsert.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/core/database/id_in_list.h"
 #include "packages/crypto/data_encryption_service.h"
 

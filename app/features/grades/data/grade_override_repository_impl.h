@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/features/grades/data/grade_override_mapper.h"
-#include "packages/class_register/grades/i_grade_override_repository.h"
+#include "packages/class_register/grades/ports/i_grade_override_repository.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "app/core/utils/row_decrypt_cache.h"
 #include "app/features/grades/data/grade_mapper.h"
 #include "app/features/grades/data/grade_row_writer.h"
-#include "packages/class_register/grades/i_grade_repository.h"
+#include "packages/class_register/grades/ports/i_grade_repository.h"
 #include "packages/class_register/students/absence_type.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/features/grades/data/grade_scale_marker_source.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/decimal.h"
-#include "packages/core/instant.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/grading/decimal.h"
+#include "packages/core/time/instant.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/core/database/sql_executor.h"
 #include "app/core/database/tables/field_id_of.h"
 #include "packages/schema/school_classes_table.h"
-#include "packages/class_register/grades/grade_scale_resolver.h"
+#include "packages/class_register/grades/calculation/grade_scale_resolver.h"
 #include "packages/core/app_error.h"
 #include "packages/crypto/data_encryption_service.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/core/decimal.h"
+#include "packages/core/grading/decimal.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/presentation/keyboard/shortcut_bindings.h"
-#include "packages/core/grade_option.h"
+#include "packages/core/grading/grade_option.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/continuous_range.h"
-#include "packages/core/grading_system.h"
+#include "packages/core/grading/continuous_range.h"
+#include "packages/core/grading/grading_system.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
-#include "packages/core/day_span.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/day_span.h"
 #include "packages/holidays/holiday_entity.h"
 #include "packages/timetable/schedule_entity.h"
 

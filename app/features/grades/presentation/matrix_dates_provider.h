@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/injection/family.h"
 #include "packages/injection/stream_provider.h"
 

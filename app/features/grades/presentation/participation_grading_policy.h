@@ -2,7 +2,7 @@
 
 #include "packages/class_register/grades/grade_entity.h"
 #include "packages/class_register/grades/participation_action.h"
-#include "packages/core/decimal.h"
+#include "packages/core/grading/decimal.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/terminology.h"
+#include "packages/core/text/terminology.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "app/core/school_year/providers.h"
 #include "app/features/classes/providers.h"
 #include "app/features/grades/providers.h"
-#include "packages/class_register/grades/grade_calculation_service.h"
-#include "packages/class_register/grades/grade_overrides.h"
+#include "packages/class_register/grades/calculation/grade_calculation_service.h"
+#include "packages/class_register/grades/overrides/grade_overrides.h"
 #include "packages/injection/container.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/features/grades/presentation/grade_input_state.h"
 #include "app/features/grades/presentation/universal_grading_form_state.h"
-#include "packages/core/grading_system.h"
+#include "packages/core/grading/grading_system.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/core/decimal.h"
+#include "packages/core/grading/decimal.h"
 
 #include <QString>
 

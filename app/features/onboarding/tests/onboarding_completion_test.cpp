@@ -4,7 +4,7 @@
 #include "app/core/providers/api_providers.h"
 #include "app/core/providers/holidays/holiday_providers.h"
 #include "app/core/providers/neighbour_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/school_year/providers.h"
 #include "app/core/services/onboarding_store.h"

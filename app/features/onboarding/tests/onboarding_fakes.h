@@ -4,7 +4,7 @@
 #include "app/core/webuntis/single_shot_timer.h"
 #include "app/features/onboarding/onboarding_limits.h"
 #include "packages/class_register/tests/class_fakes.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 #include "packages/holidays/i_holiday_sync.h"
 #include "packages/school_year/i_school_year_view_commands.h"
 #include "packages/sync/sync_orchestrator.h"

@@ -7,7 +7,7 @@
 #include "app/core/providers/holidays/holiday_providers.h"
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/providers/provider_scope.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/providers/theme_providers.h"
 #include "app/core/services/onboarding_store.h"
 #include "app/core/session/tests/session_fixture.h"
@@ -16,7 +16,7 @@
 #include "app/features/onboarding/onboarding_screen_model.h"
 #include "app/features/onboarding/tests/onboarding_fakes.h"
 #include "packages/settings/region_service.h"
-#include "packages/webuntis/i_web_untis_sync.h"
+#include "packages/webuntis/ports/i_web_untis_sync.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/session/session_providers.h"
 #include "app/core/teardown/tests/teardown_fixture.h"
 #include "app/features/settings/backup_section_model.h"
-#include "packages/core/serial_queue.h"
+#include "packages/core/async/serial_queue.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

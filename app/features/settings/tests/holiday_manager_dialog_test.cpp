@@ -4,9 +4,9 @@
 #include "app/core/settings/settings_providers.h"
 #include "app/core/theme/material_icon.h"
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
-#include "app/features/settings/config_year_provider.h"
-#include "app/features/settings/holiday_add_dialog.h"
-#include "app/features/settings/holiday_manager_dialog.h"
+#include "app/features/settings/school_year/config_year_provider.h"
+#include "app/features/settings/school_year/holiday_add_dialog.h"
+#include "app/features/settings/school_year/holiday_manager_dialog.h"
 #include "packages/holidays/holiday_sync_exception.h"
 
 #include <QCoroTimer>

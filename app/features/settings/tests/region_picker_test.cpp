@@ -1,6 +1,6 @@
 #include "app/core/settings/settings_providers.h"
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
-#include "app/features/settings/region_picker.h"
+#include "app/features/settings/school_year/region_picker.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "app/core/providers/platform_providers.h"
 #include "app/core/retention/retention_providers.h"
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
-#include "app/features/settings/retention_action_flow.h"
+#include "app/features/settings/retention/retention_action_flow.h"
 #include "packages/core/app_error.h"
 #include "packages/retention/retention_scope.h"
 #include "packages/retention/retention_snooze.h"

@@ -1,7 +1,7 @@
 #include "app/core/time/time_providers.h"
-#include "app/features/settings/retention_choice_dialog.h"
-#include "app/features/settings/retention_section_model.h"
-#include "app/features/settings/retention_texts.h"
+#include "app/features/settings/retention/retention_choice_dialog.h"
+#include "app/features/settings/retention/retention_section_model.h"
+#include "app/features/settings/retention/retention_texts.h"
 #include "app/features/settings/tests/retention_screens_fixture.h"
 #include "packages/retention/i_retention_queries.h"
 

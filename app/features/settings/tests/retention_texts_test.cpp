@@ -1,4 +1,4 @@
-#include "app/features/settings/retention_texts.h"
+#include "app/features/settings/retention/retention_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/webuntis/untis_fetch_site.h"
 #include "app/features/classes/presentation/tests/class_screens_fixture.h"
-#include "app/features/settings/config_year_provider.h"
-#include "app/features/settings/school_year_settings_dialog.h"
+#include "app/features/settings/school_year/config_year_provider.h"
+#include "app/features/settings/school_year/school_year_settings_dialog.h"
 
 #include <QCoroTimer>
 

@@ -8,7 +8,7 @@
 #include "app/features/settings/grading_preferences_dialog.h"
 #include "app/features/settings/tests/in_memory_settings_repository.h"
 #include "app/features/settings/theme_color_picker.h"
-#include "app/shared/widgets/color_choice_row_model.h"
+#include "app/shared/widgets/color/color_choice_row_model.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/in_memory_key_value_store.h"
 #include "tests/support/wait_until.h"

@@ -1,6 +1,6 @@
 #include "app/features/students/data/daily_student_status_repository_impl.h"
 
-#include "app/core/database/reader_watch.h"
+#include "app/core/database/watch/reader_watch.h"
 #include "packages/crypto/data_encryption_service.h"
 
 #include <algorithm>

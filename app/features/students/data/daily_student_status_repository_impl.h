@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/database/reader_watch.h"
+#include "app/core/database/watch/reader_watch.h"
 #include "app/features/students/data/daily_student_status_mapper.h"
 #include "packages/class_register/students/i_daily_student_status_repository.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/database/app_database.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/features/grades/data/decoded_watch.h"
 
 #include <QCoroTask>

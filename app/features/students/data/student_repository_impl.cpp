@@ -3,7 +3,7 @@
 #include "app/core/database/app_database.h"
 #include "app/core/database/id_in_list.h"
 #include "app/core/database/tables/table_writes.h"
-#include "app/core/database/watch_guard.h"
+#include "app/core/database/watch/watch_guard.h"
 #include "app/core/utils/tolerant_row_map.h"
 #include "packages/observability/app_logger.h"
 #include "packages/class_register/students/student_order.h"

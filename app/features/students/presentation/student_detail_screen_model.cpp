@@ -11,14 +11,14 @@
 #include "app/core/theme/material_icon.h"
 #include "app/core/time/time_providers.h"
 #include "app/core/timetable/providers.h"
-#include "app/core/utils/date_helper.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dates/date_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/features/grades/providers.h"
 #include "app/features/students/presentation/providers/student_timeline_provider.h"
 #include "app/features/students/presentation/timeline_row_texts.h"
 #include "app/features/students/providers.h"
-#include "packages/class_register/grades/grade_overrides.h"
-#include "packages/core/name_format.h"
+#include "packages/class_register/grades/overrides/grade_overrides.h"
+#include "packages/core/text/name_format.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QPointer>

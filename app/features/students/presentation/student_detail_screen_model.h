@@ -7,12 +7,12 @@
 #include "app/features/students/presentation/timeline_day_list_model.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
-#include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
 #include "packages/class_register/grades/grade_ui_model.h"
 #include "packages/class_register/students/student_entity.h"
-#include "packages/core/async_value.h"
-#include "packages/core/school_year_config_set.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/school_year/school_year_config_set.h"
+#include "packages/core/async/write_outcome.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/features/students/presentation/student_grade_chart.h"
 
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

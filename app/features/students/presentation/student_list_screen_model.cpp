@@ -9,7 +9,7 @@
 #include "app/core/theme/material_icon.h"
 #include "app/core/school_year/semester_filter.h"
 #include "app/core/settings/settings_providers.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/core/utils/responsive.h"
 #include "app/features/classes/providers.h"
@@ -17,9 +17,9 @@
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
 #include "app/features/students/presentation/dialogs/class_settings_dialog.h"
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
-#include "app/features/students/presentation/student_edit_dialog.h"
+#include "app/features/students/presentation/dialogs/student_edit_dialog.h"
 #include "app/features/students/providers.h"
-#include "app/shared/widgets/export_dialog.h"
+#include "app/shared/widgets/export/export_dialog.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QQuickWindow>

@@ -1,7 +1,7 @@
 #include "app/features/students/presentation/timeline_row_texts.h"
 
 #include "app/features/students/presentation/utils/entry_type_label.h"
-#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/grades/calculation/grade_value_label.h"
 #include "packages/class_register/students/absence_registry.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "app/features/students/presentation/models/timeline_ui_model.h"
 #include "packages/class_register/grades/assessment_entity.h"
-#include "packages/core/decimal_separator.h"
-#include "packages/core/grading_config.h"
+#include "packages/core/text/decimal_separator.h"
+#include "packages/core/grading/grading_config.h"
 
 #include <QList>
 #include <QString>

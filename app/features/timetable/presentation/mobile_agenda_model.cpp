@@ -1,7 +1,7 @@
 #include "app/features/timetable/presentation/mobile_agenda_model.h"
 
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 #include "app/features/grades/providers.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "app/features/timetable/timetable_nav_controller.h"

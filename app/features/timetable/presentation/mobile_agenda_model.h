@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/timetable/presentation/timetable_grid_view_model.h"
+#include "app/features/timetable/presentation/week_grid/timetable_grid_view_model.h"
 
 #include <QVariantList>
 #include <QVariantMap>

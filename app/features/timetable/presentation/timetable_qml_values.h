@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/features/timetable/presentation/grid_cells.h"
+#include "app/features/timetable/presentation/week_grid/grid_cells.h"
 #include "app/features/timetable/timetable_week.h"
 #include "packages/class_register/grades/week_coverage.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QMetaType>
 

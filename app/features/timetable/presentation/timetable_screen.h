@@ -5,11 +5,11 @@
 #include "app/features/timetable/presentation/timetable_week_view.h"
 #include "app/features/timetable/timetable_nav_controller.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/session_life.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/async/session_life.h"
 #include "packages/injection/provider.h"
-#include "packages/timetable/timegrid_unit_entity.h"
-#include "packages/webuntis/i_web_untis_sync.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
+#include "packages/webuntis/ports/i_web_untis_sync.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/features/timetable/presentation/timetable_week_view.h"
 
-#include "app/features/timetable/presentation/grid_scale.h"
-#include "app/features/timetable/presentation/timetable_grid_rows.h"
+#include "app/features/timetable/presentation/week_grid/grid_scale.h"
+#include "app/features/timetable/presentation/week_grid/timetable_grid_rows.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "app/features/timetable/timetable_merge_helper.h"
 #include "app/features/timetable/timetable_week_display_provider.h"

@@ -3,9 +3,9 @@
 #include "app/core/providers/view_model.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "app/features/timetable/timetable_week_display.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QList>
 #include <QMetaType>

@@ -4,14 +4,14 @@
 #include "app/features/timetable/timetable_week.h"
 #include "app/features/timetable/timetable_week_provider.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/clock_time.h"
-#include "packages/core/grading_system_registry.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/time/clock_time.h"
+#include "packages/core/grading/grading_system_registry.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/holidays/holidays.h"
 #include "packages/injection/notifier.h"
 #include "packages/timetable/schedule_entity.h"
-#include "packages/timetable/timegrid_unit_entity.h"
+#include "packages/timetable/timegrid/timegrid_unit_entity.h"
 
 #include <QList>
 #include <QString>

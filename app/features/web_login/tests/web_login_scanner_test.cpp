@@ -6,7 +6,7 @@
 #include "app/core/providers/core_providers.h"
 #include "app/core/providers/provider_scope.h"
 #include "app/features/web_login/web_login_scanner_model.h"
-#include "packages/crypto/x25519.h"
+#include "packages/crypto/primitives/x25519.h"
 #include "tests/support/account_client.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/wait_until.h"

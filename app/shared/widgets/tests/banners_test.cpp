@@ -1,4 +1,4 @@
-#include "app/shared/widgets/banner_spec.h"
+#include "app/shared/widgets/banners/banner_spec.h"
 #include "app/shared/widgets/equal_cells_row.h"
 #include "app/shared/widgets/widget_rules.h"
 #include "tests/support/qml_view.h"

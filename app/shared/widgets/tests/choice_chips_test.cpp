@@ -1,6 +1,6 @@
-#include "app/shared/widgets/choice_chip_item.h"
-#include "app/shared/widgets/choice_chip_row_model.h"
-#include "app/shared/widgets/grading_system_dropdown_model.h"
+#include "app/shared/widgets/inputs/choice_chip_item.h"
+#include "app/shared/widgets/inputs/choice_chip_row_model.h"
+#include "app/shared/widgets/inputs/grading_system_dropdown_model.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

@@ -1,5 +1,5 @@
-#include "app/shared/widgets/class_accent_card_look.h"
-#include "app/shared/widgets/class_accent_card_model.h"
+#include "app/shared/widgets/inputs/class_accent_card_look.h"
+#include "app/shared/widgets/inputs/class_accent_card_model.h"
 #include "tests/support/qml_view.h"
 
 #include <QTest>

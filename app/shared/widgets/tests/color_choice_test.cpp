@@ -1,7 +1,7 @@
-#include "app/shared/widgets/color_choice.h"
-#include "app/shared/widgets/color_choice_row_model.h"
-#include "app/shared/widgets/hue_dialog.h"
-#include "app/shared/widgets/hue_slider_model.h"
+#include "app/shared/widgets/color/color_choice.h"
+#include "app/shared/widgets/color/color_choice_row_model.h"
+#include "app/shared/widgets/color/hue_dialog.h"
+#include "app/shared/widgets/color/hue_slider_model.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

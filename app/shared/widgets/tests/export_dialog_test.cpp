@@ -1,4 +1,4 @@
-#include "app/shared/widgets/export_dialog.h"
+#include "app/shared/widgets/export/export_dialog.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

@@ -1,5 +1,5 @@
-#include "app/shared/widgets/labeled_slider_model.h"
-#include "app/shared/widgets/weight_split_bar_area.h"
+#include "app/shared/widgets/inputs/labeled_slider_model.h"
+#include "app/shared/widgets/inputs/weight_split_bar_area.h"
 #include "tests/support/qml_view.h"
 
 #include <QTest>

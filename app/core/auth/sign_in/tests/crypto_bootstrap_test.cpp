@@ -1,5 +1,5 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
-#include "app/core/network/crypto_bootstrap_conflict_exception.h"
+#include "app/core/network/failures/crypto_bootstrap_conflict_exception.h"
 
 namespace sorvantik {
 namespace {

@@ -2,7 +2,7 @@
 #include "app/core/auth/device_lock_store.h"
 #include "app/core/auth/lock_providers.h"
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
-#include "app/core/network/unauthorized_exception.h"
+#include "app/core/network/failures/unauthorized_exception.h"
 #include "app/core/network/user_api.h"
 #include "app/core/security/vault_results.h"
 #include "app/core/teardown/local_sign_out.h"

@@ -1,8 +1,8 @@
 #include "app/core/auth/sign_in/tests/sign_in_fixture.h"
 #include "app/core/database/connection/sqlite_exception.h"
-#include "app/core/network/server_unavailable_exception.h"
+#include "app/core/network/failures/server_unavailable_exception.h"
 #include "app/core/providers/core_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/session/auth_message.h"
 #include "tests/support/wait_until.h"
 

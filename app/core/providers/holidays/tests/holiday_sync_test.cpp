@@ -1,6 +1,6 @@
 #include "app/core/database/tests/encrypted_database_fixture.h"
-#include "app/core/network/http_client_exception.h"
-#include "app/core/network/timeout_exception.h"
+#include "app/core/network/failures/http_client_exception.h"
+#include "app/core/network/failures/timeout_exception.h"
 #include "app/core/services/secure_storage/secure_storage_service.h"
 #include "app/core/settings/settings_repository_impl.h"
 #include "app/core/providers/holidays/holiday_coverage.h"

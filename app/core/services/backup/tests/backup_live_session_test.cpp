@@ -1,5 +1,5 @@
 #include "app/core/providers/api_providers.h"
-#include "app/core/providers/sync_providers.h"
+#include "app/core/providers/sync/sync_providers.h"
 #include "app/core/services/backup/database_file_swap.h"
 #include "app/core/services/backup/tests/backup_fixture.h"
 #include "app/core/services/sync/tests/sync_engine_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/core/network/rate_limited_exception.h"
+#include "app/core/network/failures/rate_limited_exception.h"
 #include "app/core/network/sync_api.h"
 #include "app/core/services/sync/api_sync_gateway.h"
 #include "packages/sync/sync_transport_failure.h"

@@ -1,10 +1,10 @@
 #include "app/core/prefs/app_prefs.h"
-#include "app/core/services/sync/db_sync_clock.h"
-#include "app/core/services/sync/db_sync_outbox.h"
-#include "app/core/services/sync/db_sync_watermarks.h"
+#include "app/core/services/sync/database/db_sync_clock.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
+#include "app/core/services/sync/database/db_sync_watermarks.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
-#include "packages/sync/clock_not_aligned.h"
-#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/clock/clock_not_aligned.h"
+#include "packages/sync/clock/parsed_hlc.h"
 #include "tests/support/in_memory_key_value_store.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/core/services/sync/db_sync_conflict_ack.h"
-#include "app/core/services/sync/db_sync_notices.h"
-#include "app/core/services/sync/db_sync_store.h"
+#include "app/core/services/sync/database/db_sync_conflict_ack.h"
+#include "app/core/services/sync/database/db_sync_notices.h"
+#include "app/core/services/sync/database/db_sync_store.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "packages/core/app_error.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/services/sync/db_sync_outbox.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "tests/support/wait_until.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/core/database/connection/sqlite_session.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/services/sync/db_sync_write_scope.h"
+#include "app/core/services/sync/database/db_sync_write_scope.h"
 #include "app/core/services/sync/sync_table_registry.h"
 #include "tests/support/wait_for.h"
 

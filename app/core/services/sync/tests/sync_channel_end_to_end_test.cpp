@@ -1,7 +1,7 @@
 #include "app/core/services/sync/sync_channel_opener.h"
 #include "app/core/services/sync/sync_ticket_fetch.h"
 #include "packages/observability/tests/recording_reporter.h"
-#include "packages/sync/sync_connectivity_manager.h"
+#include "packages/sync/connectivity/sync_connectivity_manager.h"
 #include "tests/support/account_client.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/wait_until.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/clock/parsed_hlc.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -5,13 +5,13 @@
 #include "app/core/services/sync/api_sync_gateway.h"
 #include "app/core/services/sync/build_db_sync_data_processor.h"
 #include "app/core/services/sync/build_db_sync_orchestrator.h"
-#include "app/core/services/sync/db_sync_clock.h"
-#include "app/core/services/sync/db_sync_clocks.h"
-#include "app/core/services/sync/db_sync_outbox.h"
-#include "app/core/services/sync/db_sync_watermarks.h"
+#include "app/core/services/sync/database/db_sync_clock.h"
+#include "app/core/services/sync/database/db_sync_clocks.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
+#include "app/core/services/sync/database/db_sync_watermarks.h"
 #include "app/core/services/sync/sync_failure_of.h"
 #include "packages/crypto/data_encryption_service.h"
-#include "packages/sync/sync_timer.h"
+#include "packages/sync/connectivity/sync_timer.h"
 #include "tests/support/in_memory_key_value_store.h"
 
 #include <QList>

@@ -1,15 +1,15 @@
-#include "app/core/services/sync/db_sync_clock.h"
-#include "app/core/services/sync/db_sync_clocks.h"
-#include "app/core/services/sync/db_sync_conflict_ack.h"
-#include "app/core/services/sync/db_sync_debts.h"
-#include "app/core/services/sync/db_sync_outbox.h"
-#include "app/core/services/sync/db_sync_store.h"
+#include "app/core/services/sync/database/db_sync_clock.h"
+#include "app/core/services/sync/database/db_sync_clocks.h"
+#include "app/core/services/sync/database/db_sync_conflict_ack.h"
+#include "app/core/services/sync/database/db_sync_debts.h"
+#include "app/core/services/sync/database/db_sync_outbox.h"
+#include "app/core/services/sync/database/db_sync_store.h"
 #include "app/core/services/sync/tests/sync_adapter_fixture.h"
 #include "packages/observability/app_observability.h"
 #include "packages/observability/condition.h"
-#include "packages/sync/parsed_hlc.h"
+#include "packages/sync/clock/parsed_hlc.h"
 #include "packages/sync/sync_field_crypto.h"
-#include "packages/sync/sync_payload_factory.h"
+#include "packages/sync/outbox/sync_payload_factory.h"
 
 #include <gtest/gtest.h>
 

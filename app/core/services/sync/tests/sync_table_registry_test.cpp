@@ -1,6 +1,6 @@
 #include "app/core/database/tables/local_prefs_table.h"
 #include "app/core/database/tests/database_fixture.h"
-#include "app/core/database/tests/synced_table_dispatch.h"
+#include "app/core/database/tables/tests/synced_table_dispatch.h"
 #include "app/core/services/sync/sync_table_registry.h"
 #include "packages/schema/sync_record_type_error.h"
 #include "packages/sync/sync_contract.h"

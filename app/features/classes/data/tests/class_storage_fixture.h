@@ -4,7 +4,7 @@
 #include "app/features/classes/data/checklist_repository_impl.h"
 #include "app/features/classes/data/class_repository_impl.h"
 #include "app/features/classes/data/room_element_repository_impl.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QUuid>
 

@@ -6,7 +6,7 @@
 #include "app/core/school_year/providers.h"
 #include "app/core/settings/settings_providers.h"
 #include "app/core/time/time_providers.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
 #include "app/features/classes/presentation/utils/grading_system_change_confirmation.h"

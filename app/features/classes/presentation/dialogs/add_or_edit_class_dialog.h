@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/async/write_outcome.h"
 #include "packages/injection/container.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/classes/presentation/dialogs/add_or_edit_class_dialog.h"
 #include "app/features/classes/presentation/dialogs/change_class_year_dialog.h"
@@ -10,7 +10,7 @@
 #include "app/features/classes/presentation/promotion_flow.h"
 #include "app/features/classes/providers.h"
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
-#include "app/features/students/presentation/student_transfer_dialog.h"
+#include "app/features/students/presentation/dialogs/student_transfer_dialog.h"
 #include "packages/class_register/classes/class_naming.h"
 #include "packages/observability/fire_in_session.h"
 

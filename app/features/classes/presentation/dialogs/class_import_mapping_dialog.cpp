@@ -1,12 +1,12 @@
 #include "app/features/classes/presentation/dialogs/class_import_mapping_dialog.h"
 
 #include "app/core/result/dialog_write.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/features/classes/presentation/acl/untis_class_acl.h"
 #include "app/features/classes/providers.h"
 #include "packages/class_register/classes/class_naming.h"
-#include "packages/core/german_order.h"
-#include "packages/core/text_match.h"
+#include "packages/core/text/german_order.h"
+#include "packages/core/text/text_match.h"
 
 #include <QVariantMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "app/features/classes/presentation/dialogs/class_import_rows_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/class_import.h"

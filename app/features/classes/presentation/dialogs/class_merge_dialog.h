@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/i_class_queries.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 #include "packages/injection/container.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "app/core/result/dialog_write.h"
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/features/classes/presentation/class_screen_rules.h"
 #include "app/features/classes/providers.h"
 #include "packages/observability/fire_in_session.h"

@@ -1,7 +1,7 @@
 #include "app/features/classes/presentation/dialogs/rollover_dialog.h"
 
 #include "app/core/theme/material_icon.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 
 #include <QVariantMap>
 

@@ -5,9 +5,9 @@
 #include "app/features/classes/presentation/unlinked_courses_card.h"
 #include "app/features/classes/presentation/untis_import_action.h"
 #include "packages/class_register/classes/school_class_ui_model.h"
-#include "packages/core/async_value.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/school_year/school_year_config_set.h"
 
 #include <QString>
 #include <QStringList>

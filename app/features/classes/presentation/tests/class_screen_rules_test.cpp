@@ -4,7 +4,7 @@
 #include "app/features/classes/presentation/promotion_flow.h"
 #include "app/features/classes/presentation/utils/grading_system_change_confirmation.h"
 #include "packages/class_register/classes/class_naming.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #include "app/features/classes/presentation/utils/grading_system_change_confirmation.h"
 
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/grades/providers.h"
 #include "packages/class_register/classes/grading_system_change.h"

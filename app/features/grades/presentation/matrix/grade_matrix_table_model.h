@@ -11,9 +11,9 @@
 #include "packages/class_register/checklists/checklist_entity.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
-#include "packages/core/async_value.h"
-#include "packages/core/school_year_config_set.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/school_year/school_year_config_set.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QPointF>

@@ -1,7 +1,7 @@
 #include "app/features/grades/presentation/matrix/matrix_cells.h"
 
 #include "app/core/result/error_text.h"
-#include "app/core/utils/date_helper.h"
+#include "app/core/utils/dates/date_helper.h"
 
 namespace sorvantik {
 

@@ -2,7 +2,7 @@
 
 #include "app/features/grades/presentation/matrix/matrix_column.h"
 #include "packages/class_register/grades/matrix_row_model.h"
-#include "packages/core/decimal_separator.h"
+#include "packages/core/text/decimal_separator.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "packages/class_register/checklists/checklist_entity.h"
 #include "packages/class_register/grades/assessment_ui_model.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "app/features/grades/presentation/matrix/matrix_keyboard_writer.h"
 
 #include "app/core/result/write_outcome_feedback.h"
-#include "app/core/utils/date_helper.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dates/date_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
-#include "app/features/grades/presentation/daily_entry_actions.h"
+#include "app/features/grades/presentation/daily_entry/daily_entry_actions.h"
 #include "app/features/grades/presentation/grade_delete_shortcuts.h"
 #include "app/features/grades/presentation/grade_digit_shortcuts.h"
 #include "app/features/grades/presentation/student_grades_result_provider.h"

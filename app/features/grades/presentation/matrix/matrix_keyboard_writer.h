@@ -7,8 +7,8 @@
 #include "packages/class_register/grades/daily_entry_commands.h"
 #include "packages/class_register/grades/grade_commands.h"
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/core/grading_system.h"
-#include "packages/core/write_outcome.h"
+#include "packages/core/grading/grading_system.h"
+#include "packages/core/async/write_outcome.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/core/utils/async_join.h"
-#include "packages/class_register/grades/grade_result.h"
+#include "packages/class_register/grades/calculation/grade_result.h"
 #include "packages/class_register/grades/matrix_row_model.h"
 #include "packages/class_register/students/student_ui_model.h"
-#include "packages/core/async_value.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/async/stream.h"
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
-#include "app/core/utils/dialog_frame_model.h"
-#include "app/features/grades/presentation/assessment_form_dialog.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
+#include "app/features/grades/presentation/dialogs/assessment_form_dialog.h"
 #include "app/features/grades/presentation/tests/grade_dialogs_fixture.h"
 
 #include <gtest/gtest.h>

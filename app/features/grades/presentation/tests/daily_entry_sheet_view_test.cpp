@@ -1,4 +1,4 @@
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "app/features/grades/presentation/tests/daily_entry_sheet_fixture.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/observability/fire_in_session.h"

@@ -1,6 +1,6 @@
-#include "app/features/grades/presentation/grade_override_dialog.h"
-#include "app/features/grades/presentation/initial_grade_selection.h"
-#include "packages/core/grading_system_registry.h"
+#include "app/features/grades/presentation/dialogs/grade_override_dialog.h"
+#include "app/features/grades/presentation/quick_grading/initial_grade_selection.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <gtest/gtest.h>
 

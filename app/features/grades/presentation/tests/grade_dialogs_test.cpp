@@ -1,9 +1,9 @@
-#include "app/core/utils/dialog_frame_model.h"
-#include "app/features/grades/presentation/assessment_grade_dialog.h"
-#include "app/features/grades/presentation/grade_override_dialog.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
+#include "app/features/grades/presentation/dialogs/assessment_grade_dialog.h"
+#include "app/features/grades/presentation/dialogs/grade_override_dialog.h"
 #include "app/features/grades/presentation/tests/grade_dialogs_fixture.h"
-#include "packages/class_register/grades/override_target_policy.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/class_register/grades/overrides/override_target_policy.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <gtest/gtest.h>
 

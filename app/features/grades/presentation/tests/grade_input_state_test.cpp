@@ -1,5 +1,5 @@
 #include "app/features/grades/presentation/grade_input_state.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/features/grades/presentation/grade_button_grid.h"
-#include "app/features/grades/presentation/grading_flow_layout.h"
-#include "app/features/grades/presentation/late_minutes.h"
-#include "app/features/grades/presentation/quick_grading_title_model.h"
+#include "app/features/grades/presentation/quick_grading/grading_flow_layout.h"
+#include "app/features/grades/presentation/dialogs/late_minutes.h"
+#include "app/features/grades/presentation/quick_grading/quick_grading_title_model.h"
 #include "app/features/grades/presentation/semester_labels.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/core/presentation/keyboard/shortcut_catalogue.h"
 #include "app/features/grades/presentation/grade_delete_shortcuts.h"
 #include "app/features/grades/presentation/grade_digit_shortcuts.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QKeyEvent>
 

@@ -5,7 +5,7 @@
 #include "app/features/grades/presentation/matrix/grade_matrix_table_model.h"
 #include "app/features/grades/presentation/tests/quick_grading_fixture.h"
 #include "app/features/grades/providers.h"
-#include "packages/class_register/grades/grade_override_entity.h"
+#include "packages/class_register/grades/overrides/grade_override_entity.h"
 #include "packages/class_register/students/absence_registry.h"
 #include "packages/core/student_event_registry.h"
 

@@ -4,7 +4,7 @@
 #include "app/features/grades/presentation/matrix/matrix_keyboard_writer.h"
 #include "app/features/grades/presentation/matrix/matrix_layout_calculator.h"
 #include "app/features/grades/presentation/matrix/optimistic_tick.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 
 #include <QFont>
 #include <QFontMetricsF>

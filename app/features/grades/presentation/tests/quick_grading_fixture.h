@@ -7,10 +7,10 @@
 #include "app/core/time/time_providers.h"
 #include "app/features/grades/data/assessment_repository_impl.h"
 #include "app/features/grades/data/grade_repository_impl.h"
-#include "app/features/grades/presentation/quick_assessment_grading_screen_model.h"
-#include "app/features/grades/presentation/quick_grading_screen_model.h"
+#include "app/features/grades/presentation/quick_grading/quick_assessment_grading_screen_model.h"
+#include "app/features/grades/presentation/quick_grading/quick_grading_screen_model.h"
 #include "app/features/grades/presentation/tests/daily_entry_sheet_fixture.h"
-#include "packages/timetable/i_lesson_day_queries.h"
+#include "packages/timetable/lesson_days/i_lesson_day_queries.h"
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 #include "app/features/grades/presentation/assessment_grading_policy.h"
-#include "app/features/grades/presentation/quick_grading_progress.h"
+#include "app/features/grades/presentation/quick_grading/quick_grading_progress.h"
 
 #include <gtest/gtest.h>
 

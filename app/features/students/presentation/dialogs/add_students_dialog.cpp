@@ -1,7 +1,7 @@
 #include "app/features/students/presentation/dialogs/add_students_dialog.h"
 
 #include "app/core/presentation/toast/toast_controller.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 #include "app/features/students/providers.h"

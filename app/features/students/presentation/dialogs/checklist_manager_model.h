@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "app/features/students/presentation/dialogs/checklist_rows_model.h"
 #include "packages/class_register/checklists/checklist_commands.h"
 #include "packages/class_register/checklists/checklist_entity.h"
-#include "packages/core/stream.h"
+#include "packages/core/async/stream.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/utils/action_labels.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "packages/class_register/classes/class_commands.h"
 #include "packages/class_register/classes/school_class_entity.h"
-#include "packages/core/terminology.h"
+#include "packages/core/text/terminology.h"
 
 #include <QCoroTask>
 #include <QObject>

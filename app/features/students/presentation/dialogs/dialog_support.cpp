@@ -1,6 +1,6 @@
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 
-#include "app/core/utils/module_dialog.h"
+#include "app/core/utils/dialogs/module_dialog.h"
 
 namespace sorvantik {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/result/dialog_write.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/features/students/presentation/dialogs/student_dialogs.h"
 
 #include "app/core/result/write_outcome_feedback.h"
-#include "app/core/utils/dialog_helper.h"
+#include "app/core/utils/dialogs/dialog_helper.h"
 #include "app/features/students/presentation/dialogs/dialog_support.h"
 #include "app/core/utils/mounted.h"
 #include "app/features/classes/providers.h"

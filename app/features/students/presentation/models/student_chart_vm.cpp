@@ -1,8 +1,8 @@
 #include "app/features/students/presentation/models/student_chart_vm.h"
 
-#include "packages/class_register/grades/common_scale.h"
-#include "packages/class_register/grades/grade_scale_resolver.h"
-#include "packages/core/symbol_grading_system.h"
+#include "packages/class_register/grades/calculation/common_scale.h"
+#include "packages/class_register/grades/calculation/grade_scale_resolver.h"
+#include "packages/core/grading/symbol_grading_system.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/grades/grade_entity.h"
-#include "packages/core/calendar_day.h"
-#include "packages/core/grading_system.h"
+#include "packages/core/time/calendar_day.h"
+#include "packages/core/grading/grading_system.h"
 
 #include <QList>
 #include <QMetaType>

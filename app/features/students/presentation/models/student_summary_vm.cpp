@@ -1,7 +1,7 @@
 #include "app/features/students/presentation/models/student_summary_vm.h"
 
-#include "packages/class_register/grades/grade_calculation_service.h"
-#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/grades/calculation/grade_calculation_service.h"
+#include "packages/class_register/grades/calculation/grade_value_label.h"
 #include "packages/class_register/students/student_day_read_model.h"
 
 #include <cmath>

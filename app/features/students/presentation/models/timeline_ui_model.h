@@ -3,7 +3,7 @@
 #include "packages/class_register/grades/grade_entity.h"
 #include "packages/class_register/students/daily_student_status_entity.h"
 #include "packages/class_register/students/student_event_ui_model.h"
-#include "packages/core/calendar_day.h"
+#include "packages/core/time/calendar_day.h"
 
 #include <QList>
 #include <QString>

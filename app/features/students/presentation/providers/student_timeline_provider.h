@@ -2,8 +2,8 @@
 
 #include "app/features/students/presentation/models/timeline_ui_model.h"
 #include "packages/class_register/grades/grade_ui_model.h"
-#include "packages/core/async_value.h"
-#include "packages/core/school_year.h"
+#include "packages/core/async/async_value.h"
+#include "packages/core/school_year/school_year.h"
 #include "packages/injection/family.h"
 #include "packages/injection/provider.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/theme/material_icon.h"
 #include "app/features/students/presentation/student_day_flags.h"
 #include "packages/class_register/grades/grade_lookup.h"
-#include "packages/class_register/grades/grade_value_label.h"
+#include "packages/class_register/grades/calculation/grade_value_label.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/features/students/seating/seating_plan_providers.h"
-#include "app/features/students/seating/student_daily_data.h"
+#include "app/features/students/seating_plan/seating_plan_providers.h"
+#include "app/features/students/seating_plan/student_daily_data.h"
 #include "packages/class_register/seating/seating_options.h"
-#include "packages/core/decimal_separator.h"
-#include "packages/core/grading_config.h"
+#include "packages/core/text/decimal_separator.h"
+#include "packages/core/grading/grading_config.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/students/seating/seating_plan_providers.h"
-#include "packages/core/stream.h"
+#include "app/features/students/seating_plan/seating_plan_providers.h"
+#include "packages/core/async/stream.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/features/students/presentation/seating/seating_inputs.h"
 
-#include "app/features/students/presentation/seating/seat_tap_handler.h"
+#include "app/features/students/presentation/seating/grid/seat_tap_handler.h"
 #include "app/features/students/presentation/seating/seat_tile_look.h"
 
 namespace sorvantik {

@@ -3,11 +3,11 @@
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/settings/settings_providers.h"
 #include "app/features/classes/providers.h"
-#include "app/features/students/seating/seating_plan_state.h"
-#include "app/features/students/seating/student_daily_data.h"
+#include "app/features/students/seating_plan/seating_plan_state.h"
+#include "app/features/students/seating_plan/student_daily_data.h"
 #include "packages/class_register/classes/school_class_entity.h"
 #include "packages/class_register/students/student_ui_model.h"
-#include "packages/core/decimal_separator.h"
+#include "packages/core/text/decimal_separator.h"
 
 #include <QHash>
 #include <QList>

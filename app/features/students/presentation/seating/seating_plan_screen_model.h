@@ -2,7 +2,7 @@
 
 #include "app/core/providers/view_model.h"
 #include "app/core/utils/keyed_list_model.h"
-#include "app/features/students/seating/seating_plan_state.h"
+#include "app/features/students/seating_plan/seating_plan_state.h"
 #include "packages/class_register/checklists/checklist_entity.h"
 #include "packages/class_register/classes/class_naming.h"
 #include "packages/class_register/classes/school_class_entity.h"

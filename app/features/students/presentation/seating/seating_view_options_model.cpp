@@ -2,7 +2,7 @@
 
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/core/theme/material_icon.h"
-#include "app/features/students/seating/seating_plan_providers.h"
+#include "app/features/students/seating_plan/seating_plan_providers.h"
 #include "packages/observability/fire_in_session.h"
 
 #include <QPointer>

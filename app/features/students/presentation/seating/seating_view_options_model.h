@@ -2,7 +2,7 @@
 
 #include "app/core/providers/view_model.h"
 #include "packages/class_register/seating/seating_options.h"
-#include "packages/core/name_format.h"
+#include "packages/core/text/name_format.h"
 
 #include <QCoroTask>
 

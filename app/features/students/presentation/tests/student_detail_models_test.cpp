@@ -5,8 +5,8 @@
 #include "app/features/students/presentation/timeline_row_texts.h"
 #include "app/features/students/presentation/utils/entry_type_label.h"
 #include "packages/class_register/students/absence_registry.h"
-#include "packages/core/grading_system_registry.h"
-#include "packages/core/school_year_config_set.h"
+#include "packages/core/grading/grading_system_registry.h"
+#include "packages/core/school_year/school_year_config_set.h"
 #include "packages/core/student_event_registry.h"
 
 #include <gtest/gtest.h>

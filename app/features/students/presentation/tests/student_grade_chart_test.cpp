@@ -1,6 +1,6 @@
 #include "app/features/students/presentation/models/student_chart_vm.h"
 #include "app/features/students/presentation/student_grade_chart.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"
 

@@ -1,5 +1,5 @@
-#include "app/features/timetable/presentation/assign_class_dialog.h"
-#include "app/features/timetable/presentation/link_untis_class_dialog.h"
+#include "app/features/timetable/presentation/dialogs/assign_class_dialog.h"
+#include "app/features/timetable/presentation/dialogs/link_untis_class_dialog.h"
 
 #include "app/core/webuntis/untis_lesson_repository_impl.h"
 #include "app/features/classes/providers.h"

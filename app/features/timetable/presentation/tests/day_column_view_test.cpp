@@ -2,8 +2,8 @@
 #include "app/core/presentation/keyboard/tests/keyboard_scene.h"
 #include "app/core/time/current_time_notifier.h"
 #include "app/core/time/time_providers.h"
-#include "app/features/timetable/presentation/grid_scale.h"
-#include "app/features/timetable/presentation/timetable_geometry_object.h"
+#include "app/features/timetable/presentation/week_grid/grid_scale.h"
+#include "app/features/timetable/presentation/week_grid/timetable_geometry_object.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"
 #include "tests/support/manual_clock.h"
 

@@ -1,6 +1,6 @@
-#include "app/features/timetable/presentation/grid_scale.h"
-#include "app/features/timetable/presentation/timetable_grid_geometry.h"
-#include "app/features/timetable/presentation/timetable_layout_helper.h"
+#include "app/features/timetable/presentation/week_grid/grid_scale.h"
+#include "app/features/timetable/presentation/week_grid/timetable_grid_geometry.h"
+#include "app/features/timetable/presentation/week_grid/timetable_layout_helper.h"
 
 #include <gtest/gtest.h>
 

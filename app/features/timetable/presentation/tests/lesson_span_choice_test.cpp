@@ -1,4 +1,4 @@
-#include "app/features/timetable/presentation/lesson_span_choice.h"
+#include "app/features/timetable/presentation/dialogs/lesson_span_choice.h"
 
 #include <gtest/gtest.h>
 

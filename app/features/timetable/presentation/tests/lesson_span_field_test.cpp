@@ -1,5 +1,5 @@
-#include "app/features/timetable/presentation/lesson_span_field_model.h"
-#include "app/features/timetable/presentation/move_series_dialog.h"
+#include "app/features/timetable/presentation/dialogs/lesson_span_field_model.h"
+#include "app/features/timetable/presentation/dialogs/move_series_dialog.h"
 
 #include "app/core/providers/neighbour_providers.h"
 #include "app/core/router/router_providers.h"

@@ -1,8 +1,8 @@
 #include "app/core/theme/app_design_system.h"
-#include "app/features/timetable/presentation/day_block_style.h"
-#include "app/features/timetable/presentation/grid_cells.h"
-#include "app/features/timetable/presentation/lesson_tile_style.h"
-#include "app/features/timetable/presentation/untis_day_row.h"
+#include "app/features/timetable/presentation/cells/day_block_style.h"
+#include "app/features/timetable/presentation/week_grid/grid_cells.h"
+#include "app/features/timetable/presentation/cells/lesson_tile_style.h"
+#include "app/features/timetable/presentation/cells/untis_day_row.h"
 
 #include <gtest/gtest.h>
 

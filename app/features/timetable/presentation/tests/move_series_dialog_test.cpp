@@ -1,4 +1,4 @@
-#include "app/features/timetable/presentation/move_series_dialog.h"
+#include "app/features/timetable/presentation/dialogs/move_series_dialog.h"
 
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
 

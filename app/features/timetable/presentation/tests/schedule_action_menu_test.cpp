@@ -1,7 +1,7 @@
-#include "app/features/timetable/presentation/schedule_action_menu.h"
-#include "app/features/timetable/presentation/schedule_menu_entries.h"
+#include "app/features/timetable/presentation/dialogs/schedule_action_menu.h"
+#include "app/features/timetable/presentation/dialogs/schedule_menu_entries.h"
 #include "packages/class_register/classes/class_naming.h"
-#include "app/features/timetable/presentation/schedule_write_feedback.h"
+#include "app/features/timetable/presentation/dialogs/schedule_write_feedback.h"
 
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
 #include "packages/timetable/timetable_service.h"

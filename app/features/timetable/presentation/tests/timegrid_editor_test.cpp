@@ -1,6 +1,6 @@
-#include "app/features/timetable/presentation/timegrid_editor_content.h"
-#include "app/features/timetable/presentation/timegrid_editor_model.h"
-#include "app/features/timetable/presentation/timegrid_texts.h"
+#include "app/features/timetable/presentation/timegrid_editor/timegrid_editor_content.h"
+#include "app/features/timetable/presentation/timegrid_editor/timegrid_editor_model.h"
+#include "app/features/timetable/presentation/timegrid_editor/timegrid_texts.h"
 
 #include "tests/support/wait_for.h"
 

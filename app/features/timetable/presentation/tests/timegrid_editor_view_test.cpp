@@ -1,4 +1,4 @@
-#include "app/features/timetable/presentation/timegrid_editor_content.h"
+#include "app/features/timetable/presentation/timegrid_editor/timegrid_editor_content.h"
 
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"

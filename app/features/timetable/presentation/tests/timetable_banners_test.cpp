@@ -1,7 +1,7 @@
 #include "app/core/theme/material_icon.h"
-#include "app/features/timetable/presentation/holiday_banner_state.h"
-#include "app/features/timetable/presentation/school_year_banner_state.h"
-#include "app/features/timetable/presentation/timetable_banners.h"
+#include "app/features/timetable/presentation/banners/holiday_banner_state.h"
+#include "app/features/timetable/presentation/banners/school_year_banner_state.h"
+#include "app/features/timetable/presentation/banners/timetable_banners.h"
 
 #include <gtest/gtest.h>
 

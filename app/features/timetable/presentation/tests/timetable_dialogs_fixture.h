@@ -16,7 +16,7 @@
 #include "app/core/time/time_providers.h"
 #include "app/core/timetable/data_providers.h"
 #include "app/core/timetable/providers.h"
-#include "app/core/utils/dialog_frame_model.h"
+#include "app/core/utils/dialogs/dialog_frame_model.h"
 #include "app/features/classes/providers.h"
 #include "packages/injection/provider_kinds.h"
 #include "tests/support/qml_view.h"

@@ -1,4 +1,4 @@
-#include "app/features/timetable/presentation/grid_scale.h"
+#include "app/features/timetable/presentation/week_grid/grid_scale.h"
 #include "app/features/timetable/presentation/late_hours_toggle_row.h"
 #include "app/features/timetable/presentation/timetable_screen.h"
 #include "app/features/timetable/presentation/timetable_week_view.h"

@@ -5,7 +5,7 @@
 #include "app/core/webuntis/untis_import_texts.h"
 #include "app/core/webuntis/webuntis_providers.h"
 #include "app/features/timetable/presentation/tests/timetable_dialogs_fixture.h"
-#include "app/features/timetable/presentation/untis_sync_feedback.h"
+#include "app/features/timetable/presentation/banners/untis_sync_feedback.h"
 #include "app/features/timetable/timetable_core_providers.h"
 #include "packages/core/app_error.h"
 #include "app/features/timetable/presentation/timetable_qml_values.h"

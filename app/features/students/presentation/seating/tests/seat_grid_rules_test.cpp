@@ -1,6 +1,6 @@
 #include "app/core/theme/app_fonts.h"
-#include "app/features/students/presentation/seating/seat_cell_metrics.h"
-#include "app/features/students/presentation/seating/seat_grid_builder.h"
+#include "app/features/students/presentation/seating/grid/seat_cell_metrics.h"
+#include "app/features/students/presentation/seating/grid/seat_grid_builder.h"
 #include "packages/core/room_element_type.h"
 
 #include <QFontInfo>

@@ -1,9 +1,9 @@
-#include "app/features/students/presentation/seating/room_element_look.h"
-#include "app/features/students/presentation/seating/seat_tap_handler.h"
+#include "app/features/students/presentation/seating/canvas/room_element_look.h"
+#include "app/features/students/presentation/seating/grid/seat_tap_handler.h"
 #include "app/features/students/presentation/seating/seat_tile_look.h"
-#include "app/features/students/presentation/seating/unplaced_students_pool_model.h"
+#include "app/features/students/presentation/seating/canvas/unplaced_students_pool_model.h"
 #include "packages/class_register/students/absence_registry.h"
-#include "packages/core/grading_system_registry.h"
+#include "packages/core/grading/grading_system_registry.h"
 #include "packages/core/student_event_registry.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "app/core/providers/provider_scope.h"
 #include "app/core/router/frame_scheduler.h"
 #include "app/core/router/router_providers.h"
-#include "app/features/students/seating/tests/seating_session_fixture.h"
+#include "app/features/students/seating_plan/tests/seating_session_fixture.h"
 #include "tests/support/fake_app_lifecycle.h"
 #include "tests/support/qml_view.h"
 #include "tests/support/wait_until.h"

@@ -1,6 +1,6 @@
-#include "app/features/students/presentation/seating/furniture_palette_model.h"
+#include "app/features/students/presentation/seating/canvas/furniture_palette_model.h"
 #include "app/features/students/presentation/seating/tests/seating_pieces_fixture.h"
-#include "app/features/students/presentation/seating/unplaced_students_pool_model.h"
+#include "app/features/students/presentation/seating/canvas/unplaced_students_pool_model.h"
 #include "packages/core/room_element_type.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "app/core/result/write_outcome_feedback.h"
 #include "app/features/grades/providers.h"
 #include "packages/core/app_error.h"
-#include "app/features/students/presentation/seating/seat_drag_preview.h"
+#include "app/features/students/presentation/seating/canvas/seat_drag_preview.h"
 #include "app/features/students/presentation/seating/seat_tile_look.h"
-#include "app/features/students/presentation/seating/seating_plan_canvas_model.h"
+#include "app/features/students/presentation/seating/canvas/seating_plan_canvas_model.h"
 #include "app/features/students/presentation/seating/seating_plan_screen_model.h"
-#include "app/features/students/presentation/seating/seating_viewer.h"
+#include "app/features/students/presentation/seating/canvas/seating_viewer.h"
 #include "app/features/students/presentation/seating/tests/seating_pieces_fixture.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "app/features/students/presentation/seating/seating_plan_canvas_model.h"
-#include "app/features/students/presentation/seating/seating_viewer_geometry.h"
+#include "app/features/students/presentation/seating/canvas/seating_plan_canvas_model.h"
+#include "app/features/students/presentation/seating/canvas/seating_viewer_geometry.h"
 
 #include <gtest/gtest.h>
 
