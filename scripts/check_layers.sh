@@ -3,7 +3,7 @@
 # UI and network modules of Qt and SQLite; the App never reaches into the host; the server stands
 # on the packages alone; app/core and app/shared never reach into app/features, app/core/providers
 # never into app/core/settings or app/core/school_year; only packages/crypto calls the cryptography
-# libraries.
+# libraries; QML binds no German text.
 # Usage: scripts/check_layers.sh [repository root]
 set -euo pipefail
 ROOT="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -74,6 +74,14 @@ while IFS= read -r entry; do
   esac
 done < <(includes packages app host server bench tests 2>/dev/null \
            | grep -E ':(openssl/[^:]*|sodium(/[^:]*)?\.h|sodium|argon2\.h)$' || true)
+
+# QML holds no German text: a text, title, name, label or placeholder bound to a literal word is
+# refused; its view-model hands the text over (docs/ARCHITECTURE.md, "Add a screen").
+while IFS= read -r line; do
+  report "${line%%:*}:$(echo "$line" | cut -d: -f2) bindet deutschen Text im QML (der Text kommt aus dem View-Model)"
+done < <(grep -rnE --include='*.qml' \
+           '^[[:space:]]*([A-Za-z]+\.)?(text|title|name|placeholderText|label|description)[[:space:]]*:[[:space:]]*"[A-ZÄÖÜ][a-zäöüß]+' \
+           app 2>/dev/null || true)
 
 # The co_await rule (docs/ARCHITECTURE.md, "Async rules"): GCC 12 destroys some temporaries of a
 # suspending co_await expression twice. Refused inside the expression (up to its ';'): an aggregate

@@ -21,7 +21,7 @@ Column {
         width: content.width
         model: content.model.countryNames
         currentIndex: content.model.countryIndex
-        Accessible.name: "Land"
+        Accessible.name: content.model.countryLabel
         onActivated: index => content.model.chooseCountry(index)
     }
     Repeater {

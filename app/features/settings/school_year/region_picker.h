@@ -35,6 +35,7 @@ class RegionPickerModel : public QObject
     Q_PROPERTY(sorvantik::RegionRowsModel* regions READ regions CONSTANT)
     Q_PROPERTY(QString checkGlyph READ checkGlyph CONSTANT)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
+    Q_PROPERTY(QString countryLabel READ countryLabel CONSTANT)
 
 public:
     explicit RegionPickerModel(Container& session, QObject* parent = nullptr);
@@ -44,6 +45,7 @@ public:
     RegionRowsModel* regions() { return &m_regions; }
     QString checkGlyph() const;
     QString cancelLabel() const { return ActionLabels::cancel(); }
+    QString countryLabel() const { return QStringLiteral("Land"); }
     QString shownCountry() const;
 
     Q_INVOKABLE void chooseCountry(int index);

@@ -67,8 +67,8 @@ Item {
                 verticalAlignment: Text.AlignVCenter
             }
             ToolTip.visible: hovered
-            ToolTip.text: "Vorheriger Tag"
-            Accessible.name: "Vorheriger Tag"
+            ToolTip.text: dayModel.previousDayLabel
+            Accessible.name: dayModel.previousDayLabel
             onClicked: dayModel.previousDay()
         }
 
@@ -157,8 +157,8 @@ Item {
                 verticalAlignment: Text.AlignVCenter
             }
             ToolTip.visible: hovered
-            ToolTip.text: "Nächster Tag"
-            Accessible.name: "Nächster Tag"
+            ToolTip.text: dayModel.nextDayLabel
+            Accessible.name: dayModel.nextDayLabel
             onClicked: dayModel.nextDay()
         }
     }
@@ -172,6 +172,7 @@ Item {
         contentWidth: width
         contentHeight: content.height
         refreshing: dayModel.refreshing
+        refreshLabel: dayModel.refreshLabel
         onRefreshRequested: dayModel.refresh()
 
         Column {

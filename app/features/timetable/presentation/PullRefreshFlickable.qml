@@ -9,6 +9,8 @@ Flickable {
     id: pull
 
     property bool refreshing: false
+    // What a screen reader calls the indicator.
+    property string refreshLabel: ""
     // The content follows a pull at half its way: about 100 pixels of pulling.
     readonly property real threshold: 48
 
@@ -36,7 +38,7 @@ Flickable {
         visible: pull.refreshing || pull.verticalOvershoot < -8
         opacity: pull.refreshing ? 1 : Math.min(1, -pull.verticalOvershoot / pull.threshold)
         Accessible.role: Accessible.Indicator
-        Accessible.name: "Aktualisieren"
+        Accessible.name: pull.refreshLabel
 
         Shape {
             anchors.fill: parent

@@ -55,6 +55,8 @@ class MobileAgendaModel : public TimetableGridViewModel
     // The switcher's chevrons.
     Q_PROPERTY(QString previousGlyph READ previousGlyph CONSTANT)
     Q_PROPERTY(QString nextGlyph READ nextGlyph CONSTANT)
+    Q_PROPERTY(QString previousDayLabel READ previousDayLabel CONSTANT)
+    Q_PROPERTY(QString nextDayLabel READ nextDayLabel CONSTANT)
     Q_PROPERTY(sorvantik::SlotRowsModel* slots READ slots CONSTANT)
     Q_PROPERTY(sorvantik::TileRowsModel* tiles READ tiles CONSTANT)
 
@@ -79,6 +81,8 @@ public:
     QVariantList dayEntries() const { return m_dayEntries; }
     QString previousGlyph() const;
     QString nextGlyph() const;
+    QString previousDayLabel() const { return QStringLiteral("Vorheriger Tag"); }
+    QString nextDayLabel() const { return QStringLiteral("Nächster Tag"); }
     SlotRowsModel* slots() const { return m_slots; }
     TileRowsModel* tiles() const { return m_tiles; }
 

@@ -38,6 +38,7 @@ Item {
         contentWidth: width
         contentHeight: content.height
         refreshing: weekModel.refreshing
+        refreshLabel: weekModel.refreshLabel
         onRefreshRequested: weekModel.refresh()
 
         Column {

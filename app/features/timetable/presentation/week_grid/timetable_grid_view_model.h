@@ -41,6 +41,8 @@ class TimetableGridViewModel : public ViewModel
     Q_PROPERTY(QVariant coverage READ coverage NOTIFY coverageChanged)
     // While the pulled synchronisation runs.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    // The pull's indicator, as a screen reader names it.
+    Q_PROPERTY(QString refreshLabel READ refreshLabel CONSTANT)
 
 public:
     explicit TimetableGridViewModel(QObject* parent = nullptr);
@@ -59,6 +61,7 @@ public:
     TimeCellRowsModel* timeCells() const { return m_timeCells; }
     QVariant coverage() const;
     bool refreshing() const { return m_refreshing; }
+    QString refreshLabel() const { return QStringLiteral("Aktualisieren"); }
 
     void componentComplete() override;
 
