@@ -97,7 +97,10 @@ void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
 {
     const std::shared_ptr<IFrameScheduler> frames = root.read(frameSchedulerProvider);
     QQuickItem* content = view.contentItem();
-    frames->afterFrame(content, [&engine, &view, frames, content] {
+    // Only the scheduler runs its callbacks, so it is there while this one runs. Held by the
+    // callback, it held itself and everything waiting in it whenever no frame came before it went.
+    IFrameScheduler* const scheduler = frames.get();
+    frames->afterFrame(content, [&engine, &view, scheduler, content] {
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Sorvantik/Theme/GlyphWarmup.qml")));
         auto* letters = qobject_cast<QQuickItem*>(
             component.createWithInitialProperties({{QStringLiteral("fonts"), glyphWarmupFonts()},
@@ -112,10 +115,12 @@ void warmGlyphCaches(QQmlEngine& engine, Container& root, QQuickView& view)
             return;
         }
         letters->setParentItem(content);
+        // Owned by the window's content too: a window closed before the next frame takes it along.
+        letters->setParent(content);
         if (QQuickItem* rootView = view.rootObject()) {
             letters->stackBefore(rootView);
         }
-        frames->afterFrame(letters, [letters] { letters->deleteLater(); });
+        scheduler->afterFrame(letters, [letters] { letters->deleteLater(); });
     });
 }
 

@@ -47,8 +47,10 @@ public:
     QStringList takeWarnings();
 
 private:
-    QQuickView m_view;
+    // Before the view: the engine may report warnings while the view is destroyed, and they must
+    // reach a list that still exists.
     QStringList m_warnings;
+    QQuickView m_view;
     QObject* m_content = nullptr;
 };
 

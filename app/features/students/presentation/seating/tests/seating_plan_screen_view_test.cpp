@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -194,18 +195,19 @@ TEST_F(SeatingPlanScreenViewTest, TheViewDoesNotPanDuringADragButZoomsAndALongTo
 
     // A finger held 200 ms lifts the desk before it moves.
     const XyPos before = *shown(anna);
-    QPointingDevice* touch = QTest::createTouchDevice();
+    // The test owns the device QTest makes.
+    const std::unique_ptr<QPointingDevice> touch(QTest::createTouchDevice());
     const QPoint held = centreOf(deskOf(anna));
-    QTest::touchEvent(&view->view(), touch).press(0, held);
+    QTest::touchEvent(&view->view(), touch.get()).press(0, held);
     QTest::qWait(100);
     EXPECT_FALSE(plan()->draggingStudentId.has_value()) << "not yet";
     QTest::qWait(200);
     EXPECT_EQ(plan()->draggingStudentId, anna);
     const QPoint to = onScreen(QPointF(before.x() + 200 + 60, before.y() + 50));
     for (int step = 1; step <= 6; ++step) {
-        QTest::touchEvent(&view->view(), touch).move(0, held + (to - held) * step / 6);
+        QTest::touchEvent(&view->view(), touch.get()).move(0, held + (to - held) * step / 6);
     }
-    QTest::touchEvent(&view->view(), touch).release(0, to);
+    QTest::touchEvent(&view->view(), touch.get()).release(0, to);
     ASSERT_TRUE(test::waitUntil([&] { return stored(anna) == XyPos(before.x() + 200, before.y()); }));
 }
 
